@@ -25,12 +25,8 @@
 #include "logic/shared/WellKnown.h"
 
 namespace {
-
-using S = SlotsCAM_Manager;
 using C = SlotsCamera;
 using P = SlotsScriptedPath;
-
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
 
 enum { kCamera, kHero, kGlobalState, kVcr, kManager, kMessageTrack, kNormalTrack, kIdleTrack, kPathTrack, kStop,
        kPathEndWait, kKeys };
@@ -71,25 +67,25 @@ void SetState(AI_tdst_Instance *state, int32_t present) {
 }
 
 int32_t IndexOf(uint32_t zone) {
-    for (int32_t i = 0; i < S::ZoneCount(Self()); ++i)
-        if (Same(S::Zones(Self(), i), zone)) return i;
+    for (int32_t i = 0; i < SlotsCAM_Manager::ZoneCount(Self()); ++i)
+        if (Same(SlotsCAM_Manager::Zones(Self(), i), zone)) return i;
     return -1;
 }
 
 uint32_t SelectedZone() {
-    const int32_t i = S::SelectedZone(Self());
-    return i >= 0 && i < CAM_Manager_C_MaxZones ? S::Zones(Self(), i) : 0;
+    const int32_t i = SlotsCAM_Manager::SelectedZone(Self());
+    return i >= 0 && i < CAM_Manager_C_MaxZones ? SlotsCAM_Manager::Zones(Self(), i) : 0;
 }
 
 // The followed actor back from PreviousActor when that still exists; the camera follows it.
 void RestoreFollowedActor() {
     AI_tdst_Instance *self = Self();
-    if (AIModel_ResolveRef(S::PreviousActor(self)))
-        S::FollowedActor(self) = S::PreviousActor(self);
+    if (AIModel_ResolveRef(SlotsCAM_Manager::PreviousActor(self)))
+        SlotsCAM_Manager::FollowedActor(self) = SlotsCAM_Manager::PreviousActor(self);
     else
         AIModel_Trace("CAM_Manager: the previous actor is gone, the followed actor stays");
-    if (OBJ_tdst_GameObject *camera = g_refs.Object(kCamera)) Camera_fn_SetFollowedActor(camera, S::FollowedActor(self));
-    S::ZoneForced(self) = 0;
+    if (OBJ_tdst_GameObject *camera = g_refs.Object(kCamera)) Camera_fn_SetFollowedActor(camera, SlotsCAM_Manager::FollowedActor(self));
+    SlotsCAM_Manager::ZoneForced(self) = 0;
 }
 
 } // namespace
@@ -97,14 +93,14 @@ void RestoreFollowedActor() {
 int CAM_Manager_Init() {
     OBJ_tdst_GameObject *manager = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
+    if (!SlotsCAM_Manager::Fits(self)) return AIModel_C_TrackDone;
     g_refs.Refresh();
     AI_EvalFunc_MSGEnable_C(manager);
     AI_EvalFunc_AIByteSet_C(manager, 30);
-    for (int32_t i = 0; i < CAM_Manager_C_MaxZones; ++i) S::Zones(self, i) = 0;
+    for (int32_t i = 0; i < CAM_Manager_C_MaxZones; ++i) SlotsCAM_Manager::Zones(self, i) = 0;
     // The count goes with the array: a stale count would append behind empty entries.
-    S::ZoneCount(self) = 0;
-    S::ScanCursor(self) = 0;
+    SlotsCAM_Manager::ZoneCount(self) = 0;
+    SlotsCAM_Manager::ScanCursor(self) = 0;
     if (manager != g_refs.Object(kManager)) AIModel_Trace("CAM_Manager_Init");
     SetState(AI_InstanceOf(g_refs.Object(kGlobalState)), 1);
     return AIModel_C_TrackDone;
@@ -113,10 +109,10 @@ int CAM_Manager_Init() {
 int CAM_Manager_Start() {
     OBJ_tdst_GameObject *manager = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
+    if (!SlotsCAM_Manager::Fits(self)) return AIModel_C_TrackDone;
     g_refs.Refresh();
-    if (OBJ_tdst_GameObject *camera = AIModel_ResolveRef(S::CameraObject(self)))
-        Camera_fn_SetFollowedActor(camera, S::FollowedActor(self));
+    if (OBJ_tdst_GameObject *camera = AIModel_ResolveRef(SlotsCAM_Manager::CameraObject(self)))
+        Camera_fn_SetFollowedActor(camera, SlotsCAM_Manager::FollowedActor(self));
     AI_EvalFunc_AIKeyedEntryAdd_C(manager, manager, 6, g_refs.Function(kStop));
     CameraModel_SetTrack(0, g_refs.Function(kMessageTrack));
     CameraModel_SetTrack(2, g_refs.Function(kIdleTrack));
@@ -124,7 +120,7 @@ int CAM_Manager_Start() {
 }
 
 int CAM_Manager_Stop() {
-    if (!S::Fits(Self())) return AIModel_C_TrackDone;
+    if (!SlotsCAM_Manager::Fits(Self())) return AIModel_C_TrackDone;
     g_refs.Refresh();
     SetState(AI_InstanceOf(g_refs.Object(kGlobalState)), 0);
     return AIModel_C_TrackDone;
@@ -133,12 +129,12 @@ int CAM_Manager_Stop() {
 int CAM_Manager_MessageTrack() {
     OBJ_tdst_GameObject *manager = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
+    if (!SlotsCAM_Manager::Fits(self)) return AIModel_C_TrackDone;
     g_refs.Refresh();
     while (AI_EvalFunc_MSGCount_C(manager) > 0) {
         const AI_tdst_Message message = *AI_EvalFunc_MSGGetLast_C(manager);
         if (message.i_Id != kStateRequest || AIModel_ResolveRef(message.st_Sender.ul_Word) != manager) continue;
-        S::State(self) = message.i_Int1;
+        SlotsCAM_Manager::State(self) = message.i_Int1;
         CAM_Manager_fn_ApplyState(manager, nullptr, 2);
     }
     return AIModel_C_TrackDone;
@@ -146,9 +142,9 @@ int CAM_Manager_MessageTrack() {
 
 int CAM_Manager_WatchTrack() {
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
-    if (AIModel_ResolveRef(S::CameraObject(self)) && AIModel_ResolveRef(S::FollowedActor(self))) {
-        if (S::KeepStateTrack(self) == 0) AI_EvalFunc_AITrackClear_C(2);
+    if (!SlotsCAM_Manager::Fits(self)) return AIModel_C_TrackDone;
+    if (AIModel_ResolveRef(SlotsCAM_Manager::CameraObject(self)) && AIModel_ResolveRef(SlotsCAM_Manager::FollowedActor(self))) {
+        if (SlotsCAM_Manager::KeepStateTrack(self) == 0) AI_EvalFunc_AITrackClear_C(2);
         return AIModel_C_TrackDone;
     }
     AIModel_Trace("CAM_Manager: no camera object or no followed actor");
@@ -159,10 +155,10 @@ int CAM_Manager_WatchTrack() {
 int CAM_Manager_IdleTrack() {
     OBJ_tdst_GameObject *manager = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
+    if (!SlotsCAM_Manager::Fits(self)) return AIModel_C_TrackDone;
     g_refs.Refresh();
-    if (S::ScriptedPath(self)) {
-        S::State(self) = 4;
+    if (SlotsCAM_Manager::ScriptedPath(self)) {
+        SlotsCAM_Manager::State(self) = 4;
         int32_t changed = 0;
         CAM_Manager_fn_ApplyState(manager, &changed, 2);
         if (changed) CameraModel_SetTrack(2, g_refs.Function(kPathTrack));
@@ -174,20 +170,20 @@ int CAM_Manager_IdleTrack() {
 int CAM_Manager_NormalTrack() {
     OBJ_tdst_GameObject *manager = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
+    if (!SlotsCAM_Manager::Fits(self)) return AIModel_C_TrackDone;
     g_refs.Refresh();
     int32_t changed = 0;
     CAM_Manager_fn_ApplyState(manager, &changed, 2);
     if (changed) return AIModel_C_TrackDone;
     OBJ_tdst_GameObject *camera = g_refs.Object(kCamera);
-    if (S::ZoneForced(self) == 0) {
+    if (SlotsCAM_Manager::ZoneForced(self) == 0) {
         CAM_Manager_fn_ScanZones(manager);
-        if (S::DebugDisplay(self) == 1 && camera) {
+        if (SlotsCAM_Manager::DebugDisplay(self) == 1 && camera) {
             uint32_t follow = 0;
             Camera_fn_GetFollowZone(camera, &follow);
             if (OBJ_tdst_GameObject *zone = AIModel_ResolveRef(follow)) CamZone_fn_DebugDisplay(zone);
         }
-        S::ScanCleared(self) = 0;
+        SlotsCAM_Manager::ScanCleared(self) = 0;
         return AIModel_C_TrackDone;
     }
     if (!camera) return AIModel_C_TrackDone;
@@ -201,9 +197,9 @@ int CAM_Manager_NormalTrack() {
 int CAM_Manager_PathTrack() {
     OBJ_tdst_GameObject *manager = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
+    if (!SlotsCAM_Manager::Fits(self)) return AIModel_C_TrackDone;
     g_refs.Refresh();
-    OBJ_tdst_GameObject *pathObject = AIModel_ResolveRef(S::ScriptedPath(self));
+    OBJ_tdst_GameObject *pathObject = AIModel_ResolveRef(SlotsCAM_Manager::ScriptedPath(self));
     AI_tdst_Instance *path = pathObject ? AI_InstanceOf(pathObject) : nullptr;
     if (path && P::mi_Stopped(path) == 0 && P::mi_Finished(path) == 0) {
         int32_t running = 0;
@@ -216,9 +212,9 @@ int CAM_Manager_PathTrack() {
 
     OBJ_tdst_GameObject *camera = g_refs.Object(kCamera);
     if (path && (P::mi_KeepFov(path) == 0 || P::mi_InstanceFlag(path) != 0)) {
-        S::State(self) = 1;
-    } else if (S::PathFovApplied(self) == 0) {
-        S::PathFovApplied(self) = 1;
+        SlotsCAM_Manager::State(self) = 1;
+    } else if (SlotsCAM_Manager::PathFovApplied(self) == 0) {
+        SlotsCAM_Manager::PathFovApplied(self) = 1;
         OBJ_tdst_GameObject *zone = camera ? AIModel_ResolveRef(C::ActiveZone(AI_InstanceOf(camera))) : nullptr;
         if (zone) {
             float fov = 0.0f;
@@ -230,8 +226,8 @@ int CAM_Manager_PathTrack() {
     OBJ_tdst_GameObject *starter = AIModel_ResolveRef(starterWord);
     AI_tdst_Instance *trigger = starter ? AI_InstanceOf(starter) : nullptr;
     if (trigger && SlotsCinematicTrigger::mi_TriggerState(trigger) == kTriggerWaitsForEnd) {
-        S::PathEndTime(self) = AI_EvalFunc_TIMEGet_C();
-        S::PathEndDelay(self) = SlotsCinematicTrigger::mf_EndDelay(trigger);
+        SlotsCAM_Manager::PathEndTime(self) = AI_EvalFunc_TIMEGet_C();
+        SlotsCAM_Manager::PathEndDelay(self) = SlotsCinematicTrigger::mf_EndDelay(trigger);
         if (camera) {
             C::AppliedCameraState(AI_InstanceOf(camera)) = 1;
             C::RequestedCameraState(AI_InstanceOf(camera)) = 1;
@@ -245,27 +241,27 @@ int CAM_Manager_PathTrack() {
     }
     if (OBJ_tdst_GameObject *vcr = g_refs.Object(kVcr)) VCR_Manager_fn_DrainRewindBudget(vcr, 1.0f);
     if (camera) AI_EvalFunc_OBJHierarchyDetach_C(camera);
-    S::ScriptedPath(self) = 0;
+    SlotsCAM_Manager::ScriptedPath(self) = 0;
     return AIModel_C_TrackDone;
 }
 
 int CAM_Manager_PathEndWaitTrack() {
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
+    if (!SlotsCAM_Manager::Fits(self)) return AIModel_C_TrackDone;
     g_refs.Refresh();
-    if (!AI_EvalFunc_TIMEElapsed_C(S::PathEndTime(self), S::PathEndDelay(self))) return AIModel_C_TrackDone;
-    S::AppliedState(self) = 1;
+    if (!AI_EvalFunc_TIMEElapsed_C(SlotsCAM_Manager::PathEndTime(self), SlotsCAM_Manager::PathEndDelay(self))) return AIModel_C_TrackDone;
+    SlotsCAM_Manager::AppliedState(self) = 1;
     CameraModel_SetTrack(2, g_refs.Function(kNormalTrack));
     return AIModel_C_TrackDone;
 }
 
 void CAM_Manager_fn_GetState(OBJ_tdst_GameObject *manager, int32_t *out) {
-    S::Procedure scope(manager);
-    *out = S::State(Self());
+    SlotsCAM_Manager::Procedure scope(manager);
+    *out = SlotsCAM_Manager::State(Self());
 }
 
 void CAM_Manager_fn_SetSelectedZone(OBJ_tdst_GameObject *manager, uint32_t zone) {
-    S::Procedure scope(manager);
+    SlotsCAM_Manager::Procedure scope(manager);
     if (!AIModel_ResolveRef(zone)) {
         AIModel_Trace("CAM_Manager: fn_SetSelectedZone(), Trying to set a NULL zone");
         return;
@@ -275,91 +271,91 @@ void CAM_Manager_fn_SetSelectedZone(OBJ_tdst_GameObject *manager, uint32_t zone)
         AIModel_Trace("CAM_Manager: fn_SetSelectedZone(), Invalid Index");
         return;
     }
-    S::SelectedZone(Self()) = i;
+    SlotsCAM_Manager::SelectedZone(Self()) = i;
 }
 
 void CAM_Manager_fn_ActivateZone(OBJ_tdst_GameObject *manager, uint32_t zone, int32_t bNoSwitch) {
-    S::Procedure scope(manager);
+    SlotsCAM_Manager::Procedure scope(manager);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *zoneObject = AIModel_ResolveRef(zone);
-    if (!zoneObject || S::State(self) != 1) return;
-    S::ReturnZone(self) = SlotsCamZone::mi_ReturnOnActivate(AI_InstanceOf(zoneObject)) ? zone : SelectedZone();
+    if (!zoneObject || SlotsCAM_Manager::State(self) != 1) return;
+    SlotsCAM_Manager::ReturnZone(self) = SlotsCamZone::mi_ReturnOnActivate(AI_InstanceOf(zoneObject)) ? zone : SelectedZone();
     CAM_Manager_fn_SetSelectedZone(manager, zone);
-    S::PreviousActor(self) = S::FollowedActor(self);
+    SlotsCAM_Manager::PreviousActor(self) = SlotsCAM_Manager::FollowedActor(self);
     uint32_t actor = 0;
     CamZone_fn_GetActor(zoneObject, &actor);
     OBJ_tdst_GameObject *camera = g_refs.Object(kCamera);
     if (AIModel_ResolveRef(actor)) {
-        S::FollowedActor(self) = actor;
+        SlotsCAM_Manager::FollowedActor(self) = actor;
         if (camera) Camera_fn_SetFollowedActor(camera, actor);
     } else {
-        S::FollowedActor(self) = S::PreviousActor(self);
+        SlotsCAM_Manager::FollowedActor(self) = SlotsCAM_Manager::PreviousActor(self);
     }
     if (bNoSwitch) return;
-    S::ZoneForced(self) = 1;
+    SlotsCAM_Manager::ZoneForced(self) = 1;
     const uint32_t selected = SelectedZone();
     if (camera) Camera_fn_RequestZoneSwitch(camera, selected, selected, 1);
 }
 
 void CAM_Manager_fn_DeactivateZone(OBJ_tdst_GameObject *manager, int32_t bNoSwitch) {
-    S::Procedure scope(manager);
+    SlotsCAM_Manager::Procedure scope(manager);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
-    if (!S::ReturnZone(self)) {
+    if (!SlotsCAM_Manager::ReturnZone(self)) {
         RestoreFollowedActor();
         return;
     }
     const uint32_t left = SelectedZone();
-    CAM_Manager_fn_SetSelectedZone(manager, S::ReturnZone(self));
+    CAM_Manager_fn_SetSelectedZone(manager, SlotsCAM_Manager::ReturnZone(self));
     RestoreFollowedActor();
     OBJ_tdst_GameObject *camera = g_refs.Object(kCamera);
     if (!bNoSwitch && camera) Camera_fn_RequestZoneSwitch(camera, SelectedZone(), left, 0);
 }
 
 void CAM_Manager_fn_StartScriptedPath(OBJ_tdst_GameObject *manager, uint32_t path) {
-    S::Procedure scope(manager);
-    S::ScriptedPath(Self()) = path;
-    S::State(Self()) = 4;
+    SlotsCAM_Manager::Procedure scope(manager);
+    SlotsCAM_Manager::ScriptedPath(Self()) = path;
+    SlotsCAM_Manager::State(Self()) = 4;
 }
 
 void CAM_Manager_fn_GetPathCameraMode(OBJ_tdst_GameObject *manager, int32_t *out) {
-    S::Procedure scope(manager);
-    OBJ_tdst_GameObject *path = AIModel_ResolveRef(S::ScriptedPath(Self()));
+    SlotsCAM_Manager::Procedure scope(manager);
+    OBJ_tdst_GameObject *path = AIModel_ResolveRef(SlotsCAM_Manager::ScriptedPath(Self()));
     AI_tdst_Instance *instance = path ? AI_InstanceOf(path) : nullptr;
     *out = instance ? P::mi_CameraMode(instance) : 0;
 }
 
 void CAM_Manager_fn_FindFreecamZone(OBJ_tdst_GameObject *manager, uint32_t *out) {
-    S::Procedure scope(manager);
+    SlotsCAM_Manager::Procedure scope(manager);
     *out = 0;
-    for (int32_t i = 0; i < S::ZoneCount(Self()); ++i) {
-        OBJ_tdst_GameObject *zone = AIModel_ResolveRef(S::Zones(Self(), i));
+    for (int32_t i = 0; i < SlotsCAM_Manager::ZoneCount(Self()); ++i) {
+        OBJ_tdst_GameObject *zone = AIModel_ResolveRef(SlotsCAM_Manager::Zones(Self(), i));
         if (!zone) continue;
         int32_t type = 0;
         fni_GetCameraParamB(zone, &type);
         if (type == CamZone_C_TypeFreecam) {
-            *out = S::Zones(Self(), i);
+            *out = SlotsCAM_Manager::Zones(Self(), i);
             return;
         }
     }
 }
 
 void CAM_Manager_fn_ScanZones(OBJ_tdst_GameObject *manager) {
-    S::Procedure scope(manager);
+    SlotsCAM_Manager::Procedure scope(manager);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
-    const uint32_t actor = S::FollowedActor(self);
-    const int32_t count = S::ZoneCount(self);
+    const uint32_t actor = SlotsCAM_Manager::FollowedActor(self);
+    const int32_t count = SlotsCAM_Manager::ZoneCount(self);
     if (!actor || count <= 0) return;
-    OBJ_tdst_GameObject *camera = AIModel_ResolveRef(S::CameraObject(self));
+    OBJ_tdst_GameObject *camera = AIModel_ResolveRef(SlotsCAM_Manager::CameraObject(self));
     for (int32_t i = 0; i < count; ++i) {
-        S::ScanCursor(self) = i;
-        const uint32_t zone = S::Zones(self, i);
+        SlotsCAM_Manager::ScanCursor(self) = i;
+        const uint32_t zone = SlotsCAM_Manager::Zones(self, i);
         if (zone && Camera_ZoneHoldsActor(zone, actor)) {
             int32_t added = 0;
-            if (S::SelectedZone(self) == -1) {
-                S::SelectedZone(self) = i;
+            if (SlotsCAM_Manager::SelectedZone(self) == -1) {
+                SlotsCAM_Manager::SelectedZone(self) = i;
                 if (camera) Camera_fn_AddZoneSlot(camera, &added, zone);
             } else if (camera) {
                 uint32_t follow = 0;
@@ -371,35 +367,35 @@ void CAM_Manager_fn_ScanZones(OBJ_tdst_GameObject *manager) {
                 if (!linked) Camera_fn_AddZoneSlot(camera, &added, zone);
             }
         }
-        S::ScanCursor(self) = AI_EvalFunc_MATHIntMod_C(S::ScanCursor(self) + 1, count);
+        SlotsCAM_Manager::ScanCursor(self) = AI_EvalFunc_MATHIntMod_C(SlotsCAM_Manager::ScanCursor(self) + 1, count);
     }
 }
 
 void CAM_Manager_fn_ApplyState(OBJ_tdst_GameObject *manager, int32_t *changed, int32_t trackIndex) {
-    S::Procedure scope(manager);
+    SlotsCAM_Manager::Procedure scope(manager);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *camera = g_refs.Object(kCamera);
     AI_tdst_Instance *cameraVars = camera ? AI_InstanceOf(camera) : nullptr;
-    const int32_t state = S::State(self), applied = S::AppliedState(self);
+    const int32_t state = SlotsCAM_Manager::State(self), applied = SlotsCAM_Manager::AppliedState(self);
     int32_t result = 0;
     if (state != applied || !cameraVars || applied != C::RequestedCameraState(cameraVars)) {
         result = 1;
         switch (state) {
         case 0:
-            S::AppliedState(self) = 0;
+            SlotsCAM_Manager::AppliedState(self) = 0;
             CameraModel_SetTrack(trackIndex, g_refs.Function(kIdleTrack));
             break;
         case 1:
-            S::AppliedState(self) = 1;
+            SlotsCAM_Manager::AppliedState(self) = 1;
             if (camera) Camera_fn_SetRequestedState(camera, 1);
             CameraModel_SetTrack(trackIndex, g_refs.Function(kNormalTrack));
             break;
         case 2:
         case 3:
         case 4:
-            S::AppliedState(self) = state;
-            Send(camera, kStateRequest, S::CameraObject(self), AIModel_Ref(manager), state);
+            SlotsCAM_Manager::AppliedState(self) = state;
+            Send(camera, kStateRequest, SlotsCAM_Manager::CameraObject(self), AIModel_Ref(manager), state);
             CameraModel_SetTrack(trackIndex, g_refs.Function(state == 4 ? kPathTrack : kIdleTrack));
             break;
         default:
@@ -411,36 +407,36 @@ void CAM_Manager_fn_ApplyState(OBJ_tdst_GameObject *manager, int32_t *changed, i
 }
 
 void CAM_Manager_fn_RegisterZone(OBJ_tdst_GameObject *manager, uint32_t zone) {
-    S::Procedure scope(manager);
+    SlotsCAM_Manager::Procedure scope(manager);
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *zoneObject = AIModel_ResolveRef(zone);
     if (!zoneObject) return;
     int32_t usedAs = 0;
     CamZone_fn_GetZoneUsedAs(zoneObject, &usedAs);
     if (usedAs == CamZone_C_UsedAsAlternative || IndexOf(zone) >= 0) return;
-    int32_t &count = S::ZoneCount(self);
+    int32_t &count = SlotsCAM_Manager::ZoneCount(self);
     if (count >= CAM_Manager_C_MaxZones) {
         AIModel_Trace("Zone array is full. Resize the array for more zones, and set the mi_ZoneUsedAs to "
                       "'Alternative' for zones used as alternative cams");
         return;
     }
-    S::Zones(self, count++) = zone;
+    SlotsCAM_Manager::Zones(self, count++) = zone;
 }
 
 void CAM_Manager_fn_UnregisterZone(OBJ_tdst_GameObject *manager, uint32_t zone) {
-    S::Procedure scope(manager);
+    SlotsCAM_Manager::Procedure scope(manager);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
-    if (Same(S::ReturnZone(self), zone)) S::ReturnZone(self) = 0;
+    if (Same(SlotsCAM_Manager::ReturnZone(self), zone)) SlotsCAM_Manager::ReturnZone(self) = 0;
     const int32_t at = IndexOf(zone);
     if (at < 0) return;
     if (OBJ_tdst_GameObject *camera = g_refs.Object(kCamera)) {
         Camera_fn_RemoveZone(camera, zone, 1);
         Camera_fn_RemoveZoneFromHistory(camera, zone);
     }
-    const int32_t last = --S::ZoneCount(self);
-    if (at != last) S::Zones(self, at) = S::Zones(self, last);
-    S::Zones(self, last) = 0;
+    const int32_t last = --SlotsCAM_Manager::ZoneCount(self);
+    if (at != last) SlotsCAM_Manager::Zones(self, at) = SlotsCAM_Manager::Zones(self, last);
+    SlotsCAM_Manager::Zones(self, last) = 0;
 }
 
 namespace {

@@ -20,12 +20,10 @@
 #include "logic/shared/WellKnown.h"
 
 namespace {
-
-using S = SlotsCamZone;
 using T = SlotsCinematicTrigger;
 
-enum { kManager, kGlobalState, kMessageTrack, kRegister, kStop };
-RefCache<5> g_refs({{{'(', CAM_Manager_C_ObjectKey},
+enum { kCamZoneManager, kCamZoneGlobalState, kCamZoneMessageTrack, kRegister, kCamZoneStop };
+RefCache<5> g_camZoneRefs({{{'(', CAM_Manager_C_ObjectKey},
                      {'(', AIModel_C_Key_GlobalState},
                      {'\'', CamZone_C_MessageTrackKey},
                      {'\'', CamZone_C_RegisterKey},
@@ -40,18 +38,18 @@ constexpr int32_t kFlagMessagesDone = 0x4000;
 void StoreReferenceData(OBJ_tdst_GameObject *reference, AI_tdst_Instance *self) {
     MATH_tdst_Vector position;
     AI_EvalFunc_OBJPosGet_C(reference, &position);
-    AI_EvalFunc_MATHVecToLocal_C(reference, &position, &S::mv_ReferenceLocal(self));
-    AI_EvalFunc_OBJSightGet_C(reference, &S::mv_ReferenceSight(self));
+    AI_EvalFunc_MATHVecToLocal_C(reference, &position, &SlotsCamZone::mv_ReferenceLocal(self));
+    AI_EvalFunc_OBJSightGet_C(reference, &SlotsCamZone::mv_ReferenceSight(self));
 }
 
 } // namespace
 
 int CamZone_Init() {
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
-    OBJ_tdst_GameObject *reference = AIModel_ResolveRef(S::mo_Reference(self));
-    switch (S::mi_ZoneType(self)) {
+    if (!SlotsCamZone::Fits(self)) return AIModel_C_TrackDone;
+    g_camZoneRefs.Refresh();
+    OBJ_tdst_GameObject *reference = AIModel_ResolveRef(SlotsCamZone::mo_Reference(self));
+    switch (SlotsCamZone::mi_ZoneType(self)) {
     case CamZone_C_TypeReference:
         if (!reference) {
             AIModel_Trace("CamZone_Init : a zone of type 2 needs a reference object");
@@ -67,11 +65,11 @@ int CamZone_Init() {
         [[fallthrough]];
     default:
         // Track 2 is cleared below for every type.
-        if (S::mi_ZoneType(self) != CamZone_C_TypeFreecam)
+        if (SlotsCamZone::mi_ZoneType(self) != CamZone_C_TypeFreecam)
             AIModel_Trace("CamZone_Init : unknown zone type or missing reference object");
         break;
     }
-    CameraModel_SetTrack(0, g_refs.Function(kMessageTrack));
+    CameraModel_SetTrack(0, g_camZoneRefs.Function(kCamZoneMessageTrack));
     AI_EvalFunc_AITrackClear_C(2);
     return AIModel_C_TrackDone;
 }
@@ -79,55 +77,55 @@ int CamZone_Init() {
 int CamZone_SetupBox() {
     OBJ_tdst_GameObject *zone = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
+    if (!SlotsCamZone::Fits(self)) return AIModel_C_TrackDone;
     AI_EvalFunc_MSGEnable_C(zone);
     AI_EvalFunc_AIByteSet_C(zone, 32);
     MATH_tdst_Vector position, corner;
     AI_EvalFunc_OBJPosGet_C(zone, &position);
     AI_EvalFunc_COLBVMinGet_C(zone, &corner);
-    Vec3_Add(&S::mv_BoxMin(self), &position, &corner);
+    Vec3_Add(&SlotsCamZone::mv_BoxMin(self), &position, &corner);
     AI_EvalFunc_COLBVMaxGet_C(zone, &corner);
-    Vec3_Add(&S::mv_BoxMax(self), &position, &corner);
-    if (S::mi_VolumeKind(self) == 1) AI_EvalFunc_COLZoneTagSet_C(zone, 2, 32);
+    Vec3_Add(&SlotsCamZone::mv_BoxMax(self), &position, &corner);
+    if (SlotsCamZone::mi_VolumeKind(self) == 1) AI_EvalFunc_COLZoneTagSet_C(zone, 2, 32);
     return AIModel_C_TrackDone;
 }
 
 int CamZone_Register() {
     OBJ_tdst_GameObject *zone = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
-    if (S::mi_Registered(self)) CAM_Manager_fn_RegisterZone(g_refs.Object(kManager), AIModel_Ref(zone));
-    AI_EvalFunc_AIKeyedEntryAdd_C(zone, zone, 6, g_refs.Function(kStop));
+    if (!SlotsCamZone::Fits(self)) return AIModel_C_TrackDone;
+    g_camZoneRefs.Refresh();
+    if (SlotsCamZone::mi_Registered(self)) CAM_Manager_fn_RegisterZone(g_camZoneRefs.Object(kCamZoneManager), AIModel_Ref(zone));
+    AI_EvalFunc_AIKeyedEntryAdd_C(zone, zone, 6, g_camZoneRefs.Function(kCamZoneStop));
     return AIModel_C_TrackDone;
 }
 
 int CamZone_Stop() {
     OBJ_tdst_GameObject *zone = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
-    AI_tdst_Instance *state = AI_InstanceOf(g_refs.Object(kGlobalState));
+    if (!SlotsCamZone::Fits(self)) return AIModel_C_TrackDone;
+    g_camZoneRefs.Refresh();
+    AI_tdst_Instance *state = AI_InstanceOf(g_camZoneRefs.Object(kCamZoneGlobalState));
     const bool managerRuns = state && SlotsGlobalState::mi_CameraManagerPresent(state);
-    if (managerRuns && S::mi_Registered(self)) CAM_Manager_fn_UnregisterZone(g_refs.Object(kManager), AIModel_Ref(zone));
+    if (managerRuns && SlotsCamZone::mi_Registered(self)) CAM_Manager_fn_UnregisterZone(g_camZoneRefs.Object(kCamZoneManager), AIModel_Ref(zone));
     return AIModel_C_TrackDone;
 }
 
 int CamZone_Unregister() {
     OBJ_tdst_GameObject *zone = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
-    if (S::mi_Registered(self)) CAM_Manager_fn_UnregisterZone(g_refs.Object(kManager), AIModel_Ref(zone));
+    if (!SlotsCamZone::Fits(self)) return AIModel_C_TrackDone;
+    g_camZoneRefs.Refresh();
+    if (SlotsCamZone::mi_Registered(self)) CAM_Manager_fn_UnregisterZone(g_camZoneRefs.Object(kCamZoneManager), AIModel_Ref(zone));
     return AIModel_C_TrackDone;
 }
 
 int CamZone_MessageTrack() {
     OBJ_tdst_GameObject *zone = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
-    OBJ_tdst_GameObject *manager = g_refs.Object(kManager);
+    if (!SlotsCamZone::Fits(self)) return AIModel_C_TrackDone;
+    g_camZoneRefs.Refresh();
+    OBJ_tdst_GameObject *manager = g_camZoneRefs.Object(kCamZoneManager);
     const uint32_t me = AIModel_Ref(zone);
     while (AI_EvalFunc_MSGCount_C(zone) > 0) {
         const AI_tdst_Message message = *AI_EvalFunc_MSGGetLast_C(zone);
@@ -137,22 +135,22 @@ int CamZone_MessageTrack() {
             break;
         case 111:
             CAM_Manager_fn_UnregisterZone(manager, me);
-            S::mi_Registered(self) = 0;
+            SlotsCamZone::mi_Registered(self) = 0;
             break;
         case 7:
             if (message.i_Int1 == kSceneEnded) {
                 AI_EvalFunc_MSGClearAll_C(zone);
             } else if (message.i_Int1 == kSuspend) {
-                AI_EvalFunc_AIKeyedEntryRemove_C(zone, zone, 6, g_refs.Function(kStop));
-                if (int result = AI_EvalFunc_AIExecute_C(g_refs.Function(kStop)); result != AIModel_C_TrackDone)
+                AI_EvalFunc_AIKeyedEntryRemove_C(zone, zone, 6, g_camZoneRefs.Function(kCamZoneStop));
+                if (int result = AI_EvalFunc_AIExecute_C(g_camZoneRefs.Function(kCamZoneStop)); result != AIModel_C_TrackDone)
                     return result;
-                S::mi_SceneCode(self) = kSuspend;
+                SlotsCamZone::mi_SceneCode(self) = kSuspend;
             } else if (message.i_Int1 == kResume) {
-                if (S::mi_SceneCode(self) == kSuspend) {
-                    if (int result = AI_EvalFunc_AIExecute_C(g_refs.Function(kRegister)); result != AIModel_C_TrackDone)
+                if (SlotsCamZone::mi_SceneCode(self) == kSuspend) {
+                    if (int result = AI_EvalFunc_AIExecute_C(g_camZoneRefs.Function(kRegister)); result != AIModel_C_TrackDone)
                         return result;
                 }
-                S::mi_SceneCode(self) = kResume;
+                SlotsCamZone::mi_SceneCode(self) = kResume;
             }
             break;
         case 2:
@@ -168,39 +166,39 @@ int CamZone_MessageTrack() {
 }
 
 void CamZone_fn_Activate(OBJ_tdst_GameObject *zone, uint32_t requester, int32_t bNoSwitch) {
-    S::Procedure scope(zone);
-    g_refs.Refresh();
+    SlotsCamZone::Procedure scope(zone);
+    g_camZoneRefs.Refresh();
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
     if (AIModel_ResolveRef(requester)) {
         const int32_t kind = T::mi_Kind(AIModel_GetRefInstance(requester));
-        if (kind == 1 || kind == 3) S::mi_EngineParamFlag(self) = 1;
+        if (kind == 1 || kind == 3) SlotsCamZone::mi_EngineParamFlag(self) = 1;
     }
-    CAM_Manager_fn_ActivateZone(g_refs.Object(kManager), AIModel_Ref(zone), bNoSwitch);
+    CAM_Manager_fn_ActivateZone(g_camZoneRefs.Object(kCamZoneManager), AIModel_Ref(zone), bNoSwitch);
 }
 
 void CamZone_fn_Deactivate(OBJ_tdst_GameObject *zone, uint32_t requester, int32_t keepFlag, int32_t bNoSwitch) {
-    S::Procedure scope(zone);
-    g_refs.Refresh();
+    SlotsCamZone::Procedure scope(zone);
+    g_camZoneRefs.Refresh();
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
     if (AIModel_ResolveRef(requester)) {
         AI_tdst_Instance *trigger = AIModel_GetRefInstance(requester);
         if (keepFlag)
-            S::mi_EngineParamFlag(self) = T::mi_KeepEngineParam(trigger) != 0 ? 1 : 0;
+            SlotsCamZone::mi_EngineParamFlag(self) = T::mi_KeepEngineParam(trigger) != 0 ? 1 : 0;
         else if (T::mi_Kind(trigger) & 2)
-            S::mi_EngineParamFlag(self) = 0;
+            SlotsCamZone::mi_EngineParamFlag(self) = 0;
     }
-    CAM_Manager_fn_DeactivateZone(g_refs.Object(kManager), bNoSwitch);
+    CAM_Manager_fn_DeactivateZone(g_camZoneRefs.Object(kCamZoneManager), bNoSwitch);
 }
 
 namespace {
 
-const AI_tdst_CompiledRow kRows[] = {
+const AI_tdst_CompiledRow kCamZoneRows[] = {
     {CamZone_C_InitKey, CamZone_Init},           {CamZone_C_MessageTrackKey, CamZone_MessageTrack},
     {CamZone_C_SetupBoxKey, CamZone_SetupBox},   {CamZone_C_RegisterKey, CamZone_Register},
     {CamZone_C_StopKey, CamZone_Stop},           {CamZone_C_UnregisterKey, CamZone_Unregister},
 };
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+AI_tdst_CompiledList g_camZoneList{kCamZoneRows, int32_t(std::size(kCamZoneRows)), nullptr};
 
 } // namespace
 
-void CamZone_RegisterTracks() { AI_RegisterCompiledList(&g_list); }
+void CamZone_RegisterTracks() { AI_RegisterCompiledList(&g_camZoneList); }

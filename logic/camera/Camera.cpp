@@ -27,13 +27,11 @@ namespace {
 using S = SlotsCamera;
 using M = SlotsCAM_Manager;
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
 enum {
-    kManager, kHero, kGlobalState, kDispatcher, kMessageTrack, kRailTrack, kFollowTrack, kTargetTrack,
-    kTransitionTrack, kPathTrack, kState2Track, kPadFreeTrack, kCombatTrack, kBehaviourTrack, kFramingTrack, kKeys
+    kCameraManager, kCameraHero, kCameraGlobalState, kDispatcher, kCameraMessageTrack, kRailTrack, kFollowTrack, kTargetTrack,
+    kTransitionTrack, kCameraPathTrack, kState2Track, kPadFreeTrack, kCombatTrack, kBehaviourTrack, kFramingTrack, kCameraKeys
 };
-RefCache<kKeys> g_refs({{{'(', CAM_Manager_C_ObjectKey},
+RefCache<kCameraKeys> g_cameraRefs({{{'(', CAM_Manager_C_ObjectKey},
                          {'(', AIModel_C_Key_Hero},
                          {'(', AIModel_C_Key_GlobalState},
                          {'\'', Camera_C_ZoneDispatcherKey},
@@ -53,18 +51,18 @@ constexpr int32_t kLedgeState = 1092;
 constexpr int32_t kViewRecentre = 1;
 constexpr int32_t kViewZoneTarget = 2;
 
-bool Same(uint32_t a, uint32_t b) {
+bool CameraSame(uint32_t a, uint32_t b) {
     OBJ_tdst_GameObject *object = AIModel_ResolveRef(a);
     return object && object == AIModel_ResolveRef(b);
 }
 
 // True when track 2 of the camera runs the function of the row (a row that names nothing never matches).
 bool Track2Runs(int row) {
-    AI_tdst_Function *function = g_refs.Function(row);
+    AI_tdst_Function *function = g_cameraRefs.Function(row);
     return function && Self()->apst_TrackFunction[2] == function;
 }
 
-AI_tdst_Instance *ManagerVars() { return AI_InstanceOf(g_refs.Object(kManager)); }
+AI_tdst_Instance *ManagerVars() { return AI_InstanceOf(g_cameraRefs.Object(kCameraManager)); }
 
 int32_t ZoneType(uint32_t zone) {
     int32_t type = 0;
@@ -95,7 +93,7 @@ int Camera_Init() {
     OBJ_tdst_GameObject *camera = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
     if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    g_cameraRefs.Refresh();
     AI_EvalFunc_MSGEnable_C(camera);
     AI_EvalFunc_AIByteSet_C(camera, 35);
     for (int32_t i = 0; i < Camera_C_ZoneSlots; ++i) S::ZoneSlots(self, i) = 0;
@@ -111,15 +109,15 @@ int Camera_Init() {
     S::ZoneEnterTime(self) = 0.0f;
     AI_EvalFunc_COLZoneTagSet_C(camera, 0, 32);
     for (int32_t flag : {64, 8, 4, 0x3000}) AI_EvalFunc_COLZoneFlagsSetMask_C(camera, flag, 0);
-    AI_tdst_Instance *state = AI_InstanceOf(g_refs.Object(kGlobalState));
+    AI_tdst_Instance *state = AI_InstanceOf(g_cameraRefs.Object(kCameraGlobalState));
     Camera_fn_SetInsertFrequency(camera, state ? SlotsGlobalState::mi_InsertFrequency(state) : 0);
-    CameraModel_SetTrack(0, g_refs.Function(kMessageTrack));
+    CameraModel_SetTrack(0, g_cameraRefs.Function(kCameraMessageTrack));
     return AIModel_C_TrackDone;
 }
 
 void fn_UpdateCameraState(OBJ_tdst_GameObject *camera, int32_t trackIndex) {
     S::Procedure scope(camera);
-    g_refs.Refresh();
+    g_cameraRefs.Refresh();
     AI_tdst_Instance *self = Self();
     const int32_t requested = S::RequestedCameraState(self);
     if (requested == S::AppliedCameraState(self)) return;
@@ -132,8 +130,8 @@ void fn_UpdateCameraState(OBJ_tdst_GameObject *camera, int32_t trackIndex) {
     case 1: {
         S::AppliedCameraState(self) = 1;
         int32_t pathMode = 0;
-        OBJ_tdst_GameObject *manager = g_refs.Object(kManager);
-        const bool onPath = Track2Runs(kPathTrack);
+        OBJ_tdst_GameObject *manager = g_cameraRefs.Object(kCameraManager);
+        const bool onPath = Track2Runs(kCameraPathTrack);
         if (onPath && manager) CAM_Manager_fn_GetPathCameraMode(manager, &pathMode);
         if (ZoneType(S::ActiveZone(self)) == CamZone_C_TypeFreecam) {
             if (onPath) {
@@ -148,10 +146,10 @@ void fn_UpdateCameraState(OBJ_tdst_GameObject *camera, int32_t trackIndex) {
                 S::PlacePending(self) = 1;
                 S::ReplaceRequest(self) = 1;
             }
-            CameraModel_SetTrack(trackIndex, g_refs.Function(kFollowTrack));
+            CameraModel_SetTrack(trackIndex, g_cameraRefs.Function(kFollowTrack));
         } else {
             if (onPath && pathMode == 0) S::ZoneEntry(self) = 1;
-            CameraModel_SetTrack(trackIndex, g_refs.Function(kRailTrack));
+            CameraModel_SetTrack(trackIndex, g_cameraRefs.Function(kRailTrack));
         }
         break;
     }
@@ -159,12 +157,12 @@ void fn_UpdateCameraState(OBJ_tdst_GameObject *camera, int32_t trackIndex) {
         S::AppliedCameraState(self) = 2;
         AI_EvalFunc_AITrackClear_C(3);
         S::mi_NoZoneFlag(self) = 1;
-        CameraModel_SetTrack(trackIndex, g_refs.Function(kState2Track));
+        CameraModel_SetTrack(trackIndex, g_cameraRefs.Function(kState2Track));
         break;
     case 3:
         S::AppliedCameraState(self) = 3;
         AI_EvalFunc_AITrackClear_C(3);
-        CameraModel_SetTrack(trackIndex, g_refs.Function(kPadFreeTrack));
+        CameraModel_SetTrack(trackIndex, g_cameraRefs.Function(kPadFreeTrack));
         break;
     case 4:
         if (S::SpecialViewActive(self)) {
@@ -173,7 +171,7 @@ void fn_UpdateCameraState(OBJ_tdst_GameObject *camera, int32_t trackIndex) {
         }
         S::AppliedCameraState(self) = 4;
         AI_EvalFunc_AITrackClear_C(3);
-        CameraModel_SetTrack(trackIndex, g_refs.Function(kPathTrack));
+        CameraModel_SetTrack(trackIndex, g_cameraRefs.Function(kCameraPathTrack));
         break;
     default:
         break;
@@ -215,7 +213,7 @@ void Camera_fn_RemoveZoneFromHistory(OBJ_tdst_GameObject *camera, uint32_t zone)
     AI_tdst_Instance *self = Self();
     if (!AIModel_ResolveRef(zone)) return;
     for (int32_t i = 0; i < Camera_C_ZoneHistory; ++i) {
-        if (!Same(S::ZoneHistory(self, i), zone)) continue;
+        if (!CameraSame(S::ZoneHistory(self, i), zone)) continue;
         for (int32_t j = i; j + 1 < Camera_C_ZoneHistory; ++j) S::ZoneHistory(self, j) = S::ZoneHistory(self, j + 1);
         S::ZoneHistory(self, Camera_C_ZoneHistory - 1) = 0;
         return;
@@ -231,10 +229,10 @@ void Camera_fn_AddZoneSlot(OBJ_tdst_GameObject *camera, int32_t *added, uint32_t
     S::Procedure scope(camera);
     AI_tdst_Instance *self = Self();
     *added = 0;
-    if (!AIModel_ResolveRef(zone) || Same(S::ActiveZone(self), zone)) return;
+    if (!AIModel_ResolveRef(zone) || CameraSame(S::ActiveZone(self), zone)) return;
     int32_t free = -1;
     for (int32_t i = 0; i < Camera_C_ZoneSlots; ++i) {
-        if (Same(S::ZoneSlots(self, i), zone)) return;
+        if (CameraSame(S::ZoneSlots(self, i), zone)) return;
         if (free < 0 && S::ZoneSlots(self, i) == 0) free = i;
     }
     if (free < 0) return;
@@ -253,15 +251,15 @@ void Camera_fn_RemoveZone(OBJ_tdst_GameObject *camera, uint32_t zone, int32_t bF
     S::Procedure scope(camera);
     AI_tdst_Instance *self = Self();
     for (int32_t i = 0; i < Camera_C_ZoneSlots; ++i)
-        if (Same(S::ZoneSlots(self, i), zone)) S::ZoneSlots(self, i) = 0;
+        if (CameraSame(S::ZoneSlots(self, i), zone)) S::ZoneSlots(self, i) = 0;
     if (!bForget) return;
     for (uint32_t *word : {&S::ActiveZone(self), &S::PreviousZone(self), &S::SwitchFromZone(self)})
-        if (Same(*word, zone)) *word = 0;
+        if (CameraSame(*word, zone)) *word = 0;
 }
 
 void Camera_fn_RequestZoneSwitch(OBJ_tdst_GameObject *camera, uint32_t newZone, uint32_t fromZone, int32_t bForce) {
     S::Procedure scope(camera);
-    g_refs.Refresh();
+    g_cameraRefs.Refresh();
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *from = AIModel_ResolveRef(fromZone);
     int32_t relation = 0;
@@ -269,11 +267,11 @@ void Camera_fn_RequestZoneSwitch(OBJ_tdst_GameObject *camera, uint32_t newZone, 
     if (from && (relation == CamZone_C_RelationCut || bForce)) {
         Camera_fn_SetActiveZone(camera, newZone);
         S::SwitchFromZone(self) = fromZone;
-        if (OBJ_tdst_GameObject *manager = g_refs.Object(kManager)) CAM_Manager_fn_SetSelectedZone(manager, newZone);
-        CameraModel_SetTrack(2, g_refs.Function(kTransitionTrack));
+        if (OBJ_tdst_GameObject *manager = g_cameraRefs.Object(kCameraManager)) CAM_Manager_fn_SetSelectedZone(manager, newZone);
+        CameraModel_SetTrack(2, g_cameraRefs.Function(kTransitionTrack));
         S::mi_ZoneSwitchRequested(self) = 1;
     } else {
-        CameraModel_SetTrack(2, g_refs.Function(kDispatcher));
+        CameraModel_SetTrack(2, g_cameraRefs.Function(kDispatcher));
     }
     AI_EvalFunc_AITrackClear_C(3);
 }
@@ -289,21 +287,21 @@ void fn_ResetCameraModel(OBJ_tdst_GameObject *camera) {
 
 void Camera_fn_GetZoneTrack(OBJ_tdst_GameObject *camera, uint32_t *out) {
     S::Procedure scope(camera);
-    g_refs.Refresh();
+    g_cameraRefs.Refresh();
     AI_tdst_Instance *self = Self();
     *out = 0;
     if (!AIModel_ResolveRef(S::FollowedActor(self))) return;
     const int32_t type = ZoneType(S::ActiveZone(self));
-    *out = g_refs.Value(type == CamZone_C_TypeTarget    ? kTargetTrack
+    *out = g_cameraRefs.Value(type == CamZone_C_TypeTarget    ? kTargetTrack
                         : type == CamZone_C_TypeFreecam ? kFollowTrack
                                                         : kRailTrack);
 }
 
 void Camera_fn_IsActorInLedgeAction(OBJ_tdst_GameObject *camera, int32_t *out) {
     S::Procedure scope(camera);
-    g_refs.Refresh();
+    g_cameraRefs.Refresh();
     *out = 0;
-    AI_tdst_Instance *hero = AI_InstanceOf(g_refs.Object(kHero));
+    AI_tdst_Instance *hero = AI_InstanceOf(g_cameraRefs.Object(kCameraHero));
     if (!hero || SlotsVantor::mi_BhvId(hero) != kLedgeState) return;
     const int32_t action = S::ActorAction(Self());
     *out = (action >= 253 && action <= 255) || (action >= 261 && action <= 267);
@@ -313,11 +311,11 @@ int Camera_ZoneDispatcher() {
     OBJ_tdst_GameObject *camera = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
     if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    g_cameraRefs.Refresh();
     const uint32_t actor = S::FollowedActor(self);
     if (!AIModel_ResolveRef(actor)) return AIModel_C_TrackDone;
     AI_tdst_Instance *managerVars = ManagerVars();
-    OBJ_tdst_GameObject *manager = g_refs.Object(kManager);
+    OBJ_tdst_GameObject *manager = g_cameraRefs.Object(kCameraManager);
     const bool reevaluate = S::Reevaluate(self) != 0;
     if (!reevaluate && managerVars && M::ZoneForced(managerVars) != 0) {
         AI_EvalFunc_AITrackCurClear_C();
@@ -361,7 +359,7 @@ int Camera_ZoneDispatcher() {
     if (OBJ_tdst_GameObject *from = AIModel_ResolveRef(fromZone)) CamZone_fn_GetRelationType(from, &relation, candidate);
 
     // 5. No flip-flop back to the zone just left before the active zone's minimum stay.
-    if (!reevaluate && Same(candidate, S::PreviousZone(self))) {
+    if (!reevaluate && CameraSame(candidate, S::PreviousZone(self))) {
         if (!Camera_ZoneHoldsActor(candidate, actor)) {
             Camera_fn_RemoveZone(camera, S::ActiveZone(self), 0);
             ClearWhenNoSlots(camera);
@@ -383,13 +381,13 @@ int Camera_ZoneDispatcher() {
         AI_tdst_Instance *previous = ZoneVars(S::PreviousZone(self));
         AI_tdst_Instance *next = ZoneVars(S::ActiveZone(self));
         if (previous && next && S::ViewMode(self) == kViewZoneTarget &&
-            Same(SlotsCamZone::mo_AlternativeZone(previous), SlotsCamZone::mo_AlternativeZone(next))) {
+            CameraSame(SlotsCamZone::mo_AlternativeZone(previous), SlotsCamZone::mo_AlternativeZone(next))) {
             if (Track2Runs(kBehaviourTrack)) {
                 S::TransitionProgress(self) = 1.0f;
                 int32_t placed = 0;
                 Camera_fn_PlaceForMode(camera, &placed, 2.0f);
             }
-            CameraModel_SetTrack(2, g_refs.Function(kFramingTrack));
+            CameraModel_SetTrack(2, g_cameraRefs.Function(kFramingTrack));
         } else {
             S::ZoneChanged(self) = 1;
         }
@@ -419,14 +417,14 @@ int Camera_ZoneDispatcher() {
     switch (relation) {
     case CamZone_C_RelationCut:
         fn_ResetCameraModel(camera);
-        CameraModel_SetTrack(2, g_refs.Function(kTransitionTrack));
+        CameraModel_SetTrack(2, g_cameraRefs.Function(kTransitionTrack));
         AI_EvalFunc_AITrackClear_C(3);
         break;
     case CamZone_C_RelationScriptedPath: {
         AI_tdst_Instance *previous = ZoneVars(S::PreviousZone(self));
         if (manager) CAM_Manager_fn_StartScriptedPath(manager, previous ? SlotsCamZone::mo_PathOnLeave(previous) : 0);
         fn_ResetCameraModel(camera);
-        CameraModel_SetTrack(2, g_refs.Function(kPathTrack));
+        CameraModel_SetTrack(2, g_cameraRefs.Function(kCameraPathTrack));
         AI_EvalFunc_AITrackClear_C(3);
         break;
     }
@@ -466,7 +464,7 @@ int Camera_ZoneDispatcher() {
 
 namespace {
 
-const AI_tdst_CompiledRow kRows[] = {
+const AI_tdst_CompiledRow kCameraRows[] = {
     {Camera_C_InitKey, Camera_Init},
     {Camera_C_ZoneDispatcherKey, Camera_ZoneDispatcher},
     {Camera_C_StateTrackKey, Camera_StateTrack},
@@ -477,8 +475,8 @@ const AI_tdst_CompiledRow kRows[] = {
     {Camera_C_CombatTrackKey, Camera_CombatTrack},
     {Camera_C_BehaviourModeTrackKey, Camera_BehaviourModeTrack},
 };
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+AI_tdst_CompiledList g_cameraList{kCameraRows, int32_t(std::size(kCameraRows)), nullptr};
 
 } // namespace
 
-void Camera_RegisterTracks() { AI_RegisterCompiledList(&g_list); }
+void Camera_RegisterTracks() { AI_RegisterCompiledList(&g_cameraList); }

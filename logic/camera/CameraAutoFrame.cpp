@@ -25,10 +25,8 @@ namespace {
 
 using S = SlotsCamera;
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
-enum { kHero };
-RefCache<1> g_refs(std::array<AIModel_tdst_Key, 1>{{{'(', AIModel_C_Key_Hero}}});
+enum { kAutoFrameHero };
+RefCache<1> g_autoFrameRefs(std::array<AIModel_tdst_Key, 1>{{{'(', AIModel_C_Key_Hero}}});
 
 constexpr float kBaseDistance = 8.0f;
 constexpr float kPi = 3.141593f;
@@ -110,7 +108,7 @@ MATH_tdst_Vector Screen(OBJ_tdst_GameObject *target) {
 OBJ_tdst_GameObject *Target(int32_t i) { return AIModel_ResolveRef(S::Targets(Self(), i)); }
 
 int32_t HeroState() {
-    AI_tdst_Instance *hero = AI_InstanceOf(g_refs.Object(kHero));
+    AI_tdst_Instance *hero = AI_InstanceOf(g_autoFrameRefs.Object(kAutoFrameHero));
     return hero ? SlotsVantor::mi_BhvId(hero) : 0;
 }
 
@@ -353,7 +351,7 @@ void Camera_fn_MarkOffscreenTargets(OBJ_tdst_GameObject *camera, int32_t *allOnS
 
 void Camera_fn_AutoFrame(OBJ_tdst_GameObject *camera) {
     S::Procedure scope(camera);
-    g_refs.Refresh();
+    g_autoFrameRefs.Refresh();
     AI_tdst_Instance *self = Self();
     const float shift0 = S::DistanceShift(self);
     Camera_fn_ApplyOrbit(camera, 0);

@@ -29,31 +29,29 @@ using S = SlotsCamera;
 using Z = SlotsCamZone;
 using V = MATH_tdst_Vector;
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
-enum { kHero, kGlobalState, kModeTrack, kTransitionTrack, kKeys };
-RefCache<kKeys> g_refs({{{'(', AIModel_C_Key_Hero},
+enum { kCombatTrackHero, kCombatTrackGlobalState, kModeTrack, kCombatTrackTransitionTrack, kCombatTrackKeys };
+RefCache<kCombatTrackKeys> g_combatTrackRefs({{{'(', AIModel_C_Key_Hero},
                          {'(', AIModel_C_Key_GlobalState},
                          {'\'', Camera_C_BehaviourModeTrackKey},
                          {'\'', Camera_C_ZoneTransitionTrackKey}}});
 
-constexpr float kBaseDistance = 8.0f;
+constexpr float kCombatTrackBaseDistance = 8.0f;
 constexpr float kZoomSpeed = 5.0f, kBlockedDelay = 0.75f, kStickHold = 7.0f;
 constexpr int32_t kReturnMode = 6, kZoneCut = 2;
 
-V Add(const V &a, const V &b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V Sub(const V &a, const V &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V CombatTrackAdd(const V &a, const V &b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+V CombatTrackSub(const V &a, const V &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
 // The current track's node slot back to -1 (the native position).
 void RestartNode() { Self()->apst_TrackNode[AI_gi_CurrentTrackIndex] = AI_NativePosition(); }
 
-bool Ray(OBJ_tdst_GameObject *camera, int32_t index, const V &from, const V &along, int32_t flags) {
+bool CombatTrackRay(OBJ_tdst_GameObject *camera, int32_t index, const V &from, const V &along, int32_t flags) {
     int32_t hit = 0;
     Camera_fn_RayTestCached(camera, &hit, index, &from, &along, -1, 0, 0, flags);
     return hit != 0;
 }
 
-AI_tdst_Instance *HeroVars() { return AI_InstanceOf(g_refs.Object(kHero)); }
+AI_tdst_Instance *HeroVars() { return AI_InstanceOf(g_combatTrackRefs.Object(kCombatTrackHero)); }
 
 float ZShift(OBJ_tdst_GameObject *camera, float z) {
     float lift = 0.0f;
@@ -80,7 +78,7 @@ void PlaceAroundReference(const V &r, const V &v, float length, float z) {
 // The sight toward the look-at point, lowered or raised by the combat blend, blended into Sight and applied.
 void AimAtLookPoint(OBJ_tdst_GameObject *camera, const V &look) {
     AI_tdst_Instance *self = Self();
-    V d = Sub(Sub(look, CameraModel_Position(camera)), S::mv_CombatOffset(self));
+    V d = CombatTrackSub(CombatTrackSub(look, CameraModel_Position(camera)), S::mv_CombatOffset(self));
     float blend = 0.0f;
     const V toCamera{};
     Camera_fn_GetCombatBlend(camera, &blend, &toCamera);
@@ -102,13 +100,13 @@ void PlaceFirstFrame(OBJ_tdst_GameObject *camera) {
     for (int32_t i = 0; i < Camera_C_ProbeDirections && !ok; ++i) Camera_fn_ProbeDirection(camera, &ok, i, 1, 1);
     V p = S::WorkPos(self);
     p.z += ZShift(camera, p.z);
-    if (Ray(camera, -1, r, Sub(p, r), 0x61)) {
+    if (CombatTrackRay(camera, -1, r, CombatTrackSub(p, r), 0x61)) {
         V hit{};
         AI_EvalFunc_COLRayHitPointGet_C(camera, &hit);
         V d;
-        const V along = Sub(p, r);
+        const V along = CombatTrackSub(p, r);
         Vec3_SetLength(&d, &along, Vec3_Distance(&r, &hit) - S::CollisionRadius(self));
-        p = Add(r, d);
+        p = CombatTrackAdd(r, d);
     }
     fn_SetPositionAndUpdate(camera, &p);
     S::Distance(self) = std::hypot(p.x - r.x, p.y - r.y);
@@ -140,7 +138,7 @@ void Leave(OBJ_tdst_GameObject *camera) {
     S::InsertRefused(self) = 0;
     S::CombatParamsChanged(self) = 0;
     if (AIModel_ResolveRef(S::ActiveZone(self)) && ActiveZoneMode() == kZoneCut)
-        CameraModel_SetTrack(2, g_refs.Function(kTransitionTrack));
+        CameraModel_SetTrack(2, g_combatTrackRefs.Function(kCombatTrackTransitionTrack));
     else
         fn_UpdateCameraState(camera, 2);
 }
@@ -149,7 +147,7 @@ void Leave(OBJ_tdst_GameObject *camera) {
 void CheckViewOrRenew(OBJ_tdst_GameObject *camera, const V &r, const V &c0, const V &cam) {
     AI_tdst_Instance *self = Self();
     if (S::CombatParamsChanged(self) == 0 || S::ManualOrbit(self)) {
-        if (!Ray(camera, 12, Add(r, {0.0f, 0.0f, 1.0f}), Sub(c0, r), 0x29)) {
+        if (!CombatTrackRay(camera, 12, CombatTrackAdd(r, {0.0f, 0.0f, 1.0f}), CombatTrackSub(c0, r), 0x29)) {
             S::BlockedSince(self) = 0.0f;
             return;
         }
@@ -160,7 +158,7 @@ void CheckViewOrRenew(OBJ_tdst_GameObject *camera, const V &r, const V &c0, cons
             Camera_fn_ComputeReturnPlacement(camera, 0);
             S::Mode(self) = kReturnMode;
             S::ModeChanged(self) = 1;
-            CameraModel_SetTrack(2, g_refs.Function(kModeTrack));
+            CameraModel_SetTrack(2, g_combatTrackRefs.Function(kModeTrack));
         }
         return;
     }
@@ -171,8 +169,8 @@ void CheckViewOrRenew(OBJ_tdst_GameObject *camera, const V &r, const V &c0, cons
         fn_StoreInitialPosition(camera, 0.0f);
     }
     S::LookAtPoint(self) = r;
-    S::Distance(self) = std::fabs(kBaseDistance + S::DistanceShift(self));
-    PlaceAroundReference(r, Sub(c0, r), S::Distance(self), r.z);
+    S::Distance(self) = std::fabs(kCombatTrackBaseDistance + S::DistanceShift(self));
+    PlaceAroundReference(r, CombatTrackSub(c0, r), S::Distance(self), r.z);
     V target = S::WorkPos(self);
     target.z += ZShift(camera, target.z);
     S::TargetPos(self) = target;
@@ -187,7 +185,7 @@ void CorrectTooClose(OBJ_tdst_GameObject *camera, const V &r, const V &c0, const
     if (!(S::DistanceShift(self) < S::CombatTrajMin(self))) return;
     if (CameraModel_Deflected(move.x) || CameraModel_Deflected(move.y)) {
         S::Distance(self) = Vec3_Distance(&r, &c0);
-        S::DistanceShift(self) = S::Distance(self) - kBaseDistance;
+        S::DistanceShift(self) = S::Distance(self) - kCombatTrackBaseDistance;
         return;
     }
     if (AI_EvalFunc_COLReportExists_C(camera, 128)) return;
@@ -196,9 +194,9 @@ void CorrectTooClose(OBJ_tdst_GameObject *camera, const V &r, const V &c0, const
     V back{-sight.x, -sight.y, 0.0f};
     if (!Vec3_IsNull(&back))
         Vec3_SetLength(&back, &back, S::CombatTrajMin(self) - S::DistanceShift(self) + S::CollisionRadius(self));
-    if (Ray(camera, 0, c0, back, 0x40)) return;
+    if (CombatTrackRay(camera, 0, c0, back, 0x40)) return;
     S::Distance(self) += 0.15f;
-    S::DistanceShift(self) = S::Distance(self) - kBaseDistance;
+    S::DistanceShift(self) = S::Distance(self) - kCombatTrackBaseDistance;
 }
 
 void SteerByStick(OBJ_tdst_GameObject *camera, const V &r, const V &c0, const V &cam, const V &move) {
@@ -212,22 +210,22 @@ void SteerByStick(OBJ_tdst_GameObject *camera, const V &r, const V &c0, const V 
     float realdt = 0.0f;
     fnf_GetTimeScale(camera, &realdt);
     const float top = CameraModel_CombatShiftTop(camera), bottom = S::CombatTrajMin(self);
-    S::Distance(self) = kBaseDistance + S::DistanceShift(self);
+    S::Distance(self) = kCombatTrackBaseDistance + S::DistanceShift(self);
     if (CameraModel_Deflected(cam.y)) {
         const float d = realdt * kZoomSpeed * CameraModel_Response(cam.y);
         S::DistanceShift(self) += d;
         if (S::DistanceShift(self) > bottom && S::DistanceShift(self) < top) S::Distance(self) += d;
         CameraModel_ClampCombatShift(camera);
-        if (S::DistanceShift(self) == bottom) S::Distance(self) = kBaseDistance + bottom;
-        if (S::DistanceShift(self) == top) S::Distance(self) = kBaseDistance + top;
+        if (S::DistanceShift(self) == bottom) S::Distance(self) = kCombatTrackBaseDistance + bottom;
+        if (S::DistanceShift(self) == top) S::Distance(self) = kCombatTrackBaseDistance + top;
     }
     CorrectTooClose(camera, r, c0, move);
-    PlaceAroundReference(r, Sub(S::WorkPos(self), r), S::Distance(self), S::LookAtPoint(self).z);
+    PlaceAroundReference(r, CombatTrackSub(S::WorkPos(self), r), S::Distance(self), S::LookAtPoint(self).z);
     if (CameraModel_Deflected(cam.x)) {
-        AI_tdst_Instance *gs = AI_InstanceOf(g_refs.Object(kGlobalState));
+        AI_tdst_Instance *gs = AI_InstanceOf(g_combatTrackRefs.Object(kCombatTrackGlobalState));
         const float x = gs && SlotsGlobalState::mi_InvertCameraX(gs) ? -cam.x : cam.x;
         S::OrbitStep(self) = realdt * S::OrbitSpeed(self) * CameraModel_Response(x) * 2.0f;
-        S::WorkPos(self) = Add(r, CameraModel_TurnZ(Sub(S::WorkPos(self), r), -S::OrbitStep(self)));
+        S::WorkPos(self) = CombatTrackAdd(r, CameraModel_TurnZ(CombatTrackSub(S::WorkPos(self), r), -S::OrbitStep(self)));
     }
     V target = S::WorkPos(self);
     target.z += ZShift(camera, target.z);
@@ -276,18 +274,18 @@ void Camera_fn_CheckZoneChange(OBJ_tdst_GameObject *camera) {
 void Camera_fn_ProbeWalls(OBJ_tdst_GameObject *camera) {
     S::Procedure scope(camera);
     AI_tdst_Instance *self = Self();
-    const V from = Add(S::ReferencePos(self), {0.0f, 0.0f, 2.0f});
-    const float l = S::CombatTrajMin(self) + kBaseDistance;
-    S::WallPosX(self) = Ray(camera, 3, from, {l, 0.0f, 0.0f}, 0x6F) ? 1 : 0;
-    S::WallNegY(self) = Ray(camera, 2, from, {0.0f, -l, 0.0f}, 0x6F) ? 1 : 0;
-    S::WallNegX(self) = Ray(camera, 4, from, {-l, 0.0f, 0.0f}, 0x6F) ? 1 : 0;
-    S::WallPosY(self) = Ray(camera, 1, from, {0.0f, l, 0.0f}, 0x6F) ? 1 : 0;
+    const V from = CombatTrackAdd(S::ReferencePos(self), {0.0f, 0.0f, 2.0f});
+    const float l = S::CombatTrajMin(self) + kCombatTrackBaseDistance;
+    S::WallPosX(self) = CombatTrackRay(camera, 3, from, {l, 0.0f, 0.0f}, 0x6F) ? 1 : 0;
+    S::WallNegY(self) = CombatTrackRay(camera, 2, from, {0.0f, -l, 0.0f}, 0x6F) ? 1 : 0;
+    S::WallNegX(self) = CombatTrackRay(camera, 4, from, {-l, 0.0f, 0.0f}, 0x6F) ? 1 : 0;
+    S::WallPosY(self) = CombatTrackRay(camera, 1, from, {0.0f, l, 0.0f}, 0x6F) ? 1 : 0;
 }
 
 int Camera_CombatTrack() {
     OBJ_tdst_GameObject *camera = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
-    g_refs.Refresh();
+    g_combatTrackRefs.Refresh();
     S::CombatCameraActive(self) = 1;
     if (S::ZoneEntry(self) == 1) {
         PlaceFirstFrame(camera);
@@ -331,7 +329,7 @@ int Camera_CombatTrack() {
     if (!CameraModel_Deflected(cam.x) && !CameraModel_Deflected(cam.y) && S::ManualOrbit(self) == 0) {
         CorrectTooClose(camera, r, c0, move);
         S::ManualOrbit(self) = 0;
-        PlaceAroundReference(r, Sub(S::WorkPos(self), r), S::Distance(self), S::LookAtPoint(self).z);
+        PlaceAroundReference(r, CombatTrackSub(S::WorkPos(self), r), S::Distance(self), S::LookAtPoint(self).z);
         Camera_fn_AutoFrame(camera);
     } else {
         SteerByStick(camera, r, c0, cam, move);

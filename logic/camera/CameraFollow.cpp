@@ -35,10 +35,8 @@ using Z = SlotsCamZone;
 using H = SlotsVantor;
 using V = MATH_tdst_Vector;
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
-enum { kManager, kHero, kGlobalState, kDispatcher, kBehaviourTrack, kKeys };
-RefCache<kKeys> g_refs({{{'(', CAM_Manager_C_ObjectKey},
+enum { kFollowManager, kFollowHero, kFollowGlobalState, kFollowDispatcher, kFollowBehaviourTrack, kFollowKeys };
+RefCache<kFollowKeys> g_followRefs({{{'(', CAM_Manager_C_ObjectKey},
                          {'(', AIModel_C_Key_Hero},
                          {'(', AIModel_C_Key_GlobalState},
                          {'\'', Camera_C_ZoneDispatcherKey},
@@ -48,8 +46,8 @@ constexpr float kBase = 8.0f;
 constexpr float kUnprojectable = 2147399936.0f;
 constexpr int32_t kCameraBlocks = 0x400;
 
-V Add(const V &a, const V &b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V Sub(const V &a, const V &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V FollowAdd(const V &a, const V &b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+V FollowSub(const V &a, const V &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 V Flat(V v) {
     v.z = 0.0f;
     return v;
@@ -105,11 +103,11 @@ struct Frame {
     float DefaultHeight() const { return Clamp(Z::mf_FixedDistance(zone), min, top); }
 };
 
-float &Shift(Frame &f) { return S::DistanceShift(f.self); }
+float &FollowShift(Frame &f) { return S::DistanceShift(f.self); }
 
 void RescaleHorizontal(Frame &f) {
     V &work = S::WorkPos(f.self);
-    const V h = Flat(Sub(work, f.t));
+    const V h = Flat(FollowSub(work, f.t));
     if (IsZero(h)) return;
     const V scaled = Scaled(h, S::Distance(f.self));
     work = {f.t.x + scaled.x, f.t.y + scaled.y, work.z};
@@ -117,9 +115,9 @@ void RescaleHorizontal(Frame &f) {
 
 // Keeps the camera's present horizontal direction at the distance of the height.
 void KeepDirection(Frame &f) {
-    S::Distance(f.self) = kBase + Shift(f);
+    S::Distance(f.self) = kBase + FollowShift(f);
     V &work = S::WorkPos(f.self);
-    const V d = Scaled(Flat(Sub(f.CameraAt(), f.t)), S::Distance(f.self));
+    const V d = Scaled(Flat(FollowSub(f.CameraAt(), f.t)), S::Distance(f.self));
     work = {f.t.x + d.x, f.t.y + d.y, f.t.z};
 }
 
@@ -131,7 +129,7 @@ void HandOver(Frame &f, int32_t mode) {
     S::Mode(f.self) = mode;
     S::ModeChanged(f.self) = 1;
     ClearPlacePending(f);
-    CameraModel_SetTrack(2, g_refs.Function(kBehaviourTrack));
+    CameraModel_SetTrack(2, g_followRefs.Function(kFollowBehaviourTrack));
     S::BlockedSince(f.self) = 0.0f;
 }
 
@@ -140,24 +138,24 @@ void FirstFrameInZone(Frame &f) {
     V p;
     if (f.a == 0 || f.c != 0) {
         // The middle uses max, not top: the next frame's clamp lowers it.
-        Shift(f) = f.a == 0 ? (f.min + f.max) / 2.0f : f.DefaultHeight();
+        FollowShift(f) = f.a == 0 ? (f.min + f.max) / 2.0f : f.DefaultHeight();
         int32_t free = 0;
         for (int32_t slot = 0; slot < Camera_C_ProbeDirections && !free; ++slot)
             Camera_fn_ProbeDirection(f.camera, &free, slot, 0, 1);
         p = S::WorkPos(f.self);
     } else {
-        Shift(f) = f.DefaultHeight();
-        p = Add(f.t, f.ZoneDirection(Shift(f)));
+        FollowShift(f) = f.DefaultHeight();
+        p = FollowAdd(f.t, f.ZoneDirection(FollowShift(f)));
         S::WorkPos(f.self) = p;
     }
     float z = 0.0f;
     fnf_ComputeZShift(f.camera, &z, p.z, 0);
     p.z += z;
-    const V v = Sub(p, f.t);
-    if (f.Ray(Add(f.t, Scaled(v, 0.1f)), v, 14, 0x42)) {
+    const V v = FollowSub(p, f.t);
+    if (f.Ray(FollowAdd(f.t, Scaled(v, 0.1f)), v, 14, 0x42)) {
         V hit;
         AI_EvalFunc_COLRayHitPointGet_C(f.camera, &hit);
-        p = Add(f.t, Scaled(v, Vec3_Distance(&f.t, &hit) - S::CollisionRadius(f.self)));
+        p = FollowAdd(f.t, Scaled(v, Vec3_Distance(&f.t, &hit) - S::CollisionRadius(f.self)));
     }
     fn_SetPositionAndUpdate(f.camera, &p);
     S::Distance(f.self) = HorizontalDistance(p, f.t);
@@ -182,18 +180,18 @@ void PendingPlacement(Frame &f) {
         S::PlacePending(self) = 0;
     }
     if (f.a == 0) {
-        if (!f.heightForced) Shift(f) = (f.min + f.max) / 2.0f;
+        if (!f.heightForced) FollowShift(f) = (f.min + f.max) / 2.0f;
         KeepDirection(f);
         S::PlacePending(self) = 0;
     } else if (f.c != 0 && (S::ReplaceRequest(self) == 0 || f.b != 0)) {
-        Shift(f) = f.DefaultHeight();
+        FollowShift(f) = f.DefaultHeight();
         S::TransitionPending(self) = 1;
         S::Reanchor(self) = 1;
         KeepDirection(f);
         S::PlacePending(self) = 0;
     } else {
-        Shift(f) = f.DefaultHeight();
-        S::WorkPos(self) = Add(f.t, f.ZoneDirection(Shift(f)));
+        FollowShift(f) = f.DefaultHeight();
+        S::WorkPos(self) = FollowAdd(f.t, f.ZoneDirection(FollowShift(f)));
         S::Distance(self) = HorizontalDistance(S::WorkPos(self), f.t);
         S::TransitionPending(self) = 1;
         S::Reanchor(self) = 1;
@@ -216,8 +214,8 @@ void DecideReanchor(Frame &f) {
         return;
     }
     const V &ref = S::ReferencePos(self);
-    const float y1 = ScreenY(Add(ref, {0.0f, 0.0f, 0.75f}));
-    const float y2 = ScreenY(Add(ref, {0.0f, 0.0f, f.Hanging45() ? 1.0f : 1.5f}));
+    const float y1 = ScreenY(FollowAdd(ref, {0.0f, 0.0f, 0.75f}));
+    const float y2 = ScreenY(FollowAdd(ref, {0.0f, 0.0f, f.Hanging45() ? 1.0f : 1.5f}));
     if (f.Hanging45()) S::TransitionPending(self) = 1;
     const bool down = f.Ray(f.CameraAt(), LocalAxis(f.camera, {0.0f, 0.0f, -1.0f}), 15, 0x6f) != 0;
     const int32_t action = f.heroAction;
@@ -258,10 +256,10 @@ void ApplyReanchor(Frame &f) {
 
 void BelowMinimum(Frame &f) {
     AI_tdst_Instance *self = f.self;
-    if (Shift(f) >= f.min) return;
+    if (FollowShift(f) >= f.min) return;
     if (!f.MoveStickIdle()) {
         S::Distance(self) = HorizontalDistance(f.t, f.CameraAt());
-        Shift(f) = S::Distance(self) - kBase;
+        FollowShift(f) = S::Distance(self) - kBase;
         return;
     }
     if (f.contact || f.contact40) return;
@@ -269,9 +267,9 @@ void BelowMinimum(Frame &f) {
     AI_EvalFunc_OBJSightGet_C(f.camera, &back);
     back = Flat({-back.x, -back.y, -back.z});
     if (IsZero(back)) return;
-    if (f.Ray(f.CameraAt(), Scaled(back, (f.min - Shift(f)) + S::CollisionRadius(self)), -1, 0x40)) return;
+    if (f.Ray(f.CameraAt(), Scaled(back, (f.min - FollowShift(f)) + S::CollisionRadius(self)), -1, 0x40)) return;
     S::Distance(self) += 0.15f;
-    Shift(f) = S::Distance(self) - kBase;
+    FollowShift(f) = S::Distance(self) - kBase;
 }
 
 // The held low stick swings the camera 0.3 rad around the target; nonzero: the behaviour track's result to return.
@@ -279,16 +277,16 @@ int WallBump(Frame &f) {
     AI_tdst_Instance *self = f.self;
     S::WallBumpTimer(self) = -1.5f;
     S::WallBumpPending(self) = 0;
-    const V v = CameraModel_TurnZ(Flat(Sub(S::WorkPos(self), f.t)), f.sx > 0.0f ? 0.3f : -0.3f);
-    const V to = Add(f.t, v);
-    if (f.Ray(f.t, v, -1, 0x63) || f.Ray(f.CameraAt(), Sub(to, f.CameraAt()), -1, 0x63)) return 0;
+    const V v = CameraModel_TurnZ(Flat(FollowSub(S::WorkPos(self), f.t)), f.sx > 0.0f ? 0.3f : -0.3f);
+    const V to = FollowAdd(f.t, v);
+    if (f.Ray(f.t, v, -1, 0x63) || f.Ray(f.CameraAt(), FollowSub(to, f.CameraAt()), -1, 0x63)) return 0;
     S::PlacementPoint(self) = to;
     S::Mode(self) = 8;
     S::ModeChanged(self) = 1;
     S::FollowDone(self) = 1;
     S::WorkPos(self) = to;
     ClearPlacePending(f);
-    const int result = AI_EvalFunc_AITrackCurChangeNow_C(g_refs.Function(kBehaviourTrack));
+    const int result = AI_EvalFunc_AITrackCurChangeNow_C(g_followRefs.Function(kFollowBehaviourTrack));
     return result == AIModel_C_TrackDone ? 0 : result;
 }
 
@@ -309,24 +307,24 @@ int VerticalStick(Frame &f) {
             if (!f.contact && !f.contact40 && !f.contact100000) {
                 float mid = f.min + (f.top - f.min) * 0.5f;
                 if (mid < -3.0f) mid = Clamp(-3.0f, f.min, f.top);
-                if (Shift(f) < mid) {
-                    Shift(f) = mid;
+                if (FollowShift(f) < mid) {
+                    FollowShift(f) = mid;
                     f.transition = true;
                 }
             } else {
                 HandOver(f, 7);
             }
         }
-        S::Distance(self) = kBase + Shift(f);
+        S::Distance(self) = kBase + FollowShift(f);
         return 0;
     }
     const float step = f.dt * 5.0f * CameraModel_Response(f.sy);
-    Shift(f) += step;
-    if (f.min < Shift(f) && Shift(f) < f.top) S::Distance(self) += step;
-    Shift(f) = Clamp(Shift(f), f.min, f.top);
-    if (Shift(f) != f.min) {
+    FollowShift(f) += step;
+    if (f.min < FollowShift(f) && FollowShift(f) < f.top) S::Distance(self) += step;
+    FollowShift(f) = Clamp(FollowShift(f), f.min, f.top);
+    if (FollowShift(f) != f.min) {
         S::WallBumpArmed(self) = 0;
-        if (Shift(f) == f.top) S::Distance(self) = kBase + f.max - 0.2f;
+        if (FollowShift(f) == f.top) S::Distance(self) = kBase + f.max - 0.2f;
         return 0;
     }
     S::Distance(self) = kBase + f.min;
@@ -347,30 +345,30 @@ int VerticalStick(Frame &f) {
 void HorizontalFollow(Frame &f) {
     AI_tdst_Instance *self = f.self;
     const bool carry = Z::CarryWithTarget(f.zone) != 0;
-    const V motion = Flat(Sub(f.t, S::LastTarget(self)));
+    const V motion = Flat(FollowSub(f.t, S::LastTarget(self)));
     if (f.a == 0 || f.b == 0) {
-        if (carry) S::WorkPos(self) = Add(S::WorkPos(self), motion);
+        if (carry) S::WorkPos(self) = FollowAdd(S::WorkPos(self), motion);
         const float d = HorizontalDistance(S::WorkPos(self), f.t);
         if (!carry || std::fabs(d - S::Distance(self)) >= 0.0001f) RescaleHorizontal(f);
         if (!f.CameraStickIdle()) f.cameraStickMoved = true;
         return;
     }
     if (!f.MoveStickIdle() && f.CameraStickIdle()) {
-        if (Shift(f) >= f.min) {
+        if (FollowShift(f) >= f.min) {
             const float height = f.DefaultHeight();
-            if (std::fabs(height - Shift(f)) >= 0.01f) f.transition = true;
-            Shift(f) = height;
+            if (std::fabs(height - FollowShift(f)) >= 0.01f) f.transition = true;
+            FollowShift(f) = height;
         }
         if (f.c == 0) {
-            const V p = Add(f.t, f.ZoneDirection(Shift(f)));
+            const V p = FollowAdd(f.t, f.ZoneDirection(FollowShift(f)));
             V &work = S::WorkPos(self);
             work.x = p.x;
             work.y = p.y;
             if (!f.Hanging45()) work.z = p.z;
             S::Distance(self) = HorizontalDistance(work, f.t);
         } else {
-            S::Distance(self) = kBase + Shift(f);
-            if (carry) S::WorkPos(self) = Add(S::WorkPos(self), motion);
+            S::Distance(self) = kBase + FollowShift(f);
+            if (carry) S::WorkPos(self) = FollowAdd(S::WorkPos(self), motion);
             RescaleHorizontal(f);
         }
         return;
@@ -396,20 +394,20 @@ void OcclusionResponse(Frame &f, bool blocked) {
         if (f.heroState == 1042 || (AI_EvalFunc_TIMEElapsed_C(since, 0.75f) && f.CameraStickIdle())) {
             mode = 7;
         } else if (Idle(f.sx) && (!(cached & kCameraBlocks) || f.MoveStickIdle())) {
-            const V from = Add(f.t, {0.0f, 0.0f, 0.5f});
-            if (Shift(f) - 0.1f <= f.min || f.Ray(from, Flat(Sub(f.CameraAt(), f.t)), 18, 0x63)) {
+            const V from = FollowAdd(f.t, {0.0f, 0.0f, 0.5f});
+            if (FollowShift(f) - 0.1f <= f.min || f.Ray(from, Flat(FollowSub(f.CameraAt(), f.t)), 18, 0x63)) {
                 S::OrbitStep(self) = f.dt * S::OrbitSpeed(self) * 2.0f;
                 V turned;
                 Camera_fn_ComputeDesiredPosition(f.camera, &turned);
-                const bool hit = f.Ray(from, Sub(turned, from), 17, 0x61) != 0;
+                const bool hit = f.Ray(from, FollowSub(turned, from), 17, 0x61) != 0;
                 S::OrbitStep(self) = 0.0f;
                 f.sx = f.Forced(hit ? -1.0f : 1.0f);
             } else {
                 f.transition = true;
-                Shift(f) -= 0.1f;
-                if (Shift(f) > f.min) S::Distance(self) -= 0.1f;
-                Shift(f) = Clamp(Shift(f), f.min, f.top);
-                if (Shift(f) == f.min) S::Distance(self) = kBase + f.min;
+                FollowShift(f) -= 0.1f;
+                if (FollowShift(f) > f.min) S::Distance(self) -= 0.1f;
+                FollowShift(f) = Clamp(FollowShift(f), f.min, f.top);
+                if (FollowShift(f) == f.min) S::Distance(self) = kBase + f.min;
             }
         }
     } else if (AI_EvalFunc_TIMEElapsed_C(since, 0.75f) && f.CameraStickIdle() && f.MoveStickIdle()) {
@@ -435,13 +433,13 @@ void KeepCompanionInView(Frame &f) {
     }
     OBJ_tdst_GameObject *companion = AI_EvalFunc_AIGlobalGet_C(1);
     if (!companion || S::IdleTime(self) >= S::IdleDelay(self)) return;
-    const V at = f.CameraAt(), head = Add(CameraModel_Position(companion), {0.0f, 0.0f, 1.8f});
+    const V at = f.CameraAt(), head = FollowAdd(CameraModel_Position(companion), {0.0f, 0.0f, 1.8f});
     if (Vec3_Distance(&at, &head) >= 0.8f) return;
-    if (Idle(f.sy)) Shift(f) += 0.5f;
-    S::Distance(self) = kBase + Shift(f);
+    if (Idle(f.sy)) FollowShift(f) += 0.5f;
+    S::Distance(self) = kBase + FollowShift(f);
     V sight{0.0f, 0.0f, 0.0f};
     AI_EvalFunc_OBJSightGet_C(f.camera, &sight);
-    if (CameraModel_AngleZ(Sub(head, at), sight) < 0.0f)
+    if (CameraModel_AngleZ(FollowSub(head, at), sight) < 0.0f)
         f.sx = f.sx >= 0.3f ? 0.0f : f.Forced(-1.0f);
     else
         f.sx = f.sx > 0.3f ? f.Forced(1.0f) : 0.0f;
@@ -454,7 +452,7 @@ void WallContact(Frame &f) {
     if (f.contact &&
         ((AI_EvalFunc_COLReportSurfaceFlagsGet_C(f.camera, 0x80) & 0x20e) ||
          (other && (AI_EvalFunc_COLFirstCobFlagsGet_C(other) & 2))) &&
-        f.CameraStickIdle() && Shift(f) >= f.min) {
+        f.CameraStickIdle() && FollowShift(f) >= f.min) {
         const float since = S::NudgeTime(self);
         if (since == 0.0f || !AI_EvalFunc_TIMEElapsed_C(since, 0.05f)) {
             // The report's normal as the camera sees it (away from the wall), not the contact point.
@@ -490,9 +488,9 @@ void FacingCheck(Frame &f) {
     f.transition = true;
     // A zone of no range counts as not above the middle.
     const float range = f.max - f.min;
-    if (range != 0.0f && (Shift(f) - f.min) / range > 0.5f) {
-        Shift(f) -= 0.5f;
-        S::Distance(self) = kBase + Shift(f);
+    if (range != 0.0f && (FollowShift(f) - f.min) / range > 0.5f) {
+        FollowShift(f) -= 0.5f;
+        S::Distance(self) = kBase + FollowShift(f);
         return;
     }
     const float right = SideDistance(f, LocalAxis(f.camera, {1.0f, 0.0f, 0.0f}));
@@ -518,11 +516,11 @@ void IdleRecentre(Frame &f) {
     if (f.contact) S::OcclusionToggle(self) ^= 1;
     f.sx = S::OcclusionToggle(self) == 1 ? 0.4f : -0.4f;
     S::IdleTime(self) = S::IdleDelay(self) + 1.0f;
-    if (Shift(f) == f.min) {
+    if (FollowShift(f) == f.min) {
         f.transition = false;
         return;
     }
-    Shift(f) = f.min;
+    FollowShift(f) = f.min;
     f.transition = true;
 }
 
@@ -533,12 +531,12 @@ void HorizontalTurn(Frame &f) {
         return;
     }
     float sx = f.invert ? -f.sx : f.sx;
-    const bool slow = f.contact || Shift(f) < f.min;
+    const bool slow = f.contact || FollowShift(f) < f.min;
     if (slow) sx = sx < 0.0f ? -1.0f : 1.0f;
     float step = 2.0f * f.dt * S::OrbitSpeed(self) * CameraModel_Response(sx);
     if (slow) step *= 0.5f;
     S::OrbitStep(self) = step;
-    S::WorkPos(self) = Add(f.t, CameraModel_TurnZ(Sub(S::WorkPos(self), f.t), -step));
+    S::WorkPos(self) = FollowAdd(f.t, CameraModel_TurnZ(FollowSub(S::WorkPos(self), f.t), -step));
 }
 
 } // namespace
@@ -560,7 +558,7 @@ void Camera_fn_GetCompanionScreenPos(OBJ_tdst_GameObject *camera, MATH_tdst_Vect
     *out = {0.0f, 0.0f, 0.0f};
     OBJ_tdst_GameObject *companion = AI_EvalFunc_AIGlobalGet_C(1);
     if (!companion) return;
-    const V head = Add(CameraModel_Position(companion), {0.0f, 0.0f, 1.5f});
+    const V head = FollowAdd(CameraModel_Position(companion), {0.0f, 0.0f, 1.5f});
     V screen{0.0f, 0.0f, 0.0f};
     AI_EvalFunc_VIEWPosToScreen_C(0, &head, &screen);
     if (screen.x >= kUnprojectable || screen.x < 0.15f || screen.x > 0.85f) *out = screen;
@@ -569,7 +567,7 @@ void Camera_fn_GetCompanionScreenPos(OBJ_tdst_GameObject *camera, MATH_tdst_Vect
 void Camera_fn_AimAt(OBJ_tdst_GameObject *camera, const MATH_tdst_Vector *point) {
     S::Procedure scope(camera);
     AI_tdst_Instance *self = Self();
-    const V direction = CameraModel_Unit(Sub(*point, S::TargetPos(self)));
+    const V direction = CameraModel_Unit(FollowSub(*point, S::TargetPos(self)));
     AI_EvalFunc_MATHVecBlend_C(&S::GlideStartSight(self), &direction, S::SightBlend(self), &S::Sight(self));
     const V &sight = S::Sight(self);
     if (std::fabs(sight.x) == 0.0f && std::fabs(sight.y) == 0.0f && std::fabs(sight.z) == 0.0f) return;
@@ -579,10 +577,10 @@ void Camera_fn_AimAt(OBJ_tdst_GameObject *camera, const MATH_tdst_Vector *point)
 
 void Camera_fn_Aim(OBJ_tdst_GameObject *camera) {
     S::Procedure scope(camera);
-    g_refs.Refresh();
+    g_followRefs.Refresh();
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *zone = AIModel_ResolveRef(S::ActiveZone(self));
-    AI_tdst_Instance *zoneVars = AI_InstanceOf(zone), *hero = AI_InstanceOf(g_refs.Object(kHero));
+    AI_tdst_Instance *zoneVars = AI_InstanceOf(zone), *hero = AI_InstanceOf(g_followRefs.Object(kFollowHero));
     if (!zone || !zoneVars) return;
     V look, offset;
     fnv_GetLookAtPoint(camera, &look, &S::DefaultLookAt(self));
@@ -591,13 +589,13 @@ void Camera_fn_Aim(OBJ_tdst_GameObject *camera) {
         const V local = offset;
         AI_EvalFunc_MATHVecTransform_C(AIModel_ResolveRef(S::FollowedActor(self)), &local, &offset);
     }
-    V point = Add(Sub(S::LookAtPoint(self), look), offset);
+    V point = FollowAdd(FollowSub(S::LookAtPoint(self), look), offset);
     const int32_t mode = hero ? H::mi_BhvClass(hero) : 0;
     float &lift = S::AimLift(self);
     if ((mode == 4 || mode == 5) && !S::ZoneEntry(self)) {
         float dt = 0.0f;
         fnf_GetTimeScale(camera, &dt);
-        const float y = ScreenY(Add(S::ReferencePos(self), {0.0f, 0.0f, 1.5f}));
+        const float y = ScreenY(FollowAdd(S::ReferencePos(self), {0.0f, 0.0f, 1.5f}));
         if (y < 0.0f)
             lift += dt * 50.0f * std::fabs(y);
         else if (lift > 0.0f)
@@ -643,29 +641,29 @@ int Camera_FollowTrack() {
     OBJ_tdst_GameObject *camera = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
     if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    g_followRefs.Refresh();
 
     // 1. Guards.
     int32_t slotted = 0;
     fni_HasActiveZone(camera, &slotted);
-    if (slotted) CameraModel_SetTrack(3, g_refs.Function(kDispatcher));
+    if (slotted) CameraModel_SetTrack(3, g_followRefs.Function(kFollowDispatcher));
     Frame f{};
     f.camera = camera;
     f.self = self;
     f.zoneObject = AIModel_ResolveRef(S::ActiveZone(self));
     f.zone = AI_InstanceOf(f.zoneObject);
-    AI_tdst_Instance *manager = AI_InstanceOf(g_refs.Object(kManager));
+    AI_tdst_Instance *manager = AI_InstanceOf(g_followRefs.Object(kFollowManager));
     OBJ_tdst_GameObject *actor = AIModel_ResolveRef(S::FollowedActor(self));
     if (!f.zone || AI_EvalFunc_CAMCurrentParamGet_C() != 0.0f || (manager && SlotsCAM_Manager::State(manager) == 4) ||
         !actor || actor != AI_EvalFunc_AIGlobalGet_C(0))
         return AIModel_C_TrackDone;
 
-    f.heroObject = g_refs.Object(kHero);
+    f.heroObject = g_followRefs.Object(kFollowHero);
     f.hero = AI_InstanceOf(f.heroObject);
     f.heroMode = f.hero ? H::mi_BhvClass(f.hero) : 0;
     f.heroState = f.hero ? H::mi_BhvId(f.hero) : 0;
     f.heroAction = f.heroObject ? AI_EvalFunc_ACTCurrentActionGet_C(f.heroObject) : 0;
-    AI_tdst_Instance *state = AI_InstanceOf(g_refs.Object(kGlobalState));
+    AI_tdst_Instance *state = AI_InstanceOf(g_followRefs.Object(kFollowGlobalState));
     f.invert = state && SlotsGlobalState::mi_InvertCameraX(state) != 0;
     f.min = Z::HeightMin(f.zone);
     f.max = Z::HeightMax(f.zone);
@@ -674,7 +672,7 @@ int Camera_FollowTrack() {
     V r;
     fnv_GetReferencePosition(camera, &r, S::FollowedActor(self));
     fnv_GetLookAtPoint(camera, &f.o, &S::DefaultLookAt(self));
-    f.t = Add(r, f.o);
+    f.t = FollowAdd(r, f.o);
     f.contact = AI_EvalFunc_COLReportExists_C(camera, 0x80) != 0;
     f.contact40 = AI_EvalFunc_COLReportExists_C(camera, 0x40) != 0;
     f.contact100000 = AI_EvalFunc_COLReportExists_C(camera, 0x100000) != 0;
@@ -704,8 +702,8 @@ int Camera_FollowTrack() {
     int32_t previousType = 0;
     if (previous) fni_GetCameraParamB(previous, &previousType);
     if (previous && S::ZoneChanged(self) && previousType == CamZone_C_TypeFreecam &&
-        (Shift(f) > f.top || Shift(f) < f.min)) {
-        Shift(f) = Shift(f) > f.top ? f.top : f.min;
+        (FollowShift(f) > f.top || FollowShift(f) < f.min)) {
+        FollowShift(f) = FollowShift(f) > f.top ? f.top : f.min;
         S::PlacePending(self) = 1;
         f.heightForced = true;
     }
@@ -722,7 +720,7 @@ int Camera_FollowTrack() {
     f.sy = cameraStick.y;
     f.mx = moveStick.x;
     f.my = moveStick.y;
-    if (f.heroMode == 5 || (f.contact && f.sy > 0.0f) || Shift(f) < f.min) f.sy = 0.0f;
+    if (f.heroMode == 5 || (f.contact && f.sy > 0.0f) || FollowShift(f) < f.min) f.sy = 0.0f;
     if (!S::IdleRecentreOn(self)) {
         S::IdleTime(self) = 0.0f;
     } else {
@@ -742,13 +740,13 @@ int Camera_FollowTrack() {
     bool blocked = false;
     if (f.heroMode == 7) {
         if (f.CameraStickIdle() && Z::NoHeroRayInMode7(f.zone) == 0) {
-            blocked = f.Ray(S::ReferencePos(self), Sub(f.CameraAt(), S::ReferencePos(self)), -1, 0x61) != 0;
+            blocked = f.Ray(S::ReferencePos(self), FollowSub(f.CameraAt(), S::ReferencePos(self)), -1, 0x61) != 0;
             f.transition = f.fromRest = true;
         } else {
             S::TargetRayDone(self) = 0;
         }
     } else {
-        blocked = f.Ray(Add(f.t, {0.0f, 0.0f, 0.5f}), Sub(f.CameraAt(), f.t), 16, 0x23) != 0;
+        blocked = f.Ray(FollowAdd(f.t, {0.0f, 0.0f, 0.5f}), FollowSub(f.CameraAt(), f.t), 16, 0x23) != 0;
         S::TargetRayDone(self) = 1;
     }
     if (f.a == 0 || f.b == 0 || f.c != 0) OcclusionResponse(f, blocked);
@@ -778,7 +776,7 @@ int Camera_FollowTrack() {
         S::TransitionActive(self) = 0;
         f.transition = true;
     }
-    if (f.contact || Shift(f) < f.min) {
+    if (f.contact || FollowShift(f) < f.min) {
         fn_ResetCameraModel(camera);
     } else if (f.transition && S::ZoneEntry(self) == 0) {
         float blendTime = 0.0f;

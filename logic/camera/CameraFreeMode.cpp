@@ -21,7 +21,7 @@ namespace {
 
 using S = SlotsCamera;
 
-RefCache<1> g_refs(std::array<AIModel_tdst_Key, 1>{{{'(', CAM_Manager_C_ObjectKey}}});
+RefCache<1> g_freeModeRefs(std::array<AIModel_tdst_Key, 1>{{{'(', CAM_Manager_C_ObjectKey}}});
 
 float Rate(float v, float factor) {
     if (!CameraModel_Deflected(v)) return 0.0f;
@@ -34,8 +34,8 @@ int Camera_PadFreeModeTrack() {
     OBJ_tdst_GameObject *camera = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
     if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
-    AI_tdst_Instance *manager = AI_InstanceOf(g_refs.Object(0));
+    g_freeModeRefs.Refresh();
+    AI_tdst_Instance *manager = AI_InstanceOf(g_freeModeRefs.Object(0));
     if (manager && SlotsCAM_Manager::State(manager) == 4) {
         if (S::FreeModeTrace(self)) AIModel_Trace("Camera_PadFreeModeTrack : the manager runs a scripted path");
         return AIModel_C_TrackDone;

@@ -29,8 +29,6 @@ using S = SlotsCamera;
 using G = SlotsGlobalState;
 using V = MATH_tdst_Vector;
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
 enum { kHero, kGlobalState, kCombatManager, kModeTrack, kKeys };
 RefCache<kKeys> g_refs({{{'(', AIModel_C_Key_Hero},
                          {'(', AIModel_C_Key_GlobalState},
@@ -42,8 +40,8 @@ constexpr float kHold = 0.5f, kPause = 2.0f, kSpecialRange = 3.0f;
 constexpr float kSlowMotion = 0.25f;
 constexpr int32_t kSpecialState = 16, kReturnMode = 6;
 
-V Add(const V &a, const V &b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V Sub(const V &a, const V &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V InsertAdd(const V &a, const V &b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+V InsertSub(const V &a, const V &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 V Mul(const V &v, float k) { return {v.x * k, v.y * k, v.z * k}; }
 
 // Where a candidate shot stands. A is the followed actor's reference
@@ -96,26 +94,26 @@ V Rot(const V &v, float angle) { return CameraModel_TurnZ(v, -angle); }
 // The candidate's position; false when it is not made.
 bool PlaceOf(const Candidate &c, const Scene &s, bool overheadSuppressed, V *out) {
     switch (c.place) {
-    case kFromHero: *out = Add(Add(Add(s.a, {0.0f, 0.0f, c.lift}), Mul(s.f, c.along)), Mul(Rot(s.f, c.angle), c.side)); break;
+    case kFromHero: *out = InsertAdd(InsertAdd(InsertAdd(s.a, {0.0f, 0.0f, c.lift}), Mul(s.f, c.along)), Mul(Rot(s.f, c.angle), c.side)); break;
     case kBesideFoe: {
         V v;
-        const V raw = Add(Sub(s.p, s.q), {0.0f, 0.0f, 0.55f});
+        const V raw = InsertAdd(InsertSub(s.p, s.q), {0.0f, 0.0f, 0.55f});
         Vec3_SetLength(&v, &raw, 2.5f);
-        *out = Add(s.q, Rot(v, c.angle));
+        *out = InsertAdd(s.q, Rot(v, c.angle));
         break;
     }
     case kAboveFoe:
         if (overheadSuppressed) return false;
-        *out = Add(s.q, {0.1f, 0.1f, 5.5f});
+        *out = InsertAdd(s.q, {0.1f, 0.1f, 5.5f});
         break;
     case kBeyondFoe: {
-        const V top = Add(s.q, {0.0f, 0.0f, 3.0f});
-        *out = Add(top, Mul(Sub(top, s.a), 2.0f));
+        const V top = InsertAdd(s.q, {0.0f, 0.0f, 3.0f});
+        *out = InsertAdd(top, Mul(InsertSub(top, s.a), 2.0f));
         break;
     }
     case kBesideMiddle: {
-        const V half = Mul(Sub(s.q, s.p), 0.5f);
-        *out = Add(Add(Add(s.p, half), {0.0f, 0.0f, 0.55f + 1.5f}), Mul(CameraModel_TurnZ(half, c.angle), 2.0f));
+        const V half = Mul(InsertSub(s.q, s.p), 0.5f);
+        *out = InsertAdd(InsertAdd(InsertAdd(s.p, half), {0.0f, 0.0f, 0.55f + 1.5f}), Mul(CameraModel_TurnZ(half, c.angle), 2.0f));
         break;
     }
     }
@@ -123,16 +121,16 @@ bool PlaceOf(const Candidate &c, const Scene &s, bool overheadSuppressed, V *out
 }
 
 V SightOf(const Candidate &c, const Scene &s, const V &position) {
-    if (c.base == kBackAtHero) return Sub(s.a, Add(s.q, {0.0f, 0.0f, 3.0f}));
+    if (c.base == kBackAtHero) return InsertSub(s.a, InsertAdd(s.q, {0.0f, 0.0f, 3.0f}));
     const V base = c.base == kAtA ? s.a : c.base == kAtP ? s.p : s.q;
-    const V look = Add(Add(base, Mul(Sub(s.q, base), c.share)), {0.0f, 0.0f, c.lookLift});
-    return Sub(look, position);
+    const V look = InsertAdd(InsertAdd(base, Mul(InsertSub(s.q, base), c.share)), {0.0f, 0.0f, c.lookLift});
+    return InsertSub(look, position);
 }
 
 OBJ_tdst_GameObject *Hero() { return g_refs.Object(kHero); }
-AI_tdst_Instance *HeroVars() { return AI_InstanceOf(Hero()); }
-int32_t HeroState() { return HeroVars() ? SlotsVantor::mi_BhvId(HeroVars()) : 0; }
-int32_t HeroMode() { return HeroVars() ? SlotsVantor::mi_BhvClass(HeroVars()) : 0; }
+AI_tdst_Instance *InsertHeroVars() { return AI_InstanceOf(Hero()); }
+int32_t InsertHeroState() { return InsertHeroVars() ? SlotsVantor::mi_BhvId(InsertHeroVars()) : 0; }
+int32_t HeroMode() { return InsertHeroVars() ? SlotsVantor::mi_BhvClass(InsertHeroVars()) : 0; }
 int32_t HeroAction() { return Hero() ? AI_EvalFunc_ACTCurrentActionGet_C(Hero()) : 0; }
 AI_tdst_Instance *GlobalStateVars() { return AI_InstanceOf(g_refs.Object(kGlobalState)); }
 bool Between(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
@@ -200,7 +198,7 @@ void Decide(OBJ_tdst_GameObject *camera, float realdt) {
     S::InsertClock(self) = kPause;
     int32_t near = 0;
     Camera_fn_IsSpecialTargetNear(camera, &near);
-    const int32_t state = HeroState(), action = HeroAction();
+    const int32_t state = InsertHeroState(), action = HeroAction();
     if (state == 1143 && Between(action, 606, 617)) {
         S::InsertHoldTimer(self) += realdt;
         if (S::InsertHoldTimer(self) > kHold) return TryInsert(camera, 1, near);
@@ -221,7 +219,7 @@ void Decide(OBJ_tdst_GameObject *camera, float realdt) {
 // Whether the running (or refused) insert's move goes on.
 bool InsertLasts(float realdt) {
     AI_tdst_Instance *self = Self();
-    const int32_t state = HeroState();
+    const int32_t state = InsertHeroState();
     switch (S::InsertKind(self)) {
     case 1:
         if (Between(state, 1143, 1145)) return true;
@@ -280,7 +278,7 @@ void Camera_fn_ComputeInsertShot(OBJ_tdst_GameObject *camera, int32_t *ok, int32
     AI_tdst_Instance *self = Self();
     *ok = 0;
     for (int32_t i = 0; i < kCandidates; ++i) S::CandidatePositions(self, i) = S::CandidateSights(self, i) = {};
-    AI_tdst_Instance *hero = HeroVars();
+    AI_tdst_Instance *hero = InsertHeroVars();
     OBJ_tdst_GameObject *foe = hero ? AIModel_ResolveRef(SlotsVantor::mo_CombatTarget(hero)) : nullptr;
     if (!foe) return;
     Scene s{};
@@ -302,7 +300,7 @@ void Camera_fn_ComputeInsertShot(OBJ_tdst_GameObject *camera, int32_t *ok, int32
     for (int32_t i = 0; i < kCandidates; ++i) {
         const V position = S::CandidatePositions(self, i), sight = S::CandidateSights(self, i);
         if (Vec3_IsNull(&position)) continue;
-        const V from = Add(position, sight), back = Mul(sight, -1.0f);
+        const V from = InsertAdd(position, sight), back = Mul(sight, -1.0f);
         uint32_t hitRef = 0;
         Camera_fn_RayTest(camera, &hitRef, &from, &back, -1, 0, 0, 0x61);
         OBJ_tdst_GameObject *hit = AIModel_ResolveRef(hitRef);
@@ -351,7 +349,7 @@ void Camera_fn_ComputeReturnPlacement(OBJ_tdst_GameObject *camera, int32_t kind)
     target.z += lift;
     S::TargetPos(self) = target;
     S::ReturnPos(self) = S::WorkPos(self);
-    V look = Sub(Sub(r, target), S::mv_CombatOffset(self));
+    V look = InsertSub(InsertSub(r, target), S::mv_CombatOffset(self));
     float blend = 0.0f;
     const V toCamera{};
     Camera_fn_GetCombatBlend(camera, &blend, &toCamera);

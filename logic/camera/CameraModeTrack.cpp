@@ -37,13 +37,11 @@ using S = SlotsCamera;
 using Z = SlotsCamZone;
 using V = MATH_tdst_Vector;
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
 enum {
-    kManager, kHero, kCombatManager, kRecentreTrack, kFramingTrack, kFollowTrack, kCombatTrack,
-    kSoundClose, kSoundFraming, kSoundDefault, kSoundPlace, kKeys
+    kManager, kModeTrackHero, kModeTrackCombatManager, kRecentreTrack, kFramingTrack, kFollowTrack, kCombatTrack,
+    kSoundClose, kSoundFraming, kSoundDefault, kSoundPlace, kModeTrackKeys
 };
-RefCache<kKeys> g_refs({{{'(', AIModel_C_Key_CameraManager},
+RefCache<kModeTrackKeys> g_modeTrackRefs({{{'(', AIModel_C_Key_CameraManager},
                          {'(', AIModel_C_Key_Hero},
                          {'(', Camera_C_CombatManagerKey},
                          {'\'', Camera_C_RecentreViewTrackKey},
@@ -60,8 +58,8 @@ constexpr int32_t kZoneCut = 2, kZoneFreecam = CamZone_C_TypeFreecam, kSkipBlend
 constexpr int32_t kEffect = 4, kSoundGroup = 2;
 constexpr float kFlipGuard = 0.45f, kPi = 3.141593f;
 
-V Add(const V &a, const V &b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V Sub(const V &a, const V &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V ModeTrackAdd(const V &a, const V &b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+V ModeTrackSub(const V &a, const V &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
 OBJ_tdst_GameObject *ActiveZone() { return AIModel_ResolveRef(S::ActiveZone(Self())); }
 
@@ -77,8 +75,8 @@ float ZoneFov(OBJ_tdst_GameObject *zone) {
     return fov;
 }
 
-int32_t HeroMode() {
-    AI_tdst_Instance *hero = AI_InstanceOf(g_refs.Object(kHero));
+int32_t ModeTrackHeroMode() {
+    AI_tdst_Instance *hero = AI_InstanceOf(g_modeTrackRefs.Object(kModeTrackHero));
     return hero ? SlotsVantor::mi_BhvClass(hero) : 0;
 }
 
@@ -117,7 +115,7 @@ void GuardFlip() {
 // The zone's sight from the placement point, then Sight taken as the destination sight.
 void AimFromPlacement(OBJ_tdst_GameObject *zone) {
     AI_tdst_Instance *self = Self();
-    V d = Sub(Add(S::ReferencePos(self), ZoneLookOffset(zone)), S::PlacementPoint(self));
+    V d = ModeTrackSub(ModeTrackAdd(S::ReferencePos(self), ZoneLookOffset(zone)), S::PlacementPoint(self));
     float blend = 0.0f;
     fnf_GetCameraBlend(zone, &blend, S::DistanceShift(self), 1);
     d.z += blend;
@@ -179,7 +177,7 @@ bool PlaceAtZoneCamera(OBJ_tdst_GameObject *camera, int32_t mode, OBJ_tdst_GameO
         V reference, vector, constrained, clamped;
         fnv_GetReferencePosition(camera, &reference, S::FollowedActor(self));
         Camera_fn_GetZoneVector(camera, &vector);
-        const V point = Add(reference, vector);
+        const V point = ModeTrackAdd(reference, vector);
         CamZone_fn_ConstrainPoint(zone, &constrained, &point);
         CamZone_fn_ClampToZone(zone, &clamped, &constrained);
         S::PlacementPoint(self) = clamped;
@@ -189,15 +187,15 @@ bool PlaceAtZoneCamera(OBJ_tdst_GameObject *camera, int32_t mode, OBJ_tdst_GameO
     if (OBJ_tdst_GameObject *target = AIModel_ResolveRef(Z::mo_Target(z))) {
         V offset{};
         CamZone_fn_GetLookAtOffset(zone, &offset);
-        look = Add(Add(CameraModel_Position(target), offset), ZoneLookOffset(zone));
+        look = ModeTrackAdd(ModeTrackAdd(CameraModel_Position(target), offset), ZoneLookOffset(zone));
     } else if (mode == 13) {
         V lookAt{};
         fnv_GetLookAtPoint(camera, &lookAt, &S::DefaultLookAt(self));
-        look = Add(Add(S::ReferencePos(self), lookAt), ZoneLookOffset(zone));
+        look = ModeTrackAdd(ModeTrackAdd(S::ReferencePos(self), lookAt), ZoneLookOffset(zone));
     } else {
-        look = Add(S::ReferencePos(self), {0.0f, 0.0f, HeroMode() == 7 ? 1.0f : 1.45f});
+        look = ModeTrackAdd(S::ReferencePos(self), {0.0f, 0.0f, ModeTrackHeroMode() == 7 ? 1.0f : 1.45f});
     }
-    SetDestSight(Sub(look, S::PlacementPoint(self)));
+    SetDestSight(ModeTrackSub(look, S::PlacementPoint(self)));
     S::Sight(self) = S::DestSight(self);
     SkipBlendOnAction();
     return true;
@@ -246,7 +244,7 @@ bool MakeDestination(OBJ_tdst_GameObject *camera, int32_t mode) {
         S::PlacementPoint(self) = S::ReturnPos(self);
         S::DestSight(self) = S::ReturnSight(self);
         S::TargetFov(self) = S::InsertFov(self);
-        if (HeroMode() == 20 || HeroMode() == 21) S::TransitionProgress(self) = 1.0f;
+        if (ModeTrackHeroMode() == 20 || ModeTrackHeroMode() == 21) S::TransitionProgress(self) = 1.0f;
         return true;
     case 8:
     case 14: S::TargetFov(self) = fov; return true;
@@ -291,7 +289,7 @@ void PlayEntrySound(OBJ_tdst_GameObject *camera, int32_t mode) {
             S::PlayModeSound(self) = 0;
         }
     }
-    if (row >= 0) AI_EvalFunc_SNDCall_C(camera, kSoundGroup, g_refs.Value(row));
+    if (row >= 0) AI_EvalFunc_SNDCall_C(camera, kSoundGroup, g_modeTrackRefs.Value(row));
 }
 
 float BlendSpeed(int32_t mode) {
@@ -327,10 +325,10 @@ void Close(OBJ_tdst_GameObject *camera, int32_t mode) {
         S::FramingWideFov(self) = fov;
         S::FovLimit(self) = -1.0f;
         int32_t counter = 0;
-        if (OBJ_tdst_GameObject *hero = g_refs.Object(kHero)) Vantor_fn_iGetCounter(hero, &counter);
+        if (OBJ_tdst_GameObject *hero = g_modeTrackRefs.Object(kModeTrackHero)) Vantor_fn_iGetCounter(hero, &counter);
         S::RecentreCounter(self) = counter;
         S::FramingSight(self) = S::ActorSight(self);
-        CameraModel_SetTrack(2, g_refs.Function(kRecentreTrack));
+        CameraModel_SetTrack(2, g_modeTrackRefs.Function(kRecentreTrack));
         break;
     }
     case 1:
@@ -343,7 +341,7 @@ void Close(OBJ_tdst_GameObject *camera, int32_t mode) {
         AI_tdst_Instance *vars = AI_InstanceOf(zone);
         AI_EvalFunc_VIEWFovSet_C(0, ZoneFov(vars ? AIModel_ResolveRef(Z::mo_AlternativeZone(vars)) : nullptr));
         Camera_fn_FindFovLimit(camera);
-        CameraModel_SetTrack(2, g_refs.Function(kFramingTrack));
+        CameraModel_SetTrack(2, g_modeTrackRefs.Function(kFramingTrack));
         break;
     }
     case 11:
@@ -353,7 +351,7 @@ void Close(OBJ_tdst_GameObject *camera, int32_t mode) {
             S::LookAtPoint(self) = {};
             S::TargetPos(self) = CameraModel_Position(camera);
             S::Sight(self) = CameraSight(camera);
-            CameraModel_SetTrack(2, g_refs.Function(kFollowTrack));
+            CameraModel_SetTrack(2, g_modeTrackRefs.Function(kFollowTrack));
             break;
         }
         [[fallthrough]];
@@ -369,7 +367,7 @@ void Close(OBJ_tdst_GameObject *camera, int32_t mode) {
         S::AppliedCameraState(self) = 0;
         if (mode == 15) {
             S::ReplaceRequest(self) = 1;
-            CameraModel_SetTrack(2, g_refs.Function(kFollowTrack));
+            CameraModel_SetTrack(2, g_modeTrackRefs.Function(kFollowTrack));
         } else {
             fn_UpdateCameraState(camera, 2);
         }
@@ -378,7 +376,7 @@ void Close(OBJ_tdst_GameObject *camera, int32_t mode) {
         fn_SetCameraTimeScale(camera, 1.0f, 0);
         S::ManualOrbit(self) = 0;
         S::CombatCameraActive(self) = 0;
-        CameraModel_SetTrack(2, g_refs.Function(kCombatTrack));
+        CameraModel_SetTrack(2, g_modeTrackRefs.Function(kCombatTrack));
         break;
     case 8:
     case 12:
@@ -413,8 +411,8 @@ void Close(OBJ_tdst_GameObject *camera, int32_t mode) {
 int Camera_BehaviourModeTrack() {
     OBJ_tdst_GameObject *camera = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
-    g_refs.Refresh();
-    AI_tdst_Instance *manager = AI_InstanceOf(g_refs.Object(kManager));
+    g_modeTrackRefs.Refresh();
+    AI_tdst_Instance *manager = AI_InstanceOf(g_modeTrackRefs.Object(kManager));
     const bool pathWaits = manager && SlotsCAM_Manager::State(manager) == 4 && SlotsCAM_Manager::PathFovApplied(manager) == 0;
     if (pathWaits || !ActiveZone()) {
         S::ViewMode(self) = 0;
@@ -423,7 +421,7 @@ int Camera_BehaviourModeTrack() {
     }
     fn_ResetCameraModel(camera);
     Camera_fn_ResetRayCache(camera);
-    if (OBJ_tdst_GameObject *combat = g_refs.Object(kCombatManager)) {
+    if (OBJ_tdst_GameObject *combat = g_modeTrackRefs.Object(kModeTrackCombatManager)) {
         int32_t flag = 0;
         OBJ_tdst_GameObject *owner = nullptr;
         CombatManager_fn_GetOwnerFlag(combat, &flag);
@@ -464,9 +462,9 @@ void Camera_fn_FindFovLimit(OBJ_tdst_GameObject *camera) {
     AI_tdst_Instance *self = Self();
     if (S::FovLimit(self) != -1.0f) return;
     const V up{0.0f, 0.0f, 1.0f}, kept = CameraSight(camera);
-    const V look = Sub(Add(S::ReferencePos(self), {0.0f, 0.0f, 1.45f}), CameraModel_Position(camera));
+    const V look = ModeTrackSub(ModeTrackAdd(S::ReferencePos(self), {0.0f, 0.0f, 1.45f}), CameraModel_Position(camera));
     if (!Vec3_IsNull(&look)) AI_EvalFunc_OBJRotationSet_C(camera, &look, &up);
-    const V top = Add(S::ReferencePos(self), {0.0f, 0.0f, 1.85f});
+    const V top = ModeTrackAdd(S::ReferencePos(self), {0.0f, 0.0f, 1.85f});
     // Never below one step: a field of view of 0 projects nothing.
     float f = S::FramingWideFov(self) + 0.05f;
     while (f >= 0.1f - 1e-4f) {

@@ -29,10 +29,8 @@ namespace {
 
 using S = SlotsCamera;
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
-enum { kManager, kHero, kGlobalState, kHeroModel, kDispatcher, kBehaviourTrack, kKeys };
-RefCache<kKeys> g_refs({{{'(', CAM_Manager_C_ObjectKey},
+enum { kOrbitManager, kOrbitHero, kOrbitGlobalState, kHeroModel, kDispatcher, kBehaviourTrack, kOrbitKeys };
+RefCache<kOrbitKeys> g_orbitRefs({{{'(', CAM_Manager_C_ObjectKey},
                          {'(', AIModel_C_Key_Hero},
                          {'(', AIModel_C_Key_GlobalState},
                          {'*', Camera_C_HeroModelKey},
@@ -42,7 +40,7 @@ RefCache<kKeys> g_refs({{{'(', CAM_Manager_C_ObjectKey},
 constexpr float kBaseDistance = 8.0f;
 constexpr float kDegrees = 0.017453f;
 
-float Rate(float v) { return CameraModel_Deflected(v) ? CameraModel_Response(v) : 0.0f; }
+float OrbitRate(float v) { return CameraModel_Deflected(v) ? CameraModel_Response(v) : 0.0f; }
 
 void ApplySight(OBJ_tdst_GameObject *camera, const MATH_tdst_Vector &direction) {
     const MATH_tdst_Vector sight = CameraModel_Unit(direction), up{0.0f, 0.0f, 1.0f};
@@ -57,15 +55,15 @@ int Camera_State2Track() {
     OBJ_tdst_GameObject *camera = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
     if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    g_orbitRefs.Refresh();
     int32_t slotted = 0;
     fni_HasActiveZone(camera, &slotted);
     if (slotted) {
         S::ViewMode(self) = 0;
-        CameraModel_SetTrack(3, g_refs.Function(kDispatcher));
+        CameraModel_SetTrack(3, g_orbitRefs.Function(kDispatcher));
     }
     OBJ_tdst_GameObject *actor = AIModel_ResolveRef(S::FollowedActor(self));
-    AI_tdst_Instance *manager = AI_InstanceOf(g_refs.Object(kManager));
+    AI_tdst_Instance *manager = AI_InstanceOf(g_orbitRefs.Object(kOrbitManager));
     if (!actor || (manager && SlotsCAM_Manager::State(manager) == 4)) return AIModel_C_TrackDone;
 
     MATH_tdst_Vector p, look;
@@ -82,13 +80,13 @@ int Camera_State2Track() {
         fn_ResetCameraModel(camera);
     } else {
         const MATH_tdst_Vector stick = CameraModel_Stick(1, S::PlayerIndex(self));
-        S::OrbitStep(self) = -(dt * S::OrbitSpeed(self) * Rate(stick.x) * 2.0f);
-        const auto *heroModel = Mem_WordTo<AI_tdst_Model>(g_refs.Value(kHeroModel));
-        AI_tdst_Instance *hero = AI_InstanceOf(g_refs.Object(kHero));
+        S::OrbitStep(self) = -(dt * S::OrbitSpeed(self) * OrbitRate(stick.x) * 2.0f);
+        const auto *heroModel = Mem_WordTo<AI_tdst_Model>(g_orbitRefs.Value(kHeroModel));
+        AI_tdst_Instance *hero = AI_InstanceOf(g_orbitRefs.Object(kOrbitHero));
         const bool locked = heroModel && AI_EvalFunc_AIModelIs_C(actor, heroModel) && hero &&
                             SlotsVantor::mi_BhvClass(hero) == 1;
         if (!locked)
-            S::DistanceShift(self) = std::clamp(dt * 5.0f * Rate(stick.y) + S::DistanceShift(self), -7.5f, 2.0f);
+            S::DistanceShift(self) = std::clamp(dt * 5.0f * OrbitRate(stick.y) + S::DistanceShift(self), -7.5f, 2.0f);
     }
     const float d = std::fabs(kBaseDistance + S::DistanceShift(self));
     S::Distance(self) = d;
@@ -112,8 +110,8 @@ int Camera_RecentreViewTrack() {
     OBJ_tdst_GameObject *camera = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
     if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
-    OBJ_tdst_GameObject *hero = g_refs.Object(kHero);
+    g_orbitRefs.Refresh();
+    OBJ_tdst_GameObject *hero = g_orbitRefs.Object(kOrbitHero);
     AI_tdst_Instance *heroVars = AI_InstanceOf(hero);
     const MATH_tdst_Vector heroAt = CameraModel_Position(hero), &start = S::RecentrePos(self);
     bool moved = heroVars && SlotsVantor::mi_BhvId(heroVars) == 1092
@@ -147,7 +145,7 @@ int Camera_RecentreViewTrack() {
         S::ViewMode(self) = 0;
         S::Mode(self) = 3;
         S::ModeChanged(self) = 1;
-        CameraModel_SetTrack(2, g_refs.Function(kBehaviourTrack));
+        CameraModel_SetTrack(2, g_orbitRefs.Function(kBehaviourTrack));
         return AIModel_C_TrackDone;
     }
 
@@ -155,7 +153,7 @@ int Camera_RecentreViewTrack() {
     fnf_GetTimeScale(camera, &dt);
     MATH_tdst_Vector d{0.0f, 0.0f, 0.0f};
     AI_EvalFunc_OBJSightGet_C(camera, &d);
-    AI_tdst_Instance *state = AI_InstanceOf(g_refs.Object(kGlobalState));
+    AI_tdst_Instance *state = AI_InstanceOf(g_orbitRefs.Object(kOrbitGlobalState));
     const float sy = state && SlotsGlobalState::mi_LookNotInverted(state) ? sy0 : -sy0;
     if (sx != 0.0f) d = CameraModel_TurnZ(d, dt * sx * 1.25f);
     if (sy != 0.0f && zone) {

@@ -25,38 +25,36 @@ namespace {
 using S = SlotsCamera;
 using Z = SlotsCamZone;
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
+enum { kPlacementHero, kPlacementCombatTrack, kPlacementKeys };
+RefCache<kPlacementKeys> g_placementRefs({{{'(', AIModel_C_Key_Hero}, {'\'', Camera_C_CombatTrackKey}}});
 
-enum { kHero, kCombatTrack, kKeys };
-RefCache<kKeys> g_refs({{{'(', AIModel_C_Key_Hero}, {'\'', Camera_C_CombatTrackKey}}});
-
-constexpr float kBaseDistance = 8.0f;
-constexpr float kDegrees = 0.017453f;
+constexpr float kPlacementBaseDistance = 8.0f;
+constexpr float kPlacementDegrees = 0.017453f;
 constexpr float kProbeAngles[Camera_C_ProbeDirections] = {3.1415927f, 0.0f,      1.5707964f, 4.712389f,
                                                           3.926991f,  0.785398f, 2.356194f,  5.497787f};
 
 bool InCombat() {
-    AI_tdst_Function *combat = g_refs.Function(kCombatTrack);
+    AI_tdst_Function *combat = g_placementRefs.Function(kPlacementCombatTrack);
     return combat && Self()->apst_TrackFunction[2] == combat;
 }
 
 OBJ_tdst_GameObject *ZoneObject() { return AIModel_ResolveRef(S::ActiveZone(Self())); }
-AI_tdst_Instance *ZoneVars() { return AI_InstanceOf(ZoneObject()); }
+AI_tdst_Instance *PlacementZoneVars() { return AI_InstanceOf(ZoneObject()); }
 
-int32_t HeroState() {
-    AI_tdst_Instance *hero = AI_InstanceOf(g_refs.Object(kHero));
+int32_t PlacementHeroState() {
+    AI_tdst_Instance *hero = AI_InstanceOf(g_placementRefs.Object(kPlacementHero));
     return hero ? SlotsVantor::mi_BhvId(hero) : 0;
 }
 
-MATH_tdst_Vector Add(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-MATH_tdst_Vector Sub(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-MATH_tdst_Vector Scaled(const MATH_tdst_Vector &v, float length) {
+MATH_tdst_Vector PlacementAdd(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+MATH_tdst_Vector PlacementSub(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+MATH_tdst_Vector PlacementScaled(const MATH_tdst_Vector &v, float length) {
     MATH_tdst_Vector out;
     Vec3_SetLength(&out, &v, length);
     return out;
 }
 
-float HorizontalDistance(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
+float PlacementHorizontalDistance(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
     return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
 }
 
@@ -68,10 +66,10 @@ MATH_tdst_Vector LookTarget(OBJ_tdst_GameObject *camera, bool combat) {
         offset = S::mv_CombatOffset(Self());
     else
         fnv_GetLookAtPoint(camera, &offset, &S::DefaultLookAt(Self()));
-    return Add(reference, offset);
+    return PlacementAdd(reference, offset);
 }
 
-float ZShift(OBJ_tdst_GameObject *camera, float z, bool combat) {
+float PlacementZShift(OBJ_tdst_GameObject *camera, float z, bool combat) {
     float shift = 0.0f;
     fnf_ComputeZShift(camera, &shift, z, combat ? 1 : 0);
     return shift;
@@ -80,8 +78,8 @@ float ZShift(OBJ_tdst_GameObject *camera, float z, bool combat) {
 // A ray from `from` toward `to` that starts `clearance` out and stops as short; 1 on a hit (hit words recorded).
 int32_t RayBetween(OBJ_tdst_GameObject *camera, const MATH_tdst_Vector &from, const MATH_tdst_Vector &to,
                    float clearance, int32_t index, int32_t flags) {
-    const MATH_tdst_Vector v = Sub(to, from), step = Scaled(v, clearance);
-    const MATH_tdst_Vector origin = Add(from, step), vector = Sub(v, step);
+    const MATH_tdst_Vector v = PlacementSub(to, from), step = PlacementScaled(v, clearance);
+    const MATH_tdst_Vector origin = PlacementAdd(from, step), vector = PlacementSub(v, step);
     int32_t hit = 0;
     Camera_fn_RayTestCached(camera, &hit, index, &origin, &vector, -1, 0, 0, flags);
     return hit;
@@ -93,14 +91,14 @@ MATH_tdst_Vector Blend(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b, flo
     return out;
 }
 
-bool IsZero(const MATH_tdst_Vector &v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+bool PlacementIsZero(const MATH_tdst_Vector &v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 
 } // namespace
 
 void CameraModel_PlaceOnZoneTrajectory(OBJ_tdst_GameObject *camera) {
     S::Procedure scope(camera);
-    g_refs.Refresh();
-    AI_tdst_Instance *self = Self(), *zone = ZoneVars();
+    g_placementRefs.Refresh();
+    AI_tdst_Instance *self = Self(), *zone = PlacementZoneVars();
     OBJ_tdst_GameObject *zoneObject = ZoneObject();
     if (!zone) return;
     const float top = Z::mf_RangeTop(zone), bottom = Z::mf_RangeBottom(zone);
@@ -113,42 +111,42 @@ void CameraModel_PlaceOnZoneTrajectory(OBJ_tdst_GameObject *camera) {
         S::DistanceShift(self) = (bottom + top) / 2.0f;
     }
     const bool zoneYaw = Z::mf_FixedYaw(zone) > 0.0f;
-    const float length = kBaseDistance + S::DistanceShift(self);
-    MATH_tdst_Vector point = zoneYaw ? Add(t, CameraModel_ZoneDirection(zoneObject, S::DistanceShift(self)))
-                                     : Add(t, {0.0f, length, 0.0f});
-    S::Distance(self) = HorizontalDistance(t, point);
+    const float length = kPlacementBaseDistance + S::DistanceShift(self);
+    MATH_tdst_Vector point = zoneYaw ? PlacementAdd(t, CameraModel_ZoneDirection(zoneObject, S::DistanceShift(self)))
+                                     : PlacementAdd(t, {0.0f, length, 0.0f});
+    S::Distance(self) = PlacementHorizontalDistance(t, point);
     if (!zoneYaw) {
-        MATH_tdst_Vector toCamera = Sub(CameraModel_Position(camera), t);
+        MATH_tdst_Vector toCamera = PlacementSub(CameraModel_Position(camera), t);
         toCamera.z = 0.0f;
-        point = Add(t, Scaled(toCamera, S::Distance(self)));
+        point = PlacementAdd(t, PlacementScaled(toCamera, S::Distance(self)));
     }
     S::WorkPos(self) = point;
     fnf_GetCameraParamA(zoneObject, &S::TargetFov(self));
-    point.z += ZShift(camera, point.z, false);
+    point.z += PlacementZShift(camera, point.z, false);
     S::PlacementPoint(self) = point;
     if (!RayBetween(camera, t, point, 0.0f, -1, 0x6F)) return;
     int32_t slot = 0, free = 0;
     for (; slot < Camera_C_ProbeDirections && !free; ++slot) Camera_fn_ProbeDirection(camera, &free, slot, 0, 1);
     S::PlacementSlot(self) = free ? slot - 1 : Camera_C_ProbeDirections;
     MATH_tdst_Vector at = S::WorkPos(self);
-    at.z += ZShift(camera, at.z, false);
+    at.z += PlacementZShift(camera, at.z, false);
     S::PlacementPoint(self) = at;
 }
 
 void Camera_fn_ComputeDesiredPosition(OBJ_tdst_GameObject *camera, MATH_tdst_Vector *out) {
     S::Procedure scope(camera);
-    g_refs.Refresh();
+    g_placementRefs.Refresh();
     AI_tdst_Instance *self = Self();
     const bool combat = InCombat();
     const MATH_tdst_Vector t = LookTarget(camera, combat);
-    MATH_tdst_Vector d = Sub(S::WorkPos(self), t);
+    MATH_tdst_Vector d = PlacementSub(S::WorkPos(self), t);
     const float height = d.z;
     d.z = 0.0f;
-    d = Scaled(d, kBaseDistance + S::DistanceShift(self));
+    d = PlacementScaled(d, kPlacementBaseDistance + S::DistanceShift(self));
     d.z = height;
     d = CameraModel_TurnZ(d, -S::OrbitStep(self));
-    *out = Add(t, d);
-    out->z += ZShift(camera, out->z, combat);
+    *out = PlacementAdd(t, d);
+    out->z += PlacementZShift(camera, out->z, combat);
 }
 
 namespace {
@@ -158,8 +156,8 @@ namespace {
 void Probe(OBJ_tdst_GameObject *camera, int32_t *free, int32_t direction, int32_t bCombat, int32_t bUpdate,
            bool lenient) {
     S::Procedure scope(camera);
-    g_refs.Refresh();
-    AI_tdst_Instance *self = Self(), *zone = ZoneVars();
+    g_placementRefs.Refresh();
+    AI_tdst_Instance *self = Self(), *zone = PlacementZoneVars();
     *free = 0;
     if (direction < 0 || direction >= Camera_C_ProbeDirections) return;
     const float old = S::DistanceShift(self);
@@ -169,25 +167,25 @@ void Probe(OBJ_tdst_GameObject *camera, int32_t *free, int32_t direction, int32_
 
     MATH_tdst_Vector sight{0.0f, 1.0f, 0.0f};
     if (OBJ_tdst_GameObject *actor = AIModel_ResolveRef(S::FollowedActor(self))) AI_EvalFunc_OBJSightGet_C(actor, &sight);
-    const float a = CameraModel_AngleZ({0.0f, kBaseDistance, 0.0f}, sight);
+    const float a = CameraModel_AngleZ({0.0f, kPlacementBaseDistance, 0.0f}, sight);
     const float angle = a < 0.0f ? kProbeAngles[direction] + a : a - kProbeAngles[direction];
     auto pointAt = [&](float shift) {
-        return Add(t, CameraModel_TurnZ({0.0f, kBaseDistance + shift, 0.0f}, angle));
+        return PlacementAdd(t, CameraModel_TurnZ({0.0f, kPlacementBaseDistance + shift, 0.0f}, angle));
     };
     MATH_tdst_Vector p = pointAt(S::DistanceShift(self));
-    p.z += ZShift(camera, p.z, bCombat != 0);
+    p.z += PlacementZShift(camera, p.z, bCombat != 0);
 
-    const float clearance = HeroState() == 1091 ? 1.0f : 0.1f;
+    const float clearance = PlacementHeroState() == 1091 ? 1.0f : 0.1f;
     if (RayBetween(camera, t, p, clearance, -1, 0)) {
         MATH_tdst_Vector hitPoint;
         AI_EvalFunc_COLRayHitPointGet_C(camera, &hitPoint);
-        const float h = HorizontalDistance(t, hitPoint);
-        if (!lenient && kBaseDistance + bottom + S::CollisionRadius(self) >= h) {
+        const float h = PlacementHorizontalDistance(t, hitPoint);
+        if (!lenient && kPlacementBaseDistance + bottom + S::CollisionRadius(self) >= h) {
             if (bUpdate) S::DistanceShift(self) = old;
             return;
         }
         if (bUpdate) {
-            S::DistanceShift(self) = h - S::CollisionRadius(self) - kBaseDistance;
+            S::DistanceShift(self) = h - S::CollisionRadius(self) - kPlacementBaseDistance;
             p = pointAt(S::DistanceShift(self));
         }
     }
@@ -209,24 +207,24 @@ void Camera_fn_ProbeDirectionLenient(OBJ_tdst_GameObject *camera, int32_t *ok, i
 
 void Camera_fn_PrepareCloseView(OBJ_tdst_GameObject *camera, int32_t *out) {
     S::Procedure scope(camera);
-    g_refs.Refresh();
+    g_placementRefs.Refresh();
     AI_tdst_Instance *self = Self();
-    OBJ_tdst_GameObject *hero = g_refs.Object(kHero);
+    OBJ_tdst_GameObject *hero = g_placementRefs.Object(kPlacementHero);
     *out = 0;
-    S::PlacementPoint(self) = Add(S::ReferencePos(self), {0.0f, 0.0f, 1.5f});
+    S::PlacementPoint(self) = PlacementAdd(S::ReferencePos(self), {0.0f, 0.0f, 1.5f});
     if (hero) AI_EvalFunc_OBJSightGet_C(hero, &S::DestSight(self));
     OBJ_tdst_GameObject *zone = ZoneObject();
     if (!zone) return;
     fnf_GetCameraParamA(zone, &S::TargetFov(self));
-    const int32_t state = HeroState();
+    const int32_t state = PlacementHeroState();
     const MATH_tdst_Vector &sight = S::DestSight(self);
     if (state == 1091 || state == 1092 || state == 1093) {
         const float pull = state == 1091 ? 0.5f : 0.25f;
-        S::PlacementPoint(self) = Sub(S::PlacementPoint(self), {sight.x * pull, sight.y * pull, sight.z * pull});
+        S::PlacementPoint(self) = PlacementSub(S::PlacementPoint(self), {sight.x * pull, sight.y * pull, sight.z * pull});
     } else {
         const MATH_tdst_Vector v{sight.x * 0.75f, sight.y * 0.75f, sight.z * 0.75f};
-        if (RayBetween(camera, S::PlacementPoint(self), Add(S::PlacementPoint(self), v), 0.0f, -1, 0x6F))
-            S::PlacementPoint(self) = Sub(S::PlacementPoint(self), v);
+        if (RayBetween(camera, S::PlacementPoint(self), PlacementAdd(S::PlacementPoint(self), v), 0.0f, -1, 0x6F))
+            S::PlacementPoint(self) = PlacementSub(S::PlacementPoint(self), v);
     }
     const float turn = CameraModel_AngleZ(S::TransitionStartSight(self), S::DestSight(self));
     if (AI_EvalFunc_MATHFloatNear_C(std::fabs(turn), 3.1415927f, 0.45f))
@@ -236,8 +234,8 @@ void Camera_fn_PrepareCloseView(OBJ_tdst_GameObject *camera, int32_t *out) {
 
 void Camera_fn_PlaceForMode(OBJ_tdst_GameObject *camera, int32_t *done, float speed) {
     S::Procedure scope(camera);
-    g_refs.Refresh();
-    AI_tdst_Instance *self = Self(), *zone = ZoneVars();
+    g_placementRefs.Refresh();
+    AI_tdst_Instance *self = Self(), *zone = PlacementZoneVars();
     OBJ_tdst_GameObject *zoneObject = ZoneObject();
     float dt = 0.0f;
     fnf_GetTimeScale(camera, &dt);
@@ -256,13 +254,13 @@ void Camera_fn_PlaceForMode(OBJ_tdst_GameObject *camera, int32_t *done, float sp
             Camera_fn_PrepareCloseView(camera, &ready);
         }
     } else if ((mode == 3 || mode == 16) && freecam) {
-        AI_tdst_Instance *hero = AI_InstanceOf(g_refs.Object(kHero));
+        AI_tdst_Instance *hero = AI_InstanceOf(g_placementRefs.Object(kPlacementHero));
         const bool heroMoves = hero && SlotsVantor::mf_MoveInput(hero) != 0.0f;
         if (heroMoves || Z::mi_FixedPoint(zone)) {
             int32_t free = 0;
             Camera_fn_ProbeDirection(camera, &free, S::PlacementSlot(self), 0, 1);
             MATH_tdst_Vector at = S::WorkPos(self);
-            at.z += ZShift(camera, at.z, false);
+            at.z += PlacementZShift(camera, at.z, false);
             S::PlacementPoint(self) = at;
         }
     } else if (mode == 2) {
@@ -279,7 +277,7 @@ void Camera_fn_PlaceForMode(OBJ_tdst_GameObject *camera, int32_t *done, float sp
     const MATH_tdst_Vector at = Blend(S::StartPos(self), S::PlacementPoint(self), c);
     fn_SetPositionAndUpdate(camera, &at);
 
-    const MATH_tdst_Vector head = Add(S::ReferencePos(self), {0.0f, 0.0f, 1.5f});
+    const MATH_tdst_Vector head = PlacementAdd(S::ReferencePos(self), {0.0f, 0.0f, 1.5f});
     const float fromHead = Vec3_Distance(&at, &head);
     if ((mode == 0 || mode == 4) && (fromHead < 0.75f || c > 0.9f)) fn_UpdateFollowedActor(camera, 0);
     if ((mode == 1 || mode == 3) && (fromHead >= 0.75f || c > 0.9f)) fn_UpdateFollowedActor(camera, 1);
@@ -291,24 +289,24 @@ void Camera_fn_PlaceForMode(OBJ_tdst_GameObject *camera, int32_t *done, float sp
         turned = offset;
         if (Z::mi_TurnWithActor(zone))
             AI_EvalFunc_MATHVecTransform_C(AIModel_ResolveRef(S::FollowedActor(self)), &offset, &turned);
-        MATH_tdst_Vector direction = Sub(Add(S::ReferencePos(self), turned), at);
+        MATH_tdst_Vector direction = PlacementSub(PlacementAdd(S::ReferencePos(self), turned), at);
         float blend = 0.0f;
         fnf_GetCameraBlend(zoneObject, &blend, -1.0f, 1);
         direction.z += blend;
         S::DestSight(self) = CameraModel_Unit(direction);
         sight = mode == 2 || mode == 3 ? Blend(S::TransitionStartSight(self), S::DestSight(self), c) : S::DestSight(self);
     } else if (mode == 9) {
-        const MATH_tdst_Vector look = Sub(Add(S::ReferencePos(self), {0.0f, 0.0f, 0.75f}), at);
-        sight = CameraModel_TurnZ(look, S::LookAside(self).z * kDegrees * c);
+        const MATH_tdst_Vector look = PlacementSub(PlacementAdd(S::ReferencePos(self), {0.0f, 0.0f, 0.75f}), at);
+        sight = CameraModel_TurnZ(look, S::LookAside(self).z * kPlacementDegrees * c);
     } else {
         sight = Blend(S::TransitionStartSight(self), S::DestSight(self), c);
     }
 
     MATH_tdst_Vector up{0.0f, 0.0f, 1.0f};
-    if ((mode == 10 || mode == 11) && !IsZero(S::TargetUp(self))) up = Blend(S::StartUp(self), S::TargetUp(self), c);
+    if ((mode == 10 || mode == 11) && !PlacementIsZero(S::TargetUp(self))) up = Blend(S::StartUp(self), S::TargetUp(self), c);
     sight = CameraModel_Unit(sight);
     const MATH_tdst_Vector worldUp{0.0f, 0.0f, 1.0f};
-    if (!IsZero(sight)) {
+    if (!PlacementIsZero(sight)) {
         AI_EvalFunc_OBJRotationSet_C(camera, &sight, &worldUp);
         S::Sight(self) = sight;
     }

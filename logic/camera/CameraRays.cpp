@@ -14,8 +14,6 @@ namespace {
 
 using S = SlotsCamera;
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
 constexpr int32_t kSurfaceMask = 0xffff;
 constexpr int32_t kSurfaceCameraBlocks = 0x400;
 constexpr int32_t kSurfaceSecondPass = 0x20;

@@ -22,10 +22,8 @@ namespace {
 
 using S = SlotsCamera;
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
-enum { kManager, kGlobalState, kHero, kPathTrack, kBehaviourTrack, kKeys };
-RefCache<kKeys> g_refs({{{'(', CAM_Manager_C_ObjectKey},
+enum { kRequestsManager, kRequestsGlobalState, kRequestsHero, kPathTrack, kRequestsBehaviourTrack, kRequestsKeys };
+RefCache<kRequestsKeys> g_requestsRefs({{{'(', CAM_Manager_C_ObjectKey},
                          {'(', AIModel_C_Key_GlobalState},
                          {'(', AIModel_C_Key_Hero},
                          {'\'', Camera_C_ScriptedPathTrackKey},
@@ -49,10 +47,10 @@ void RaiseSpecialView(int32_t kind) {
 void Camera_fn_StartShake(OBJ_tdst_GameObject *camera, float duration, float rollAmplitude, float sightAmplitude,
                           int32_t bForce, float fadeIn, float fadeOut) {
     S::Procedure scope(camera);
-    g_refs.Refresh();
+    g_requestsRefs.Refresh();
     AI_tdst_Instance *self = Self();
     int32_t state = 0;
-    if (OBJ_tdst_GameObject *manager = g_refs.Object(kManager)) CAM_Manager_fn_GetState(manager, &state);
+    if (OBJ_tdst_GameObject *manager = g_requestsRefs.Object(kRequestsManager)) CAM_Manager_fn_GetState(manager, &state);
     if (state != 1 || (S::ShakeActive(self) && !bForce)) return;
     S::ShakeActive(self) = 1;
     S::ShakeDuration(self) = duration;
@@ -77,8 +75,8 @@ void Camera_fn_SetHeroRequest(OBJ_tdst_GameObject *camera, int32_t which) {
 }
 
 void Camera_fn_SetInsertFrequency(OBJ_tdst_GameObject *camera, int32_t level) {
-    g_refs.Refresh();
-    if (AI_tdst_Instance *state = AI_InstanceOf(g_refs.Object(kGlobalState)))
+    g_requestsRefs.Refresh();
+    if (AI_tdst_Instance *state = AI_InstanceOf(g_requestsRefs.Object(kRequestsGlobalState)))
         SlotsGlobalState::mi_InsertFrequency(state) = level;
     // A map without the camera (the title map's) keeps the level for the next one.
     if (!camera || level < 0 || level >= int32_t(std::size(kInsertFactors))) return;
@@ -89,8 +87,8 @@ void Camera_fn_SetInsertFrequency(OBJ_tdst_GameObject *camera, int32_t level) {
 
 void Camera_fn_bCanStartSpecialView(OBJ_tdst_GameObject *camera, int32_t *out) {
     S::Procedure scope(camera);
-    g_refs.Refresh();
-    AI_tdst_Function *path = g_refs.Function(kPathTrack);
+    g_requestsRefs.Refresh();
+    AI_tdst_Function *path = g_requestsRefs.Function(kPathTrack);
     *out = S::SpecialViewActive(Self()) == 0 && !(path && Self()->apst_TrackFunction[2] == path);
 }
 
@@ -106,8 +104,8 @@ void Camera_fn_RequestSpecialView10(OBJ_tdst_GameObject *camera) { Camera_fn_Req
 
 void Camera_fn_RequestSpecialView8(OBJ_tdst_GameObject *camera) {
     S::Procedure scope(camera);
-    g_refs.Refresh();
-    OBJ_tdst_GameObject *hero = g_refs.Object(kHero);
+    g_requestsRefs.Refresh();
+    OBJ_tdst_GameObject *hero = g_requestsRefs.Object(kRequestsHero);
     int32_t accepts = 0, can = 0;
     if (hero) Vantor_fn_CanTakeSpecialView(hero, &accepts);
     if (!accepts) return;
@@ -143,11 +141,11 @@ void Camera_fn_IsCompanionOnScreen(OBJ_tdst_GameObject *camera, int32_t *out) {
 
 void Camera_fn_EndRecentreView(OBJ_tdst_GameObject *camera) {
     S::Procedure scope(camera);
-    g_refs.Refresh();
+    g_requestsRefs.Refresh();
     AI_tdst_Instance *self = Self();
     if (S::ViewMode(self) != kViewRecentre) return;
     CameraModel_SendRecentreEnded();
-    if (OBJ_tdst_GameObject *hero = g_refs.Object(kHero)) {
+    if (OBJ_tdst_GameObject *hero = g_requestsRefs.Object(kRequestsHero)) {
         int32_t turned = 0;
         Vantor_fn_AlignToCameraSight(hero, &turned, &S::Sight(self));
     }
@@ -155,7 +153,7 @@ void Camera_fn_EndRecentreView(OBJ_tdst_GameObject *camera) {
     S::ViewMode(self) = 0;
     S::Mode(self) = 3;
     S::ModeChanged(self) = 1;
-    CameraModel_SetTrack(2, g_refs.Function(kBehaviourTrack));
+    CameraModel_SetTrack(2, g_requestsRefs.Function(kRequestsBehaviourTrack));
 }
 
 void Camera_fn_SetUseHeroReference(OBJ_tdst_GameObject *camera, int32_t value) {

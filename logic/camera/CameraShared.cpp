@@ -28,10 +28,8 @@ namespace {
 using S = SlotsCamera;
 using Z = SlotsCamZone;
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
-enum { kHero, kCombatManager, kHeroModel, kRailTrack, kCombatTrack, kGlobal };
-RefCache<6> g_refs({{{'(', AIModel_C_Key_Hero},
+enum { kSharedHero, kSharedCombatManager, kSharedHeroModel, kRailTrack, kSharedCombatTrack, kGlobal };
+RefCache<6> g_sharedRefs({{{'(', AIModel_C_Key_Hero},
                      {'(', Camera_C_CombatManagerKey},
                      {'*', Camera_C_HeroModelKey},
                      {'\'', Camera_C_RailTrackKey},
@@ -39,12 +37,12 @@ RefCache<6> g_refs({{{'(', AIModel_C_Key_Hero},
                      {'(', AIModel_C_Key_Global}}});
 
 constexpr float kCameraDistance = 8.0f;
-constexpr float kDegrees = 0.017453f;
+constexpr float kSharedDegrees = 0.017453f;
 constexpr float kTopMargin = 0.2f;
 constexpr float kDefaultAcceleration = 5.0f;
 constexpr int32_t kHeroModeHanging = 7;
 
-MATH_tdst_Vector PositionOf(OBJ_tdst_GameObject *object) {
+MATH_tdst_Vector SharedPositionOf(OBJ_tdst_GameObject *object) {
     MATH_tdst_Vector p{0.0f, 0.0f, 0.0f};
     AI_EvalFunc_OBJPosGet_C(object, &p);
     return p;
@@ -52,8 +50,8 @@ MATH_tdst_Vector PositionOf(OBJ_tdst_GameObject *object) {
 
 AI_tdst_Instance *ActiveZoneVars() { return AI_InstanceOf(AIModel_ResolveRef(S::ActiveZone(Self()))); }
 
-bool Track2Runs(int row) {
-    AI_tdst_Function *function = g_refs.Function(row);
+bool SharedTrack2Runs(int row) {
+    AI_tdst_Function *function = g_sharedRefs.Function(row);
     return function && Self()->apst_TrackFunction[2] == function;
 }
 
@@ -69,8 +67,8 @@ float HorizontalLength(const MATH_tdst_Vector &from, const MATH_tdst_Vector &to)
 } // namespace
 
 MATH_tdst_Vector CameraModel_Stick(int32_t stick, int32_t player) {
-    g_refs.Refresh();
-    AI_tdst_Instance *global = AI_InstanceOf(g_refs.Object(kGlobal));
+    g_sharedRefs.Refresh();
+    AI_tdst_Instance *global = AI_InstanceOf(g_sharedRefs.Object(kGlobal));
     if (!global || player < 0 || player > 1) return {0.0f, 0.0f, 0.0f};
     return stick == 0 ? SlotsGlobal::mv_Stick1(global, player) : SlotsGlobal::mv_Stick2(global, player);
 }
@@ -93,7 +91,7 @@ float CameraModel_AngleZ(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
     return AI_EvalFunc_MATHVecAngle_C(&a, &b, &up);
 }
 
-MATH_tdst_Vector CameraModel_Position(OBJ_tdst_GameObject *object) { return PositionOf(object); }
+MATH_tdst_Vector CameraModel_Position(OBJ_tdst_GameObject *object) { return SharedPositionOf(object); }
 
 MATH_tdst_Vector CameraModel_Unit(const MATH_tdst_Vector &v) {
     MATH_tdst_Vector out;
@@ -106,7 +104,7 @@ MATH_tdst_Vector CameraModel_ZoneDirection(OBJ_tdst_GameObject *zone, float h) {
     MATH_tdst_Vector axis = x, out;
     AI_EvalFunc_MATHVecTransform_C(zone, &x, &axis);
     AI_tdst_Instance *vars = AI_InstanceOf(zone);
-    axis = CameraModel_TurnZ(axis, (vars ? Z::mf_FixedYaw(vars) : 0.0f) * kDegrees);
+    axis = CameraModel_TurnZ(axis, (vars ? Z::mf_FixedYaw(vars) : 0.0f) * kSharedDegrees);
     Vec3_SetLength(&out, &axis, std::fabs(kCameraDistance + h));
     return out;
 }
@@ -139,15 +137,15 @@ int32_t Camera_ZoneHoldsActor(uint32_t zone, uint32_t actor) {
 
 void fnv_GetLookAtPoint(OBJ_tdst_GameObject *camera, MATH_tdst_Vector *out, const MATH_tdst_Vector *defaultPoint) {
     S::Procedure scope(camera);
-    g_refs.Refresh();
+    g_sharedRefs.Refresh();
     AI_tdst_Instance *self = Self(), *zone = ActiveZoneVars();
     if (S::AppliedCameraState(self) != 1 || !zone) {
         *out = *defaultPoint;
         return;
     }
     *out = Z::mv_LookAtOffset(zone);
-    AI_tdst_Instance *hero = AI_InstanceOf(g_refs.Object(kHero));
-    if (!Z::mi_RaiseLookAt(zone) || Track2Runs(kRailTrack) || !hero || SlotsVantor::mi_BhvClass(hero) != kHeroModeHanging)
+    AI_tdst_Instance *hero = AI_InstanceOf(g_sharedRefs.Object(kSharedHero));
+    if (!Z::mi_RaiseLookAt(zone) || SharedTrack2Runs(kRailTrack) || !hero || SlotsVantor::mi_BhvClass(hero) != kHeroModeHanging)
         return;
     const int32_t action = S::ActorAction(self);
     const bool climbing = action >= 149 && action <= 177 && action != 157;
@@ -201,32 +199,32 @@ void fnf_ComputeZShift(OBJ_tdst_GameObject *camera, float *out, float, int32_t s
 
 void fnv_GetReferencePosition(OBJ_tdst_GameObject *camera, MATH_tdst_Vector *out, uint32_t object) {
     S::Procedure scope(camera);
-    g_refs.Refresh();
+    g_sharedRefs.Refresh();
     OBJ_tdst_GameObject *target = AIModel_ResolveRef(object);
     *out = {0.0f, 0.0f, 0.0f};
     if (!target) return;
-    const auto *heroModel = Mem_WordTo<AI_tdst_Model>(g_refs.Value(kHeroModel));
-    *out = heroModel && AI_EvalFunc_AIModelIs_C(target, heroModel) ? S::ReferencePos(Self()) : PositionOf(target);
+    const auto *heroModel = Mem_WordTo<AI_tdst_Model>(g_sharedRefs.Value(kSharedHeroModel));
+    *out = heroModel && AI_EvalFunc_AIModelIs_C(target, heroModel) ? S::ReferencePos(Self()) : SharedPositionOf(target);
 }
 
 void Camera_fn_GetActorReference(OBJ_tdst_GameObject *camera, MATH_tdst_Vector *out) {
     S::Procedure scope(camera);
-    g_refs.Refresh();
-    OBJ_tdst_GameObject *hero = g_refs.Object(kHero);
+    g_sharedRefs.Refresh();
+    OBJ_tdst_GameObject *hero = g_sharedRefs.Object(kSharedHero);
     *out = {0.0f, 0.0f, 0.0f};
     if (!hero) return;
     if (S::mi_UseStoredReference(Self()))
         Vantor_fn_GetReferencePoint(hero, out);
     else
-        *out = PositionOf(hero);
+        *out = SharedPositionOf(hero);
 }
 
 void Camera_fn_GetCombatBlend(OBJ_tdst_GameObject *camera, float *out, const MATH_tdst_Vector *point) {
     S::Procedure scope(camera);
     AI_tdst_Instance *self = Self();
-    const MATH_tdst_Vector actor = PositionOf(AIModel_ResolveRef(S::FollowedActor(self)));
+    const MATH_tdst_Vector actor = SharedPositionOf(AIModel_ResolveRef(S::FollowedActor(self)));
     const bool toCamera = point->x == 0.0f && point->y == 0.0f && point->z == 0.0f;
-    const float d = HorizontalLength(actor, toCamera ? PositionOf(camera) : *point) - kCameraDistance;
+    const float d = HorizontalLength(actor, toCamera ? SharedPositionOf(camera) : *point) - kCameraDistance;
     const float bottom = S::mf_CombatBlendBottom(self), low = S::CombatTrajMin(self);
     const float range = S::CombatTrajMax(self) - low - kTopMargin;
     if (range == 0.0f) {
@@ -269,7 +267,7 @@ void fn_StoreInitialPosition(OBJ_tdst_GameObject *camera, float startProgress) {
     AI_tdst_Instance *self = Self();
     const bool copy = S::ZoneChanged(self) || S::TransitionActive(self) == 0;
     if (copy) {
-        S::mv_TransitionStart(self) = PositionOf(camera);
+        S::mv_TransitionStart(self) = SharedPositionOf(camera);
         S::mv_TransitionStartSight(self) = S::Sight(self);
     }
     if (S::TransitionActive(self)) return;
@@ -302,7 +300,7 @@ void Camera_fn_StepTransition(OBJ_tdst_GameObject *camera, int32_t *done) {
         }
     }
     if (S::mf_TransitionT(self) > 1.0f || !moving) fn_ResetCameraModel(camera);
-    if (Differs(PositionOf(camera), target, 0.000001f)) {
+    if (Differs(SharedPositionOf(camera), target, 0.000001f)) {
         S::SightBlend(self) = 1.0f;
         AI_EvalFunc_OBJPosSet_C(camera, &target);
         *done = 0;
@@ -321,15 +319,15 @@ void fn_SetPositionAndUpdate(OBJ_tdst_GameObject *camera, const MATH_tdst_Vector
 
 void fn_SetCameraTimeScale(OBJ_tdst_GameObject *camera, float factor, int32_t keepBlend) {
     S::Procedure scope(camera);
-    g_refs.Refresh();
+    g_sharedRefs.Refresh();
     const float current = AI_EvalFunc_TIMEFactorGet_C();
     if (current == factor) return;
-    OBJ_tdst_GameObject *combat = g_refs.Object(kCombatManager);
+    OBJ_tdst_GameObject *combat = g_sharedRefs.Object(kSharedCombatManager);
     if (factor < 1.0f) {
         if (combat) CombatManager_fn_SetOwner(combat, camera, 1);
     } else if (factor == 1.0f && current < 1.0f) {
         if (combat) CombatManager_fn_SetOwner(combat, camera, 0);
-        if (OBJ_tdst_GameObject *hero = g_refs.Object(kHero)) Vantor_fn_ResetBlendState(hero, keepBlend);
+        if (OBJ_tdst_GameObject *hero = g_sharedRefs.Object(kSharedHero)) Vantor_fn_ResetBlendState(hero, keepBlend);
         return;
     }
     AI_EvalFunc_TIMEFactorSet_C(factor);
@@ -349,12 +347,12 @@ void fnf_GetTimeScale(OBJ_tdst_GameObject *camera, float *out) {
 
 void Camera_fn_UpdateFov(OBJ_tdst_GameObject *camera) {
     S::Procedure scope(camera);
-    g_refs.Refresh();
+    g_sharedRefs.Refresh();
     OBJ_tdst_GameObject *zone = AIModel_ResolveRef(S::ActiveZone(Self()));
     if (!zone) return;
     const float current = AI_EvalFunc_VIEWFovGet_C(0);
     float target = 0.0f;
-    if (Track2Runs(kCombatTrack))
+    if (SharedTrack2Runs(kSharedCombatTrack))
         CamZone_fn_GetCombatFov(zone, &target);
     else
         fnf_GetCameraParamA(zone, &target);

@@ -39,14 +39,12 @@ using Z = SlotsCamZone;
 using H = SlotsVantor;
 using G = SlotsGlobalState;
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
 enum {
-    kManager, kHero, kGlobalState, kGlobal, kActorManager, kZoneModel, kDispatcher, kBehaviourTrack,
-    kSpecialViewTrack, kOutsideTrack, kPathTrack, kRailTrack, kCombatTrack, kPadFreeTrack, kState2Track,
-    kTransitionTrack, kWeapon, kCarried1, kCarried2, kKeys
+    kStateTrackManager, kStateTrackHero, kStateTrackGlobalState, kStateTrackGlobal, kActorManager, kZoneModel, kStateTrackDispatcher, kStateTrackBehaviourTrack,
+    kSpecialViewTrack, kOutsideTrack, kStateTrackPathTrack, kStateTrackRailTrack, kStateTrackCombatTrack, kPadFreeTrack, kState2Track,
+    kTransitionTrack, kWeapon, kCarried1, kCarried2, kStateTrackKeys
 };
-RefCache<kKeys> g_refs({{{'(', CAM_Manager_C_ObjectKey},
+RefCache<kStateTrackKeys> g_stateTrackRefs({{{'(', CAM_Manager_C_ObjectKey},
                          {'(', AIModel_C_Key_Hero},
                          {'(', AIModel_C_Key_GlobalState},
                          {'(', AIModel_C_Key_Global},
@@ -68,30 +66,30 @@ RefCache<kKeys> g_refs({{{'(', CAM_Manager_C_ObjectKey},
                          {'(', 0x3f000e2f}}});
 
 constexpr float kTargetRange = 6.0f;
-constexpr int32_t kViewFollow = 0, kViewRecentre = 1, kViewZoneTarget = 2, kViewNoZone = 3;
-constexpr int32_t kHeroModeHanging = 7;
+constexpr int32_t kViewFollow = 0, kStateTrackViewRecentre = 1, kViewZoneTarget = 2, kViewNoZone = 3;
+constexpr int32_t kStateTrackHeroModeHanging = 7;
 
-bool Track2Runs(int row) {
-    AI_tdst_Function *function = g_refs.Function(row);
+bool StateTrackTrack2Runs(int row) {
+    AI_tdst_Function *function = g_stateTrackRefs.Function(row);
     return function && Self()->apst_TrackFunction[2] == function;
 }
 
 bool Track2RunsAny(std::initializer_list<int> rows) {
     for (int row : rows)
-        if (Track2Runs(row)) return true;
+        if (StateTrackTrack2Runs(row)) return true;
     return false;
 }
 
-void SetTrack2(int row) { CameraModel_SetTrack(2, g_refs.Function(row)); }
+void SetTrack2(int row) { CameraModel_SetTrack(2, g_stateTrackRefs.Function(row)); }
 
-AI_tdst_Instance *HeroVars() { return AI_InstanceOf(g_refs.Object(kHero)); }
-AI_tdst_Instance *StateVars() { return AI_InstanceOf(g_refs.Object(kGlobalState)); }
-AI_tdst_Instance *ZoneVars() { return AI_InstanceOf(AIModel_ResolveRef(S::ActiveZone(Self()))); }
+AI_tdst_Instance *StateTrackHeroVars() { return AI_InstanceOf(g_stateTrackRefs.Object(kStateTrackHero)); }
+AI_tdst_Instance *StateVars() { return AI_InstanceOf(g_stateTrackRefs.Object(kStateTrackGlobalState)); }
+AI_tdst_Instance *StateTrackZoneVars() { return AI_InstanceOf(AIModel_ResolveRef(S::ActiveZone(Self()))); }
 
-int32_t HeroState() { return HeroVars() ? H::mi_BhvId(HeroVars()) : 0; }
-int32_t HeroMode() { return HeroVars() ? H::mi_BhvClass(HeroVars()) : 0; }
+int32_t StateTrackHeroState() { return StateTrackHeroVars() ? H::mi_BhvId(StateTrackHeroVars()) : 0; }
+int32_t StateTrackHeroMode() { return StateTrackHeroVars() ? H::mi_BhvClass(StateTrackHeroVars()) : 0; }
 
-int32_t ZoneType() {
+int32_t StateTrackZoneType() {
     int32_t type = 0;
     if (OBJ_tdst_GameObject *zone = AIModel_ResolveRef(S::ActiveZone(Self()))) fni_GetCameraParamB(zone, &type);
     return type;
@@ -101,18 +99,18 @@ bool Pressed(int32_t pad, int32_t button) { return AI_EvalFunc_INOButtonPressed_
 
 bool PauseCounted() {
     int32_t counted = 0;
-    if (OBJ_tdst_GameObject *global = g_refs.Object(kGlobal)) Global::fni_IsCounterPositive(global, &counted);
+    if (OBJ_tdst_GameObject *global = g_stateTrackRefs.Object(kStateTrackGlobal)) Global::fni_IsCounterPositive(global, &counted);
     return counted != 0;
 }
 
 bool MovedSince(const MATH_tdst_Vector &last, float tolerance) {
-    const MATH_tdst_Vector at = CameraModel_Position(g_refs.Object(kHero));
+    const MATH_tdst_Vector at = CameraModel_Position(g_stateTrackRefs.Object(kStateTrackHero));
     return std::fabs(at.x - last.x) > tolerance || std::fabs(at.y - last.y) > tolerance ||
            std::fabs(at.z - last.z) > tolerance;
 }
 
 void AlignHero() {
-    OBJ_tdst_GameObject *hero = g_refs.Object(kHero);
+    OBJ_tdst_GameObject *hero = g_stateTrackRefs.Object(kStateTrackHero);
     if (!hero) return;
     int32_t turned = 0;
     MATH_tdst_Vector sight{0.0f, 0.0f, 0.0f};
@@ -127,21 +125,21 @@ void EndRecentre() {
 }
 
 // Hands a new Mode to the behaviour-mode track.
-void HandOver(int32_t mode) {
+void StateTrackHandOver(int32_t mode) {
     S::Mode(Self()) = mode;
     S::ModeChanged(Self()) = 1;
-    SetTrack2(kBehaviourTrack);
+    SetTrack2(kStateTrackBehaviourTrack);
 }
 
 // Mode back to following: 2, 13 in a type-2 zone, 16 for the hanging hero in a zone without word 75.
 int32_t FollowMode(bool alsoState1093) {
-    AI_tdst_Instance *zone = ZoneVars();
-    if ((HeroMode() == kHeroModeHanging && zone && Z::NoHeroRayInMode7(zone) == 0) ||
-        (alsoState1093 && HeroState() == 1093)) {
+    AI_tdst_Instance *zone = StateTrackZoneVars();
+    if ((StateTrackHeroMode() == kStateTrackHeroModeHanging && zone && Z::NoHeroRayInMode7(zone) == 0) ||
+        (alsoState1093 && StateTrackHeroState() == 1093)) {
         S::mi_Mode16Started(Self()) = 1;
         return 16;
     }
-    return ZoneType() == CamZone_C_TypeReference ? 13 : 2;
+    return StateTrackZoneType() == CamZone_C_TypeReference ? 13 : 2;
 }
 
 bool InClimbActions(int32_t action) { return action >= 149 && action <= 177; }
@@ -164,20 +162,20 @@ bool SlowMotionMayRun(OBJ_tdst_GameObject *camera) {
 
 void fn_UpdateFollowedActor(OBJ_tdst_GameObject *camera, int32_t bVisible) {
     S::Procedure scope(camera);
-    g_refs.Refresh();
+    g_stateTrackRefs.Refresh();
     S::ActorHidden(Self()) = 0;
-    OBJ_tdst_GameObject *hero = g_refs.Object(kHero);
-    AI_tdst_Instance *h = HeroVars();
+    OBJ_tdst_GameObject *hero = g_stateTrackRefs.Object(kStateTrackHero);
+    AI_tdst_Instance *h = StateTrackHeroVars();
     if (!hero || !h) return;
     Vantor_fn_SetVisible(hero, bVisible);
     const int32_t hidden = bVisible ? 0 : 1;
     AI_EvalFunc_OBJHiddenSet_C(hero, hidden);
     OBJ_tdst_GameObject *carried[] = {
-        H::i_WeaponKind(h) > 0 ? g_refs.Object(kWeapon) : nullptr,
+        H::i_WeaponKind(h) > 0 ? g_stateTrackRefs.Object(kWeapon) : nullptr,
         H::mb_SecondWeapon(h) ? AIModel_ResolveRef(H::mo_SecondWeapon(h)) : nullptr,
         H::mb_SwordShown(h) ? AIModel_ResolveRef(H::mo_Sword(h)) : nullptr,
-        g_refs.Object(kCarried1),
-        g_refs.Object(kCarried2),
+        g_stateTrackRefs.Object(kCarried1),
+        g_stateTrackRefs.Object(kCarried2),
     };
     for (OBJ_tdst_GameObject *object : carried)
         if (object) AI_EvalFunc_OBJHiddenSet_C(object, hidden);
@@ -185,11 +183,11 @@ void fn_UpdateFollowedActor(OBJ_tdst_GameObject *camera, int32_t bVisible) {
 
 void fnv_UpdateTargetList(OBJ_tdst_GameObject *camera) {
     S::Procedure scope(camera);
-    g_refs.Refresh();
+    g_stateTrackRefs.Refresh();
     AI_tdst_Instance *self = Self();
     for (int32_t i = 0; i < Camera_C_MaxTargets; ++i) S::Targets(self, i) = 0;
     S::TargetCount(self) = 0;
-    if (AI_tdst_Instance *actors = AI_InstanceOf(g_refs.Object(kActorManager))) {
+    if (AI_tdst_Instance *actors = AI_InstanceOf(g_stateTrackRefs.Object(kActorManager))) {
         const MATH_tdst_Vector &from = S::ReferencePos(self);
         const int32_t count = SlotsActor_Manager::mi_ActiveCount(actors, 1);
         for (int32_t i = 0; i < count && i < 50; ++i) {
@@ -205,8 +203,8 @@ void fnv_UpdateTargetList(OBJ_tdst_GameObject *camera) {
         }
     }
 
-    AI_tdst_Instance *zone = ZoneVars();
-    const int32_t state = HeroState();
+    AI_tdst_Instance *zone = StateTrackZoneVars();
+    const int32_t state = StateTrackHeroState();
     if (!S::TargetCount(self) || !zone || state == 1042 || (state >= 1601 && state <= 1603) ||
         (state >= 2201 && state <= 2203))
         return;
@@ -255,8 +253,8 @@ void Camera_fn_UpdateCollisionRadius(OBJ_tdst_GameObject *camera) {
 
 void Camera_fn_HasCombatInput(OBJ_tdst_GameObject *camera, int32_t *out) {
     S::Procedure scope(camera);
-    g_refs.Refresh();
-    AI_tdst_Instance *h = HeroVars();
+    g_stateTrackRefs.Refresh();
+    AI_tdst_Instance *h = StateTrackHeroVars();
     *out = Pressed(0, 0) || Pressed(0, 2) || Pressed(0, 4) || Pressed(0, 5) ||
            (h && H::mb_WeaponDrawn(h) == 1 && (Pressed(0, 1) || Pressed(0, 3)));
 }
@@ -268,15 +266,15 @@ void Camera_fn_HasTargets(OBJ_tdst_GameObject *camera, int32_t *out) {
 
 void Camera_fn_ShouldEnterCombat(OBJ_tdst_GameObject *camera, int32_t *out) {
     S::Procedure scope(camera);
-    g_refs.Refresh();
-    AI_tdst_Instance *self = Self(), *h = HeroVars(), *zone = ZoneVars();
+    g_stateTrackRefs.Refresh();
+    AI_tdst_Instance *self = Self(), *h = StateTrackHeroVars(), *zone = StateTrackZoneVars();
     *out = 0;
     if (!h || !H::mb_WeaponDrawn(h) || !S::TargetCount(self)) return;
-    if (Track2RunsAny({kCombatTrack, kPadFreeTrack, kState2Track, kBehaviourTrack, kTransitionTrack, kDispatcher,
-                       kPathTrack, kRailTrack}))
+    if (Track2RunsAny({kStateTrackCombatTrack, kPadFreeTrack, kState2Track, kStateTrackBehaviourTrack, kTransitionTrack, kStateTrackDispatcher,
+                       kStateTrackPathTrack, kStateTrackRailTrack}))
         return;
     if (!zone || (Z::mi_HasCombatParams(zone) != 0 && Z::mi_EndsCombat(zone) != 0)) return;
-    if (S::ViewMode(self) == kViewRecentre || S::ViewMode(self) == kViewZoneTarget) return;
+    if (S::ViewMode(self) == kStateTrackViewRecentre || S::ViewMode(self) == kViewZoneTarget) return;
     const int32_t s = H::mi_BhvId(h);
     const bool fighting = s == 1101 || (s >= 1110 && s <= 1113) || s == 1120 || s == 1121 ||
                           (s >= 1124 && s <= 1132) || s == 1136 || (s >= 1139 && s <= 1145) || s == 1502 ||
@@ -286,7 +284,7 @@ void Camera_fn_ShouldEnterCombat(OBJ_tdst_GameObject *camera, int32_t *out) {
 
 void Camera_fn_CheckOcclusion(OBJ_tdst_GameObject *camera, int32_t *out) {
     S::Procedure scope(camera);
-    g_refs.Refresh();
+    g_stateTrackRefs.Refresh();
     AI_tdst_Instance *self = Self();
     *out = 0;
     if (S::ForceOcclusion(self)) {
@@ -295,10 +293,10 @@ void Camera_fn_CheckOcclusion(OBJ_tdst_GameObject *camera, int32_t *out) {
         *out = 1;
         return;
     }
-    if (PauseCounted() || Track2Runs(kBehaviourTrack)) return;
+    if (PauseCounted() || StateTrackTrack2Runs(kStateTrackBehaviourTrack)) return;
     const bool reported = AI_EvalFunc_COLReportExists_C(camera, 128) || AI_EvalFunc_COLReportExists_C(camera, 0x100000) ||
                           AI_EvalFunc_COLReportExists_C(camera, 64);
-    if (ZoneType() != CamZone_C_TypeFreecam || S::ViewMode(self) != kViewFollow || !reported) {
+    if (StateTrackZoneType() != CamZone_C_TypeFreecam || S::ViewMode(self) != kViewFollow || !reported) {
         S::OcclusionTime(self) = 0.0f;
         return;
     }
@@ -306,7 +304,7 @@ void Camera_fn_CheckOcclusion(OBJ_tdst_GameObject *camera, int32_t *out) {
     from.z += InClimbActions(S::ActorAction(self)) ? 2.5f : 1.5f;
     const MATH_tdst_Vector at = CameraModel_Position(camera);
     const MATH_tdst_Vector v{at.x - from.x, at.y - from.y, at.z - from.z};
-    const float s = HeroState() == 1091 ? 1.0f : 0.1f;
+    const float s = StateTrackHeroState() == 1091 ? 1.0f : 0.1f;
     const MATH_tdst_Vector unit = CameraModel_Unit(v);
     const MATH_tdst_Vector origin{from.x + unit.x * s, from.y + unit.y * s, from.z + unit.z * s};
     const MATH_tdst_Vector vector{v.x - unit.x * s, v.y - unit.y * s, v.z - unit.z * s};
@@ -326,8 +324,8 @@ void Camera_fn_CheckOcclusion(OBJ_tdst_GameObject *camera, int32_t *out) {
 
 void Camera_fn_CheckSlowMotionRequests(OBJ_tdst_GameObject *camera, int32_t *out) {
     S::Procedure scope(camera);
-    g_refs.Refresh();
-    AI_tdst_Instance *self = Self(), *state = StateVars(), *h = HeroVars();
+    g_stateTrackRefs.Refresh();
+    AI_tdst_Instance *self = Self(), *state = StateVars(), *h = StateTrackHeroVars();
     *out = 0;
     if (!state) return;
     if (G::mi_SlowMotionLevel(state)) {
@@ -376,8 +374,8 @@ int Camera_StateTrack() {
     OBJ_tdst_GameObject *camera = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
     if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
-    OBJ_tdst_GameObject *hero = g_refs.Object(kHero);
+    g_stateTrackRefs.Refresh();
+    OBJ_tdst_GameObject *hero = g_stateTrackRefs.Object(kStateTrackHero);
     AI_tdst_Instance *state = StateVars();
 
     // 1. The frame's copies.
@@ -391,15 +389,15 @@ int Camera_StateTrack() {
 
     // 2. A re-evaluation does only the reset.
     if (S::Reevaluate(self)) {
-        if (S::ViewMode(self) == kViewRecentre)
+        if (S::ViewMode(self) == kStateTrackViewRecentre)
             S::ActorHidden(self) = 1;
         else
             fn_UpdateFollowedActor(camera, 1);
         S::ViewMode(self) = kViewFollow;
         for (int32_t i = 0; i < Camera_C_ZoneSlots; ++i) S::ZoneSlots(self, i) = 0;
         S::ActiveZone(self) = 0;
-        if (OBJ_tdst_GameObject *manager = g_refs.Object(kManager)) CAM_Manager_fn_ScanZones(manager);
-        SetTrack2(kDispatcher);
+        if (OBJ_tdst_GameObject *manager = g_stateTrackRefs.Object(kStateTrackManager)) CAM_Manager_fn_ScanZones(manager);
+        SetTrack2(kStateTrackDispatcher);
         return AIModel_C_TrackDone;
     }
 
@@ -414,9 +412,9 @@ int Camera_StateTrack() {
     fnv_UpdateTargetList(camera);
     for (int32_t i = 0; i < 8; ++i) S::FrameScratch(self, i) = 0;
     Camera_fn_UpdateCollisionRadius(camera);
-    AI_tdst_Instance *zone = ZoneVars();
-    const int32_t type = ZoneType();
-    const bool collide = S::AppliedCameraState(self) == 1 && HeroMode() != 1 && S::mi_CollisionOff(self) == 0 &&
+    AI_tdst_Instance *zone = StateTrackZoneVars();
+    const int32_t type = StateTrackZoneType();
+    const bool collide = S::AppliedCameraState(self) == 1 && StateTrackHeroMode() != 1 && S::mi_CollisionOff(self) == 0 &&
                          zone &&
                          (type == CamZone_C_TypeFreecam ||
                           (type == CamZone_C_TypeReference && Z::mi_CollisionInZone(zone) == 1));
@@ -426,7 +424,7 @@ int Camera_StateTrack() {
         AI_EvalFunc_COLCobFlagsSetMask_C(camera, 0, -1);
 
     // 6. Post effect 4 off outside the behaviour-mode track, except in a special view of kind 7.
-    if (!Track2Runs(kBehaviourTrack) && AI_EvalFunc_CAMCurrentParamGet_C() == 0.0f &&
+    if (!StateTrackTrack2Runs(kStateTrackBehaviourTrack) && AI_EvalFunc_CAMCurrentParamGet_C() == 0.0f &&
         !(S::SpecialViewActive(self) && S::SpecialViewKind(self) == 7))
         AI_EvalFunc_GFXPostFXSet_C(4, 0, 0, 0.0f);
 
@@ -448,40 +446,40 @@ int Camera_StateTrack() {
     // 9. The recentre button.
     const bool freeCameraPad = state && G::mi_DebugSwitch(state) != 0;
     if (!freeCameraPad && Pressed(0, 10) &&
-        !Track2RunsAny({kSpecialViewTrack, kOutsideTrack, kBehaviourTrack, kPathTrack, kRailTrack}) &&
+        !Track2RunsAny({kSpecialViewTrack, kOutsideTrack, kStateTrackBehaviourTrack, kStateTrackPathTrack, kStateTrackRailTrack}) &&
         !PauseCounted()) {
         S::Mode(self) = 16;
         S::ModeChanged(self) = 1;
         S::mi_Mode16Started(self) = 1;
         fn_UpdateFollowedActor(camera, 1);
-        if (S::ViewMode(self) == kViewRecentre) {
+        if (S::ViewMode(self) == kStateTrackViewRecentre) {
             S::Mode(self) = 3;
             EndRecentre();
         } else if (S::ViewMode(self) == kViewZoneTarget) {
             S::TargetViewTimer(self) = 0.0f;
             CameraModel_SendRecentreEnded();
             S::Mode(self) = 2;
-            if (HeroMode() == kHeroModeHanging && zone && Z::NoHeroRayInMode7(zone) == 0) {
+            if (StateTrackHeroMode() == kStateTrackHeroModeHanging && zone && Z::NoHeroRayInMode7(zone) == 0) {
                 S::mi_Mode16Started(self) = 1;
                 S::Mode(self) = 16;
             }
             S::ModeChanged(self) = 1;
         }
         S::ViewMode(self) = kViewFollow;
-        SetTrack2(kBehaviourTrack);
+        SetTrack2(kStateTrackBehaviourTrack);
     }
 
     // 10. Did the actor move?
     const MATH_tdst_Vector stick = CameraModel_Stick(0, S::PlayerIndex(self));
     const bool moved = CameraModel_Deflected(stick.x) || CameraModel_Deflected(stick.y) ||
-                       (HeroState() != 1092 && zone && Z::mi_FixedPoint(zone) == 0 &&
+                       (StateTrackHeroState() != 1092 && zone && Z::mi_FixedPoint(zone) == 0 &&
                         MovedSince(S::ActorLastPos(self), 0.1f));
 
     // 11. A placement request.
     if (S::PlacementRequest(self)) {
         fn_UpdateFollowedActor(camera, 1);
         S::PlacementRequest(self) = 0;
-        if (S::TargetCount(self) == 0 && S::ViewMode(self) == kViewFollow && !Track2Runs(kCombatTrack)) {
+        if (S::TargetCount(self) == 0 && S::ViewMode(self) == kViewFollow && !StateTrackTrack2Runs(kStateTrackCombatTrack)) {
             MATH_tdst_Vector sight{0.0f, 0.0f, 0.0f};
             AI_EvalFunc_OBJSightGet_C(camera, &sight);
             const float a = CameraModel_AngleZ(sight, S::PlacementDir(self));
@@ -501,7 +499,7 @@ int Camera_StateTrack() {
                 S::LookAside(self) = {0.0f, 0.0f, a < 0.0f ? -30.0f : 30.0f};
                 S::mi_Mode9Cleared(self) = 0;
                 S::PlacementPoint(self) = p;
-                HandOver(9);
+                StateTrackHandOver(9);
                 return AIModel_C_TrackDone;
             }
         }
@@ -511,29 +509,29 @@ int Camera_StateTrack() {
     if (S::Mode(self) == 9 && MovedSince(S::ActorLastPos(self), 0.01f)) S::ActorMovedInPlacement(self) = 1;
 
     // 13. The recentre and zone-target views end.
-    if (S::ViewMode(self) == kViewRecentre) {
+    if (S::ViewMode(self) == kStateTrackViewRecentre) {
         int32_t combatInput = 0;
         Camera_fn_HasCombatInput(camera, &combatInput);
         if (moved || combatInput || Pressed(0, 7)) {
             EndRecentre();
             if (Pressed(0, 5)) fn_UpdateFollowedActor(camera, 1);
             S::ViewMode(self) = kViewFollow;
-            HandOver(3);
+            StateTrackHandOver(3);
             return AIModel_C_TrackDone;
         }
-    } else if (S::ViewMode(self) == kViewZoneTarget && !Track2Runs(kSpecialViewTrack) &&
+    } else if (S::ViewMode(self) == kViewZoneTarget && !StateTrackTrack2Runs(kSpecialViewTrack) &&
                (S::TargetViewTimer(self) > 10.0f || S::ZoneChanged(self) || S::TargetRequest(self) == 2)) {
         S::TargetViewTimer(self) = 0.0f;
         CameraModel_SendRecentreEnded();
         S::ViewMode(self) = kViewFollow;
-        HandOver(FollowMode(false));
+        StateTrackHandOver(FollowMode(false));
         return AIModel_C_TrackDone;
     }
 
     // 14. The recentre view starts (button 7 with the actor still).
-    AI_tdst_Instance *managerVars = AI_InstanceOf(g_refs.Object(kManager));
-    if (Pressed(0, 7) && !moved && !Track2RunsAny({kPathTrack, kOutsideTrack, kSpecialViewTrack, kBehaviourTrack}) &&
-        S::ViewMode(self) != kViewRecentre && zone && Z::mi_NoRecentre(zone) == 0 &&
+    AI_tdst_Instance *managerVars = AI_InstanceOf(g_stateTrackRefs.Object(kStateTrackManager));
+    if (Pressed(0, 7) && !moved && !Track2RunsAny({kStateTrackPathTrack, kOutsideTrack, kSpecialViewTrack, kStateTrackBehaviourTrack}) &&
+        S::ViewMode(self) != kStateTrackViewRecentre && zone && Z::mi_NoRecentre(zone) == 0 &&
         !(managerVars && SlotsCAM_Manager::ZoneForced(managerVars) != 0) && hero) {
         int32_t accepts = 0;
         Vantor_fn_CanRecentre(hero, &accepts);
@@ -545,36 +543,36 @@ int Camera_StateTrack() {
             } else {
                 S::Mode(self) = S::ViewMode(self) == kViewZoneTarget ? 4 : 0;
                 S::RecentrePos(self) = heroAt;
-                S::ViewMode(self) = kViewRecentre;
+                S::ViewMode(self) = kStateTrackViewRecentre;
                 S::IdleTime(self) = 0.0f;
             }
-            HandOver(S::Mode(self));
+            StateTrackHandOver(S::Mode(self));
             return AIModel_C_TrackDone;
         }
     }
 
     // 15. The zone-target view toggles.
-    const bool pathAllowed = !Track2Runs(kPathTrack) || (managerVars && SlotsCAM_Manager::PathFovApplied(managerVars));
+    const bool pathAllowed = !StateTrackTrack2Runs(kStateTrackPathTrack) || (managerVars && SlotsCAM_Manager::PathFovApplied(managerVars));
     if ((S::TargetRequest(self) == 1 || Pressed(0, 6)) && pathAllowed &&
-        !Track2RunsAny({kOutsideTrack, kSpecialViewTrack, kBehaviourTrack})) {
+        !Track2RunsAny({kOutsideTrack, kSpecialViewTrack, kStateTrackBehaviourTrack})) {
         OBJ_tdst_GameObject *target = zone ? AIModel_ResolveRef(Z::mo_AlternativeZone(zone)) : nullptr;
-        const auto *zoneModel = Mem_WordTo<AI_tdst_Model>(g_refs.Value(kZoneModel));
+        const auto *zoneModel = Mem_WordTo<AI_tdst_Model>(g_stateTrackRefs.Value(kZoneModel));
         const bool targetIsZone = target && zoneModel && AI_EvalFunc_AIModelIs_C(target, zoneModel);
         const int32_t view = S::ViewMode(self);
-        if (view == kViewRecentre && targetIsZone) {
+        if (view == kStateTrackViewRecentre && targetIsZone) {
             EndRecentre();
             S::ViewMode(self) = kViewZoneTarget;
-            HandOver(1);
+            StateTrackHandOver(1);
             return AIModel_C_TrackDone;
         }
         if (view == kViewFollow && targetIsZone) {
             S::ViewMode(self) = kViewZoneTarget;
-            HandOver(5);
+            StateTrackHandOver(5);
             return AIModel_C_TrackDone;
         }
         if (view == kViewZoneTarget || view == kViewNoZone) {
             S::ViewMode(self) = kViewFollow;
-            HandOver(FollowMode(true));
+            StateTrackHandOver(FollowMode(true));
             return AIModel_C_TrackDone;
         }
     }
@@ -583,7 +581,7 @@ int Camera_StateTrack() {
     Camera_fn_ShouldEnterCombat(camera, &flag);
     if (flag) {
         S::CombatParamsChanged(self) = 1;
-        SetTrack2(kCombatTrack);
+        SetTrack2(kStateTrackCombatTrack);
     }
 
     // 17. The second pad's free camera.
@@ -615,10 +613,10 @@ int Camera_StateTrack() {
     // 20. A view blocked for long.
     Camera_fn_CheckOcclusion(camera, &flag);
     if (flag) {
-        const int32_t s = HeroState();
+        const int32_t s = StateTrackHeroState();
         S::mi_Mode16Started(self) = 1;
         S::mi_Mode7Started(self) = 1;
-        HandOver(InClimbActions(S::ActorAction(self)) || (s >= 1093 && s <= 1095) ? 16 : 7);
+        StateTrackHandOver(InClimbActions(S::ActorAction(self)) || (s >= 1093 && s <= 1095) ? 16 : 7);
     }
 
     // 21. An empty track 2 re-applies the camera state.

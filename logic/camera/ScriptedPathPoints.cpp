@@ -8,26 +8,24 @@
 
 namespace {
 
-using S = SlotsScriptedPath;
-
 constexpr int32_t kPoints = 10;
 
 } // namespace
 
 void ScriptedPath_fn_SetPointActor(OBJ_tdst_GameObject *path, OBJ_tdst_GameObject *actor, int32_t point) {
-    S::Procedure scope(path);
+    SlotsScriptedPath::Procedure scope(path);
     if (point < 0 || point >= kPoints) {
         AIModel_Trace("AI Error: Invalid Index used for the Scripted Path");
         return;
     }
-    S::ao_PointActors(AI_gpst_CurrentInstance, point) = AIModel_Ref(actor);
-    S::ai_PointActorSet(AI_gpst_CurrentInstance, point) = 1;
+    SlotsScriptedPath::ao_PointActors(AI_gpst_CurrentInstance, point) = AIModel_Ref(actor);
+    SlotsScriptedPath::ai_PointActorSet(AI_gpst_CurrentInstance, point) = 1;
 }
 
 void ScriptedPath_fn_GetPointPos(OBJ_tdst_GameObject *path, MATH_tdst_Vector *out, int32_t point) {
-    S::Procedure scope(path);
+    SlotsScriptedPath::Procedure scope(path);
     *out = {};
     if (point < 0 || point >= kPoints) return;
-    if (OBJ_tdst_GameObject *object = AIModel_ResolveRef(S::ao_PointObjects(AI_gpst_CurrentInstance, point)))
+    if (OBJ_tdst_GameObject *object = AIModel_ResolveRef(SlotsScriptedPath::ao_PointObjects(AI_gpst_CurrentInstance, point)))
         AI_EvalFunc_OBJPosGet_C(object, out);
 }

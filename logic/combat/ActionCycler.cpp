@@ -17,39 +17,35 @@
 
 namespace {
 
-using S = SlotsActionCycler;
-
 constexpr uint32_t kMessages = 0x70001ae9, kOpening = 0x70001aef, kOpen = 0x70001af0, kClosing = 0x70001af1,
                    kAfterHold = 0x70001af2, kRestart = 0x70001af7, kClosed = 0x70001af8, kHoldOpen = 0x70001af9,
                    kHoldClosed = 0x70001b02, kHero = 0x70001b04;
 constexpr int32_t kCommand = 7, kRestartCommand = 3;
 
 enum { kKeyOpen, kKeyClosing, kKeyAfterHold, kKeyRestart, kKeyClosed, kKeyHoldOpen };
-RefCache<6> g_refs({{{'\'', kOpen},
+RefCache<6> g_actionCyclerRefs({{{'\'', kOpen},
                      {'\'', kClosing},
                      {'\'', kAfterHold},
                      {'\'', kRestart},
                      {'\'', kClosed},
                      {'\'', kHoldOpen}}});
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
 void HandOn(AI_tdst_Instance *self, int32_t state, int key) {
-    S::mi_State(self) = state;
-    S::mi_Step(self) = 0;
-    AI_EvalFunc_AITrackChange_C(2, g_refs.Function(key));
+    SlotsActionCycler::mi_State(self) = state;
+    SlotsActionCycler::mi_Step(self) = 0;
+    AI_EvalFunc_AITrackChange_C(2, g_actionCyclerRefs.Function(key));
 }
 
-bool Finished() { return AI_EvalFunc_ACTActionFinished_C(AI_gpst_CurrentGameObject) != 0; }
+bool ActionCyclerFinished() { return AI_EvalFunc_ACTActionFinished_C(AI_gpst_CurrentGameObject) != 0; }
 
 // Step 0 plays the action (once start allows it); step 1 hands on once done answers true.
 template <typename Start, typename Done, typename Next> int TwoSteps(int32_t action, Start start, Done done, Next next) {
-    g_refs.Refresh();
+    g_actionCyclerRefs.Refresh();
     AI_tdst_Instance *self = Self();
-    if (S::mi_Step(self) == 0) {
+    if (SlotsActionCycler::mi_Step(self) == 0) {
         if (!start(self)) return AIModel_C_TrackDone;
         AI_EvalFunc_ACTActionSet_C(AI_gpst_CurrentGameObject, action);
-        S::mi_Step(self) = 1;
+        SlotsActionCycler::mi_Step(self) = 1;
         return AIModel_C_TrackDone;
     }
     if (done(self)) next(self);
@@ -57,9 +53,9 @@ template <typename Start, typename Done, typename Next> int TwoSteps(int32_t act
 }
 
 bool Always(AI_tdst_Instance *) { return true; }
-bool ActionDone(AI_tdst_Instance *) { return Finished(); }
+bool ActionDone(AI_tdst_Instance *) { return ActionCyclerFinished(); }
 bool StampHold(AI_tdst_Instance *self) {
-    S::mf_HoldStart(self) = AI_EvalFunc_TIMEGet_C();
+    SlotsActionCycler::mf_HoldStart(self) = AI_EvalFunc_TIMEGet_C();
     return true;
 }
 
@@ -67,7 +63,7 @@ bool StampHold(AI_tdst_Instance *self) {
 
 int ActionCycler_OpeningTrack() {
     return TwoSteps(4, Always, ActionDone, [](AI_tdst_Instance *self) {
-        if (S::mi_Open(self))
+        if (SlotsActionCycler::mi_Open(self))
             HandOn(self, 4, kKeyOpen);
         else
             HandOn(self, 1, kKeyClosed);
@@ -76,7 +72,7 @@ int ActionCycler_OpeningTrack() {
 
 int ActionCycler_OpenTrack() {
     return TwoSteps(2, Always, ActionDone, [](AI_tdst_Instance *self) {
-        if (S::mi_Open(self))
+        if (SlotsActionCycler::mi_Open(self))
             HandOn(self, 5, kKeyClosing);
         else
             HandOn(self, 0, kKeyRestart);
@@ -85,8 +81,8 @@ int ActionCycler_OpenTrack() {
 
 int ActionCycler_ClosingTrack() {
     const auto delayPassed = [](AI_tdst_Instance *self) {
-        if (!AI_EvalFunc_TIMEElapsed_C(S::mf_DelayStart(self), S::mf_Delay(self))) return false;
-        S::mi_Open(self) = 0;
+        if (!AI_EvalFunc_TIMEElapsed_C(SlotsActionCycler::mf_DelayStart(self), SlotsActionCycler::mf_Delay(self))) return false;
+        SlotsActionCycler::mi_Open(self) = 0;
         return true;
     };
     return TwoSteps(8, delayPassed, ActionDone, [](AI_tdst_Instance *self) { HandOn(self, 2, kKeyHoldOpen); });
@@ -94,20 +90,20 @@ int ActionCycler_ClosingTrack() {
 
 int ActionCycler_HoldOpenTrack() {
     const auto held = [](AI_tdst_Instance *self) {
-        return AI_EvalFunc_TIMEElapsed_C(S::mf_HoldStart(self), S::mf_HoldOpen(self)) != 0;
+        return AI_EvalFunc_TIMEElapsed_C(SlotsActionCycler::mf_HoldStart(self), SlotsActionCycler::mf_HoldOpen(self)) != 0;
     };
     return TwoSteps(6, StampHold, held, [](AI_tdst_Instance *self) { HandOn(self, 6, kKeyAfterHold); });
 }
 
 int ActionCycler_HoldClosedTrack() {
     const auto held = [](AI_tdst_Instance *self) {
-        return AI_EvalFunc_TIMEElapsed_C(S::mf_HoldStart(self), S::mf_HoldClosed(self)) != 0;
+        return AI_EvalFunc_TIMEElapsed_C(SlotsActionCycler::mf_HoldStart(self), SlotsActionCycler::mf_HoldClosed(self)) != 0;
     };
     return TwoSteps(4, StampHold, held, [](AI_tdst_Instance *self) { HandOn(self, 6, kKeyAfterHold); });
 }
 
 int ActionCycler_MessageTrack() {
-    g_refs.Refresh();
+    g_actionCyclerRefs.Refresh();
     OBJ_tdst_GameObject *me = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
     while (AI_EvalFunc_MSGCount_C(me) > 0) {
@@ -118,7 +114,7 @@ int ActionCycler_MessageTrack() {
 }
 
 int ActionCycler_HeroTrack() {
-    S::mo_Hero(Self()) = AIModel_Ref(AI_EvalFunc_AIGlobalGet_C(0));
+    SlotsActionCycler::mo_Hero(Self()) = AIModel_Ref(AI_EvalFunc_AIGlobalGet_C(0));
     return AIModel_C_TrackDone;
 }
 

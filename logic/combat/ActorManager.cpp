@@ -39,21 +39,19 @@ constexpr int32_t kHeldBackStage = 7;
 constexpr float kCompanionConeRange = 3.0f, kCompanionSearchSq = 1600.0f;
 
 enum { kKeyCombat, kKeyGlobalState, kKeySoldier, kKeyHoverFlyer };
-RefCache<4> g_refs({{{'(', AIModel_C_Key_CombatManager},
+RefCache<4> g_actorManagerRefs({{{'(', AIModel_C_Key_CombatManager},
                      {'(', AIModel_C_Key_GlobalState},
                      {'*', kSoldierModel},
                      {'*', kHoverFlyerModel}}});
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
 OBJ_tdst_GameObject *Combat() {
-    g_refs.Refresh();
-    return g_refs.Object(kKeyCombat);
+    g_actorManagerRefs.Refresh();
+    return g_actorManagerRefs.Object(kKeyCombat);
 }
 
-bool IsModel(OBJ_tdst_GameObject *object, int row) {
-    g_refs.Refresh();
-    const auto *model = Mem_WordTo<AI_tdst_Model>(g_refs.Value(row));
+bool ActorManagerIsModel(OBJ_tdst_GameObject *object, int row) {
+    g_actorManagerRefs.Refresh();
+    const auto *model = Mem_WordTo<AI_tdst_Model>(g_actorManagerRefs.Value(row));
     return model && object && AI_EvalFunc_AIModelIs_C(object, model);
 }
 
@@ -89,28 +87,28 @@ int32_t EnemyLife(OBJ_tdst_GameObject *actor) {
     return life;
 }
 
-MATH_tdst_Vector Position(OBJ_tdst_GameObject *object) {
+MATH_tdst_Vector ActorManagerPosition(OBJ_tdst_GameObject *object) {
     MATH_tdst_Vector p{};
     AI_EvalFunc_OBJPosGet_C(object, &p);
     return p;
 }
 
-MATH_tdst_Vector Sub(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+MATH_tdst_Vector ActorManagerSub(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 float LengthSq(const MATH_tdst_Vector &v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 
 // The horizontal, normalised direction from a to b.
 MATH_tdst_Vector Heading(OBJ_tdst_GameObject *a, OBJ_tdst_GameObject *b) {
-    MATH_tdst_Vector d = Sub(Position(b), Position(a));
+    MATH_tdst_Vector d = ActorManagerSub(ActorManagerPosition(b), ActorManagerPosition(a));
     AI_EvalFunc_MATHVecHorizNormalize_C(&d);
     return d;
 }
 
 // The ray from 1.2 above the asker to 1.2 above the candidate meets the candidate first.
 bool Sees(OBJ_tdst_GameObject *asker, OBJ_tdst_GameObject *candidate) {
-    MATH_tdst_Vector from = Position(asker), to = Position(candidate);
+    MATH_tdst_Vector from = ActorManagerPosition(asker), to = ActorManagerPosition(candidate);
     from.z += kEyeHeight;
     to.z += kEyeHeight;
-    const MATH_tdst_Vector reach = Sub(to, from);
+    const MATH_tdst_Vector reach = ActorManagerSub(to, from);
     return AI_EvalFunc_COLRayCast_C(asker, &from, &reach, -1, 0, 0, 1) == candidate;
 }
 
@@ -125,9 +123,9 @@ OBJ_tdst_GameObject *NearestInCone(int32_t list, OBJ_tdst_GameObject *actor, con
                                    float maxAngle, float maxDistance) {
     OBJ_tdst_GameObject *best = nullptr;
     float bestDistance = 10000.0f;
-    const MATH_tdst_Vector from = Position(actor);
+    const MATH_tdst_Vector from = ActorManagerPosition(actor);
     ForEachActive(list, actor, [&](OBJ_tdst_GameObject *candidate) {
-        const float d = std::sqrt(LengthSq(Sub(Position(candidate), from)));
+        const float d = std::sqrt(LengthSq(ActorManagerSub(ActorManagerPosition(candidate), from)));
         if (d >= maxDistance || d >= bestDistance || (Status(candidate) & kAvoid)) return;
         MATH_tdst_Vector heading = Heading(actor, candidate);
         if (AI_EvalFunc_MATHVecAngleAbs_C(&direction, &heading) >= maxAngle || !Sees(actor, candidate)) return;
@@ -147,10 +145,10 @@ int Actor_Manager_InitTrack() {
     AI_EvalFunc_OBJFlagsSetMask_C(manager, 0x4000, 0);
     for (int32_t list = 0; list < Actor_Manager_C_Lists; ++list)
         for (int32_t slot = 0; slot < Actor_Manager_C_ActiveSlots; ++slot) S::mo_ActiveActors(self, slot, list) = 0;
-    g_refs.Refresh();
+    g_actorManagerRefs.Refresh();
     if (manager != AIModel_ResolveRef(AIModel_ResolveKey('(', AIModel_C_Key_ActorManager)))
         AIModel_Trace("Actor_Manager->Init : not running on the Actor_Manager object");
-    if (AI_tdst_Instance *state = AI_InstanceOf(g_refs.Object(kKeyGlobalState)))
+    if (AI_tdst_Instance *state = AI_InstanceOf(g_actorManagerRefs.Object(kKeyGlobalState)))
         if (SlotsGlobalState::Fits(state)) SlotsGlobalState::mi_ActorManager(state) = 1;
     // Once only: run again, it would empty the rows under the counts, and the actors would be listed twice.
     AI_EvalFunc_AITrackCurClear_C();
@@ -214,10 +212,10 @@ void Actor_Manager_fno_GetNearestActor(OBJ_tdst_GameObject *manager, OBJ_tdst_Ga
     S::Procedure scope(manager);
     if (QueryRefused(list, actor)) return;
     float best = 9999999.0f;
-    const MATH_tdst_Vector from = Position(actor);
+    const MATH_tdst_Vector from = ActorManagerPosition(actor);
     ForEachActive(list, actor, [&](OBJ_tdst_GameObject *candidate) {
         if (list == kEnemies && (Status(candidate) & kAvoid)) return;
-        const float d = std::sqrt(LengthSq(Sub(Position(candidate), from)));
+        const float d = std::sqrt(LengthSq(ActorManagerSub(ActorManagerPosition(candidate), from)));
         if (d >= best) return;
         best = d;
         *out = candidate;
@@ -243,12 +241,12 @@ void Actor_Manager_fno_GetNearestVisibleActor(OBJ_tdst_GameObject *manager, OBJ_
     // The first best distance bounds the search at 10 units, whatever the radius.
     float bestSq = 100.0f;
     uint32_t bestStatus = kAvoid;
-    const MATH_tdst_Vector from = Position(actor);
+    const MATH_tdst_Vector from = ActorManagerPosition(actor);
     ForEachActive(list, actor, [&](OBJ_tdst_GameObject *candidate) {
         const uint32_t status = Status(candidate);
         if (status & kAvoid) return;
         if (!(bestStatus & kAvoidMarked) && (status & kMarked)) return;
-        const float sq = LengthSq(Sub(Position(candidate), from));
+        const float sq = LengthSq(ActorManagerSub(ActorManagerPosition(candidate), from));
         if (sq >= radius * radius || sq >= bestSq || !Sees(actor, candidate)) return;
         *out = candidate;
         bestStatus = status;
@@ -267,7 +265,7 @@ void Actor_Manager_fno_GetBestActorForMultiTarget(OBJ_tdst_GameObject *manager, 
     float bestScore = kTwoPi;
     uint32_t bestStatus = 0;
     const float rangeSq = maxDistance * maxDistance;
-    const MATH_tdst_Vector from = Position(attacker);
+    const MATH_tdst_Vector from = ActorManagerPosition(attacker);
     ForEachActive(list, attacker, [&](OBJ_tdst_GameObject *candidate) {
         if (excluded && candidate == excluded) return;
         const uint32_t status = Status(candidate);
@@ -292,7 +290,7 @@ void Actor_Manager_fno_GetBestActorForMultiTarget(OBJ_tdst_GameObject *manager, 
             AIModel_Trace("Actor Manager->fno_GetBestActorForMultiTarget() : Unknown MultiAttack Context");
             return;
         }
-        const float sq = LengthSq(Sub(Position(candidate), from));
+        const float sq = LengthSq(ActorManagerSub(ActorManagerPosition(candidate), from));
         if (sq >= rangeSq) return;
         MATH_tdst_Vector heading = Heading(attacker, candidate);
         float score = AI_EvalFunc_MATHVecAngleAbs_C(direction, &heading);
@@ -321,7 +319,7 @@ void Actor_Manager_fno_GetCompanionTarget(OBJ_tdst_GameObject *manager, OBJ_tdst
     int32_t fighting = 0;
     CombatMgr_fn_iGetVar300(combat, &fighting);
     if (fighting == 0) return;
-    AI_tdst_Instance *state = AI_InstanceOf(g_refs.Object(kKeyGlobalState));
+    AI_tdst_Instance *state = AI_InstanceOf(g_actorManagerRefs.Object(kKeyGlobalState));
     if (state && SlotsGlobalState::Fits(state) && SlotsGlobalState::mi_FightStage(state) == kHeldBackStage &&
         fighting == 1) {
         *out = companion;
@@ -347,11 +345,11 @@ void Actor_Manager_fno_GetCompanionTarget(OBJ_tdst_GameObject *manager, OBJ_tdst
     AI_tdst_Instance *heroVars = AI_InstanceOf(hero);
     OBJ_tdst_GameObject *heroTarget =
         heroVars && SlotsVantor::Fits(heroVars) ? AIModel_ResolveRef(SlotsVantor::mo_CombatTarget(heroVars)) : nullptr;
-    const bool anyTargetAllowed = IsModel(heroTarget, kKeyHoverFlyer);
-    const MATH_tdst_Vector toHero = Sub(Position(hero), Position(companion));
+    const bool anyTargetAllowed = ActorManagerIsModel(heroTarget, kKeyHoverFlyer);
+    const MATH_tdst_Vector toHero = ActorManagerSub(ActorManagerPosition(hero), ActorManagerPosition(companion));
     float bestScore = 0.0f;
     ForEachActive(kEnemies, companion, [&](OBJ_tdst_GameObject *enemy) {
-        const MATH_tdst_Vector toEnemy = Sub(Position(enemy), Position(companion));
+        const MATH_tdst_Vector toEnemy = ActorManagerSub(ActorManagerPosition(enemy), ActorManagerPosition(companion));
         if (LengthSq(toEnemy) >= kCompanionSearchSq) return;
         const float score = AI_EvalFunc_MATHVecAngleAbs_C(&toHero, &toEnemy);
         if (score <= bestScore || !Sees(companion, enemy)) return;
@@ -383,11 +381,11 @@ void fn_Repulse_At(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *excluded, 
     if (!manager) return;
     S::Procedure scope(manager);
     ForEachActive(kEnemies, excluded, [&](OBJ_tdst_GameObject *actor) {
-        MATH_tdst_Vector offset = Sub(Position(actor), *centre);
+        MATH_tdst_Vector offset = ActorManagerSub(ActorManagerPosition(actor), *centre);
         if (offset.z <= lowest || offset.z >= highest) return;
         if (offset.x * offset.x + offset.y * offset.y >= radius * radius) return;
         AI_EvalFunc_MATHVecHorizNormalize_C(&offset);
-        if (!IsModel(actor, kKeySoldier)) {
+        if (!ActorManagerIsModel(actor, kKeySoldier)) {
             AIModel_Trace("AI Error: {fn_Repulse_At} Unsupported Actor. ");
             return;
         }
@@ -438,14 +436,14 @@ void Enemy_fn_UpdateAttackHistory(OBJ_tdst_GameObject *manager, int32_t type, OB
 
 namespace {
 
-const AI_tdst_CompiledRow kRows[] = {{Actor_Manager_C_MessageKey, Actor_Manager_MessageTrack},
+const AI_tdst_CompiledRow kActorManagerRows[] = {{Actor_Manager_C_MessageKey, Actor_Manager_MessageTrack},
                                      {Actor_Manager_C_WaitStartKey, Actor_Manager_WaitStartTrack},
                                      {Actor_Manager_C_InitKey, Actor_Manager_InitTrack},
                                      {Actor_Manager_C_SetUpKey, Actor_Manager_SetUpTrack},
                                      {Actor_Manager_C_WaitTestKey, Actor_Manager_WaitTestTrack},
                                      {Actor_Manager_C_RemovalKey, Actor_Manager_RemovalCallback}};
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+AI_tdst_CompiledList g_actorManagerList{kActorManagerRows, int32_t(std::size(kActorManagerRows)), nullptr};
 
 } // namespace
 
-void Actor_Manager_RegisterTracks() { AI_RegisterCompiledList(&g_list); }
+void Actor_Manager_RegisterTracks() { AI_RegisterCompiledList(&g_actorManagerList); }

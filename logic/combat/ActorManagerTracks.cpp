@@ -22,7 +22,7 @@ using S = SlotsActor_Manager;
 constexpr int32_t kRemovalCallback = 6, kSaveRequest = 7;
 
 enum { kKeyMessages, kKeyRemoval, kKeyWaitTest };
-RefCache<3> g_refs({{{'\'', Actor_Manager_C_MessageKey},
+RefCache<3> g_actorManagerTracksRefs({{{'\'', Actor_Manager_C_MessageKey},
                      {'\'', Actor_Manager_C_RemovalKey},
                      {'\'', Actor_Manager_C_WaitTestKey}}});
 
@@ -40,10 +40,10 @@ int Actor_Manager_MessageTrack() {
 }
 
 int Actor_Manager_SetUpTrack() {
-    g_refs.Refresh();
+    g_actorManagerTracksRefs.Refresh();
     OBJ_tdst_GameObject *manager = AI_gpst_CurrentGameObject;
-    AI_EvalFunc_AITrackChange_C(0, g_refs.Function(kKeyMessages));
-    AI_EvalFunc_AIKeyedEntryAdd_C(manager, manager, kRemovalCallback, g_refs.Function(kKeyRemoval));
+    AI_EvalFunc_AITrackChange_C(0, g_actorManagerTracksRefs.Function(kKeyMessages));
+    AI_EvalFunc_AIKeyedEntryAdd_C(manager, manager, kRemovalCallback, g_actorManagerTracksRefs.Function(kKeyRemoval));
     Actor_Manager_fn_RestoreFlags(manager);
     return AIModel_C_TrackDone;
 }
@@ -55,9 +55,9 @@ int Actor_Manager_RemovalCallback() {
 }
 
 int Actor_Manager_WaitStartTrack() {
-    g_refs.Refresh();
+    g_actorManagerTracksRefs.Refresh();
     S::mf_WaitStart(AI_gpst_CurrentInstance) = AI_EvalFunc_TIMEGet_C();
-    AI_EvalFunc_AITrackCurChange_C(g_refs.Function(kKeyWaitTest));
+    AI_EvalFunc_AITrackCurChange_C(g_actorManagerTracksRefs.Function(kKeyWaitTest));
     return AIModel_C_TrackDone;
 }
 

@@ -25,8 +25,6 @@
 
 namespace {
 
-using S = SlotsCombatMgr;
-
 constexpr float kHeroNearSq = 15.0f * 15.0f;
 constexpr int32_t kRunsAi = 0x40000, kFightIdentity = 0x20;
 constexpr int32_t kMainActorSide = 2, kCompanionPriority = 128, kHoverFlyerKind = 3;
@@ -36,7 +34,7 @@ constexpr int32_t kFixedLife = 1, kGriffinLife = 100, kDispatch6Word = 23;
 
 // The models the dispatchers know, in the order they are compared.
 enum Model {
-    kHero,
+    kQueriesHero,
     kCompanion,
     kSoldier,
     kHoverFlyer,
@@ -70,8 +68,6 @@ RefCache<kModels> g_models({{{'*', 0xcc000230},
                              {'*', 0x057ccbb2},
                              {'*', 0x32002491}}});
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
 Model ModelOf(OBJ_tdst_GameObject *actor) {
     g_models.Refresh();
     for (int row = 0; row < kModels; ++row) {
@@ -100,7 +96,7 @@ int32_t RoundedWord(OBJ_tdst_GameObject *actor, uint32_t word) {
 
 int32_t IntWord(OBJ_tdst_GameObject *actor, uint32_t word) { return W::i32(AI_InstanceOf(actor), word); }
 
-MATH_tdst_Vector PositionOf(OBJ_tdst_GameObject *object) {
+MATH_tdst_Vector QueriesPositionOf(OBJ_tdst_GameObject *object) {
     MATH_tdst_Vector p{};
     if (object) AI_EvalFunc_OBJPosGet_C(object, &p);
     return p;
@@ -111,54 +107,54 @@ MATH_tdst_Vector PositionOf(OBJ_tdst_GameObject *object) {
 void CombatManager_fn_GetState(OBJ_tdst_GameObject *manager, int32_t *out) {
     *out = 0;
     if (!manager) return;
-    S::Procedure scope(manager);
-    *out = S::mi_FightState(Self());
+    SlotsCombatMgr::Procedure scope(manager);
+    *out = SlotsCombatMgr::mi_FightState(Self());
 }
 
 // The soldiers read the word whenever they decide, so clearing it is all
 // the release of the frozen attackers needs.
 void CombatMgr_fn_SetTimeFreeze(OBJ_tdst_GameObject *manager, int32_t on) {
     if (!manager) return;
-    S::Procedure scope(manager);
-    S::mi_TimeFreeze(Self()) = on;
+    SlotsCombatMgr::Procedure scope(manager);
+    SlotsCombatMgr::mi_TimeFreeze(Self()) = on;
 }
 
 void CombatManager_fn_GetOwner(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out) {
     *out = nullptr;
     if (!manager) return;
-    S::Procedure scope(manager);
-    *out = AIModel_ResolveRef(S::mo_Owner(Self()));
+    SlotsCombatMgr::Procedure scope(manager);
+    *out = AIModel_ResolveRef(SlotsCombatMgr::mo_Owner(Self()));
 }
 
 void CombatManager_fn_SetOwner(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *owner, int32_t flag) {
     if (!manager) return;
-    S::Procedure scope(manager);
-    S::mi_OwnerFlag(Self()) = flag;
-    S::mo_Owner(Self()) = owner ? AIModel_Ref(owner) : 0;
+    SlotsCombatMgr::Procedure scope(manager);
+    SlotsCombatMgr::mi_OwnerFlag(Self()) = flag;
+    SlotsCombatMgr::mo_Owner(Self()) = owner ? AIModel_Ref(owner) : 0;
 }
 
 void CombatManager_fn_GetVar1032(OBJ_tdst_GameObject *manager, int32_t *out) {
     *out = 0;
     if (!manager) return;
-    S::Procedure scope(manager);
-    *out = S::mi_OwnerFlag(Self());
+    SlotsCombatMgr::Procedure scope(manager);
+    *out = SlotsCombatMgr::mi_OwnerFlag(Self());
 }
 
 void CombatManager_fn_bIsOwnerGlobalActor(OBJ_tdst_GameObject *manager, int32_t *out) {
     if (!manager) return;
-    S::Procedure scope(manager);
-    OBJ_tdst_GameObject *owner = AIModel_ResolveRef(S::mo_Owner(Self()));
-    *out = S::mi_OwnerFlag(Self()) != 0 && owner && owner == AIModel_ResolveRef(1);
+    SlotsCombatMgr::Procedure scope(manager);
+    OBJ_tdst_GameObject *owner = AIModel_ResolveRef(SlotsCombatMgr::mo_Owner(Self()));
+    *out = SlotsCombatMgr::mi_OwnerFlag(Self()) != 0 && owner && owner == AIModel_ResolveRef(1);
 }
 
 void CombatManager_fn_bIsHeroNearPoint(OBJ_tdst_GameObject *manager, int32_t *out, const MATH_tdst_Vector *point) {
     *out = 0;
     if (!manager) return;
-    S::Procedure scope(manager);
-    if (!S::mi_FightState(Self())) return;
+    SlotsCombatMgr::Procedure scope(manager);
+    if (!SlotsCombatMgr::mi_FightState(Self())) return;
     OBJ_tdst_GameObject *hero = AIModel_ResolveRef(AIModel_ResolveKey('(', AIModel_C_Key_Hero));
     if (!hero) return;
-    const MATH_tdst_Vector p = PositionOf(hero);
+    const MATH_tdst_Vector p = QueriesPositionOf(hero);
     const float dx = p.x - point->x, dy = p.y - point->y, dz = p.z - point->z;
     *out = dx * dx + dy * dy + dz * dz < kHeroNearSq;
 }
@@ -166,11 +162,11 @@ void CombatManager_fn_bIsHeroNearPoint(OBJ_tdst_GameObject *manager, int32_t *ou
 void ActorModel_fn_GetLife(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t ref) {
     *out = 0;
     if (!manager) return;
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     OBJ_tdst_GameObject *actor = AIModel_ResolveRef(ref);
     if (!actor) return;
     switch (ModelOf(actor)) {
-    case kHero: *out = SlotsVantor::mi_Health(AI_InstanceOf(actor)); break;
+    case kQueriesHero: *out = SlotsVantor::mi_Health(AI_InstanceOf(actor)); break;
     case kCompanion: *out = IntWord(actor, kCompanionLifeWord); break;
     case kSoldier: Enemy_fn_GetLifeTotal(actor, out); break;
     case kHoverFlyer: HoverFlyer_fn_GetLife(actor, out); break;
@@ -185,7 +181,7 @@ void ActorModel_fn_GetLife(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t 
 void ActorModel_fn_GetEnemyLife(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t ref) {
     *out = 0;
     if (!manager) return;
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     OBJ_tdst_GameObject *actor = AIModel_ResolveRef(ref);
     if (!actor) return;
     switch (ModelOf(actor)) {
@@ -200,18 +196,18 @@ void ActorModel_fn_GetEnemyLife(OBJ_tdst_GameObject *manager, int32_t *out, uint
 void ActorModel_fn_GetTargetPosition(OBJ_tdst_GameObject *manager, uint32_t ref, MATH_tdst_Vector *out) {
     *out = {};
     if (!manager) return;
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     OBJ_tdst_GameObject *actor = AIModel_ResolveRef(ref);
     if (!actor) {
         AIModel_Trace("Invalid Actor");
         return;
     }
     switch (ModelOf(actor)) {
-    case kHero: *out = PositionOf(AIModel_ResolveRef(SlotsVantor::mo_Bone1(AI_InstanceOf(actor)))); break;
+    case kQueriesHero: *out = QueriesPositionOf(AIModel_ResolveRef(SlotsVantor::mo_Bone1(AI_InstanceOf(actor)))); break;
     case kCompanion: Talise_fn_GetAttachedPosition(actor, out); break;
     case kSoldier: Enemy_fn_GetAimPosition(actor, out); break;
     case kHoverFlyer:
-    case kMorrak: *out = PositionOf(actor); break;
+    case kMorrak: *out = QueriesPositionOf(actor); break;
     default: Unknown(actor);
     }
 }
@@ -219,14 +215,14 @@ void ActorModel_fn_GetTargetPosition(OBJ_tdst_GameObject *manager, uint32_t ref,
 void ActorModel_fn_Dispatch(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t ref) {
     *out = 0;
     if (!manager) return;
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     OBJ_tdst_GameObject *actor = AIModel_ResolveRef(ref);
     if (!actor) {
         AIModel_Trace("Invalid Actor");
         return;
     }
     switch (ModelOf(actor)) {
-    case kHero: Vantor_fn_iGetStateCodeB(actor, out); break;
+    case kQueriesHero: Vantor_fn_iGetStateCodeB(actor, out); break;
     case kCompanion: Talise_fn_GetActorPriority(actor, out); break;
     case kSoldier: Enemy_fn_GetSlowed(actor, out); break;
     case kHoverFlyer:
@@ -241,7 +237,7 @@ void ActorModel_fn_Dispatch(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t
 void ActorModel_fn_Dispatch2(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t ref) {
     *out = 0;
     if (!manager) return;
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     OBJ_tdst_GameObject *actor = AIModel_ResolveRef(ref);
     if (!actor || !RunsAi(actor)) return;
     switch (ModelOf(actor)) {
@@ -250,7 +246,7 @@ void ActorModel_fn_Dispatch2(OBJ_tdst_GameObject *manager, int32_t *out, uint32_
     case kLizard: VellKomodo_fn_GetState(actor, out); break;
     case kMorrak: VellEnemy_fn_GetState(actor, out); break;
     case kBoss: Morrak_Boss_fn_GetState(actor, out); break;
-    case kHero:
+    case kQueriesHero:
     case kCompanion:
     case kGriffin:
     case kLevelObjectA:
@@ -262,11 +258,11 @@ void ActorModel_fn_Dispatch2(OBJ_tdst_GameObject *manager, int32_t *out, uint32_
 void ActorModel_fn_Dispatch3(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t ref, int32_t type, int32_t value) {
     *out = 0;
     if (!manager) return;
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     OBJ_tdst_GameObject *actor = AIModel_ResolveRef(ref);
     if (!actor || !RunsAi(actor)) return;
     switch (ModelOf(actor)) {
-    case kHero: AIModel_Trace("Error. No Vantor intearction allowed"); break;
+    case kQueriesHero: AIModel_Trace("Error. No Vantor intearction allowed"); break;
     case kSoldier: VellMan_fn_Interaction(actor, out, uint32_t(value), type); break;
     case kHoverFlyer: HoverFlyer_fn_Interaction(actor, out, type); break;
     case kLizard: VellKomodo_fni_Action_ActionInterraction(actor, out, type); break;
@@ -284,7 +280,7 @@ void ActorModel_fn_DeliverHurt(OBJ_tdst_GameObject *manager, int32_t *out, uint3
                                const AI_tdst_Message *message) {
     *out = 0;
     if (!manager) return;
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     OBJ_tdst_GameObject *actor = AIModel_ResolveRef(ref);
     if (!actor || !RunsAi(actor)) return;
     switch (ModelOf(actor)) {
@@ -302,12 +298,12 @@ void ActorModel_fn_DeliverHurt(OBJ_tdst_GameObject *manager, int32_t *out, uint3
 void ActorModel_fn_Dispatch4(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t ref, int32_t side) {
     *out = 0;
     if (!manager) return;
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     OBJ_tdst_GameObject *actor = AIModel_ResolveRef(ref);
     if (!actor || !AI_EvalFunc_OBJIdentityFlagsTest_C(actor, kFightIdentity)) return;
     int32_t own = 0;
     switch (ModelOf(actor)) {
-    case kHero:
+    case kQueriesHero:
     case kCompanion: own = kMainActorSide; break;
     case kSoldier: Enemy_fn_GetDispatchValue4(actor, &own); break;
     case kMorrak: own = kMorrakSide; break;
@@ -320,7 +316,7 @@ void ActorModel_fn_Dispatch4(OBJ_tdst_GameObject *manager, int32_t *out, uint32_
 void ActorModel_fn_Dispatch5(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t ref) {
     *out = 0;
     if (!manager) return;
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     OBJ_tdst_GameObject *actor = AIModel_ResolveRef(ref);
     if (!actor) return;
     switch (ModelOf(actor)) {
@@ -333,7 +329,7 @@ void ActorModel_fn_Dispatch5(OBJ_tdst_GameObject *manager, int32_t *out, uint32_
 void ActorModel_fn_Dispatch6(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out, uint32_t ref) {
     *out = nullptr;
     if (!manager) return;
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     OBJ_tdst_GameObject *actor = AIModel_ResolveRef(ref);
     if (!actor || !AI_EvalFunc_OBJIdentityFlagsTest_C(actor, kFightIdentity)) return;
     switch (ModelOf(actor)) {
@@ -351,7 +347,7 @@ void ActorModel_fn_Dispatch6(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *
 void ActorModel_fn_Dispatch7(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out, uint32_t ref) {
     *out = nullptr;
     if (!manager) return;
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     OBJ_tdst_GameObject *actor = AIModel_ResolveRef(ref);
     if (!actor) return;
     if (ModelOf(actor) == kSoldier)
@@ -363,10 +359,10 @@ void ActorModel_fn_Dispatch7(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *
 void GetActorPriority(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t ref) {
     *out = 0;
     if (!manager) return;
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     OBJ_tdst_GameObject *actor = AIModel_ResolveRef(ref);
     switch (actor ? ModelOf(actor) : kUnknown) {
-    case kHero: break;
+    case kQueriesHero: break;
     case kCompanion: *out = kCompanionPriority; break;
     default: AIModel_Trace("GetActorPriority: Unknown actor model to use");
     }

@@ -23,8 +23,8 @@ constexpr int32_t kMostRemaining = 999, kTargetRemoved = 557, kEventId = 2;
 constexpr int32_t kSpecialBits = 0x18, kSpecialCell = 16, kTokens = 4;
 constexpr float kEngageRangeSq = 10.0f * 10.0f;
 
-uint32_t &TargetEntry(int32_t i) { return S::mt_ActorList5(Self(), i); }
-uint32_t &FighterEntry(int32_t i) { return S::mt_Actors(Self(), i); }
+uint32_t &TargetEntry(int32_t i) { return SlotsCombatMgr::mt_ActorList5(Self(), i); }
+uint32_t &FighterEntry(int32_t i) { return SlotsCombatMgr::mt_Actors(Self(), i); }
 
 // The entry of the list holding the actor (resolved and compared with the entries as stored), or -1.
 template <typename Entry> int32_t Find(Entry entry, int32_t count, uint32_t actor) {
@@ -36,7 +36,7 @@ template <typename Entry> int32_t Find(Entry entry, int32_t count, uint32_t acto
 }
 
 // Stores the actor in the first empty entry unless present; false when the list is full.
-template <typename Entry> bool Add(Entry entry, int32_t count, uint32_t actor, bool *stored) {
+template <typename Entry> bool CombatMgrAdd(Entry entry, int32_t count, uint32_t actor, bool *stored) {
     *stored = false;
     if (Find(entry, count, actor) >= 0) return true;
     for (int32_t i = 0; i < count; ++i)
@@ -53,18 +53,18 @@ template <typename Entry> bool Add(Entry entry, int32_t count, uint32_t actor, b
 void CombatMgr_fn_bAddActor(OBJ_tdst_GameObject *manager, int32_t *out, int32_t kind, OBJ_tdst_GameObject *actor) {
     *out = 0;
     if (!manager) return; // a level without a combat manager
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     const uint32_t ref = AIModel_Ref(actor);
     bool stored = false;
     switch (kind) {
     case kTargetType:
-        *out = Add(TargetEntry, kTargetEntries, ref, &stored);
+        *out = CombatMgrAdd(TargetEntry, kTargetEntries, ref, &stored);
         if (stored) {
             int32_t index = -1;
             MatrixLayout_fn_AddTarget(manager, ref, &index);
         }
         break;
-    case kFighterType: *out = Add(FighterEntry, kFighters, ref, &stored); break;
+    case kFighterType: *out = CombatMgrAdd(FighterEntry, kFighters, ref, &stored); break;
     default:
         AIModel_Trace("Unknown type of actor");
         *out = 1;
@@ -72,7 +72,7 @@ void CombatMgr_fn_bAddActor(OBJ_tdst_GameObject *manager, int32_t *out, int32_t 
 }
 
 void CombatMgr_fn_RemoveActor(OBJ_tdst_GameObject *manager, int32_t type, uint32_t actor) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     OBJ_tdst_GameObject *object = AIModel_ResolveRef(actor);
     if (OBJ_tdst_GameObject *hero = Hero()) Vantor_fn_ForgetTarget(hero, object);
     if (OBJ_tdst_GameObject *companion = AIModel_ResolveRef(2)) Talise_fn_ForgetTarget(companion, object);
@@ -97,7 +97,7 @@ void CombatMgr_fn_RemoveActor(OBJ_tdst_GameObject *manager, int32_t type, uint32
 }
 
 void CombatMgr_fn_RemoveTarget(OBJ_tdst_GameObject *manager, uint32_t actor) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     if (!AIModel_ResolveRef(actor)) {
         AIModel_Trace("AI Error: Invalid Actor to search for");
         return;
@@ -109,41 +109,41 @@ void CombatMgr_fn_RemoveTarget(OBJ_tdst_GameObject *manager, uint32_t actor) {
     message.i_Int1 = kTargetRemoved;
     message.st_Second.ul_Word = actor;
     CombatMgr_fn_SendToAttackers(manager, index, &message);
-    S::mt_Targets(Self(), index) = 0;
+    SlotsCombatMgr::mt_Targets(Self(), index) = 0;
 }
 
 void CombatMgr_fn_ResetSelection(OBJ_tdst_GameObject *manager) {
-    S::Procedure scope(manager);
-    S::mi_WaveSlot(Self()) = -1;
-    S::mi_WaveLaunched(Self()) = 0;
-    S::mi_WaveState(Self()) = 0;
+    SlotsCombatMgr::Procedure scope(manager);
+    SlotsCombatMgr::mi_WaveSlot(Self()) = -1;
+    SlotsCombatMgr::mi_WaveLaunched(Self()) = 0;
+    SlotsCombatMgr::mi_WaveState(Self()) = 0;
 }
 
 void CombatMgr_fn_AddRemaining(OBJ_tdst_GameObject *manager, int32_t n) {
-    S::Procedure scope(manager);
-    int32_t &remaining = S::mi_Remaining(Self());
+    SlotsCombatMgr::Procedure scope(manager);
+    int32_t &remaining = SlotsCombatMgr::mi_Remaining(Self());
     remaining += n;
     if (remaining > kMostRemaining) AIModel_Trace("AI Error: Too much actor. Call is Probably looping");
     for (int32_t i = 0; i < kTargets; ++i)
-        if (S::mt_Targets(Self(), i)) CombatMgr_fn_UpdateTargetGridMark(manager, i);
+        if (SlotsCombatMgr::mt_Targets(Self(), i)) CombatMgr_fn_UpdateTargetGridMark(manager, i);
 }
 
 void CombatMgr_fn_SubRemaining(OBJ_tdst_GameObject *manager, int32_t n) {
-    S::Procedure scope(manager);
-    int32_t &remaining = S::mi_Remaining(Self());
+    SlotsCombatMgr::Procedure scope(manager);
+    int32_t &remaining = SlotsCombatMgr::mi_Remaining(Self());
     remaining -= n;
     if (remaining < 0) AIModel_Trace("AI Error: Too many to remove. Count mismatch");
-    if (remaining == 0) S::mi_ForceUpdate(Self()) = 1;
+    if (remaining == 0) SlotsCombatMgr::mi_ForceUpdate(Self()) = 1;
 }
 
 void CombatMgr_fn_RegisterHit(OBJ_tdst_GameObject *manager, uint32_t target) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     const int32_t index = TargetIndex(target);
     if (index < 0) return;
     const float now = AI_EvalFunc_TIMEGet_C();
-    ++S::mt_HitCount(Self(), index);
-    S::mf_LastHitTime(Self()) = now;
-    if (S::mf_FirstHitTime(Self()) == 0.0f) S::mf_FirstHitTime(Self()) = now;
+    ++SlotsCombatMgr::mt_HitCount(Self(), index);
+    SlotsCombatMgr::mf_LastHitTime(Self()) = now;
+    if (SlotsCombatMgr::mf_FirstHitTime(Self()) == 0.0f) SlotsCombatMgr::mf_FirstHitTime(Self()) = now;
 }
 
 void CombatManager_fn_CountAttacker(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *actor) {
@@ -151,62 +151,62 @@ void CombatManager_fn_CountAttacker(OBJ_tdst_GameObject *manager, OBJ_tdst_GameO
 }
 
 void CombatActor_fn_bIsAvailable(OBJ_tdst_GameObject *manager, int32_t *out) {
-    S::Procedure scope(manager);
-    *out = S::mi_FrameFlag(Self()) == 0 && S::mi_FrameOf8(Self()) == 0;
+    SlotsCombatMgr::Procedure scope(manager);
+    *out = SlotsCombatMgr::mi_FrameFlag(Self()) == 0 && SlotsCombatMgr::mi_FrameOf8(Self()) == 0;
 }
 
 void CombatMgr_fn_bWasTargetHit(OBJ_tdst_GameObject *manager, uint32_t target, int32_t *out) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     const int32_t index = TargetIndex(target);
-    *out = (index >= 0 && S::mt_HitCount(Self(), index) >= 1) || S::mi_ActorReport(Self()) != 0;
+    *out = (index >= 0 && SlotsCombatMgr::mt_HitCount(Self(), index) >= 1) || SlotsCombatMgr::mi_ActorReport(Self()) != 0;
 }
 
 void CombatMgr_fn_ResetHits(OBJ_tdst_GameObject *manager) {
-    S::Procedure scope(manager);
-    S::mt_HitCount(Self(), 0) = 0;
-    S::mt_HitCount(Self(), 1) = 0;
-    S::mf_FirstHitTime(Self()) = 0.0f;
+    SlotsCombatMgr::Procedure scope(manager);
+    SlotsCombatMgr::mt_HitCount(Self(), 0) = 0;
+    SlotsCombatMgr::mt_HitCount(Self(), 1) = 0;
+    SlotsCombatMgr::mf_FirstHitTime(Self()) = 0.0f;
 }
 
 void CombatMgr_fn_StampHeroTargeted(OBJ_tdst_GameObject *manager, uint32_t target) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     OBJ_tdst_GameObject *hero = Hero();
-    if (hero && AIModel_ResolveRef(target) == hero) S::mf_EventStampB(Self()) = AI_EvalFunc_TIMEGet_C();
+    if (hero && AIModel_ResolveRef(target) == hero) SlotsCombatMgr::mf_EventStampB(Self()) = AI_EvalFunc_TIMEGet_C();
 }
 
 void CombatMgr_fn_StampTargetAttacked(OBJ_tdst_GameObject *manager, uint32_t target) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     const int32_t index = TargetIndex(target);
-    if (index >= 0) S::mt_LastAttacked(Self(), index) = AI_EvalFunc_TIMEGet_C();
+    if (index >= 0) SlotsCombatMgr::mt_LastAttacked(Self(), index) = AI_EvalFunc_TIMEGet_C();
 }
 
 void CombatMgr_fn_StampEngagementIfNear(OBJ_tdst_GameObject *manager, uint32_t target,
                                         const MATH_tdst_Vector *point) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     const int32_t index = TargetIndex(target);
     if (index < 0) return;
     const MATH_tdst_Vector p = PositionOf(AIModel_ResolveRef(target));
     const float dx = p.x - point->x, dy = p.y - point->y, dz = p.z - point->z;
-    if (dx * dx + dy * dy + dz * dz <= kEngageRangeSq) S::mt_EngageTime(Self(), index) = AI_EvalFunc_TIMEGet_C();
+    if (dx * dx + dy * dy + dz * dz <= kEngageRangeSq) SlotsCombatMgr::mt_EngageTime(Self(), index) = AI_EvalFunc_TIMEGet_C();
 }
 
 void CombatMgr_fn_SetSlotAttackState(OBJ_tdst_GameObject *manager, uint32_t target, uint32_t actor, int32_t value) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     const int32_t index = TargetIndex(target);
     OBJ_tdst_GameObject *fighter = AIModel_ResolveRef(actor);
     if (index < 0 || !fighter) return;
     for (int32_t slot = 0; slot < BuiltSlots(index); ++slot) {
         if (Occupant(index, slot) != AIModel_Ref(fighter)) continue;
-        S::mt_SlotFlag(Self(), slot, 0, index) = value;
-        S::mt_SlotFlagTime(Self(), slot, 0, index) = value ? AI_EvalFunc_TIMEGet_C() : 0.0f;
+        SlotsCombatMgr::mt_SlotFlag(Self(), slot, 0, index) = value;
+        SlotsCombatMgr::mt_SlotFlagTime(Self(), slot, 0, index) = value ? AI_EvalFunc_TIMEGet_C() : 0.0f;
         return;
     }
 }
 
 void CombatMgr_fn_GetTargetCell(OBJ_tdst_GameObject *manager, uint32_t target, int32_t *out) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     const int32_t index = TargetIndex(target);
-    *out = index < 0 ? 0 : S::mi_TargetCellValue(Self(), index);
+    *out = index < 0 ? 0 : SlotsCombatMgr::mi_TargetCellValue(Self(), index);
 }
 
 void CombatMgr_fn_bIsTargetCellSpecial(OBJ_tdst_GameObject *manager, uint32_t target, int32_t *out) {
@@ -216,37 +216,37 @@ void CombatMgr_fn_bIsTargetCellSpecial(OBJ_tdst_GameObject *manager, uint32_t ta
 }
 
 void CombatMgr_fn_SetStamp(OBJ_tdst_GameObject *manager, int32_t, int32_t selector, float value) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     if (selector & 1)
-        S::mi_StampValue(Self()) = AIModel_FloatSwitch(value);
+        SlotsCombatMgr::mi_StampValue(Self()) = AIModel_FloatSwitch(value);
     else if (selector & 2)
-        S::mf_PausedStamp(Self()) = value;
+        SlotsCombatMgr::mf_PausedStamp(Self()) = value;
     else
         AIModel_Trace("AI Error: Invalid stamp selector");
 }
 
 void CombatMgr_fn_GetVar450(OBJ_tdst_GameObject *manager, int32_t *out) {
-    S::Procedure scope(manager);
-    *out = S::mi_Var450(Self());
+    SlotsCombatMgr::Procedure scope(manager);
+    *out = SlotsCombatMgr::mi_Var450(Self());
 }
 
 void CombatMgr_fn_bIsMusicOn(OBJ_tdst_GameObject *manager, int32_t *out) {
-    S::Procedure scope(manager);
-    *out = S::mi_MusicOn(Self());
+    SlotsCombatMgr::Procedure scope(manager);
+    *out = SlotsCombatMgr::mi_MusicOn(Self());
 }
 
 void CombatMgr_fn_RequestMusicEnd(OBJ_tdst_GameObject *manager) {
-    S::Procedure scope(manager);
-    S::mi_MusicEndRequest(Self()) = 1;
+    SlotsCombatMgr::Procedure scope(manager);
+    SlotsCombatMgr::mi_MusicEndRequest(Self()) = 1;
 }
 
 void CombatMgr_fn_HoldCombatMusic(OBJ_tdst_GameObject *manager) {
-    S::Procedure scope(manager);
-    S::mi_MusicHeld(Self()) = 1;
+    SlotsCombatMgr::Procedure scope(manager);
+    SlotsCombatMgr::mi_MusicHeld(Self()) = 1;
 }
 
 void CombatMgr_fn_TakeAttackToken(OBJ_tdst_GameObject *manager, uint32_t target, float delay) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     const int32_t index = TargetIndex(target);
     if (index < 0) {
         AIModel_Trace("AI Error: Invalid target to take a token from");
@@ -256,18 +256,18 @@ void CombatMgr_fn_TakeAttackToken(OBJ_tdst_GameObject *manager, uint32_t target,
     int32_t taken = 0;
     bool given = false;
     for (int32_t token = 0; token < kTokens; ++token) {
-        float &until = S::mt_AttackStamps(Self(), index, token);
+        float &until = SlotsCombatMgr::mt_AttackStamps(Self(), index, token);
         if (until == 0.0f && !given) {
             until = AI_EvalFunc_TIMEGet_C() + delay;
             given = true;
         }
         taken += until != 0.0f;
     }
-    S::mt_MayAttack(Self(), index) = taken < S::mt_AttackLimit(Self(), index);
+    SlotsCombatMgr::mt_MayAttack(Self(), index) = taken < SlotsCombatMgr::mt_AttackLimit(Self(), index);
 }
 
 void CombatMgr_fn_AdvanceFrame(OBJ_tdst_GameObject *manager) {
-    S::Procedure scope(manager);
-    S::mi_FrameOf8(Self()) = (S::mi_FrameOf8(Self()) + 1) % 8;
-    S::mi_FrameFlag(Self()) = 0;
+    SlotsCombatMgr::Procedure scope(manager);
+    SlotsCombatMgr::mi_FrameOf8(Self()) = (SlotsCombatMgr::mi_FrameOf8(Self()) + 1) % 8;
+    SlotsCombatMgr::mi_FrameFlag(Self()) = 0;
 }

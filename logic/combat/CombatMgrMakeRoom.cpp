@@ -21,7 +21,7 @@ constexpr int32_t kMostMoved = 10;
 constexpr float kQuarterPi = 0.785398f, kHalfRoot2 = 0.707107f;
 constexpr int32_t kLocked = 0x20, kSpecialBits = 0x18;
 
-MATH_tdst_Vector Flat(MATH_tdst_Vector v, float length) {
+MATH_tdst_Vector MakeRoomFlat(MATH_tdst_Vector v, float length) {
     const float norm = std::sqrt(v.x * v.x + v.y * v.y);
     return norm > 0.0f ? MATH_tdst_Vector{v.x * length / norm, v.y * length / norm, 0.0f} : MATH_tdst_Vector{};
 }
@@ -45,7 +45,7 @@ MATH_tdst_Vector OnGrid(MATH_tdst_Vector spot, const MATH_tdst_Vector &sight, co
     const float sideways = sight.x * move.y - sight.y * move.x, forward = sight.x * move.x + sight.y * move.y;
     const bool toSide = std::fabs(sideways) > kQuarterPi && std::fabs(forward) <= kHalfRoot2;
     const float towards = pointSide < 0.0f ? -1.0f : 1.0f;
-    const MATH_tdst_Vector axis = toSide ? Flat(sight, towards) : Flat({-sight.y, sight.x, 0.0f}, towards);
+    const MATH_tdst_Vector axis = toSide ? MakeRoomFlat(sight, towards) : MakeRoomFlat({-sight.y, sight.x, 0.0f}, towards);
     spot = {spot.x + axis.x, spot.y + axis.y, height};
     if (!Usable(spot)) AIModel_Trace("AI Debug: No place Available to move the actor to");
     AI_EvalFunc_GRIDPosSnap_C(&spot, &spot);
@@ -59,7 +59,7 @@ void CombatManager_fn_MakeRoom(OBJ_tdst_GameObject *manager, uint32_t target, co
                                float radius, uint32_t excluded) {
     OBJ_tdst_GameObject *targetObject = AIModel_ResolveRef(target);
     if (!targetObject) return;
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     const bool grids = AI_EvalFunc_GRIDCountGet_C() > 0;
     const int32_t index = TargetIndex(target);
     if (index < 0) return;
@@ -69,7 +69,7 @@ void CombatManager_fn_MakeRoom(OBJ_tdst_GameObject *manager, uint32_t target, co
     for (int32_t slot = 0; slot < BuiltSlots(index); ++slot) {
         const uint32_t occupant = Occupant(index, slot);
         OBJ_tdst_GameObject *actor = AIModel_ResolveRef(occupant);
-        if (!occupant || occupant == S::mo_BlockedSlotMarker(Self()) || !Active(actor) || actor == skip) continue;
+        if (!occupant || occupant == SlotsCombatMgr::mo_BlockedSlotMarker(Self()) || !Active(actor) || actor == skip) continue;
         const MATH_tdst_Vector p = PositionOf(actor);
         const float dx = p.x - point->x, dy = p.y - point->y, dz = p.z - point->z;
         if (dx * dx + dy * dy + dz * dz >= radius * radius) continue;
@@ -80,20 +80,20 @@ void CombatManager_fn_MakeRoom(OBJ_tdst_GameObject *manager, uint32_t target, co
         moved[count++] = actor;
     }
     const MATH_tdst_Vector fromTarget = PositionOf(targetObject);
-    const MATH_tdst_Vector away = Flat({point->x - fromTarget.x, point->y - fromTarget.y, 0.0f}, radius);
+    const MATH_tdst_Vector away = MakeRoomFlat({point->x - fromTarget.x, point->y - fromTarget.y, 0.0f}, radius);
     for (int32_t i = 0; i < count; ++i) {
         const MATH_tdst_Vector p = PositionOf(moved[i]);
-        const MATH_tdst_Vector side = Flat({p.x - point->x, p.y - point->y, 0.0f}, radius);
-        const MATH_tdst_Vector offset = Flat({side.x + away.x, side.y + away.y, 0.0f}, radius);
+        const MATH_tdst_Vector side = MakeRoomFlat({p.x - point->x, p.y - point->y, 0.0f}, radius);
+        const MATH_tdst_Vector offset = MakeRoomFlat({side.x + away.x, side.y + away.y, 0.0f}, radius);
         MATH_tdst_Vector spot{point->x + offset.x, point->y + offset.y, point->z};
         if (grids) {
             MATH_tdst_Vector sight{};
             AI_EvalFunc_OBJSightGet_C(moved[i], &sight);
-            const MATH_tdst_Vector move = Flat({spot.x - p.x, spot.y - p.y, 0.0f}, 1.0f);
+            const MATH_tdst_Vector move = MakeRoomFlat({spot.x - p.x, spot.y - p.y, 0.0f}, 1.0f);
             const float pointSide = sight.x * away.y - sight.y * away.x;
             spot = OnGrid(spot, sight, move, pointSide);
         }
-        const MATH_tdst_Vector facing = Flat({point->x - spot.x, point->y - spot.y, 0.0f}, 1.0f);
+        const MATH_tdst_Vector facing = MakeRoomFlat({point->x - spot.x, point->y - spot.y, 0.0f}, 1.0f);
         fn_SendMessage9345(manager, AIModel_Ref(moved[i]), &spot, &facing);
     }
 }

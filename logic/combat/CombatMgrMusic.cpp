@@ -10,23 +10,24 @@
 #include "logic/combat/VellMan.h"
 #include "logic/hero/VantorHealth.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/Global.h"
 
 namespace {
 
 using namespace CombatMgrWords;
 
 constexpr int32_t kStart = 3, kEnd = 4, kStop = 0;
-constexpr int32_t kSpecialBits = 0x18;
+constexpr int32_t kMusicSpecialBits = 0x18;
 constexpr float kShortest = 10.0f;
 
 void MusicOff(int32_t state) {
     AI_EvalFunc_SNDStateRequest_C(state);
-    S::mi_MusicOn(Self()) = 0;
-    S::mi_MusicOnMirror(Self()) = 0;
-    S::mi_MusicHeld(Self()) = 0;
-    S::mi_MusicEndRequest(Self()) = 0;
-    S::mi_MusicFlag(Self()) = 0;
-    S::mf_MusicCountdown(Self()) = 0.0f;
+    SlotsCombatMgr::mi_MusicOn(Self()) = 0;
+    SlotsCombatMgr::mi_MusicOnMirror(Self()) = 0;
+    SlotsCombatMgr::mi_MusicHeld(Self()) = 0;
+    SlotsCombatMgr::mi_MusicEndRequest(Self()) = 0;
+    SlotsCombatMgr::mi_MusicFlag(Self()) = 0;
+    SlotsCombatMgr::mf_MusicCountdown(Self()) = 0.0f;
 }
 
 bool HeroHittable() {
@@ -39,10 +40,10 @@ bool HeroHittable() {
 } // namespace
 
 void CombatMgr_fn_FindEngagedActor(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     *out = nullptr;
     for (int32_t i = 0; i < kFighters && !*out; ++i) {
-        OBJ_tdst_GameObject *fighter = AIModel_ResolveRef(S::mt_Actors(Self(), i));
+        OBJ_tdst_GameObject *fighter = AIModel_ResolveRef(SlotsCombatMgr::mt_Actors(Self(), i));
         if (!Active(fighter)) continue;
         if (IsSoldier(fighter)) {
             int32_t engaged = 0;
@@ -55,53 +56,53 @@ void CombatMgr_fn_FindEngagedActor(OBJ_tdst_GameObject *manager, OBJ_tdst_GameOb
 }
 
 void CombatMgr_fn_StartCombatMusic(OBJ_tdst_GameObject *manager) {
-    S::Procedure scope(manager);
-    if (S::mi_MusicOn(Self())) return;
+    SlotsCombatMgr::Procedure scope(manager);
+    if (SlotsCombatMgr::mi_MusicOn(Self())) return;
     AI_EvalFunc_SNDStateRequest_C(kStart);
-    S::mi_MusicOn(Self()) = 1;
-    S::mi_MusicOnMirror(Self()) = 1;
-    S::mf_MusicStart(Self()) = AI_EvalFunc_TIMEGet_C();
-    S::mf_MusicCountdown(Self()) = 0.0f;
-    S::mi_MusicHeld(Self()) = 0;
-    S::mi_MusicEndRequest(Self()) = 0;
+    SlotsCombatMgr::mi_MusicOn(Self()) = 1;
+    SlotsCombatMgr::mi_MusicOnMirror(Self()) = 1;
+    SlotsCombatMgr::mf_MusicStart(Self()) = AI_EvalFunc_TIMEGet_C();
+    SlotsCombatMgr::mf_MusicCountdown(Self()) = 0.0f;
+    SlotsCombatMgr::mi_MusicHeld(Self()) = 0;
+    SlotsCombatMgr::mi_MusicEndRequest(Self()) = 0;
 }
 
 void CombatMgr_fn_EndCombatMusic(OBJ_tdst_GameObject *manager) {
-    S::Procedure scope(manager);
-    if (S::mi_MusicOn(Self()) && S::mi_MusicEndRequest(Self())) MusicOff(kEnd);
+    SlotsCombatMgr::Procedure scope(manager);
+    if (SlotsCombatMgr::mi_MusicOn(Self()) && SlotsCombatMgr::mi_MusicEndRequest(Self())) MusicOff(kEnd);
 }
 
 void CombatMgr_fn_StopCombatMusic(OBJ_tdst_GameObject *manager) {
-    S::Procedure scope(manager);
-    if (S::mi_MusicOn(Self())) MusicOff(kStop);
+    SlotsCombatMgr::Procedure scope(manager);
+    if (SlotsCombatMgr::mi_MusicOn(Self())) MusicOff(kStop);
 }
 
 void CombatMgr_fn_UpdateCombatMusic(OBJ_tdst_GameObject *manager) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *engaged = nullptr;
-    if (!S::mi_MusicOn(self)) {
-        if (!HeroHittable() || S::mi_Remaining(self) <= 0 || AI_EvalFunc_SNDStateGet_C() == kEnd) return;
-        if ((S::mi_TargetCellValue(self, 0) & kSpecialBits) == kSpecialBits || Paused()) return;
+    if (!SlotsCombatMgr::mi_MusicOn(self)) {
+        if (!HeroHittable() || SlotsCombatMgr::mi_Remaining(self) <= 0 || AI_EvalFunc_SNDStateGet_C() == kEnd) return;
+        if ((SlotsCombatMgr::mi_TargetCellValue(self, 0) & kMusicSpecialBits) == kMusicSpecialBits || Global::fn_IsPaused()) return;
         CombatMgr_fn_FindEngagedActor(manager, &engaged);
         if (engaged) CombatMgr_fn_StartCombatMusic(manager);
         return;
     }
-    if (S::mi_MusicEndRequest(self)) {
+    if (SlotsCombatMgr::mi_MusicEndRequest(self)) {
         CombatMgr_fn_EndCombatMusic(manager);
         return;
     }
-    if (S::mi_MusicHeld(self)) return;
+    if (SlotsCombatMgr::mi_MusicHeld(self)) return;
     CombatMgr_fn_FindEngagedActor(manager, &engaged);
-    float &countdown = S::mf_MusicCountdown(self);
-    if (engaged && S::mi_Remaining(self) != 0) {
+    float &countdown = SlotsCombatMgr::mf_MusicCountdown(self);
+    if (engaged && SlotsCombatMgr::mi_Remaining(self) != 0) {
         countdown = 0.0f;
         return;
     }
     if (countdown == 0.0f)
         countdown = AI_EvalFunc_TIMEGet_C();
-    else if (Paused())
+    else if (Global::fn_IsPaused())
         countdown += AI_EvalFunc_TIMEGetDt_C();
-    if (AI_EvalFunc_TIMEElapsed_C(countdown, kShortest) && AI_EvalFunc_TIMEElapsed_C(S::mf_MusicStart(self), kShortest))
+    if (AI_EvalFunc_TIMEElapsed_C(countdown, kShortest) && AI_EvalFunc_TIMEElapsed_C(SlotsCombatMgr::mf_MusicStart(self), kShortest))
         CombatMgr_fn_StopCombatMusic(manager);
 }

@@ -20,19 +20,19 @@ using namespace CombatMgrWords;
 
 constexpr int32_t kRings = 1;
 constexpr float kNearSq = 4.0f * 4.0f;
-constexpr int32_t kLocked = 0x20, kNoCell = 32, kMark = 8, kNotifyId = 2;
+constexpr int32_t kSlotsLocked = 0x20, kNoCell = 32, kMark = 8, kNotifyId = 2;
 
 bool TargetOk(int32_t target) { return target >= 0 && target < kTargets; }
 
 } // namespace
 
 void Vantor_fn_iFindTarget(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     *out = TargetIndex(target);
 }
 
 void CombatMgr_fn_RemoveAttacker(OBJ_tdst_GameObject *manager, uint32_t actor) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     // With actor 0 every free slot matches and is cleared: the walk is the same.
     if (actor == 0) AIModel_Trace("Invalid Actor");
     OBJ_tdst_GameObject *leaving = AIModel_ResolveRef(actor);
@@ -41,23 +41,23 @@ void CombatMgr_fn_RemoveAttacker(OBJ_tdst_GameObject *manager, uint32_t actor) {
         for (int32_t slot = 0; slot < kSlots; ++slot) {
             if (AIModel_ResolveRef(Occupant(target, slot)) != leaving) continue;
             Occupant(target, slot) = 0;
-            S::mt_AttackCount(Self(), slot, 0, target) = 0;
-            S::mt_SlotFlag(Self(), slot, 0, target) = 0;
-            S::mt_SlotFlagTime(Self(), slot, 0, target) = 0.0f;
+            SlotsCombatMgr::mt_AttackCount(Self(), slot, 0, target) = 0;
+            SlotsCombatMgr::mt_SlotFlag(Self(), slot, 0, target) = 0;
+            SlotsCombatMgr::mt_SlotFlagTime(Self(), slot, 0, target) = 0.0f;
             cleared = true;
         }
     if (cleared) CombatMgr_fn_ResetSelection(manager);
 }
 
 void CombatMgr_fn_iCountAttackersNear(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     *out = 0;
     const int32_t index = TargetIndex(target);
     if (index < 0) return;
-    const MATH_tdst_Vector centre = PositionOf(AIModel_ResolveRef(S::mt_Targets(Self(), index)));
+    const MATH_tdst_Vector centre = PositionOf(AIModel_ResolveRef(SlotsCombatMgr::mt_Targets(Self(), index)));
     for (int32_t slot = 0; slot < BuiltSlots(index); ++slot) {
         const uint32_t stored = Occupant(index, slot);
-        if (stored == 0 || stored == S::mo_BlockedSlotMarker(Self())) continue;
+        if (stored == 0 || stored == SlotsCombatMgr::mo_BlockedSlotMarker(Self())) continue;
         OBJ_tdst_GameObject *attacker = AIModel_ResolveRef(stored);
         if (!attacker) continue;
         const MATH_tdst_Vector p = PositionOf(attacker);
@@ -67,7 +67,7 @@ void CombatMgr_fn_iCountAttackersNear(OBJ_tdst_GameObject *manager, int32_t *out
 }
 
 void CombatMgr_fn_iCountSlotsFreeFor(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target, uint32_t actor) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     *out = 0;
     const int32_t index = TargetIndex(target);
     if (index < 0) return;
@@ -79,19 +79,19 @@ void CombatMgr_fn_iCountSlotsFreeFor(OBJ_tdst_GameObject *manager, int32_t *out,
 }
 
 void CombatMgr_fn_CountAttack(OBJ_tdst_GameObject *manager, uint32_t actor, uint32_t target) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     const int32_t index = TargetIndex(target);
     OBJ_tdst_GameObject *attacker = AIModel_ResolveRef(actor);
     if (index < 0 || !attacker) return;
     for (int32_t slot = 0; slot < kSlots; ++slot)
         if (Occupant(index, slot) == AIModel_Ref(attacker)) {
-            ++S::mt_AttackCount(Self(), slot, 0, index);
+            ++SlotsCombatMgr::mt_AttackCount(Self(), slot, 0, index);
             return;
         }
 }
 
 void CombatMgr_fn_SendToAttackers(OBJ_tdst_GameObject *manager, int32_t target, const AI_tdst_Message *message) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     if (!TargetOk(target)) return;
     for (int32_t slot = 0; slot < BuiltSlots(target); ++slot)
         if (OBJ_tdst_GameObject *attacker = AIModel_ResolveRef(Occupant(target, slot))) {
@@ -101,21 +101,21 @@ void CombatMgr_fn_SendToAttackers(OBJ_tdst_GameObject *manager, int32_t target, 
 }
 
 void CombatMgr_fn_NotifyActors(OBJ_tdst_GameObject *manager, int32_t value, int32_t kind, int32_t code) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     if (kind != 1) {
         AIModel_Trace("AI Error: Notification NOT supported");
         return;
     }
     for (int32_t i = 0; i < kFighters; ++i)
-        if (OBJ_tdst_GameObject *actor = AIModel_ResolveRef(S::mt_Actors(Self(), i)))
+        if (OBJ_tdst_GameObject *actor = AIModel_ResolveRef(SlotsCombatMgr::mt_Actors(Self(), i)))
             AI_EvalFunc_MSGSendInts_C(actor, kNotifyId, code, value);
 }
 
 void CombatMgr_fn_SetActorGridMarks(OBJ_tdst_GameObject *manager, int32_t kind, int32_t block) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     if (kind != 1) return;
     for (int32_t i = 0; i < kFighters; ++i) {
-        OBJ_tdst_GameObject *actor = AIModel_ResolveRef(S::mt_Actors(Self(), i));
+        OBJ_tdst_GameObject *actor = AIModel_ResolveRef(SlotsCombatMgr::mt_Actors(Self(), i));
         if (!IsSoldier(actor)) continue;
         if (block)
             Enemy_fn_BlockGridCell(actor);
@@ -125,13 +125,13 @@ void CombatMgr_fn_SetActorGridMarks(OBJ_tdst_GameObject *manager, int32_t kind, 
 }
 
 void CombatMgr_fn_UpdateTargetGridMark(OBJ_tdst_GameObject *manager, int32_t index) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     if (!TargetOk(index)) return;
-    OBJ_tdst_GameObject *target = AIModel_ResolveRef(S::mt_Targets(Self(), index));
+    OBJ_tdst_GameObject *target = AIModel_ResolveRef(SlotsCombatMgr::mt_Targets(Self(), index));
     if (!Active(target)) return;
     const MATH_tdst_Vector position = PositionOf(target);
-    MATH_tdst_Vector &mark = S::mt_TargetMarkPos(Self(), index);
-    int32_t &value = S::mi_TargetCellValue(Self(), index);
+    MATH_tdst_Vector &mark = SlotsCombatMgr::mt_TargetMarkPos(Self(), index);
+    int32_t &value = SlotsCombatMgr::mi_TargetCellValue(Self(), index);
     const MATH_tdst_Vector none{};
     const bool marked = !AIModel_VecEqual(&mark, &none);
     if (AI_EvalFunc_GRIDCountGet_C() <= 0) {
@@ -143,7 +143,7 @@ void CombatMgr_fn_UpdateTargetGridMark(OBJ_tdst_GameObject *manager, int32_t ind
     }
     if (!AI_EvalFunc_GRIDPosIsOnGrid_C(&position)) {
         if (marked) {
-            if (!(value & kLocked)) AI_EvalFunc_GRIDCellSet_C(&mark, 0);
+            if (!(value & kSlotsLocked)) AI_EvalFunc_GRIDCellSet_C(&mark, 0);
             value = kNoCell;
             mark = none;
         }
@@ -154,21 +154,21 @@ void CombatMgr_fn_UpdateTargetGridMark(OBJ_tdst_GameObject *manager, int32_t ind
     MATH_tdst_Vector snapped{};
     AI_EvalFunc_GRIDPosSnap_C(&position, &snapped);
     if (AIModel_VecEqual(&snapped, &mark)) return;
-    if (!(old & kLocked)) AI_EvalFunc_GRIDCellSet_C(&mark, 0);
-    if (!(value & kLocked)) AI_EvalFunc_GRIDCellSet_C(&snapped, kMark);
+    if (!(old & kSlotsLocked)) AI_EvalFunc_GRIDCellSet_C(&mark, 0);
+    if (!(value & kSlotsLocked)) AI_EvalFunc_GRIDCellSet_C(&snapped, kMark);
     mark = snapped;
 }
 
 void CombatMgr_fn_iGetSlotDebugId(OBJ_tdst_GameObject *manager, int32_t *out, int32_t target, int32_t slot,
                                   int32_t sub) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     int32_t targets = 0;
-    for (int32_t i = 0; i < kTargets; ++i) targets += S::mt_Targets(Self(), i) != 0;
-    *out = target * targets + slot * S::mt_RingCapacity(Self(), 0) + sub;
+    for (int32_t i = 0; i < kTargets; ++i) targets += SlotsCombatMgr::mt_Targets(Self(), i) != 0;
+    *out = target * targets + slot * SlotsCombatMgr::mt_RingCapacity(Self(), 0) + sub;
 }
 
 void CombatMgr_fn_DebugShowRing(OBJ_tdst_GameObject *manager, int32_t target, int32_t ring, int32_t mode) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     if (!TargetOk(target) || ring < 0 || ring >= kRings) return;
     for (int32_t slot = 0; slot < BuiltSlots(target); ++slot)
         CombatMgr_fn_DebugShowSlot(manager, target, ring, slot, mode, 0);

@@ -5,13 +5,14 @@
 #include "ai/builtins/AIobjflags.h"
 #include "logic/combat/CombatManager.h"
 #include "logic/combat/CombatMgr.h"
+#include "logic/combat/CombatMgrWords.h"
 #include "logic/shared/AIModel.h"
 
 namespace {
 
 using S = SlotsCombatMgr;
 
-constexpr int32_t kTargets = 2, kStamps = 4, kSlots = 5, kRunsAi = 0x40000;
+constexpr int32_t kStamps = 4;
 constexpr float kSlotFlagLife = 1.0f;
 
 } // namespace
@@ -20,7 +21,7 @@ void CombatMgr_fn_ExpireAttackTimers(OBJ_tdst_GameObject *manager) {
     S::Procedure scope(manager);
     CombatMgr_fn_UpdateTokenDuration(manager);
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
-    for (int32_t target = 0; target < kTargets; ++target) {
+    for (int32_t target = 0; target < CombatMgrWords::kTargets; ++target) {
         int32_t running = 0;
         for (int32_t k = 0; k < kStamps; ++k) {
             float &stamp = S::mt_AttackStamps(self, target, k);
@@ -31,9 +32,9 @@ void CombatMgr_fn_ExpireAttackTimers(OBJ_tdst_GameObject *manager) {
                 ++running;
         }
         S::mt_MayAttack(self, target) = running < S::mt_AttackLimit(self, target);
-        for (int32_t slot = 0; slot < kSlots; ++slot) {
+        for (int32_t slot = 0; slot < CombatMgrWords::kSlots; ++slot) {
             OBJ_tdst_GameObject *attacker = AIModel_ResolveRef(S::mt_Attackers(self, slot, 0, target));
-            if (!attacker || !(AI_EvalFunc_OBJControlFlagsGet_C(attacker) & kRunsAi)) continue;
+            if (!attacker || !(AI_EvalFunc_OBJControlFlagsGet_C(attacker) & CombatMgrWords::kRunsAi)) continue;
             int32_t &flag = S::mt_SlotFlag(self, slot, 0, target);
             const float raised = S::mt_SlotFlagTime(self, slot, 0, target);
             if (flag && raised != 0.0f && AI_EvalFunc_TIMEElapsed_C(raised, kSlotFlagLife)) flag = 0;

@@ -20,6 +20,7 @@
 #include "logic/combat/MatrixLayout.h"
 #include "logic/combat/WaveAttack.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/Global.h"
 
 namespace {
 
@@ -35,44 +36,44 @@ constexpr int32_t kDebugColour = 0xff00ff;
 
 RefCache<1> g_refs(std::array<AIModel_tdst_Key, 1>{{{'\'', CombatMgr_C_MainTrackKey}}});
 
-OBJ_tdst_GameObject *Manager() { return AI_gpst_CurrentGameObject; }
+OBJ_tdst_GameObject *TracksManager() { return AI_gpst_CurrentGameObject; }
 
 // The layout target i when it is present and active.
 OBJ_tdst_GameObject *ActiveTarget(int32_t i) {
-    OBJ_tdst_GameObject *target = AIModel_ResolveRef(S::mt_Targets(Self(), i));
+    OBJ_tdst_GameObject *target = AIModel_ResolveRef(SlotsCombatMgr::mt_Targets(Self(), i));
     return Active(target) ? target : nullptr;
 }
 
 void CompensatePause() {
-    if (!Paused()) return;
+    if (!Global::fn_IsPaused()) return;
     const float dt = AI_EvalFunc_TIMEGetDt_C();
-    S::mf_LastHitTime(Self()) += dt;
-    S::mf_PausedStamp(Self()) += dt;
-    S::mf_EventStampA(Self()) += dt;
+    SlotsCombatMgr::mf_LastHitTime(Self()) += dt;
+    SlotsCombatMgr::mf_PausedStamp(Self()) += dt;
+    SlotsCombatMgr::mf_EventStampA(Self()) += dt;
     // Stamps of 0 mean "never" and stay so.
-    if (S::mf_FirstHitTime(Self()) != 0.0f) S::mf_FirstHitTime(Self()) += dt;
+    if (SlotsCombatMgr::mf_FirstHitTime(Self()) != 0.0f) SlotsCombatMgr::mf_FirstHitTime(Self()) += dt;
     for (int32_t i = 0; i < kTargets; ++i)
-        if (S::mt_EngageTime(Self(), i) != 0.0f) S::mt_EngageTime(Self(), i) += dt;
+        if (SlotsCombatMgr::mt_EngageTime(Self(), i) != 0.0f) SlotsCombatMgr::mt_EngageTime(Self(), i) += dt;
 }
 
 // Frees the occupants of the target's ring whose hold ran out.
 void ExpireOccupants(int32_t target) {
-    int32_t count = S::mt_RingCapacity(Self(), 0);
+    int32_t count = SlotsCombatMgr::mt_RingCapacity(Self(), 0);
     if (count > kSlots - 1) AIModel_Trace("AI Error: Too many slots in the layout");
     count = count < 0 ? 0 : count > kSlots ? kSlots : count;
-    const uint32_t blocking = S::mo_BlockedSlotMarker(Self());
+    const uint32_t blocking = SlotsCombatMgr::mo_BlockedSlotMarker(Self());
     for (int32_t slot = 0; slot < count; ++slot) {
         uint32_t &occupant = Occupant(target, slot);
         if (occupant == 0) continue;
         const float hold = occupant == blocking ? kBlockHold : kFighterHold;
-        if (AI_EvalFunc_TIMEElapsed_C(S::mt_SlotStamp(Self(), slot, 0, target), hold)) occupant = 0;
+        if (AI_EvalFunc_TIMEElapsed_C(SlotsCombatMgr::mt_SlotStamp(Self(), slot, 0, target), hold)) occupant = 0;
     }
 }
 
 void UpdateFight(int32_t mainActors, bool force) {
-    OBJ_tdst_GameObject *manager = Manager();
+    OBJ_tdst_GameObject *manager = TracksManager();
     if (force || AI_EvalFunc_AIEvery11Frames_C(manager)) {
-        if (AI_EvalFunc_TIMEElapsed_C(S::mf_LastHitTime(Self()), kHitMemory)) CombatMgr_fn_ResetHits(manager);
+        if (AI_EvalFunc_TIMEElapsed_C(SlotsCombatMgr::mf_LastHitTime(Self()), kHitMemory)) CombatMgr_fn_ResetHits(manager);
         CombatMgr_fn_ShuffleSlotCounters(manager);
     }
     CombatMgr_fn_SetActorGridMarks(manager, 1, 0);
@@ -81,20 +82,20 @@ void UpdateFight(int32_t mainActors, bool force) {
         if (!ActiveTarget(i)) continue;
         if (every5) CombatMgr_fn_UpdateTargetGridMark(manager, i);
         const float phase = MatrixLayout_AdvancePhase(i);
-        MatrixLayout_fn_BuildSlots(manager, i, 0, S::mt_RingCapacity(Self(), 0), S::mt_BaseDistance(Self(), 0),
-                                   S::mt_LayoutLength(Self(), 0), phase);
+        MatrixLayout_fn_BuildSlots(manager, i, 0, SlotsCombatMgr::mt_RingCapacity(Self(), 0), SlotsCombatMgr::mt_BaseDistance(Self(), 0),
+                                   SlotsCombatMgr::mt_LayoutLength(Self(), 0), phase);
         if (every5) ExpireOccupants(i);
-        if (S::mi_DebugDraw(Self())) CombatMgr_fn_DebugShowRing(manager, i, 0, kDebugColour);
+        if (SlotsCombatMgr::mi_DebugDraw(Self())) CombatMgr_fn_DebugShowRing(manager, i, 0, kDebugColour);
     }
     CombatMgr_fn_SetActorGridMarks(manager, 1, 1);
     CombatMgr_fn_ExpireAttackTimers(manager);
     CombatMgr_fn_UpdateCooldowns(manager);
     CombatMgr_fn_RunWaveAttack(manager);
-    S::mi_ForceUpdate(Self()) = 0;
+    SlotsCombatMgr::mi_ForceUpdate(Self()) = 0;
 }
 
 void UpdateCalm(int32_t mainActors, bool force) {
-    OBJ_tdst_GameObject *manager = Manager();
+    OBJ_tdst_GameObject *manager = TracksManager();
     CombatMgr_fn_ResetHits(manager);
     if (AI_EvalFunc_AIEvery11Frames_C(manager)) CombatMgr_fn_PurgeSlots(manager);
     CombatMgr_fn_ResetSelection(manager);
@@ -106,85 +107,85 @@ void UpdateCalm(int32_t mainActors, bool force) {
 } // namespace
 
 int CombatMgr_MessageTrack() {
-    OBJ_tdst_GameObject *manager = Manager();
-    if (!S::Fits(Self())) return AIModel_C_TrackDone;
+    OBJ_tdst_GameObject *manager = TracksManager();
+    if (!SlotsCombatMgr::Fits(Self())) return AIModel_C_TrackDone;
     g_refs.Refresh();
     while (AI_EvalFunc_MSGCount_C(manager) > 0) {
         const AI_tdst_Message message = *AI_EvalFunc_MSGGetLast_C(manager);
         if (message.i_Id == kStartId)
             AI_EvalFunc_AITrackChange_C(2, g_refs.Function(0));
         else if (message.i_Id == kEndId)
-            S::mi_EndNotice(Self()) = 1;
+            SlotsCombatMgr::mi_EndNotice(Self()) = 1;
     }
     return AIModel_C_TrackDone;
 }
 
 int CombatMgr_MainTrack() {
-    OBJ_tdst_GameObject *manager = Manager();
-    if (!S::Fits(Self())) return AIModel_C_TrackDone;
+    OBJ_tdst_GameObject *manager = TracksManager();
+    if (!SlotsCombatMgr::Fits(Self())) return AIModel_C_TrackDone;
     const int32_t mainActors = (AIModel_ResolveRef(1) ? 1 : 0) + (AIModel_ResolveRef(2) ? 1 : 0);
     CompensatePause();
-    const bool force = S::mi_ForceUpdate(Self()) != 0;
-    if (S::mi_Remaining(Self()) != 0)
+    const bool force = SlotsCombatMgr::mi_ForceUpdate(Self()) != 0;
+    if (SlotsCombatMgr::mi_Remaining(Self()) != 0)
         UpdateFight(mainActors, force);
     else
         UpdateCalm(mainActors, force);
-    S::mi_FrameCycle(Self()) = (S::mi_FrameCycle(Self()) + 1) % kFrameCycle;
+    SlotsCombatMgr::mi_FrameCycle(Self()) = (SlotsCombatMgr::mi_FrameCycle(Self()) + 1) % kFrameCycle;
     CombatMgr_fn_UpdateCombatMusic(manager);
     CombatMgr_fn_AdvanceFrame(manager);
     return AIModel_C_TrackDone;
 }
 
 void CombatMgr_fn_UpdateCooldowns(OBJ_tdst_GameObject *manager) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     const float dt = AI_EvalFunc_TIMEGetDt_C();
     for (int32_t i = 0; i < kTargets; ++i) {
-        float &left = S::mt_Cooldown(Self(), i);
+        float &left = SlotsCombatMgr::mt_Cooldown(Self(), i);
         if (left > 0.0f) left = left > dt ? left - dt : 0.0f;
     }
 }
 
 void CombatMgr_fn_PurgeSlots(OBJ_tdst_GameObject *manager) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     const uint32_t self = AIModel_Ref(manager);
     bool removed = false;
     for (int32_t target = 0; target < kTargets; ++target)
         for (int32_t slot = 0; slot < kSlots; ++slot) {
             uint32_t &occupant = Occupant(target, slot);
             if (occupant == 0 || occupant == self) continue;
-            if (!AI_EvalFunc_TIMEElapsed_C(S::mt_SlotStamp(Self(), slot, 0, target), kFighterHold)) continue;
+            if (!AI_EvalFunc_TIMEElapsed_C(SlotsCombatMgr::mt_SlotStamp(Self(), slot, 0, target), kFighterHold)) continue;
             occupant = 0;
-            S::mt_AttackCount(Self(), slot, 0, target) = 0;
-            S::mt_SlotFlag(Self(), slot, 0, target) = 0;
-            S::mt_SlotFlagTime(Self(), slot, 0, target) = 0.0f;
+            SlotsCombatMgr::mt_AttackCount(Self(), slot, 0, target) = 0;
+            SlotsCombatMgr::mt_SlotFlag(Self(), slot, 0, target) = 0;
+            SlotsCombatMgr::mt_SlotFlagTime(Self(), slot, 0, target) = 0.0f;
             removed = true;
         }
     if (removed) CombatMgr_fn_ResetSelection(manager);
 }
 
 void CombatMgr_fn_ShuffleSlotCounters(OBJ_tdst_GameObject *manager) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     for (int32_t target = 0; target < kTargets; ++target) {
-        const float engaged = S::mt_EngageTime(Self(), target);
-        if (!S::mt_Targets(Self(), target) || engaged == 0.0f) continue;
+        const float engaged = SlotsCombatMgr::mt_EngageTime(Self(), target);
+        if (!SlotsCombatMgr::mt_Targets(Self(), target) || engaged == 0.0f) continue;
         if (AI_EvalFunc_TIMEGet_C() - engaged < kShuffleAfter) continue;
         for (int32_t slot = 0; slot < BuiltSlots(target); ++slot) {
             if (Occupant(target, slot) == 0) continue;
-            S::mt_SlotFlagTime(Self(), slot, 0, target) = 0.0f;
-            S::mt_AttackCount(Self(), slot, 0, target) = AI_EvalFunc_MATHRandInt_C(0, kCounterValues);
+            SlotsCombatMgr::mt_SlotFlagTime(Self(), slot, 0, target) = 0.0f;
+            SlotsCombatMgr::mt_AttackCount(Self(), slot, 0, target) = AI_EvalFunc_MATHRandInt_C(0, kCounterValues);
         }
     }
 }
 
 void CombatMgr_fn_UpdateTokenDuration(OBJ_tdst_GameObject *manager) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     int32_t state = 0;
     if (OBJ_tdst_GameObject *hero = Hero()) ActorModel_fn_Dispatch(manager, &state, AIModel_Ref(hero));
     const float longest = state == kHeroStrongState ? kStrongDuration : kDuration;
-    float &phase = S::mf_TokenPhase(Self());
+    float &phase = SlotsCombatMgr::mf_TokenPhase(Self());
     phase += AI_EvalFunc_TIMEGetDt_C() * kPhaseRate;
     const float h = (std::cos(phase) + kWaveOffset) * kWaveScale;
-    float &duration = S::mf_AttackWindow(Self());
+    float &duration = SlotsCombatMgr::mf_AttackWindow(Self());
     duration = h > longest ? longest : std::fmax(h, kShortestDuration);
     if (duration <= 0.0f) AIModel_Trace("Need to be bigger or equal to 0");
 }

@@ -15,40 +15,38 @@ namespace {
 
 constexpr uint32_t kSoldierModel = 0x320007af, kBirdModel = 0x33000908;
 
-enum { kKeySoldier, kKeyBird, kKeyHero, kKeyGlobal };
-RefCache<4> g_refs({{{'*', kSoldierModel}, {'*', kBirdModel}, {'(', AIModel_C_Key_Hero}, {'(', AIModel_C_Key_Global}}});
+enum { kKeySoldier, kKeyBird, kKeyHero };
+RefCache<3> g_wordsRefs({{{'*', kSoldierModel}, {'*', kBirdModel}, {'(', AIModel_C_Key_Hero}}});
 
-bool IsModel(OBJ_tdst_GameObject *object, int row) {
-    g_refs.Refresh();
-    const auto *model = Mem_WordTo<AI_tdst_Model>(g_refs.Value(row));
+bool WordsIsModel(OBJ_tdst_GameObject *object, int row) {
+    g_wordsRefs.Refresh();
+    const auto *model = Mem_WordTo<AI_tdst_Model>(g_wordsRefs.Value(row));
     return object && model && AI_EvalFunc_AIModelIs_C(object, model);
 }
 
 } // namespace
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
 int32_t TargetIndex(uint32_t target) {
     OBJ_tdst_GameObject *object = AIModel_ResolveRef(target);
     if (!object) return -1;
     for (int32_t i = 0; i < kTargets; ++i)
-        if (S::mt_Targets(Self(), i) == AIModel_Ref(object)) return i;
+        if (SlotsCombatMgr::mt_Targets(Self(), i) == AIModel_Ref(object)) return i;
     return -1;
 }
 
 int32_t BuiltSlots(int32_t target) {
-    const int32_t count = S::mt_RingSlotCount(Self(), 0, target);
+    const int32_t count = SlotsCombatMgr::mt_RingSlotCount(Self(), 0, target);
     return count < 0 ? 0 : count > kSlots ? kSlots : count;
 }
 
-uint32_t &Occupant(int32_t target, int32_t slot) { return S::mt_Attackers(Self(), slot, 0, target); }
+uint32_t &Occupant(int32_t target, int32_t slot) { return SlotsCombatMgr::mt_Attackers(Self(), slot, 0, target); }
 
 bool Active(OBJ_tdst_GameObject *object) {
     return object && (AI_EvalFunc_OBJControlFlagsGet_C(object) & kRunsAi) != 0;
 }
 
-bool IsSoldier(OBJ_tdst_GameObject *object) { return IsModel(object, kKeySoldier); }
-bool IsBird(OBJ_tdst_GameObject *object) { return IsModel(object, kKeyBird); }
+bool IsSoldier(OBJ_tdst_GameObject *object) { return WordsIsModel(object, kKeySoldier); }
+bool IsBird(OBJ_tdst_GameObject *object) { return WordsIsModel(object, kKeyBird); }
 
 MATH_tdst_Vector PositionOf(OBJ_tdst_GameObject *object) {
     MATH_tdst_Vector p{};
@@ -57,15 +55,8 @@ MATH_tdst_Vector PositionOf(OBJ_tdst_GameObject *object) {
 }
 
 OBJ_tdst_GameObject *Hero() {
-    g_refs.Refresh();
-    return g_refs.Object(kKeyHero);
-}
-
-bool Paused() {
-    g_refs.Refresh();
-    int32_t positive = 0;
-    if (OBJ_tdst_GameObject *global = g_refs.Object(kKeyGlobal)) Global::fni_IsCounterPositive(global, &positive);
-    return positive != 0;
+    g_wordsRefs.Refresh();
+    return g_wordsRefs.Object(kKeyHero);
 }
 
 } // namespace CombatMgrWords

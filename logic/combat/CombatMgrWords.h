@@ -13,12 +13,9 @@ struct OBJ_tdst_GameObject;
 
 namespace CombatMgrWords {
 
-using S = SlotsCombatMgr;
-
 constexpr int32_t kTargets = 2, kSlots = 5, kFighters = 20, kTargetEntries = 5;
 constexpr int32_t kRunsAi = 0x40000;
 
-AI_tdst_Instance *Self();
 // The target's index (0 or 1) among the two layout targets, -1 when absent or none.
 int32_t TargetIndex(uint32_t target);
 // The slots built for the target's layout 0, never more than the ring holds.
@@ -29,7 +26,5 @@ bool IsSoldier(OBJ_tdst_GameObject *object);
 bool IsBird(OBJ_tdst_GameObject *object);
 MATH_tdst_Vector PositionOf(OBJ_tdst_GameObject *object);
 OBJ_tdst_GameObject *Hero();
-// The pause counter of the Global object is positive.
-bool Paused();
 
 } // namespace CombatMgrWords

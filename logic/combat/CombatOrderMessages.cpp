@@ -28,7 +28,7 @@ constexpr int32_t kZoneActive = 2;
 constexpr uint32_t kRadiusZoneModel = 0x08002881;
 constexpr MATH_tdst_Vector kAlongX{1.0f, 0.0f, 0.0f};
 
-RefCache<1> g_refs(std::array<AIModel_tdst_Key, 1>{{{'*', kRadiusZoneModel}}});
+RefCache<1> g_combatOrderMessagesRefs(std::array<AIModel_tdst_Key, 1>{{{'*', kRadiusZoneModel}}});
 
 void SetVector(float *to, const MATH_tdst_Vector *v) {
     if (!v) return;
@@ -53,8 +53,8 @@ void TraceObject(const char *what, uint32_t ref) {
 }
 
 bool IsRadiusZone(OBJ_tdst_GameObject *node) {
-    g_refs.Refresh();
-    const auto *model = Mem_WordTo<AI_tdst_Model>(g_refs.Value(0));
+    g_combatOrderMessagesRefs.Refresh();
+    const auto *model = Mem_WordTo<AI_tdst_Model>(g_combatOrderMessagesRefs.Value(0));
     return node && model && AI_EvalFunc_AIModelIs_C(node, model);
 }
 
@@ -141,7 +141,7 @@ void fn_BuildCombatOrder(OBJ_tdst_GameObject *manager, AI_tdst_Message *out, uin
                          int32_t kind, int32_t) {
     AI_EvalFunc_MSGClear_C(out);
     if (!manager || !Active(AIModel_ResolveRef(actor))) return;
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     AI_tdst_Message order{};
     switch (kind) {
     case kMove:

@@ -16,8 +16,6 @@
 
 namespace {
 
-using S = SlotsCompanionCue;
-
 constexpr int32_t kEvent = 2, kStartNotice = 110, kStopNotice = 111, kPressed = 206, kReleased = 207;
 constexpr int32_t kAiByte = 130, kCompanionEntry = 1;
 
@@ -31,8 +29,6 @@ constexpr Order kOrders[] = {{false, false, 300}, {false, true, 300}, {false, fa
 
 enum { kKeySend, kKeyStop };
 RefCache<2> g_refs({{{'\'', CompanionCue_C_SendKey}, {'\'', CompanionCue_C_StopKey}}});
-
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
 
 } // namespace
 
@@ -54,9 +50,9 @@ int CompanionCue_MessageTrack() {
         const bool start = (message.i_Id == kEvent && message.i_Int1 == kPressed) || message.i_Id == kStartNotice;
         const bool stop = (message.i_Id == kEvent && message.i_Int1 == kReleased) || message.i_Id == kStopNotice;
         if (start) {
-            const int32_t limit = S::mi_TriggerLimit(self);
-            if (limit == -1 || S::mi_TriggerCount(self) < limit) {
-                S::mi_TriggerCount(self) += 1;
+            const int32_t limit = SlotsCompanionCue::mi_TriggerLimit(self);
+            if (limit == -1 || SlotsCompanionCue::mi_TriggerCount(self) < limit) {
+                SlotsCompanionCue::mi_TriggerCount(self) += 1;
                 choice = g_refs.Function(kKeySend);
                 chosen = true;
             }
@@ -66,7 +62,7 @@ int CompanionCue_MessageTrack() {
         }
     }
     if (chosen) {
-        S::mf_TriggerTime(self) = AI_EvalFunc_TIMEGet_C();
+        SlotsCompanionCue::mf_TriggerTime(self) = AI_EvalFunc_TIMEGet_C();
         AI_EvalFunc_AITrackChange_C(2, choice);
     }
     return AIModel_C_TrackDone;
@@ -75,14 +71,14 @@ int CompanionCue_MessageTrack() {
 int CompanionCue_SendTrack() {
     OBJ_tdst_GameObject *cue = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
-    if (!AI_EvalFunc_TIMEElapsed_C(S::mf_TriggerTime(self), S::mf_Delay(self))) return AIModel_C_TrackDone;
-    const int32_t kind = S::mi_OrderKind(self);
+    if (!AI_EvalFunc_TIMEElapsed_C(SlotsCompanionCue::mf_TriggerTime(self), SlotsCompanionCue::mf_Delay(self))) return AIModel_C_TrackDone;
+    const int32_t kind = SlotsCompanionCue::mi_OrderKind(self);
     OBJ_tdst_GameObject *companion = AI_EvalFunc_AIGlobalGet_C(kCompanionEntry);
     if (companion && kind >= 0 && kind < int32_t(std::size(kOrders))) {
         const Order &order = kOrders[kind];
         AI_tdst_Message message{};
-        message.st_Sender = Ref32::Of(order.fromCue ? cue : AIModel_ResolveRef(S::mo_OrderSender(self)));
-        if (order.withObject) message.st_Second = Ref32::Of(AIModel_ResolveRef(S::mo_OrderObject(self)));
+        message.st_Sender = Ref32::Of(order.fromCue ? cue : AIModel_ResolveRef(SlotsCompanionCue::mo_OrderSender(self)));
+        if (order.withObject) message.st_Second = Ref32::Of(AIModel_ResolveRef(SlotsCompanionCue::mo_OrderObject(self)));
         message.i_Int1 = order.code;
         message.i_Id = kEvent;
         AI_EvalFunc_MSGSend_C(companion, &message);

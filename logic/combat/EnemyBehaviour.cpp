@@ -30,20 +30,18 @@ using S = SlotsVellMan;
 constexpr int32_t kCombos = 10, kBest = 3, kNeedsOption = 0x20;
 constexpr float kNearest = 1.5f;
 
-RefCache<1> g_refs(std::array<AIModel_tdst_Key, 1>{{{'(', AIModel_C_Key_Global}}});
-
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
+RefCache<1> g_behaviourRefs(std::array<AIModel_tdst_Key, 1>{{{'(', AIModel_C_Key_Global}}});
 
 bool OptionOn() {
-    g_refs.Refresh();
+    g_behaviourRefs.Refresh();
     int32_t on = 0;
-    if (OBJ_tdst_GameObject *global = g_refs.Object(0)) Global::Global_fn_TestOptionBits(global, &on, 1);
+    if (OBJ_tdst_GameObject *global = g_behaviourRefs.Object(0)) Global::Global_fn_TestOptionBits(global, &on, 1);
     return on != 0;
 }
 
 bool HasMask(int32_t combo, int32_t mask) { return (S::ai_ListedActionValue(Self(), combo) & mask) == mask; }
 
-int32_t Registered(OBJ_tdst_GameObject *actor, int32_t action) {
+int32_t BehaviourRegistered(OBJ_tdst_GameObject *actor, int32_t action) {
     int32_t word = -1;
     CombatActor::fni_GetRegisteredAction(actor, &word, action);
     return word;
@@ -78,7 +76,7 @@ void VellEnemy_fn_SelectCombo(OBJ_tdst_GameObject *actor, int32_t *out, int32_t 
         const int32_t pick = found > 1 ? AI_EvalFunc_MATHRandInt_C(0, found) : 0;
         const int32_t action = S::ai_ListedActions(self, candidates[pick].combo);
         if (action != -1) {
-            *out = Registered(actor, action);
+            *out = BehaviourRegistered(actor, action);
             return;
         }
     }
@@ -88,12 +86,12 @@ void VellEnemy_fn_SelectCombo(OBJ_tdst_GameObject *actor, int32_t *out, int32_t 
     }
     *out = -1;
     if (count <= 1) {
-        *out = Registered(actor, last == -1 ? S::ai_ListedActions(self, 0) : last);
+        *out = BehaviourRegistered(actor, last == -1 ? S::ai_ListedActions(self, 0) : last);
         return;
     }
     for (int32_t i = 0; i < count; ++i)
         if (HasMask(i, mask)) {
-            if (S::ai_ListedActions(self, i) >= 0) *out = Registered(actor, S::ai_ListedActions(self, i));
+            if (S::ai_ListedActions(self, i) >= 0) *out = BehaviourRegistered(actor, S::ai_ListedActions(self, i));
             break;
         }
     if (*out == -1) AIModel_Trace("Action was not registered as a valid action");
@@ -103,16 +101,16 @@ namespace {
 
 constexpr float kSameDirection = 0.01f;
 
-float Dot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float BehaviourDot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-MATH_tdst_Vector Horizontal(MATH_tdst_Vector v) {
+MATH_tdst_Vector BehaviourHorizontal(MATH_tdst_Vector v) {
     const float length = std::sqrt(v.x * v.x + v.y * v.y);
     return length > 0.0f ? MATH_tdst_Vector{v.x / length, v.y / length, 0.0f} : MATH_tdst_Vector{};
 }
 
 // The spherical interpolation from a to b by t of two unit vectors.
-MATH_tdst_Vector Slerp(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b, float t) {
-    const float cosine = std::clamp(Dot(a, b), -1.0f, 1.0f), angle = std::acos(cosine);
+MATH_tdst_Vector BehaviourSlerp(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b, float t) {
+    const float cosine = std::clamp(BehaviourDot(a, b), -1.0f, 1.0f), angle = std::acos(cosine);
     if (angle < 1e-5f) return b;
     const float s = std::sin(angle), wa = std::sin((1.0f - t) * angle) / s, wb = std::sin(t * angle) / s;
     return {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb};
@@ -141,14 +139,14 @@ void VellEnemy_fn_SetSight(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *targ
     MATH_tdst_Vector at{};
     AI_EvalFunc_OBJPosGet_C(target, &at);
     MATH_tdst_Vector d{at.x - own.x, at.y - own.y, at.z - own.z};
-    d = d.x == 0.0f && d.y == 0.0f ? sight : Horizontal(d);
-    if (keepSide && Dot(d, sight) < 0.0f) d = {-d.x, -d.y, -d.z};
+    d = d.x == 0.0f && d.y == 0.0f ? sight : BehaviourHorizontal(d);
+    if (keepSide && BehaviourDot(d, sight) < 0.0f) d = {-d.x, -d.y, -d.z};
     // The blend is the share of the new direction: 1.0 turns at once.
-    if (blend != 1.0f) d = Slerp(sight, d, blend);
+    if (blend != 1.0f) d = BehaviourSlerp(sight, d, blend);
     if (d.z < 0.0f) AIModel_Trace("AI Error: Sight pointing down");
-    d = Horizontal(d);
+    d = BehaviourHorizontal(d);
     if (d.x == 0.0f && d.y == 0.0f) return;
-    Enemy_TurnSightKeepingSpeed(actor, Horizontal(sight), d);
+    Enemy_TurnSightKeepingSpeed(actor, BehaviourHorizontal(sight), d);
     S::mv_Facing(self) = d;
     VellEnemy_fn_SetWantedDirection(actor, &d, 0);
     S::mf_Value(self) = 0.0f;
@@ -168,7 +166,7 @@ void VellEnemy_fn_SetWantedDirection(OBJ_tdst_GameObject *actor, const MATH_tdst
     if (direction->x == 0.0f && direction->y == 0.0f && direction->z == 0.0f) return;
     const MATH_tdst_Vector sight = S::mv_Facing(self);
     const float cross = sight.x * direction->y - sight.y * direction->x;
-    S::mf_WantedAngle(self) = std::fabs(std::atan2(cross, Dot(sight, *direction)));
+    S::mf_WantedAngle(self) = std::fabs(std::atan2(cross, BehaviourDot(sight, *direction)));
     if (S::mi_DebugSight(self)) AIModel_Trace("Set Wanted Direction");
 }
 
@@ -183,9 +181,9 @@ constexpr uint16_t kFlagged = 0x4000;
 void VellEnemy_fn_PickBlockAction(OBJ_tdst_GameObject *actor, int32_t *out) {
     S::Procedure scope(actor);
     AI_tdst_Instance *self = Self();
-    int32_t action = Dot(S::mv_Facing(self), S::mv_OtherSight(self)) < 0.0f ? kTurnedBlock : kBlock;
+    int32_t action = BehaviourDot(S::mv_Facing(self), S::mv_OtherSight(self)) < 0.0f ? kTurnedBlock : kBlock;
     if (S::mi_Scripted(self) == kGuarding) action = S::mi_Committed(self) > 0 ? kCommittedBlock : kGuardBlock;
-    *out = Registered(actor, action);
+    *out = BehaviourRegistered(actor, action);
 }
 
 void VellEnemy_fn_SetValue(OBJ_tdst_GameObject *actor, float value) {
@@ -217,9 +215,9 @@ int FlagObject_Track() {
 
 namespace {
 
-const AI_tdst_CompiledRow kRows[] = {{FlagObject_C_TrackKey, FlagObject_Track}};
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+const AI_tdst_CompiledRow kBehaviourRows[] = {{FlagObject_C_TrackKey, FlagObject_Track}};
+AI_tdst_CompiledList g_behaviourList{kBehaviourRows, int32_t(std::size(kBehaviourRows)), nullptr};
 
 } // namespace
 
-void EnemyBehaviour_RegisterTracks() { AI_RegisterCompiledList(&g_list); }
+void EnemyBehaviour_RegisterTracks() { AI_RegisterCompiledList(&g_behaviourList); }

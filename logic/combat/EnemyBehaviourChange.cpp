@@ -39,24 +39,23 @@ using S = SlotsVellMan;
 
 // The action tracks, in the order of kTrackKeys.
 enum Track {
-    kIdle, kAction1, kAction3, kTeleport, kAttack, kCombo, kEvade, kActions25, kBlock, kFall, kAction4, kAction7,
+    kIdle, kAction1, kAction3, kTeleport, kAttack, kCombo, kEvade, kActions25, kBehaviourChangeBlock, kFall, kAction4, kAction7,
     kActions34, kAction41, kFatal, kAction44, kActions74, kFallOff, kKnockDown, kAction95, kHurt, kAction130,
     kTrackCount
 };
 static_assert(kTrackCount == Enemy_C_ActionTracks);
 constexpr const uint32_t (&kTrackKeys)[kTrackCount] = Enemy_C_ActionTrackKeys;
 constexpr uint32_t kTeleportSound = 0xf00500c7;
-enum { kKeyCombat = kTrackCount, kKeyGlobal, kKeySound, kKeyCount };
+enum { kKeyCombat = kTrackCount, kKeySound, kKeyCount };
 
 constexpr std::array<AIModel_tdst_Key, kKeyCount> Keys() {
     std::array<AIModel_tdst_Key, kKeyCount> keys{};
     for (int i = 0; i < kTrackCount; ++i) keys[i] = {'\'', kTrackKeys[i]};
     keys[kKeyCombat] = {'(', AIModel_C_Key_CombatManager};
-    keys[kKeyGlobal] = {'(', AIModel_C_Key_Global};
     keys[kKeySound] = {'/', kTeleportSound};
     return keys;
 }
-RefCache<kKeyCount> g_refs(Keys());
+RefCache<kKeyCount> g_behaviourChangeRefs(Keys());
 
 constexpr int32_t kActionTrack = 3, kSoundGroup = 2, kLifeWhenWaiting = 10, kCompanionMessage = 2,
                   kCompanionValue = 336, kCompanionZone = 3, kOwnStamp = 2, kStampedCombo = 0x8,
@@ -67,8 +66,6 @@ constexpr float kHitBlendCut = 0.15f, kFatalBlendCut = 0.2f, kHurtSightBlend = 0
 constexpr int32_t kSpecialFalling = 2, kSpecialFatal13 = 13, kSpecial44 = 3, kSpecialThrown = 10,
                   kSpecialFallOff = 8, kSpecialFatal4 = 4, kSpecial95 = 9, kSpecialFallOff96 = 11,
                   kSpecialFatal12 = 12, kSpecialKnocked = 1;
-
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
 
 // What a case's steps work on.
 struct Change {
@@ -133,18 +130,12 @@ struct Change {
     }
 };
 
-bool Paused() {
-    int32_t positive = 0;
-    if (OBJ_tdst_GameObject *global = g_refs.Object(kKeyGlobal)) Global::fni_IsCounterPositive(global, &positive);
-    return positive != 0;
-}
-
-void Teleport(const Change &c) {
+void BehaviourChangeTeleport(const Change &c) {
     if (S::mi_TeleportAllowed(c.self) != 1) AIModel_Trace("AI Error: Trying to teleport, but Cannot");
     S::mi_Strafing(c.self) = 0;
     c.StopIfBlending();
     if (c.combat) CombatMgr_fn_StampTargetAttacked(c.combat, c.target);
-    if (!Paused()) AI_EvalFunc_SNDCall_C(c.actor, kSoundGroup, g_refs.Value(kKeySound));
+    if (!Global::fn_IsPaused()) AI_EvalFunc_SNDCall_C(c.actor, kSoundGroup, g_behaviourChangeRefs.Value(kKeySound));
 }
 
 void Combo(const Change &c) {
@@ -188,7 +179,7 @@ void Combo(const Change &c) {
     if (S::mi_ComboEffect(self)) Enemy_fn_SetEffectState(c.actor, 0, 1);
 }
 
-void Evade(const Change &c) {
+void BehaviourChangeEvade(const Change &c) {
     c.Timer();
     fn_UpdateActionHistory(c.actor, 0);
     c.ClearSlotAttackWithTarget();
@@ -237,7 +228,7 @@ void FallOff(const Change &c, int32_t special) {
     c.Special(special);
 }
 
-void Hurt(const Change &c) {
+void BehaviourChangeHurt(const Change &c) {
     AI_tdst_Instance *self = c.self;
     const int32_t n = S::mi_AltStance(self) && c.code >= CombatActor::C_AltStanceOffset
                           ? c.code - CombatActor::C_AltStanceOffset
@@ -271,17 +262,17 @@ const Case kWait{kIdle, 10, 8192, [](const Change &c) { c.WakeIfDead(); }};
 const Case kGuardInPlace{kIdle, 10, 8192, [](const Change &) {}};
 const Case kOne{kAction1, 12, 32, [](const Change &c) { S::mi_RateIncludesRatio(c.self) = 1; }};
 const Case kThree{kAction3, 11, 32, [](const Change &c) { S::mi_RateIncludesRatio(c.self) = 1; }};
-const Case kTeleportCase{kTeleport, 80, 32, Teleport};
+const Case kTeleportCase{kTeleport, 80, 32, BehaviourChangeTeleport};
 const Case kAttackCase{kAttack, 120, 8192, [](const Change &c) {
                            S::mi_Strafing(c.self) = 0;
                            c.WakeIfDead();
                        }};
 const Case kComboCase{kCombo, 50, 16, Combo};
-const Case kEvadeCase{kEvade, 90, 32, Evade};
+const Case kEvadeCase{kEvade, 90, 32, BehaviourChangeEvade};
 const Case k25Case{kActions25, 150, 16, Actions25};
-const Case kBlockCase{kBlock, 70, 512, Block};
+const Case kBlockCase{kBehaviourChangeBlock, 70, 512, Block};
 const Case k121Case{kFall, 155, 2, Fall121};
-const Case kHurtCase{kHurt, 150, 16, Hurt};
+const Case kHurtCase{kHurt, 150, 16, BehaviourChangeHurt};
 
 const Case *Listed(int32_t code) {
     static const Case k4{kAction4, 13, 32, [](const Change &c) {
@@ -430,7 +421,7 @@ const Case *Choose(OBJ_tdst_GameObject *actor, int32_t code) {
 
 void fn_ChangeBehavior(OBJ_tdst_GameObject *actor, int32_t *out, int32_t word) {
     S::Procedure scope(actor);
-    g_refs.Refresh();
+    g_behaviourChangeRefs.Refresh();
     AI_tdst_Instance *self = Self();
     S::mi_RateIncludesRatio(self) = 0;
     S::mi_Stance(self) = 0;
@@ -446,9 +437,9 @@ void fn_ChangeBehavior(OBJ_tdst_GameObject *actor, int32_t *out, int32_t word) {
     }
     S::mi_BehaviourNumber(self) = chosen->code;
     S::mi_Stance(self) = chosen->klass;
-    const Change change{actor, self, g_refs.Object(kKeyCombat), S::mo_Target(self), code, AI_EvalFunc_TIMEGet_C()};
+    const Change change{actor, self, g_behaviourChangeRefs.Object(kKeyCombat), S::mo_Target(self), code, AI_EvalFunc_TIMEGet_C()};
     chosen->steps(change);
-    AI_tdst_Function *track = g_refs.Function(chosen->track);
+    AI_tdst_Function *track = g_behaviourChangeRefs.Function(chosen->track);
     if (!track)
         AIModel_Trace("Invalid AI Function Call");
     else if (!AI_EvalFunc_AITrackIs_C(kActionTrack, track))

@@ -23,8 +23,6 @@ constexpr int32_t kBoostCell = 0x20, kBoostPair = 0x18;
 constexpr int32_t kTracksCleared[] = {1, 2, 4};
 constexpr int32_t kHistoryKinds = 3;
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
 } // namespace
 
 void Enemy_fn_ResetAttackState(OBJ_tdst_GameObject *actor) {

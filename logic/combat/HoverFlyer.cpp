@@ -20,8 +20,6 @@
 
 namespace {
 
-using S = SlotsHoverFlyer;
-
 constexpr int32_t kFrozen = 8, kCarried = 4;
 constexpr int32_t kWallingAction = 19, kRetrieveAction = 15, kRetrieveStandingAction = 20;
 constexpr float kDropRay = 50.0f;
@@ -29,21 +27,19 @@ constexpr float kDropRay = 50.0f;
 constexpr int32_t kDeadMode = 6, kDeadCode = 600, kDeadAction = 7, kMovesFlag = 4, kAllFlags = -1, kFighters = 1;
 
 enum { kKeyHero, kKeyWalling, kKeyRetrieve, kKeyRetrieveStanding, kKeyDead, kKeyActorManager };
-RefCache<6> g_refs({{{'(', AIModel_C_Key_Hero},
+RefCache<6> g_hoverFlyerRefs({{{'(', AIModel_C_Key_Hero},
                      {'\'', HoverFlyer_C_WallingTrackKey},
                      {'\'', HoverFlyer_C_RetrieveTrackKey},
                      {'\'', HoverFlyer_C_RetrieveStandingTrackKey},
                      {'\'', HoverFlyer_C_DeadTrackKey},
                      {'(', AIModel_C_Key_ActorManager}}});
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
 void WallingAttack(OBJ_tdst_GameObject *flyer) {
     AI_EvalFunc_ACTActionSet_C(flyer, kWallingAction);
-    if (OBJ_tdst_GameObject *hero = g_refs.Object(kKeyHero)) {
+    if (OBJ_tdst_GameObject *hero = g_hoverFlyerRefs.Object(kKeyHero)) {
         MATH_tdst_Vector at{}, sight{};
         AI_EvalFunc_OBJPosGet_C(hero, &at);
-        const MATH_tdst_Vector &from = S::mv_OwnPosition(Self());
+        const MATH_tdst_Vector &from = SlotsHoverFlyer::mv_OwnPosition(Self());
         sight = {at.x - from.x, at.y - from.y, at.z - from.z};
         AI_EvalFunc_OBJSightSet_C(flyer, &sight);
     }
@@ -59,37 +55,37 @@ void WallingAttack(OBJ_tdst_GameObject *flyer) {
     }
     const MATH_tdst_Vector up{0.0f, 0.0f, 1.0f};
     AI_EvalFunc_OBJBankingSet_C(flyer, &up);
-    AI_EvalFunc_AITrackChange_C(2, g_refs.Function(kKeyWalling));
+    AI_EvalFunc_AITrackChange_C(2, g_hoverFlyerRefs.Function(kKeyWalling));
 }
 
 // The hero carries the flyer off: the flyer's effect follows the hero's held object.
 void Retrieve(OBJ_tdst_GameObject *flyer, int32_t action, int track) {
-    S::mi_AttackMode(Self()) = kCarried;
+    SlotsHoverFlyer::mi_AttackMode(Self()) = kCarried;
     AI_EvalFunc_ACTActionSet_C(flyer, action);
     OBJ_tdst_GameObject *held = nullptr;
-    if (OBJ_tdst_GameObject *hero = g_refs.Object(kKeyHero))
+    if (OBJ_tdst_GameObject *hero = g_hoverFlyerRefs.Object(kKeyHero))
         if (AI_tdst_Instance *vars = AI_InstanceOf(hero); vars && SlotsVantor::Fits(vars))
             held = AIModel_ResolveRef(SlotsVantor::mo_SecondWeapon(vars));
-    HoverFlyer_StartCarryModifier(AIModel_ResolveRef(S::mo_FxObject(Self())), held);
+    HoverFlyer_StartCarryModifier(AIModel_ResolveRef(SlotsHoverFlyer::mo_FxObject(Self())), held);
     HoverFlyer_fn_LeaveGroup(flyer);
-    AI_EvalFunc_AITrackChange_C(2, g_refs.Function(track));
+    AI_EvalFunc_AITrackChange_C(2, g_hoverFlyerRefs.Function(track));
 }
 
 } // namespace
 
 void HoverFlyer_fn_GetLife(OBJ_tdst_GameObject *flyer, int32_t *out) {
-    S::Procedure scope(flyer);
-    *out = int32_t(std::nearbyint(S::mf_Param19(Self())));
+    SlotsHoverFlyer::Procedure scope(flyer);
+    *out = int32_t(std::nearbyint(SlotsHoverFlyer::mf_Param19(Self())));
 }
 
 void HoverFlyer_fn_GetState(OBJ_tdst_GameObject *flyer, int32_t *out) {
-    S::Procedure scope(flyer);
-    *out = S::mi_AttackMode(Self());
+    SlotsHoverFlyer::Procedure scope(flyer);
+    *out = SlotsHoverFlyer::mi_AttackMode(Self());
 }
 
 void HoverFlyer_fn_Interaction(OBJ_tdst_GameObject *flyer, int32_t *out, int32_t type) {
-    S::Procedure scope(flyer);
-    g_refs.Refresh();
+    SlotsHoverFlyer::Procedure scope(flyer);
+    g_hoverFlyerRefs.Refresh();
     *out = 1;
     switch (type) {
     case C_ActorInteraction_Counter:
@@ -106,15 +102,15 @@ void HoverFlyer_fn_Interaction(OBJ_tdst_GameObject *flyer, int32_t *out, int32_t
         break;
     case C_ActorInteraction_Retrieve_Request:
         AIModel_Trace("C_ActorInteraction_Retrieve_Request");
-        S::mi_PerchBlocked(Self()) = 1;
+        SlotsHoverFlyer::mi_PerchBlocked(Self()) = 1;
         break;
     case C_ActorInteraction_Retrieve_Cancel:
         AIModel_Trace("C_ActorInteraction_Retrieve_Cancel");
-        S::mi_PerchBlocked(Self()) = 0;
+        SlotsHoverFlyer::mi_PerchBlocked(Self()) = 0;
         break;
     case C_ActorInteraction_Frozen_Status:
         AIModel_Trace("C_ActorInteraction_Frozen_Status");
-        *out = S::mi_AttackMode(Self()) == kFrozen;
+        *out = SlotsHoverFlyer::mi_AttackMode(Self()) == kFrozen;
         break;
     case C_ActorInteraction_RetrieveStanding:
         AIModel_Trace("C_ActorInteraction_RetrieveStanding");
@@ -128,10 +124,10 @@ void HoverFlyer_fn_Interaction(OBJ_tdst_GameObject *flyer, int32_t *out, int32_t
 }
 
 void HoverFlyer_fn_Deactivate(OBJ_tdst_GameObject *flyer) {
-    S::Procedure scope(flyer);
-    g_refs.Refresh();
-    S::mi_FlyMode(Self()) = kDeadMode;
-    S::mi_FlightCode(Self()) = kDeadCode;
+    SlotsHoverFlyer::Procedure scope(flyer);
+    g_hoverFlyerRefs.Refresh();
+    SlotsHoverFlyer::mi_FlyMode(Self()) = kDeadMode;
+    SlotsHoverFlyer::mi_FlightCode(Self()) = kDeadCode;
     AI_EvalFunc_ACTActionSet_C(flyer, kDeadAction);
     AI_EvalFunc_OBJHiddenSet_C(flyer, 1);
     if (AI_EvalFunc_DYNFlagsGet_C(flyer) & kMovesFlag) {
@@ -140,8 +136,8 @@ void HoverFlyer_fn_Deactivate(OBJ_tdst_GameObject *flyer) {
     }
     AI_EvalFunc_COLCobFlagsSetMask_C(flyer, 0, kAllFlags);
     AI_EvalFunc_COLInstanceFlags_C(flyer, 0, kAllFlags);
-    if (OBJ_tdst_GameObject *manager = g_refs.Object(kKeyActorManager)) Actor_Manager_RemoveActor(manager, kFighters, flyer);
+    if (OBJ_tdst_GameObject *manager = g_hoverFlyerRefs.Object(kKeyActorManager)) Actor_Manager_RemoveActor(manager, kFighters, flyer);
     HoverFlyer_fn_LeaveGroup(flyer);
-    S::mf_DeathTime(Self()) = AI_EvalFunc_TIMEGet_C();
-    AI_EvalFunc_AITrackCurChange_C(g_refs.Function(kKeyDead));
+    SlotsHoverFlyer::mf_DeathTime(Self()) = AI_EvalFunc_TIMEGet_C();
+    AI_EvalFunc_AITrackCurChange_C(g_hoverFlyerRefs.Function(kKeyDead));
 }

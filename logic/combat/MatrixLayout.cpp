@@ -28,22 +28,22 @@ constexpr float kCentreHeight = 1.0f, kBlockedHeight = 3.0f, kDropHeight = 2.0f,
 constexpr float kBlockHold = 1.0f, kFighterHold = 5.0f, kFreeAfter = 10.0f;
 constexpr int32_t kTargetZoneFlag = 32, kSpecialBits = 0x18, kSpecialCell = 16, kUnreachableCell = 32;
 constexpr float kFirstStep = 1.415f, kStep = 0.5f, kFarthestStep = 4.0f, kShortestOffGrid = 2.25f;
-constexpr float kNearest = 1.25f;
+constexpr float kMatrixLayoutNearest = 1.25f;
 constexpr float kInfinite = 2147483648.0f;
 
-MATH_tdst_Vector Add(MATH_tdst_Vector a, MATH_tdst_Vector b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+MATH_tdst_Vector MatrixLayoutAdd(MATH_tdst_Vector a, MATH_tdst_Vector b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 MATH_tdst_Vector Scale(MATH_tdst_Vector a, float k) { return {a.x * k, a.y * k, a.z * k}; }
-MATH_tdst_Vector Up(MATH_tdst_Vector a, float h) { return {a.x, a.y, a.z + h}; }
-float Distance(MATH_tdst_Vector a, MATH_tdst_Vector b) {
+MATH_tdst_Vector MatrixLayoutUp(MATH_tdst_Vector a, float h) { return {a.x, a.y, a.z + h}; }
+float MatrixLayoutDistance(MATH_tdst_Vector a, MATH_tdst_Vector b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
-MATH_tdst_Vector Turned(double angle) {
+MATH_tdst_Vector MatrixLayoutTurned(double angle) {
     const double a = std::fmod(angle, kTwoPi);
     return {float(std::cos(a)), float(std::sin(a)), 0.0f};
 }
 // The horizontal unit vector from a to b, the null vector when b is above a.
-MATH_tdst_Vector Towards(MATH_tdst_Vector a, MATH_tdst_Vector b) {
+MATH_tdst_Vector MatrixLayoutTowards(MATH_tdst_Vector a, MATH_tdst_Vector b) {
     const float dx = b.x - a.x, dy = b.y - a.y, length = std::sqrt(dx * dx + dy * dy);
     return length > 0.0f ? MATH_tdst_Vector{dx / length, dy / length, 0.0f} : MATH_tdst_Vector{};
 }
@@ -51,58 +51,58 @@ MATH_tdst_Vector Towards(MATH_tdst_Vector a, MATH_tdst_Vector b) {
 bool Special(int32_t cell) { return (cell & kSpecialBits) == kSpecialBits || cell == kSpecialCell; }
 bool Walkable(int32_t cell) { return cell == 0 || cell == 8 || cell == 14; }
 
-float &Stamp(int32_t target, int32_t slot) { return S::mt_SlotStamp(Self(), slot, 0, target); }
+float &Stamp(int32_t target, int32_t slot) { return SlotsCombatMgr::mt_SlotStamp(Self(), slot, 0, target); }
 bool Older(float stamp, float seconds) { return AI_EvalFunc_TIMEElapsed_C(stamp, seconds) != 0; }
 
-void Hold(int32_t target, int32_t slot, uint32_t occupant) {
+void MatrixLayoutHold(int32_t target, int32_t slot, uint32_t occupant) {
     Occupant(target, slot) = occupant;
     Stamp(target, slot) = AI_EvalFunc_TIMEGet_C();
 }
 
 // Whether the object is a fighter holding a slot of the target's ring.
 bool HoldsSlot(int32_t target, uint32_t object) {
-    if (object == S::mo_BlockedSlotMarker(Self())) return false;
+    if (object == SlotsCombatMgr::mo_BlockedSlotMarker(Self())) return false;
     for (int32_t slot = 0; slot < BuiltSlots(target); ++slot)
         if (Occupant(target, slot) == object) return true;
     return false;
 }
 
 // Casts the probe when its frame of the cycle has come; the results stay in the manager's words.
-void Probe(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *target, int32_t m, int32_t i, int32_t ray,
+void MatrixLayoutProbe(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *target, int32_t m, int32_t i, int32_t ray,
            MATH_tdst_Vector from, MATH_tdst_Vector reach) {
     int32_t due = -1;
     CombatMgr_fn_iGetSlotDebugId(manager, &due, m, i, ray);
-    if (S::mi_FrameCycle(Self()) != due) return;
+    if (SlotsCombatMgr::mi_FrameCycle(Self()) != due) return;
     OBJ_tdst_GameObject *hit = AI_EvalFunc_COLRayCast_C(target, &from, &reach, -1, 0, 0, 1);
     // The probes look for walls and ground: a fighter of the ring on the way is neither, else one walking
     // into his slot would block it with his own body and be sent to the next.
     if (hit && HoldsSlot(m, AIModel_Ref(hit))) hit = nullptr;
-    S::mt_RayHit(Self(), ray, i, m) = hit ? AIModel_Ref(hit) : 0;
+    SlotsCombatMgr::mt_RayHit(Self(), ray, i, m) = hit ? AIModel_Ref(hit) : 0;
     if (!hit) return;
-    AI_EvalFunc_COLRayHitPointGet_C(target, &S::mt_RayPoint(Self(), ray, i, m));
-    AI_EvalFunc_COLRayHitNormalGet_C(target, &S::mt_RaySecond(Self(), ray, i, m));
+    AI_EvalFunc_COLRayHitPointGet_C(target, &SlotsCombatMgr::mt_RayPoint(Self(), ray, i, m));
+    AI_EvalFunc_COLRayHitNormalGet_C(target, &SlotsCombatMgr::mt_RaySecond(Self(), ray, i, m));
 }
 
 // Where the probes put the slot's marker, blocking the slot when they find no room.
 MATH_tdst_Vector ProbedMarker(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *target, int32_t m, int32_t i,
                               MATH_tdst_Vector centre, MATH_tdst_Vector middle, MATH_tdst_Vector edge, float radius,
                               MATH_tdst_Vector marker) {
-    const uint32_t blocking = S::mo_BlockedSlotMarker(Self());
-    const MATH_tdst_Vector mid = Add(centre, Scale(middle, radius));
-    Probe(manager, target, m, i, 0, centre, Scale(middle, radius));
-    if (!S::mt_RayHit(Self(), 0, i, m)) Probe(manager, target, m, i, 1, mid, {0.0f, 0.0f, -kDropHeight});
-    const bool wall = S::mt_RayHit(Self(), 0, i, m) != 0, ground = S::mt_RayHit(Self(), 1, i, m) != 0;
-    const MATH_tdst_Vector wallPoint = S::mt_RayPoint(Self(), 0, i, m);
-    const MATH_tdst_Vector groundPoint = S::mt_RayPoint(Self(), 1, i, m);
+    const uint32_t blocking = SlotsCombatMgr::mo_BlockedSlotMarker(Self());
+    const MATH_tdst_Vector mid = MatrixLayoutAdd(centre, Scale(middle, radius));
+    MatrixLayoutProbe(manager, target, m, i, 0, centre, Scale(middle, radius));
+    if (!SlotsCombatMgr::mt_RayHit(Self(), 0, i, m)) MatrixLayoutProbe(manager, target, m, i, 1, mid, {0.0f, 0.0f, -kDropHeight});
+    const bool wall = SlotsCombatMgr::mt_RayHit(Self(), 0, i, m) != 0, ground = SlotsCombatMgr::mt_RayHit(Self(), 1, i, m) != 0;
+    const MATH_tdst_Vector wallPoint = SlotsCombatMgr::mt_RayPoint(Self(), 0, i, m);
+    const MATH_tdst_Vector groundPoint = SlotsCombatMgr::mt_RayPoint(Self(), 1, i, m);
     const uint32_t occupant = Occupant(m, i);
     const float stamp = Stamp(m, i);
     if (wall) {
-        const MATH_tdst_Vector lowered = Up(wallPoint, -kCentreHeight);
-        if (Distance(centre, lowered) < kWallGap) {
-            Hold(m, i, blocking);
-            marker = Up(mid, kBlockedHeight);
+        const MATH_tdst_Vector lowered = MatrixLayoutUp(wallPoint, -kCentreHeight);
+        if (MatrixLayoutDistance(centre, lowered) < kWallGap) {
+            MatrixLayoutHold(m, i, blocking);
+            marker = MatrixLayoutUp(mid, kBlockedHeight);
         } else if (!(occupant == blocking && !Older(stamp, kBlockHold))) {
-            marker = Add(lowered, Scale(middle, -1.0f));
+            marker = MatrixLayoutAdd(lowered, Scale(middle, -1.0f));
         }
     } else if (ground) {
         marker = groundPoint;
@@ -112,24 +112,24 @@ MATH_tdst_Vector ProbedMarker(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject 
             marker = groundPoint;
         }
     } else if (Older(stamp, kFighterHold)) {
-        Hold(m, i, blocking);
-        marker = Up(groundPoint, kDropHeight);
+        MatrixLayoutHold(m, i, blocking);
+        marker = MatrixLayoutUp(groundPoint, kDropHeight);
     }
-    if (Occupant(m, i) == blocking) marker = Up(Add(centre, Scale(edge, radius)), kBlockedHeight);
+    if (Occupant(m, i) == blocking) marker = MatrixLayoutUp(MatrixLayoutAdd(centre, Scale(edge, radius)), kBlockedHeight);
     return marker;
 }
 
 } // namespace
 
 float MatrixLayout_AdvancePhase(int32_t index) {
-    float &phase = S::mt_Phase(Self(), 0, index);
-    const double turned = double(S::mt_AngularSpeed(Self(), 0, index)) * kTwoPi * AI_EvalFunc_TIMEGetDt_C() + phase;
+    float &phase = SlotsCombatMgr::mt_Phase(Self(), 0, index);
+    const double turned = double(SlotsCombatMgr::mt_AngularSpeed(Self(), 0, index)) * kTwoPi * AI_EvalFunc_TIMEGetDt_C() + phase;
     phase = float(std::fmod(turned, kTwoPi));
     return phase;
 }
 
 void MatrixLayout_fn_AddTarget(OBJ_tdst_GameObject *manager, uint32_t target, int32_t *index) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     *index = -1;
     if (!AIModel_ResolveRef(target)) {
         AIModel_Trace("Invalid Actor");
@@ -138,8 +138,8 @@ void MatrixLayout_fn_AddTarget(OBJ_tdst_GameObject *manager, uint32_t target, in
     *index = TargetIndex(target);
     if (*index >= 0) return;
     for (int32_t i = 0; i < kTargets && *index < 0; ++i)
-        if (S::mt_Targets(Self(), i) == 0) {
-            S::mt_Targets(Self(), i) = target;
+        if (SlotsCombatMgr::mt_Targets(Self(), i) == 0) {
+            SlotsCombatMgr::mt_Targets(Self(), i) = target;
             *index = i;
         }
     if (*index < 0) {
@@ -147,13 +147,13 @@ void MatrixLayout_fn_AddTarget(OBJ_tdst_GameObject *manager, uint32_t target, in
         return;
     }
     const float phase = MatrixLayout_AdvancePhase(*index);
-    MatrixLayout_fn_BuildSlots(manager, *index, 0, S::mt_RingCapacity(Self(), 0), S::mt_BaseDistance(Self(), 0),
-                               S::mt_LayoutLength(Self(), 0), phase);
+    MatrixLayout_fn_BuildSlots(manager, *index, 0, SlotsCombatMgr::mt_RingCapacity(Self(), 0), SlotsCombatMgr::mt_BaseDistance(Self(), 0),
+                               SlotsCombatMgr::mt_LayoutLength(Self(), 0), phase);
 }
 
 void MatrixLayout_fn_BuildSlots(OBJ_tdst_GameObject *manager, int32_t m, int32_t a, int32_t n, float b, float c,
                                 float x) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     if (m < 0 || m >= kTargets || a != 0) {
         AIModel_Trace("MatrixLayout: Invalid Layout index");
         return;
@@ -162,32 +162,32 @@ void MatrixLayout_fn_BuildSlots(OBJ_tdst_GameObject *manager, int32_t m, int32_t
         AIModel_Trace("AI Error: Too many slots in the layout");
         n = kMostSlots;
     }
-    OBJ_tdst_GameObject *target = AIModel_ResolveRef(S::mt_Targets(Self(), m));
+    OBJ_tdst_GameObject *target = AIModel_ResolveRef(SlotsCombatMgr::mt_Targets(Self(), m));
     if (target && n > 0) {
-        const MATH_tdst_Vector centre = Up(PositionOf(target), kCentreHeight);
+        const MATH_tdst_Vector centre = MatrixLayoutUp(PositionOf(target), kCentreHeight);
         const int32_t zoneFlags = AI_EvalFunc_COLZoneFlagsGet_C(target);
         AI_EvalFunc_COLZoneFlagsSetMask_C(target, 0, kTargetZoneFlag);
         const double sector = kTwoPi / n;
         const float radius = b + 0.25f * c;
-        const uint32_t blocking = S::mo_BlockedSlotMarker(Self());
-        const bool special = Special(S::mi_TargetCellValue(Self(), m));
+        const uint32_t blocking = SlotsCombatMgr::mo_BlockedSlotMarker(Self());
+        const bool special = Special(SlotsCombatMgr::mi_TargetCellValue(Self(), m));
         for (int32_t i = 0; i < n; ++i) {
-            const MATH_tdst_Vector edge = Turned(x + i * sector), middle = Turned(x + (i + 0.5) * sector);
-            const MATH_tdst_Vector mid = Add(centre, Scale(middle, radius));
-            S::mt_SlotEdge(Self(), i, a, m) = edge;
-            OBJ_tdst_GameObject *markerObject = AIModel_ResolveRef(S::mt_Markers(Self(), i, m));
+            const MATH_tdst_Vector edge = MatrixLayoutTurned(x + i * sector), middle = MatrixLayoutTurned(x + (i + 0.5) * sector);
+            const MATH_tdst_Vector mid = MatrixLayoutAdd(centre, Scale(middle, radius));
+            SlotsCombatMgr::mt_SlotEdge(Self(), i, a, m) = edge;
+            OBJ_tdst_GameObject *markerObject = AIModel_ResolveRef(SlotsCombatMgr::mt_Markers(Self(), i, m));
             MATH_tdst_Vector marker = PositionOf(markerObject);
             if (special) {
-                if (Occupant(m, i) == blocking || Older(Stamp(m, i), kBlockHold)) Hold(m, i, blocking);
-                marker = Up(mid, kBlockedHeight);
+                if (Occupant(m, i) == blocking || Older(Stamp(m, i), kBlockHold)) MatrixLayoutHold(m, i, blocking);
+                marker = MatrixLayoutUp(mid, kBlockedHeight);
             } else {
                 marker = ProbedMarker(manager, target, m, i, centre, middle, edge, radius, marker);
             }
             int32_t snapped = 0;
             MatrixLayout_fn_SnapMarker(manager, &centre, &marker, &snapped);
             if (!snapped) {
-                Hold(m, i, blocking);
-                marker = Up(mid, kBlockedHeight);
+                MatrixLayoutHold(m, i, blocking);
+                marker = MatrixLayoutUp(mid, kBlockedHeight);
             } else if (Older(Stamp(m, i), kFreeAfter)) {
                 Occupant(m, i) = 0;
             }
@@ -196,23 +196,23 @@ void MatrixLayout_fn_BuildSlots(OBJ_tdst_GameObject *manager, int32_t m, int32_t
         AI_EvalFunc_COLZoneFlagsSet_C(target, zoneFlags);
     }
     if (c <= 0.0f) AIModel_Trace("Invalid Segment length");
-    S::mt_BaseDist(Self(), a, m) = b;
-    S::mt_LayoutLen(Self(), a, m) = c;
-    S::mt_RingSlotCount(Self(), a, m) = n;
+    SlotsCombatMgr::mt_BaseDist(Self(), a, m) = b;
+    SlotsCombatMgr::mt_LayoutLen(Self(), a, m) = c;
+    SlotsCombatMgr::mt_RingSlotCount(Self(), a, m) = n;
 }
 
 void MatrixLayout_fn_SnapMarker(OBJ_tdst_GameObject *manager, const MATH_tdst_Vector *centre,
                                 MATH_tdst_Vector *marker, int32_t *ok) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     *ok = 0;
-    const float d = Distance(*centre, *marker);
+    const float d = MatrixLayoutDistance(*centre, *marker);
     if (AI_EvalFunc_GRIDCountGet_C() <= 0 || !AI_EvalFunc_GRIDPosIsOnGrid_C(centre) || d == 0.0f) return;
     if ((AI_EvalFunc_GRIDCellGet_C(centre) & kSpecialBits) == kSpecialBits) return;
-    const MATH_tdst_Vector direction = Towards(*centre, *marker);
+    const MATH_tdst_Vector direction = MatrixLayoutTowards(*centre, *marker);
     float s = kFirstStep;
     bool walked = false;
     while (d >= kFirstStep && s <= d) {
-        const MATH_tdst_Vector point = Add(*centre, Scale(direction, s));
+        const MATH_tdst_Vector point = MatrixLayoutAdd(*centre, Scale(direction, s));
         if (!AI_EvalFunc_GRIDPosIsOnGrid_C(&point)) {
             if (walked && s >= kShortestOffGrid) break;
             return;
@@ -225,13 +225,13 @@ void MatrixLayout_fn_SnapMarker(OBJ_tdst_GameObject *manager, const MATH_tdst_Ve
         if (s >= kFarthestStep) break;
         s += kStep;
     }
-    const float final = s < d ? std::fmax(s - kStep, kNearest) : d - kStep;
-    *marker = Add(*centre, Scale(direction, final));
+    const float final = s < d ? std::fmax(s - kStep, kMatrixLayoutNearest) : d - kStep;
+    *marker = MatrixLayoutAdd(*centre, Scale(direction, final));
     *ok = AI_EvalFunc_GRIDCellGet_C(marker) != kUnreachableCell;
 }
 
 void LayoutMatrix_IsFull(OBJ_tdst_GameObject *manager, int32_t index, int32_t layout, uint32_t actor, int32_t *out) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     *out = 1;
     if (!AIModel_ResolveRef(actor)) AIModel_Trace("LayoutMatrix_IsFull: Invalid Actor");
     if (index < 0 || index >= kTargets) {
@@ -242,7 +242,7 @@ void LayoutMatrix_IsFull(OBJ_tdst_GameObject *manager, int32_t index, int32_t la
         AIModel_Trace("Invalid Layout index");
         return;
     }
-    if (S::mt_RingSlotCount(Self(), 0, index) > kMostSlots) AIModel_Trace("AI Error: Too many slots in the layout");
+    if (SlotsCombatMgr::mt_RingSlotCount(Self(), 0, index) > kMostSlots) AIModel_Trace("AI Error: Too many slots in the layout");
     for (int32_t slot = 0; slot < BuiltSlots(index); ++slot) {
         const uint32_t occupant = Occupant(index, slot);
         if (occupant == 0 || occupant == actor) {
@@ -253,21 +253,21 @@ void LayoutMatrix_IsFull(OBJ_tdst_GameObject *manager, int32_t index, int32_t la
 }
 
 void GetBestLayoutFromActor(OBJ_tdst_GameObject *manager, int32_t index, uint32_t actor, int32_t *out) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     *out = -1;
     if (!AIModel_ResolveRef(actor)) AIModel_Trace("GetBestLayoutFromActor: Invalid Actor");
-    if (index < 0 || index >= kTargets || S::mt_LayoutLen(Self(), 0, index) == 0.0f) return;
+    if (index < 0 || index >= kTargets || SlotsCombatMgr::mt_LayoutLen(Self(), 0, index) == 0.0f) return;
     int32_t full = 1;
     LayoutMatrix_IsFull(manager, index, 0, actor, &full);
     if (!full) *out = 0;
 }
 
 void MatrixLayout_fn_CountOthers(OBJ_tdst_GameObject *manager, uint32_t target, uint32_t actor, int32_t *out) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     *out = 0;
     const int32_t index = TargetIndex(target);
     if (index < 0) return;
-    const uint32_t blocking = S::mo_BlockedSlotMarker(Self());
+    const uint32_t blocking = SlotsCombatMgr::mo_BlockedSlotMarker(Self());
     for (int32_t slot = 0; slot < BuiltSlots(index); ++slot) {
         const uint32_t occupant = Occupant(index, slot);
         if (occupant != 0 && occupant != blocking && occupant != actor) ++*out;
@@ -300,7 +300,7 @@ bool SlotOk(int32_t slot, int32_t n, const char *trace) {
 } // namespace
 
 void MatrixLayout_fn_PlaceActor(OBJ_tdst_GameObject *manager, uint32_t target, uint32_t actor, int32_t flags) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *targetObject = AIModel_ResolveRef(target);
     if (!targetObject) AIModel_Trace("AI Error: Invalid Actor to search for");
@@ -312,15 +312,15 @@ void MatrixLayout_fn_PlaceActor(OBJ_tdst_GameObject *manager, uint32_t target, u
     const int32_t n = m >= 0 ? BuiltSlots(m) : 0;
     if (m >= 0 && n < 1) AIModel_Trace("MatrixLayout: No slot built");
     if (m < 0 || a < 0 || n < 1) {
-        if (flags & MatrixLayout_C_Layout) S::mi_PlaceLayout(self) = -1;
+        if (flags & MatrixLayout_C_Layout) SlotsCombatMgr::mi_PlaceLayout(self) = -1;
         return;
     }
     const MATH_tdst_Vector targetPosition = PositionOf(targetObject);
-    const MATH_tdst_Vector direction = Towards(targetPosition, p);
+    const MATH_tdst_Vector direction = MatrixLayoutTowards(targetPosition, p);
     const double sector = kTwoPi / n;
     double d = std::acos(std::fmax(-1.0, std::fmin(1.0, double(direction.x))));
     if (-direction.y > 0.0f) d = kTwoPi - d;
-    d -= S::mt_Phase(self, 0, m);
+    d -= SlotsCombatMgr::mt_Phase(self, 0, m);
     if (d < 0.0) d += kTwoPi;
     const double h = std::fmod(d, sector);
 
@@ -343,42 +343,42 @@ void MatrixLayout_fn_PlaceActor(OBJ_tdst_GameObject *manager, uint32_t target, u
         if (right.occupied < left.occupied) {
             k = right.slot;
         } else if (right.occupied == left.occupied && left.slot != right.slot) {
-            const MATH_tdst_Vector leftEdge = S::mt_SlotEdge(self, left.slot, 0, m);
-            const MATH_tdst_Vector rightEdge = S::mt_SlotEdge(self, right.slot, 0, m);
-            if (Distance(leftEdge, p) > Distance(rightEdge, p)) k = right.slot;
+            const MATH_tdst_Vector leftEdge = SlotsCombatMgr::mt_SlotEdge(self, left.slot, 0, m);
+            const MATH_tdst_Vector rightEdge = SlotsCombatMgr::mt_SlotEdge(self, right.slot, 0, m);
+            if (MatrixLayoutDistance(leftEdge, p) > MatrixLayoutDistance(rightEdge, p)) k = right.slot;
         }
         if (!SlotOk(k, n, "MatrixLayout: Invalid Slot 1 Index")) return;
     }
     const int32_t next = (k + 1) % n;
-    if (S::mi_DebugDraw(self)) {
+    if (SlotsCombatMgr::mi_DebugDraw(self)) {
         CombatMgr_fn_DebugShowSlot(manager, m, a, k, 0, 0);
         CombatMgr_fn_DebugShowSlot(manager, m, a, next, 0, 0);
     }
     if (flags & MatrixLayout_C_Marker) {
-        const MATH_tdst_Vector marker = PositionOf(AIModel_ResolveRef(S::mt_Markers(self, k, m)));
-        S::mv_PlaceMarker(self) = marker;
-        S::mv_PlaceMarkerCopy(self) = marker;
+        const MATH_tdst_Vector marker = PositionOf(AIModel_ResolveRef(SlotsCombatMgr::mt_Markers(self, k, m)));
+        SlotsCombatMgr::mv_PlaceMarker(self) = marker;
+        SlotsCombatMgr::mv_PlaceMarkerCopy(self) = marker;
     }
     if (flags & MatrixLayout_C_Slots) {
-        S::mi_PlaceSlot(self) = k;
-        S::mi_PlaceNextSlot(self) = next;
+        SlotsCombatMgr::mi_PlaceSlot(self) = k;
+        SlotsCombatMgr::mi_PlaceNextSlot(self) = next;
     }
     if (flags & MatrixLayout_C_Radial) {
         p.z = targetPosition.z;
-        const float length = S::mt_LayoutLen(self, a, m);
+        const float length = SlotsCombatMgr::mt_LayoutLen(self, a, m);
         if (length == 0.0f) AIModel_Trace("Bad Layout Len");
         if (sector == 0.0) AIModel_Trace("Bad Angle Size");
         const float fraction = others > 1 ? float(h / sector) : 0.0f;
-        const float radial = (Distance(p, targetPosition) - Distance(p, S::mv_PlaceMarker(self))) / (0.5f * length);
+        const float radial = (MatrixLayoutDistance(p, targetPosition) - MatrixLayoutDistance(p, SlotsCombatMgr::mv_PlaceMarker(self))) / (0.5f * length);
         if (!std::isfinite(fraction) || fraction == kInfinite) AIModel_Trace("Infinite Angle number");
         if (!std::isfinite(radial) || radial == kInfinite) AIModel_Trace("Infinite Dist number");
-        S::mf_PlaceFraction(self) = fraction;
-        S::mf_PlaceRadial(self) = radial;
+        SlotsCombatMgr::mf_PlaceFraction(self) = fraction;
+        SlotsCombatMgr::mf_PlaceRadial(self) = radial;
     }
-    if (flags & MatrixLayout_C_Angular) S::mf_PlaceAngular(self) = others > 1 ? float(d - k * sector - 0.5) : 0.0f;
-    if (flags & MatrixLayout_C_Layout) S::mi_PlaceLayout(self) = a;
+    if (flags & MatrixLayout_C_Angular) SlotsCombatMgr::mf_PlaceAngular(self) = others > 1 ? float(d - k * sector - 0.5) : 0.0f;
+    if (flags & MatrixLayout_C_Layout) SlotsCombatMgr::mi_PlaceLayout(self) = a;
     if (kept) return;
-    float &engaged = S::mt_EngageTime(self, m);
+    float &engaged = SlotsCombatMgr::mt_EngageTime(self, m);
     if (engaged == 0.0f) engaged = AI_EvalFunc_TIMEGet_C();
-    Hold(m, k, actor);
+    MatrixLayoutHold(m, k, actor);
 }

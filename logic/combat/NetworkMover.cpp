@@ -20,37 +20,33 @@
 
 namespace {
 
-using S = SlotsNetworkMover;
-
 constexpr int32_t kCopies = 5, kHeroEntry = 0, kGeneratorEntry = 0;
 constexpr float kNear2 = 9.0f, kFar2 = 100.0f;
 constexpr MATH_tdst_Vector kUp{0.0f, 0.0f, 1.0f};
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
 } // namespace
 
 void NetworkMover_fn_SpawnCopies(OBJ_tdst_GameObject *mover) {
-    S::Procedure scope(mover);
+    SlotsNetworkMover::Procedure scope(mover);
     AI_tdst_Instance *self = Self();
     MATH_tdst_Vector at{}, sight{};
     AI_EvalFunc_OBJPosGet_C(mover, &at);
     AI_EvalFunc_OBJSightGet_C(mover, &sight);
     for (int32_t i = 0; i < kCopies; ++i) {
-        OBJ_tdst_GameObject *source = AIModel_ResolveRef(S::ao_Templates(self, i));
-        if (!source || AIModel_ResolveRef(S::ao_Copies(self, i))) continue;
+        OBJ_tdst_GameObject *source = AIModel_ResolveRef(SlotsNetworkMover::ao_Templates(self, i));
+        if (!source || AIModel_ResolveRef(SlotsNetworkMover::ao_Copies(self, i))) continue;
         OBJ_tdst_GameObject *copy = AI_EvalFunc_OBJDuplicate_C(source, &at, source);
         if (!copy) continue;
-        S::ao_Copies(self, i) = AIModel_Ref(copy);
+        SlotsNetworkMover::ao_Copies(self, i) = AIModel_Ref(copy);
         AI_EvalFunc_OBJWorldReset_C(copy);
         AI_EvalFunc_OBJRotationSet_C(copy, &sight, &kUp);
         if (OBJ_tdst_GameObject *generator = AI_EvalFunc_FindEntry_C(copy, kGeneratorEntry))
-            AI_EvalFunc_GFXParticleRefObjectSet_C(generator, S::mi_Network(self));
+            AI_EvalFunc_GFXParticleRefObjectSet_C(generator, SlotsNetworkMover::mi_Network(self));
     }
 }
 
 void NetworkMover_fn_FeedHeroProximity(OBJ_tdst_GameObject *mover) {
-    S::Procedure scope(mover);
+    SlotsNetworkMover::Procedure scope(mover);
     OBJ_tdst_GameObject *hero = AI_EvalFunc_AIGlobalGet_C(kHeroEntry);
     if (!hero) return;
     const float d2 = std::clamp(AI_EvalFunc_OBJDistSquared_C(mover, hero), kNear2, kFar2);
@@ -61,9 +57,9 @@ int NetworkMover_SetUpTrack() {
     OBJ_tdst_GameObject *mover = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
     AI_EvalFunc_MSGEnable_C(mover);
-    for (int32_t i = 0; i < kCopies; ++i) S::ao_Copies(self, i) = 0;
-    if (auto *network = Mem_WordTo<NET_tdst_Network>(S::mi_Network(self)))
-        S::mo_NetworkRoot(self) = AIModel_Ref(AI_EvalFunc_NETRootGet_C(network));
+    for (int32_t i = 0; i < kCopies; ++i) SlotsNetworkMover::ao_Copies(self, i) = 0;
+    if (auto *network = Mem_WordTo<NET_tdst_Network>(SlotsNetworkMover::mi_Network(self)))
+        SlotsNetworkMover::mo_NetworkRoot(self) = AIModel_Ref(AI_EvalFunc_NETRootGet_C(network));
     else
         AIModel_Trace("NetworkMover : no network");
     return AIModel_C_TrackDone;
@@ -72,11 +68,11 @@ int NetworkMover_SetUpTrack() {
 int NetworkMover_CleanUpTrack() {
     AI_tdst_Instance *self = Self();
     for (int32_t i = 0; i < kCopies; ++i) {
-        OBJ_tdst_GameObject *copy = AIModel_ResolveRef(S::ao_Copies(self, i));
+        OBJ_tdst_GameObject *copy = AIModel_ResolveRef(SlotsNetworkMover::ao_Copies(self, i));
         if (!copy) continue;
         const int result = OBJ_Destroy_C(copy);
         if (result != AIModel_C_TrackDone) return result;
-        S::ao_Copies(self, i) = 0;
+        SlotsNetworkMover::ao_Copies(self, i) = 0;
     }
     return AIModel_C_TrackDone;
 }

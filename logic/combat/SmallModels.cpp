@@ -43,10 +43,10 @@ int SelfRemoving_Track() {
 
 namespace {
 
-const AI_tdst_CompiledRow kRows[] = {{LoopSound_C_TrackKey, LoopSound_Track},
+const AI_tdst_CompiledRow kSmallModelsRows[] = {{LoopSound_C_TrackKey, LoopSound_Track},
                                      {SelfRemoving_C_TrackKey, SelfRemoving_Track}};
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+AI_tdst_CompiledList g_smallModelsList{kSmallModelsRows, int32_t(std::size(kSmallModelsRows)), nullptr};
 
 } // namespace
 
-void SmallModels_RegisterTracks() { AI_RegisterCompiledList(&g_list); }
+void SmallModels_RegisterTracks() { AI_RegisterCompiledList(&g_smallModelsList); }

@@ -34,8 +34,6 @@
 
 namespace {
 
-using S = SlotsSpawner;
-
 constexpr int32_t kEntries = 40, kSpots = 10, kListeners = 2;
 constexpr int32_t kEventId = 2, kEndId = 111, kPathId = 7, kPathPointCode = 9;
 constexpr int32_t kSpawnOrder = 550, kSpawnerId = 551, kChildValue = 556, kNewChild = 526, kStarted = 528,
@@ -61,33 +59,32 @@ RefCache<7> g_refs({{{'(', AIModel_C_Key_CombatManager},
                      {'*', ScriptedPath_C_ModelKey},
                      {'\'', Spawner_C_SpawnTrackKey}}});
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-OBJ_tdst_GameObject *Me() { return AI_gpst_CurrentGameObject; }
-OBJ_tdst_GameObject *Combat() { return g_refs.Object(kKeyCombat); }
+OBJ_tdst_GameObject *SpawnerMe() { return AI_gpst_CurrentGameObject; }
+OBJ_tdst_GameObject *SpawnerCombat() { return g_refs.Object(kKeyCombat); }
 
-bool IsModel(OBJ_tdst_GameObject *object, int row) {
+bool SpawnerIsModel(OBJ_tdst_GameObject *object, int row) {
     const uint32_t model = g_refs.Value(row);
     return object && model && AI_EvalFunc_AIModelIs_C(object, Mem_WordTo<AI_tdst_Model>(model));
 }
 
 int32_t Remaining() {
     int32_t remaining = 0;
-    fni_GetRemainingCount(Me(), &remaining);
+    fni_GetRemainingCount(SpawnerMe(), &remaining);
     return remaining;
 }
 
-MATH_tdst_Vector PositionOf(OBJ_tdst_GameObject *object) {
+MATH_tdst_Vector SpawnerPositionOf(OBJ_tdst_GameObject *object) {
     MATH_tdst_Vector at{};
     if (object) AI_EvalFunc_OBJPosGet_C(object, &at);
     return at;
 }
 
-float Distance(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return Vec3_Distance(&a, &b); }
+float SpawnerDistance(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return Vec3_Distance(&a, &b); }
 
 // Within the reach of a main actor that is there.
 bool NearMainActor(const MATH_tdst_Vector &at, uint32_t code, float reach) {
     OBJ_tdst_GameObject *actor = AIModel_ResolveRef(code);
-    return actor && Distance(at, PositionOf(actor)) <= reach;
+    return actor && SpawnerDistance(at, SpawnerPositionOf(actor)) <= reach;
 }
 
 AI_tdst_Message EventMessage(int32_t code, int32_t second) {
@@ -100,57 +97,57 @@ AI_tdst_Message EventMessage(int32_t code, int32_t second) {
 
 int32_t FirstFreeChild() {
     for (int32_t i = 0; i < kEntries; ++i)
-        if (!AIModel_ResolveRef(S::ao_Children(Self(), i))) return i;
+        if (!AIModel_ResolveRef(SlotsSpawner::ao_Children(Self(), i))) return i;
     return -1;
 }
 
 void RecountChildren() {
     int32_t alive = 0;
-    for (int32_t i = 0; i < kEntries; ++i) alive += AIModel_ResolveRef(S::ao_Children(Self(), i)) != nullptr;
-    S::mi_Alive(Self()) = alive;
+    for (int32_t i = 0; i < kEntries; ++i) alive += AIModel_ResolveRef(SlotsSpawner::ao_Children(Self(), i)) != nullptr;
+    SlotsSpawner::mi_Alive(Self()) = alive;
 }
 
 } // namespace
 
 void fni_GetRemainingCount(OBJ_tdst_GameObject *spawner, int32_t *out) {
-    S::Procedure scope(spawner);
-    *out = S::mi_Capacity(Self()) - S::mi_Killed(Self());
+    SlotsSpawner::Procedure scope(spawner);
+    *out = SlotsSpawner::mi_Capacity(Self()) - SlotsSpawner::mi_Killed(Self());
 }
 
 void Spawner_fn_Start(OBJ_tdst_GameObject *spawner) {
-    S::Procedure scope(spawner);
+    SlotsSpawner::Procedure scope(spawner);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
     int32_t blocked = 0;
     if (OBJ_tdst_GameObject *global = g_refs.Object(kKeyGlobal)) Global::fni_TestFlagMask(global, &blocked, kStartBlocked);
     if (blocked) return;
-    const int32_t alive = S::mi_Alive(self);
-    const bool room = alive + S::mi_Killed(self) < S::mi_Capacity(self);
-    if (room && !S::mi_Active(self)) {
-        if (OBJ_tdst_GameObject *combat = Combat()) CombatMgr_fn_AddRemaining(combat, Remaining() - alive);
-        Spawner_fn_NotifyChildren(spawner, S::mi_OwnerKey(self), 0, kStarted);
-        S::mi_Active(self) = 1;
-        S::mf_StartTime(self) = AI_EvalFunc_TIMEGet_C();
-        Enemy_fn_SetStateWord(spawner, S::mi_SavedState(self));
+    const int32_t alive = SlotsSpawner::mi_Alive(self);
+    const bool room = alive + SlotsSpawner::mi_Killed(self) < SlotsSpawner::mi_Capacity(self);
+    if (room && !SlotsSpawner::mi_Active(self)) {
+        if (OBJ_tdst_GameObject *combat = SpawnerCombat()) CombatMgr_fn_AddRemaining(combat, Remaining() - alive);
+        Spawner_fn_NotifyChildren(spawner, SlotsSpawner::mi_OwnerKey(self), 0, kStarted);
+        SlotsSpawner::mi_Active(self) = 1;
+        SlotsSpawner::mf_StartTime(self) = AI_EvalFunc_TIMEGet_C();
+        Enemy_fn_SetStateWord(spawner, SlotsSpawner::mi_SavedState(self));
         AI_EvalFunc_AITrackChange_C(2, g_refs.Function(kKeySpawnTrack));
-    } else if (S::mi_Active(self) || alive > 0) {
-        Spawner_fn_NotifyChildren(spawner, S::mi_OwnerKey(self), 0, kStarted);
-        S::mf_StartTime(self) = AI_EvalFunc_TIMEGet_C();
-        Enemy_fn_SetStateWord(spawner, S::mi_SavedState(self));
+    } else if (SlotsSpawner::mi_Active(self) || alive > 0) {
+        Spawner_fn_NotifyChildren(spawner, SlotsSpawner::mi_OwnerKey(self), 0, kStarted);
+        SlotsSpawner::mf_StartTime(self) = AI_EvalFunc_TIMEGet_C();
+        Enemy_fn_SetStateWord(spawner, SlotsSpawner::mi_SavedState(self));
     }
 }
 
 void Spawner_fn_FindSpot(OBJ_tdst_GameObject *spawner, int32_t child, OBJ_tdst_GameObject **out) {
-    S::Procedure scope(spawner);
+    SlotsSpawner::Procedure scope(spawner);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
     *out = nullptr;
-    const int32_t count = S::mi_SpotCount(self);
+    const int32_t count = SlotsSpawner::mi_SpotCount(self);
     OBJ_tdst_GameObject *preferred = nullptr;
-    if (child >= 0 && child < S::mi_PreferredCount(self) && child < kEntries)
-        preferred = AIModel_ResolveRef(S::ao_Preferred(self, child));
+    if (child >= 0 && child < SlotsSpawner::mi_PreferredCount(self) && child < kEntries)
+        preferred = AIModel_ResolveRef(SlotsSpawner::ao_Preferred(self, child));
     if (preferred) {
-        const MATH_tdst_Vector at = PositionOf(preferred);
+        const MATH_tdst_Vector at = SpawnerPositionOf(preferred);
         if ((!NearMainActor(at, 1, kPreferredClear) && !NearMainActor(at, 2, kPreferredClear)) || count < 1) {
             *out = preferred;
             return;
@@ -161,29 +158,29 @@ void Spawner_fn_FindSpot(OBJ_tdst_GameObject *spawner, int32_t child, OBJ_tdst_G
     }
     if (count >= 1) {
         OBJ_tdst_GameObject *camera = g_refs.Object(kKeyCamera);
-        const MATH_tdst_Vector eye = PositionOf(camera);
+        const MATH_tdst_Vector eye = SpawnerPositionOf(camera);
         float nearest = 0.0f;
         for (int32_t i = 0; i < count && i < kSpots; ++i) {
-            OBJ_tdst_GameObject *spot = AIModel_ResolveRef(S::ao_Spots(self, i));
+            OBJ_tdst_GameObject *spot = AIModel_ResolveRef(SlotsSpawner::ao_Spots(self, i));
             if (!spot) continue;
-            if (AI_EvalFunc_TIMEGet_C() - S::af_SpotUsed(self, i) <= kSpotRest) continue;
-            const MATH_tdst_Vector at = PositionOf(spot);
+            if (AI_EvalFunc_TIMEGet_C() - SlotsSpawner::af_SpotUsed(self, i) <= kSpotRest) continue;
+            const MATH_tdst_Vector at = SpawnerPositionOf(spot);
             if (camera && AI_EvalFunc_OBJInSightCone_C(camera, &at, kViewCosine, kUnlimited, 0) > 0.0f) continue;
             if (NearMainActor(at, 1, kHeroClear) || NearMainActor(at, 2, kCompanionClear)) continue;
-            const float d = Distance(at, eye);
+            const float d = SpawnerDistance(at, eye);
             if (!*out || d < nearest) {
                 *out = spot;
                 nearest = d;
             }
         }
-        if (!*out) *out = AIModel_ResolveRef(S::ao_Spots(self, (child % count + count) % count % kSpots));
+        if (!*out) *out = AIModel_ResolveRef(SlotsSpawner::ao_Spots(self, (child % count + count) % count % kSpots));
     }
     if (!*out) AIModel_Trace("AI Error: {Spawner} No WP found where to put the actor");
 }
 
 void Spawner_fn_CreateActor(OBJ_tdst_GameObject *spawner, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *source,
                             OBJ_tdst_GameObject *parent, OBJ_tdst_GameObject *spot, int32_t value) {
-    S::Procedure scope(spawner);
+    SlotsSpawner::Procedure scope(spawner);
     *out = nullptr;
     if (!spot) {
         AIModel_Trace("Invalid Spawning reference object");
@@ -193,20 +190,20 @@ void Spawner_fn_CreateActor(OBJ_tdst_GameObject *spawner, OBJ_tdst_GameObject **
         AIModel_Trace("Invalid Template used");
         return;
     }
-    const MATH_tdst_Vector at = PositionOf(spot);
+    const MATH_tdst_Vector at = SpawnerPositionOf(spot);
     OBJ_tdst_GameObject *actor = AI_EvalFunc_OBJDuplicate_C(source, &at, spawner);
     if (!actor) {
         AIModel_Trace("AI Error: Unable to Create a new actor");
         return;
     }
     for (int32_t i = 0; i < kSpots; ++i)
-        if (AIModel_ResolveRef(S::ao_Spots(Self(), i)) == spot) S::af_SpotUsed(Self(), i) = AI_EvalFunc_TIMEGet_C();
+        if (AIModel_ResolveRef(SlotsSpawner::ao_Spots(Self(), i)) == spot) SlotsSpawner::af_SpotUsed(Self(), i) = AI_EvalFunc_TIMEGet_C();
     MATH_tdst_Vector sight{};
     AI_EvalFunc_OBJSightGet_C(spot, &sight);
     const MATH_tdst_Vector up{0.0f, 0.0f, 1.0f};
     AI_EvalFunc_OBJSightBankingSet_C(actor, &sight, &up);
     AI_EvalFunc_OBJLinkedRecordCopy_C(spawner, actor);
-    AI_tdst_Message order = EventMessage(kSpawnOrder, S::mi_OwnerKey(Self()));
+    AI_tdst_Message order = EventMessage(kSpawnOrder, SlotsSpawner::mi_OwnerKey(Self()));
     order.st_Second.ul_Word = AIModel_Ref(spot);
     order.st_Sender.ul_Word = AIModel_Ref(parent ? parent : spawner);
     order.f_Float1 = float(value);
@@ -222,12 +219,12 @@ void Spawner_fn_CreateActor(OBJ_tdst_GameObject *spawner, OBJ_tdst_GameObject **
 }
 
 void Spawner_fn_DropToGround(OBJ_tdst_GameObject *spawner, OBJ_tdst_GameObject *actor) {
-    S::Procedure scope(spawner);
+    SlotsSpawner::Procedure scope(spawner);
     g_refs.Refresh();
-    if (!actor || IsModel(actor, kKeyLizard) || CombatMgrWords::IsBird(actor)) return;
+    if (!actor || SpawnerIsModel(actor, kKeyLizard) || CombatMgrWords::IsBird(actor)) return;
     const int32_t flags = AI_EvalFunc_COLZoneFlagsGet_C(actor);
     AI_EvalFunc_COLZoneFlagsSetMask_C(actor, 0, kDropZoneFlag);
-    MATH_tdst_Vector origin = PositionOf(actor);
+    MATH_tdst_Vector origin = SpawnerPositionOf(actor);
     origin.z += kDropLift;
     const MATH_tdst_Vector reach{0.0f, 0.0f, -kDropReach};
     if (AI_EvalFunc_COLRayCast_C(actor, &origin, &reach, -1, 0, 0, 1)) {
@@ -240,7 +237,7 @@ void Spawner_fn_DropToGround(OBJ_tdst_GameObject *spawner, OBJ_tdst_GameObject *
 }
 
 void Spawner_fn_ChildActorKilled(OBJ_tdst_GameObject *spawner, uint32_t child) {
-    S::Procedure scope(spawner);
+    SlotsSpawner::Procedure scope(spawner);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *actor = AIModel_ResolveRef(child);
@@ -250,48 +247,48 @@ void Spawner_fn_ChildActorKilled(OBJ_tdst_GameObject *spawner, uint32_t child) {
     }
     int32_t entry = -1;
     for (int32_t i = 0; i < kEntries && entry < 0; ++i)
-        if (AIModel_ResolveRef(S::ao_Children(self, i)) == actor) entry = i;
+        if (AIModel_ResolveRef(SlotsSpawner::ao_Children(self, i)) == actor) entry = i;
     if (entry < 0) return;
-    S::ao_Children(self, entry) = 0;
-    OBJ_tdst_GameObject *combat = Combat();
+    SlotsSpawner::ao_Children(self, entry) = 0;
+    OBJ_tdst_GameObject *combat = SpawnerCombat();
     int32_t life = 0;
     ActorModel_fn_GetLife(combat, &life, AIModel_Ref(actor));
     if (life == 0) {
         if (combat) CombatMgr_fn_SubRemaining(combat, 1);
-        ++S::mi_Killed(self);
+        ++SlotsSpawner::mi_Killed(self);
     } else {
-        int32_t &spawned = S::mi_Spawned(self);
+        int32_t &spawned = SlotsSpawner::mi_Spawned(self);
         spawned = spawned > 0 ? spawned - 1 : 0;
-        if (spawned > 0 && spawned < kEntries && AIModel_ResolveRef(S::ao_Children(self, spawned))) {
+        if (spawned > 0 && spawned < kEntries && AIModel_ResolveRef(SlotsSpawner::ao_Children(self, spawned))) {
             const int32_t free = FirstFreeChild();
             if (free >= 0 && free < spawned) {
-                S::ao_Children(self, free) = S::ao_Children(self, spawned);
-                S::ao_Children(self, spawned) = 0;
+                SlotsSpawner::ao_Children(self, free) = SlotsSpawner::ao_Children(self, spawned);
+                SlotsSpawner::ao_Children(self, spawned) = 0;
             } else {
                 AIModel_Trace("AI Spawner : No Place for the Next Generated Object");
             }
         }
-        if (!S::mi_Active(self) && combat) CombatMgr_fn_SubRemaining(combat, 1);
+        if (!SlotsSpawner::mi_Active(self) && combat) CombatMgr_fn_SubRemaining(combat, 1);
     }
-    if (--S::mi_Alive(self) < 0) {
-        S::mi_Alive(self) = 0;
+    if (--SlotsSpawner::mi_Alive(self) < 0) {
+        SlotsSpawner::mi_Alive(self) = 0;
         AIModel_Trace("Bad synchronisation with the child. There shouldn't be anymore");
     }
     Spawner_fn_SendProgress(spawner);
-    const int32_t killed = S::mi_Killed(self), capacity = S::mi_Capacity(self);
+    const int32_t killed = SlotsSpawner::mi_Killed(self), capacity = SlotsSpawner::mi_Capacity(self);
     if (killed == capacity) {
         if (combat) CombatMgr_fn_RequestMusicEnd(combat);
-        Spawner_NotifyRegistry(spawner, S::mi_AllDeadEvent(self));
+        Spawner_NotifyRegistry(spawner, SlotsSpawner::mi_AllDeadEvent(self));
         if (Remaining() < 1) Spawner_fn_RequestSpecialView(spawner);
         Spawner_fn_NotifyEndListeners(spawner);
         AI_EvalFunc_MSGSendSimple_C(spawner, kEndId, 0);
     } else if (2 * capacity < 3 * killed) {
-        Spawner_NotifyRegistry(spawner, S::mi_TwoThirdsEvent(self));
+        Spawner_NotifyRegistry(spawner, SlotsSpawner::mi_TwoThirdsEvent(self));
     }
 }
 
 void Spawner_NotifyRegistry(OBJ_tdst_GameObject *spawner, int32_t event) {
-    S::Procedure scope(spawner);
+    SlotsSpawner::Procedure scope(spawner);
     g_refs.Refresh();
     OBJ_tdst_GameObject *registry = g_refs.Object(kKeyRegistry);
     if (event == -1 || !registry) return;
@@ -301,26 +298,26 @@ void Spawner_NotifyRegistry(OBJ_tdst_GameObject *spawner, int32_t event) {
 }
 
 void Spawner_fn_SetRulesOfEngagement(OBJ_tdst_GameObject *spawner, OBJ_tdst_GameObject *child, int32_t flags) {
-    S::Procedure scope(spawner);
+    SlotsSpawner::Procedure scope(spawner);
     g_refs.Refresh();
     if (!child) {
         AIModel_Trace("Actor is NULL, Cannnot Set the Rules of Engagement");
         return;
     }
-    if (S::mi_Finished(Self()) && (flags & kRuleFinishedBit)) flags |= kRuleAfterFinish;
+    if (SlotsSpawner::mi_Finished(Self()) && (flags & kRuleFinishedBit)) flags |= kRuleAfterFinish;
     if (!CombatMgrWords::IsSoldier(child)) return;
     SlotsVellMan::Procedure soldier(child);
     SlotsVellMan::mi_ActorFlags(AI_gpst_CurrentInstance) = flags;
 }
 
 void Spawner_fn_SetChildValues(OBJ_tdst_GameObject *spawner, OBJ_tdst_GameObject *child, int32_t a, int32_t b) {
-    S::Procedure scope(spawner);
+    SlotsSpawner::Procedure scope(spawner);
     g_refs.Refresh();
     if (CombatMgrWords::IsSoldier(child)) VellEnemy_fn_SetSpawnValues(child, float(a), float(b));
 }
 
 void Spawner_fn_SendChildValue(OBJ_tdst_GameObject *spawner, OBJ_tdst_GameObject *child, float value) {
-    S::Procedure scope(spawner);
+    SlotsSpawner::Procedure scope(spawner);
     if (!child || value <= 0.0f) return;
     AI_tdst_Message message = EventMessage(kChildValue, 0);
     message.f_Float1 = value;
@@ -328,17 +325,17 @@ void Spawner_fn_SendChildValue(OBJ_tdst_GameObject *spawner, OBJ_tdst_GameObject
 }
 
 void Spawner_fn_SendSpawnerId(OBJ_tdst_GameObject *spawner, OBJ_tdst_GameObject *child) {
-    S::Procedure scope(spawner);
+    SlotsSpawner::Procedure scope(spawner);
     if (!child) return;
-    AI_tdst_Message message = EventMessage(kSpawnerId, S::mi_OwnerKey(Self()));
+    AI_tdst_Message message = EventMessage(kSpawnerId, SlotsSpawner::mi_OwnerKey(Self()));
     AI_EvalFunc_MSGSend_C(child, &message);
 }
 
 void Spawner_fn_SendToPathPoint(OBJ_tdst_GameObject *spawner, OBJ_tdst_GameObject *path, OBJ_tdst_GameObject *child,
                                 int32_t point, float value, int32_t val, int32_t a, float frequency) {
-    S::Procedure scope(spawner);
+    SlotsSpawner::Procedure scope(spawner);
     g_refs.Refresh();
-    if (!IsModel(path, kKeyPath)) {
+    if (!SpawnerIsModel(path, kKeyPath)) {
         AIModel_Trace("AI Error: Bad Cinematic Model used");
         return;
     }
@@ -361,39 +358,39 @@ void Spawner_fn_SendToPathPoint(OBJ_tdst_GameObject *spawner, OBJ_tdst_GameObjec
 }
 
 void Spawner_fn_NotifyChildren(OBJ_tdst_GameObject *spawner, int32_t second, int32_t, int32_t first) {
-    S::Procedure scope(spawner);
-    const int32_t capacity = S::mi_Capacity(Self());
+    SlotsSpawner::Procedure scope(spawner);
+    const int32_t capacity = SlotsSpawner::mi_Capacity(Self());
     for (int32_t i = 0; i < capacity && i < kEntries; ++i)
-        if (OBJ_tdst_GameObject *child = AIModel_ResolveRef(S::ao_Children(Self(), i)))
+        if (OBJ_tdst_GameObject *child = AIModel_ResolveRef(SlotsSpawner::ao_Children(Self(), i)))
             AI_EvalFunc_MSGSendInts_C(child, kEventId, first, second);
 }
 
 void Spawner_fn_SendProgress(OBJ_tdst_GameObject *spawner) {
-    S::Procedure scope(spawner);
+    SlotsSpawner::Procedure scope(spawner);
     AI_tdst_Instance *self = Self();
-    OBJ_tdst_GameObject *listener = AIModel_ResolveRef(S::mo_ProgressListener(self));
-    const int32_t capacity = S::mi_Capacity(self);
+    OBJ_tdst_GameObject *listener = AIModel_ResolveRef(SlotsSpawner::mo_ProgressListener(self));
+    const int32_t capacity = SlotsSpawner::mi_Capacity(self);
     if (!listener || capacity <= 0) return;
     AI_tdst_Message message = EventMessage(kProgress, 0);
-    message.f_Float1 = float(S::mi_Killed(self)) / float(capacity);
-    if (S::mi_Killed(self) == capacity)
+    message.f_Float1 = float(SlotsSpawner::mi_Killed(self)) / float(capacity);
+    if (SlotsSpawner::mi_Killed(self) == capacity)
         AI_EvalFunc_MSGSendDelayed_C(listener, &message, kProgressDelay);
     else
         AI_EvalFunc_MSGSend_C(listener, &message);
 }
 
 void Spawner_fn_NotifyEndListeners(OBJ_tdst_GameObject *spawner) {
-    S::Procedure scope(spawner);
+    SlotsSpawner::Procedure scope(spawner);
     AI_tdst_Instance *self = Self();
     for (int32_t i = 0; i < kListeners; ++i) {
-        OBJ_tdst_GameObject *listener = AIModel_ResolveRef(S::ao_EndListeners(self, i));
+        OBJ_tdst_GameObject *listener = AIModel_ResolveRef(SlotsSpawner::ao_EndListeners(self, i));
         if (!listener) continue;
-        const int32_t kind = S::ai_ListenerKind(self, i);
+        const int32_t kind = SlotsSpawner::ai_ListenerKind(self, i);
         AI_tdst_Message message{};
         message.i_Id = kListenerIds[kind == 1 || kind == 2 ? kind : 0];
         message.st_Second.ul_Word = AIModel_Ref(spawner);
         message.st_Sender.ul_Word = AIModel_Ref(listener);
-        const float delay = S::af_ListenerDelay(self, i);
+        const float delay = SlotsSpawner::af_ListenerDelay(self, i);
         if (delay > 0.0f)
             AI_EvalFunc_MSGSendDelayed_C(listener, &message, delay);
         else
@@ -402,17 +399,17 @@ void Spawner_fn_NotifyEndListeners(OBJ_tdst_GameObject *spawner) {
 }
 
 void Spawner_fn_ReleaseAllChildren(OBJ_tdst_GameObject *spawner) {
-    S::Procedure scope(spawner);
+    SlotsSpawner::Procedure scope(spawner);
     // When a world closes, children may have left it before the spawner.
     for (int32_t i = 0; i < kEntries; ++i) {
-        OBJ_tdst_GameObject *child = AIModel_ResolveRef(S::ao_Children(Self(), i));
+        OBJ_tdst_GameObject *child = AIModel_ResolveRef(SlotsSpawner::ao_Children(Self(), i));
         if (AI_EvalFunc_OBJInWorldTable_C(child)) Spawner_fn_ReleaseChild(spawner, child);
-        S::ao_Children(Self(), i) = 0;
+        SlotsSpawner::ao_Children(Self(), i) = 0;
     }
 }
 
 void Spawner_fn_ReleaseChild(OBJ_tdst_GameObject *spawner, OBJ_tdst_GameObject *child) {
-    S::Procedure scope(spawner);
+    SlotsSpawner::Procedure scope(spawner);
     g_refs.Refresh();
     if (CombatMgrWords::IsSoldier(child)) {
         VellEnemy_fn_ClearVar451(child);
@@ -423,62 +420,62 @@ void Spawner_fn_ReleaseChild(OBJ_tdst_GameObject *spawner, OBJ_tdst_GameObject *
 }
 
 void Spawner_fn_SaveState(OBJ_tdst_GameObject *spawner) {
-    S::Procedure scope(spawner);
+    SlotsSpawner::Procedure scope(spawner);
     AI_tdst_Instance *self = Self();
-    const int32_t key = S::mi_OwnerKey(self);
+    const int32_t key = SlotsSpawner::mi_OwnerKey(self);
     if (key == IO_C_OwnerKeyNotSet) return;
-    int32_t word = S::mi_Killed(self);
-    if (S::mi_Active(self)) word |= kSavedActive;
-    if (S::mi_Finished(self))
+    int32_t word = SlotsSpawner::mi_Killed(self);
+    if (SlotsSpawner::mi_Active(self)) word |= kSavedActive;
+    if (SlotsSpawner::mi_Finished(self))
         word |= kSavedFinished;
-    else if (S::mi_Alive(self) > 0)
+    else if (SlotsSpawner::mi_Alive(self) > 0)
         word |= kSavedActive;
-    if (S::mi_Mode(self) == 2) word |= kSavedMode2;
+    if (SlotsSpawner::mi_Mode(self) == 2) word |= kSavedMode2;
     IO_SaveState(key, "", word);
 }
 
 void Spawner_fn_LoadState(OBJ_tdst_GameObject *spawner) {
-    S::Procedure scope(spawner);
+    SlotsSpawner::Procedure scope(spawner);
     AI_tdst_Instance *self = Self();
-    const int32_t key = S::mi_OwnerKey(self);
+    const int32_t key = SlotsSpawner::mi_OwnerKey(self);
     if (key != IO_C_OwnerKeyNotSet) {
         const IO_tdst_SavedState saved = IO_RestoreState(key, "");
         const int32_t count = saved.i_Integer & kSavedCount;
-        if (saved.b_Integer && count > S::mi_Capacity(self)) {
+        if (saved.b_Integer && count > SlotsSpawner::mi_Capacity(self)) {
             LOG_Printf("Spawner: the saved killed count %d of key %08X exceeds the capacity %d; the spawner starts "
                        "afresh\n",
-                       count, uint32_t(key), S::mi_Capacity(self));
+                       count, uint32_t(key), SlotsSpawner::mi_Capacity(self));
         } else if (saved.b_Integer) {
             if (saved.i_Integer & kSavedActive) AI_EvalFunc_MSGSendSimple_C(spawner, kRestartId, 0);
-            if (saved.i_Integer & kSavedFinished) S::mi_Finished(self) = 1;
-            if (saved.i_Integer & kSavedMode2) S::mi_Mode(self) = 2;
-            S::mi_Killed(self) = S::mi_Spawned(self) = count;
+            if (saved.i_Integer & kSavedFinished) SlotsSpawner::mi_Finished(self) = 1;
+            if (saved.i_Integer & kSavedMode2) SlotsSpawner::mi_Mode(self) = 2;
+            SlotsSpawner::mi_Killed(self) = SlotsSpawner::mi_Spawned(self) = count;
         }
     }
-    S::mi_Alive(self) = 0;
+    SlotsSpawner::mi_Alive(self) = 0;
 }
 
 void Spawner_fn_SetMode1(OBJ_tdst_GameObject *spawner) {
-    S::Procedure scope(spawner);
-    S::mi_ModeFlag(Self()) = 1;
-    S::mi_Mode(Self()) = 1;
+    SlotsSpawner::Procedure scope(spawner);
+    SlotsSpawner::mi_ModeFlag(Self()) = 1;
+    SlotsSpawner::mi_Mode(Self()) = 1;
 }
 
 void Spawner_fn_SetMode2(OBJ_tdst_GameObject *spawner) {
-    S::Procedure scope(spawner);
-    S::mi_ModeFlag(Self()) = 0;
-    S::mi_Mode(Self()) = 2;
+    SlotsSpawner::Procedure scope(spawner);
+    SlotsSpawner::mi_ModeFlag(Self()) = 0;
+    SlotsSpawner::mi_Mode(Self()) = 2;
 }
 
 void Spawner_fn_RequestSpecialView(OBJ_tdst_GameObject *spawner) {
-    S::Procedure scope(spawner);
+    SlotsSpawner::Procedure scope(spawner);
     g_refs.Refresh();
-    if (!S::mi_LastKillView(Self())) return;
+    if (!SlotsSpawner::mi_LastKillView(Self())) return;
     if (OBJ_tdst_GameObject *camera = g_refs.Object(kKeyCamera)) Camera_fn_RequestSpecialView8(camera);
 }
 
 void Spawner_fn_CountChildren(OBJ_tdst_GameObject *spawner) {
-    S::Procedure scope(spawner);
+    SlotsSpawner::Procedure scope(spawner);
     RecountChildren();
 }
 

@@ -57,14 +57,14 @@ constexpr int32_t kAimAtHeroMark = 0x400, kExtraChannels = 5;
 constexpr int32_t kWeightBits[3][2] = {{0x20000000, 2}, {0x40000000, 3}, {int32_t(0x80000000u), 5}};
 constexpr int32_t kBroughtIn = 3;
 constexpr int32_t kActorList = 1, kRemovalKind = 6, kDeadState = 6, kDeadBehaviour = 64;
-constexpr int32_t kGuardStance = 16, kIdle = 0, kScriptedBehaviour = 130, kMode2 = 2;
+constexpr int32_t kGuardStance = 16, kIdle = 0, kScriptedBehaviour = 130, kVellManMode2 = 2;
 constexpr int32_t kAfterScript = 0x8000000, kBlockingClass = 0x10000;
 constexpr int32_t kDestinationCode = 6235, kSignalId = 8, kSignalInt = 22;
 constexpr float kBodyGoesAfter = 15.0f, kArrival = 0.15f, kFarCrumble = 1e8f;
 constexpr uint32_t kSignalKey = 0x320031fa;
 
-enum { kKeyCombat, kKeyActors, kKeyGlobalState, kKeySignal, kKeyRemoval, kKeyDead, kKeyPathModel, kKeys };
-RefCache<kKeys> g_refs(std::array<AIModel_tdst_Key, kKeys>{{{'(', AIModel_C_Key_CombatManager},
+enum { kVellManKeyCombat, kKeyActors, kKeyGlobalState, kKeySignal, kKeyRemoval, kKeyDead, kKeyPathModel, kKeys };
+RefCache<kKeys> g_vellManRefs(std::array<AIModel_tdst_Key, kKeys>{{{'(', AIModel_C_Key_CombatManager},
                                                             {'(', AIModel_C_Key_ActorManager},
                                                             {'(', AIModel_C_Key_GlobalState},
                                                             {'(', kSignalKey},
@@ -72,28 +72,27 @@ RefCache<kKeys> g_refs(std::array<AIModel_tdst_Key, kKeys>{{{'(', AIModel_C_Key_
                                                             {'\'', VellMan_C_DeadTrackKey},
                                                             {'*', ScriptedPath_C_ModelKey}}});
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
 OBJ_tdst_GameObject *Soldier() { return AI_gpst_CurrentGameObject; }
 
 // A manager still in the world: while a world closes, the managers may go before the soldier.
-OBJ_tdst_GameObject *Manager(int key) {
-    g_refs.Refresh();
-    OBJ_tdst_GameObject *manager = g_refs.Object(key);
+OBJ_tdst_GameObject *VellManManager(int key) {
+    g_vellManRefs.Refresh();
+    OBJ_tdst_GameObject *manager = g_vellManRefs.Object(key);
     return AI_EvalFunc_OBJInWorldTable_C(manager) ? manager : nullptr;
 }
 
-OBJ_tdst_GameObject *Combat() { return Manager(kKeyCombat); }
+OBJ_tdst_GameObject *VellManCombat() { return VellManManager(kVellManKeyCombat); }
 
-bool InCombat(OBJ_tdst_GameObject *soldier) {
+bool VellManInCombat(OBJ_tdst_GameObject *soldier) {
     int32_t music = 0, vulnerable = 0;
-    if (OBJ_tdst_GameObject *combat = Combat()) CombatMgr_fn_bIsMusicOn(combat, &music);
+    if (OBJ_tdst_GameObject *combat = VellManCombat()) CombatMgr_fn_bIsMusicOn(combat, &music);
     if (!music) Enemy_fn_IsVulnerable(soldier, &vulnerable);
     return music || vulnerable;
 }
 
 const AI_tdst_Instance *GlobalState() {
-    g_refs.Refresh();
-    OBJ_tdst_GameObject *state = g_refs.Object(kKeyGlobalState);
+    g_vellManRefs.Refresh();
+    OBJ_tdst_GameObject *state = g_vellManRefs.Object(kKeyGlobalState);
     return state ? AI_InstanceOf(state) : nullptr;
 }
 
@@ -105,7 +104,7 @@ void SetCollision(OBJ_tdst_GameObject *soldier, bool on) {
 }
 
 void RemoveFromHeroAttackers(OBJ_tdst_GameObject *soldier) {
-    if (OBJ_tdst_GameObject *combat = Combat()) CombatMgr_fn_RemoveAttacker(combat, AIModel_Ref(soldier));
+    if (OBJ_tdst_GameObject *combat = VellManCombat()) CombatMgr_fn_RemoveAttacker(combat, AIModel_Ref(soldier));
 }
 
 } // namespace
@@ -227,7 +226,7 @@ void VellMan_fn_GrantAttackerSlot(OBJ_tdst_GameObject *soldier, int32_t value) {
     if (value != S::mi_EventNumber(self) || S::mi_Disengaged(self) != 0) return;
     S::mi_Disengaged(self) = 1;
     S::mf_AttackerSlotTime(self) = AI_EvalFunc_TIMEGet_C();
-    if (S::mo_Target(self) && Combat()) CombatMgr_fn_LeaveLayout(Combat(), S::mo_Target(self), AIModel_Ref(soldier));
+    if (S::mo_Target(self) && VellManCombat()) CombatMgr_fn_LeaveLayout(VellManCombat(), S::mo_Target(self), AIModel_Ref(soldier));
     S::mi_HurtAwaitingSlot(self) = 0;
 }
 
@@ -288,7 +287,7 @@ void VellMan_fn_StartScriptedAction(OBJ_tdst_GameObject *soldier) {
     S::mi_ScriptRunning(self) = 1;
     S::mi_ScriptCleared(self) = 0;
     S::mf_ScriptedStart(self) += AI_EvalFunc_TIMEGet_C();
-    if (S::mi_Mode(self) != kMode2) S::mi_ResumeAction(self) = S::mi_RequestedAction(self);
+    if (S::mi_Mode(self) != kVellManMode2) S::mi_ResumeAction(self) = S::mi_RequestedAction(self);
     EnterScriptedAction(soldier);
 }
 
@@ -296,7 +295,7 @@ void VellMan_fn_PlayScriptedAction(OBJ_tdst_GameObject *soldier) {
     S::Procedure scope(soldier);
     AI_tdst_Instance *self = Self();
     const int32_t current = S::mi_RequestedAction(self);
-    if (S::mi_Mode(self) != kMode2)
+    if (S::mi_Mode(self) != kVellManMode2)
         S::mi_ResumeAction(self) = current;
     else if (current > CombatActor::C_AltStanceOffset)
         S::mi_ResumeAction(self) = current - CombatActor::C_AltStanceOffset;
@@ -310,13 +309,13 @@ void VellMan_fn_EndScriptedAction(OBJ_tdst_GameObject *soldier) {
     S::mi_ActionReplaceable(self) = 1;
     CombatActor::VellEnemy_fn_StampReactionEnd(soldier);
     if (S::mi_ResumeAction(self) == -1) {
-        Enemy_fn_StartAction(soldier, InCombat(soldier) ? kGuardStance : kIdle, 1, 1);
+        Enemy_fn_StartAction(soldier, VellManInCombat(soldier) ? kGuardStance : kIdle, 1, 1);
         if (S::mi_WaveComboByte(self) != kBlockingClass) S::mi_WaveComboByte(self) = kAfterScript;
     } else {
         Enemy_fn_StartAction(soldier, S::mi_ResumeAction(self), 0, 1);
         S::mi_ResumeAction(self) = -1;
     }
-    if (S::mi_Mode(self) != kMode2) CombatActor::VellEnemy_fn_EnterMode2(soldier);
+    if (S::mi_Mode(self) != kVellManMode2) CombatActor::VellEnemy_fn_EnterMode2(soldier);
 }
 
 constexpr int32_t kListedActors = 10;
@@ -324,8 +323,8 @@ constexpr int32_t kListedActors = 10;
 void ScriptedPath_fn_IsActorListed(OBJ_tdst_GameObject *sender, int32_t *out, uint32_t reference) {
     *out = 0;
     // Level scripts of other models send scripted actions too: they list nobody.
-    g_refs.Refresh();
-    const auto *path = Mem_WordTo<AI_tdst_Model>(g_refs.Value(kKeyPathModel));
+    g_vellManRefs.Refresh();
+    const auto *path = Mem_WordTo<AI_tdst_Model>(g_vellManRefs.Value(kKeyPathModel));
     if (!sender || !path || !AI_EvalFunc_AIModelIs_C(sender, path)) return;
     SlotsScriptedPath::Procedure scope(sender);
     *out = AIModel_RefListFind([](int32_t j) { return SlotsScriptedPath::ao_PointActors(Self(), j); },
@@ -396,8 +395,8 @@ void VellMan_fn_StopGuard(OBJ_tdst_GameObject *soldier) {
 
 void VellMan_fn_SendSignal22(OBJ_tdst_GameObject *soldier) {
     S::Procedure scope(soldier);
-    g_refs.Refresh();
-    OBJ_tdst_GameObject *receiver = g_refs.Object(kKeySignal);
+    g_vellManRefs.Refresh();
+    OBJ_tdst_GameObject *receiver = g_vellManRefs.Object(kKeySignal);
     if (!receiver) return;
     AI_tdst_Message signal{};
     signal.i_Id = kSignalId;
@@ -431,8 +430,8 @@ void VellEnemy_fn_Die(OBJ_tdst_GameObject *soldier, int32_t immediate) {
     S::mi_SpecialState(self) = kDeadState;
     S::mf_DeathTime(self) = AI_EvalFunc_TIMEGet_C() - (immediate ? kBodyGoesAfter : 0.0f);
     for (int32_t track : {3, 1, 0, 4}) AI_EvalFunc_AITrackChange_C(track, nullptr);
-    g_refs.Refresh();
-    AI_EvalFunc_AITrackChange_C(2, g_refs.Function(kKeyDead));
+    g_vellManRefs.Refresh();
+    AI_EvalFunc_AITrackChange_C(2, g_vellManRefs.Function(kKeyDead));
 }
 
 void VellMan_fn_LeaveCombat(OBJ_tdst_GameObject *soldier, int32_t immediate) {
@@ -442,7 +441,7 @@ void VellMan_fn_LeaveCombat(OBJ_tdst_GameObject *soldier, int32_t immediate) {
     Enemy_fn_RestoreGridCell(soldier);
     CombatActor::fn_HideOrDestroyWeapons(soldier, immediate);
     const AI_tdst_Instance *state = GlobalState();
-    OBJ_tdst_GameObject *combat = Combat();
+    OBJ_tdst_GameObject *combat = VellManCombat();
     const uint32_t own = AIModel_Ref(soldier);
     if (state && SlotsGlobalState::mi_CompanionFights(state) && combat) {
         if (S::mo_Target(self)) CombatMgr_fn_SetSlotAttackState(combat, S::mo_Target(self), own, 0);
@@ -450,7 +449,7 @@ void VellMan_fn_LeaveCombat(OBJ_tdst_GameObject *soldier, int32_t immediate) {
         CombatMgr_fn_RemoveActor(combat, S::mi_ActorType(self), own);
     }
     if (state && SlotsGlobalState::mi_ActorManager(state))
-        if (OBJ_tdst_GameObject *actors = Manager(kKeyActors)) Actor_Manager_RemoveActor(actors, kActorList, soldier);
+        if (OBJ_tdst_GameObject *actors = VellManManager(kKeyActors)) Actor_Manager_RemoveActor(actors, kActorList, soldier);
     S::mo_Target(self) = 0;
     VellEnemy_fn_UpdateTargetVectors(soldier, nullptr);
 }
@@ -493,16 +492,16 @@ int VellMan_RegistrationTrack() {
     OBJ_tdst_GameObject *soldier = Soldier();
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     AI_tdst_Instance *self = Self();
-    g_refs.Refresh();
+    g_vellManRefs.Refresh();
     S::mi_MapChangeSeen(self) = 0;
-    if (OBJ_tdst_GameObject *actors = g_refs.Object(kKeyActors)) Actor_Manager_AddActor(actors, kActorList, soldier);
+    if (OBJ_tdst_GameObject *actors = g_vellManRefs.Object(kKeyActors)) Actor_Manager_AddActor(actors, kActorList, soldier);
     int32_t added = 0;
-    if (OBJ_tdst_GameObject *combat = Combat()) CombatMgr_fn_bAddActor(combat, &added, S::mi_ActorType(self), soldier);
+    if (OBJ_tdst_GameObject *combat = VellManCombat()) CombatMgr_fn_bAddActor(combat, &added, S::mi_ActorType(self), soldier);
     if (!added) AIModel_Trace("AI Error: The soldier could not join the combat manager");
     Enemy_fn_SetupCrumbleEffect(soldier, AIModel_ResolveRef(S::mo_Pelvis(self)));
     Enemy_fn_SetStanceLayers(soldier);
-    CombatActor::fn_SetAction(soldier, InCombat(soldier) ? kGuardStance : kIdle);
-    AI_EvalFunc_AIKeyedEntryAdd_C(soldier, soldier, kRemovalKind, g_refs.Function(kKeyRemoval));
+    CombatActor::fn_SetAction(soldier, VellManInCombat(soldier) ? kGuardStance : kIdle);
+    AI_EvalFunc_AIKeyedEntryAdd_C(soldier, soldier, kRemovalKind, g_vellManRefs.Function(kKeyRemoval));
     return AIModel_C_TrackDone;
 }
 
@@ -519,9 +518,9 @@ int VellMan_DeadSwitchTrack() {
     OBJ_tdst_GameObject *soldier = Soldier();
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     AI_tdst_Instance *self = Self();
-    g_refs.Refresh();
+    g_vellManRefs.Refresh();
     const MATH_tdst_Vector still{};
-    if (self->apst_TrackFunction[2] && self->apst_TrackFunction[2] == g_refs.Function(kKeyDead)) {
+    if (self->apst_TrackFunction[2] && self->apst_TrackFunction[2] == g_vellManRefs.Function(kKeyDead)) {
         AI_EvalFunc_DYNSpeedSet_C(soldier, &still);
         AI_EvalFunc_DYNGravitySet_C(soldier, &still);
         SetCollision(soldier, false);
@@ -547,11 +546,11 @@ int VellMan_DeadSwitchTrack() {
 
 namespace {
 
-const AI_tdst_CompiledRow kRows[] = {{VellMan_C_RegistrationTrackKey, VellMan_RegistrationTrack},
+const AI_tdst_CompiledRow kVellManRows[] = {{VellMan_C_RegistrationTrackKey, VellMan_RegistrationTrack},
                                      {VellMan_C_RemovalCallbackKey, VellMan_RemovalCallback},
                                      {VellMan_C_DeadSwitchTrackKey, VellMan_DeadSwitchTrack}};
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+AI_tdst_CompiledList g_vellManList{kVellManRows, int32_t(std::size(kVellManRows)), nullptr};
 
 } // namespace
 
-void VellMan_RegisterTracks() { AI_RegisterCompiledList(&g_list); }
+void VellMan_RegisterTracks() { AI_RegisterCompiledList(&g_vellManList); }

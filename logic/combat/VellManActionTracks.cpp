@@ -51,8 +51,8 @@ namespace {
 
 using S = SlotsVellMan;
 
-enum { kKeyCombat, kKeyRewind, kKeyHero, kKeys };
-RefCache<kKeys> g_refs(std::array<AIModel_tdst_Key, kKeys>{{{'(', AIModel_C_Key_CombatManager},
+enum { kActionTracksKeyCombat, kKeyRewind, kKeyHero, kActionTracksKeys };
+RefCache<kActionTracksKeys> g_actionTracksRefs(std::array<AIModel_tdst_Key, kActionTracksKeys>{{{'(', AIModel_C_Key_CombatManager},
                                                             {'(', AIModel_C_Key_RewindManager},
                                                             {'(', AIModel_C_Key_Hero}}});
 
@@ -60,29 +60,28 @@ constexpr int32_t kWeapons = 3, kWeaponZone = 0;
 constexpr int32_t kAttackingFlag = 0x1000, kHurtFlag = 0x2000, kDownBits = 0xf00, kOffWorld = 0x40000,
                   kOffWorldHeld = 0x30000, kOffWorldFalling = 0x80000;
 constexpr int32_t kDetached = 0x40000000;
-constexpr int32_t kBlock = 30, kStillBlockClass = 0x8010000, kGuardStance = 16, kFall = 88, kLanding = 43,
+constexpr int32_t kBlock = 30, kStillBlockClass = 0x8010000, kActionTracksGuardStance = 16, kFall = 88, kLanding = 43,
                   kLanded = 6, kFalling = 7, kGetUp = 89, kFatalFall90 = 90, kFatalFall97 = 97;
 constexpr int32_t kFallAfterBlock = 121, kTurnTowards = 39, kLongTimed = 128, kTurningEvasion = 19;
 constexpr int32_t kSpecialFallOff = 8, kSpecialFallOff96 = 11, kSwinging = 50, kFrozenMode = 3;
 constexpr float kTurnFor = 0.5f, kLongTimedFor = 1.25f, kHalfTurn = 0.707107f, kReactFrom = 0.35f,
                 kFreeToAct = 100.0f, kLandingWindow = 0.02f, kFatalHeight = 5.0f, kLandingHeight = 0.2f,
                 kFatalFallTime = 10.0f, kLandingStrength = 1.0f, kHeroHeldFor = 25.0f, kHeroLayoutHold = 2.5f,
-                kOffWorldDrain = 2.0f, kCrumbled = 0.75f, kBodyGoesAfter = 15.0f;
+                kOffWorldDrain = 2.0f, kCrumbled = 0.75f, kActionTracksBodyGoesAfter = 15.0f;
 constexpr int32_t kLandingDust = 4;
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-OBJ_tdst_GameObject *Soldier() { return AI_gpst_CurrentGameObject; }
+OBJ_tdst_GameObject *ActionTracksSoldier() { return AI_gpst_CurrentGameObject; }
 
-bool Finished(OBJ_tdst_GameObject *soldier) { return AI_EvalFunc_ACTActionFinished_C(soldier) != 0; }
+bool ActionTracksFinished(OBJ_tdst_GameObject *soldier) { return AI_EvalFunc_ACTActionFinished_C(soldier) != 0; }
 
 bool PlaysEither(OBJ_tdst_GameObject *soldier, int32_t a, int32_t b) {
     const int32_t action = VellMan_PlayingAction(soldier);
     return action == a || action == b;
 }
 
-OBJ_tdst_GameObject *Target() { return AIModel_ResolveRef(S::mo_Target(Self())); }
+OBJ_tdst_GameObject *ActionTracksTarget() { return AIModel_ResolveRef(S::mo_Target(Self())); }
 
-MATH_tdst_Vector Position(OBJ_tdst_GameObject *object) {
+MATH_tdst_Vector ActionTracksPosition(OBJ_tdst_GameObject *object) {
     MATH_tdst_Vector at{};
     AI_EvalFunc_OBJPosGet_C(object, &at);
     return at;
@@ -91,25 +90,25 @@ MATH_tdst_Vector Position(OBJ_tdst_GameObject *object) {
 void Replaceable(int32_t on) { S::mi_ActionReplaceable(Self()) = on; }
 
 // Starts the soldier's registered action through the behaviour switch.
-void Start(OBJ_tdst_GameObject *soldier, int32_t action) { Enemy_fn_StartAction(soldier, action, 0, 1); }
+void ActionTracksStart(OBJ_tdst_GameObject *soldier, int32_t action) { Enemy_fn_StartAction(soldier, action, 0, 1); }
 
 void MarkSlotAttacking(OBJ_tdst_GameObject *soldier, int32_t value) {
-    if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat))
+    if (OBJ_tdst_GameObject *combat = g_actionTracksRefs.Object(kActionTracksKeyCombat))
         CombatMgr_fn_SetSlotAttackState(combat, S::mo_Target(Self()), AIModel_Ref(soldier), value);
 }
 
 // A soldier that can block its target (with the margin), is not guarding and whose flags allow it marks its
 // layout slot attacking.
 void MarkAttackingWhenReady(OBJ_tdst_GameObject *soldier) {
-    if (!Target()) return;
+    if (!ActionTracksTarget()) return;
     int32_t can = 0;
     Enemy_fn_CanBlock(soldier, &can, 1);
     if (can && !S::mi_Guarding(Self()) && (S::mi_CombatFlags(Self()) & kAttackingFlag)) MarkSlotAttacking(soldier, 1);
 }
 
 void StampTargetIfNear(OBJ_tdst_GameObject *soldier) {
-    const MATH_tdst_Vector at = Position(soldier);
-    if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat))
+    const MATH_tdst_Vector at = ActionTracksPosition(soldier);
+    if (OBJ_tdst_GameObject *combat = g_actionTracksRefs.Object(kActionTracksKeyCombat))
         CombatMgr_fn_StampEngagementIfNear(combat, S::mo_Target(Self()), &at);
 }
 
@@ -120,7 +119,7 @@ void SetUpPath(OBJ_tdst_GameObject *soldier) {
 }
 
 // Moves the weight by at most the step towards the goal, kept in [0, 1].
-float Towards(float weight, float goal, float step) {
+float ActionTracksTowards(float weight, float goal, float step) {
     const float moved = weight < goal ? std::min(weight + step, goal) : std::max(weight - step, goal);
     return std::clamp(moved, 0.0f, 1.0f);
 }
@@ -170,13 +169,13 @@ void Enemy_fn_CompletePendingStrike(OBJ_tdst_GameObject *soldier) {
 }
 
 int VellMan_Track577() {
-    OBJ_tdst_GameObject *soldier = Soldier();
+    OBJ_tdst_GameObject *soldier = ActionTracksSoldier();
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     AI_tdst_Instance *self = Self();
-    g_refs.Refresh();
+    g_actionTracksRefs.Refresh();
     CombatActor::fn_UpdateAnimRate(soldier);
     Replaceable(0);
-    if (!Finished(soldier)) {
+    if (!ActionTracksFinished(soldier)) {
         StoreItemFlags(soldier);
         VellMan_fn_WeaponStep(soldier);
         return AIModel_C_TrackDone;
@@ -184,10 +183,10 @@ int VellMan_Track577() {
     Replaceable(1);
     CombatActor::fn_ClearCombatSlots(soldier);
     if (S::mi_Attacking(self)) Enemy_fn_CompletePendingStrike(soldier);
-    if (Target()) {
+    if (ActionTracksTarget()) {
         if (S::mi_CombatFlags(self) & kAttackingFlag) MarkSlotAttacking(soldier, 1);
         StampTargetIfNear(soldier);
-        if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat))
+        if (OBJ_tdst_GameObject *combat = g_actionTracksRefs.Object(kActionTracksKeyCombat))
             CombatMgr_fn_ReleaseAttackToken(combat, AIModel_Ref(soldier), S::mo_Target(self));
     }
     AI_EvalFunc_AITrackClear_C(3);
@@ -195,13 +194,13 @@ int VellMan_Track577() {
 }
 
 int VellMan_Track578() {
-    OBJ_tdst_GameObject *soldier = Soldier();
+    OBJ_tdst_GameObject *soldier = ActionTracksSoldier();
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     AI_tdst_Instance *self = Self();
-    g_refs.Refresh();
+    g_actionTracksRefs.Refresh();
     Enemy_fn_CheckGuardZone(soldier);
     Replaceable(1);
-    if (Finished(soldier) && VellMan_PlayingAction(soldier) != kBlock) CombatActor::fn_SetAction(soldier, kBlock);
+    if (ActionTracksFinished(soldier) && VellMan_PlayingAction(soldier) != kBlock) CombatActor::fn_SetAction(soldier, kBlock);
     const float now = AI_EvalFunc_TIMEGet_C();
     if (now - S::mf_BlockStart(self) <= S::mf_BlockHold(self) && now - S::mf_BlockTimer(self) > S::mf_BlockLead(self)) {
         Replaceable(0);
@@ -214,11 +213,11 @@ int VellMan_Track578() {
 }
 
 int VellMan_Track580() {
-    OBJ_tdst_GameObject *soldier = Soldier();
+    OBJ_tdst_GameObject *soldier = ActionTracksSoldier();
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     AI_tdst_Instance *self = Self();
     const int32_t action = VellMan_PlayingAction(soldier);
-    if (Finished(soldier)) {
+    if (ActionTracksFinished(soldier)) {
         if (action == kFallAfterBlock)
             Enemy_fn_StartFall(soldier, kFall);
         else
@@ -229,7 +228,7 @@ int VellMan_Track580() {
     VellEnemy_fn_SetValue(soldier, 0.0f);
     const float since = AI_EvalFunc_TIMEGet_C() - S::mf_TimedActionTime(self);
     if (action == kTurnTowards && since <= kTurnFor)
-        VellEnemy_fn_SetSight(soldier, Target(), std::clamp(since / kTurnFor, 0.0f, 1.0f), 0);
+        VellEnemy_fn_SetSight(soldier, ActionTracksTarget(), std::clamp(since / kTurnFor, 0.0f, 1.0f), 0);
     if (action == kLongTimed && since > kLongTimedFor) {
         S::mf_TimedActionTime(self) = 0.0f;
         Replaceable(1);
@@ -238,12 +237,12 @@ int VellMan_Track580() {
 }
 
 int VellMan_Track581() {
-    OBJ_tdst_GameObject *soldier = Soldier();
+    OBJ_tdst_GameObject *soldier = ActionTracksSoldier();
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     AI_tdst_Instance *self = Self();
     Replaceable(0);
     Enemy_fn_CheckGuardZone(soldier);
-    if (Finished(soldier)) {
+    if (ActionTracksFinished(soldier)) {
         if (S::mi_DestinationPending(self)) VellMan_fn_ClearDestination(soldier);
         Replaceable(1);
         AI_EvalFunc_AITrackClear_C(3);
@@ -256,18 +255,18 @@ int VellMan_Track581() {
     const int32_t fading = angle < 0.0f ? 1 : 2, turning = angle < 0.0f ? 2 : 1;
     const float faded = std::max(AI_EvalFunc_ANIChannelWeightGet_C(soldier, fading) - step, 0.0f);
     AI_EvalFunc_ANIChannelWeightSet_C(soldier, fading, faded);
-    const float turned = Towards(AI_EvalFunc_ANIChannelWeightGet_C(soldier, turning), goal, step);
+    const float turned = ActionTracksTowards(AI_EvalFunc_ANIChannelWeightGet_C(soldier, turning), goal, step);
     AI_EvalFunc_ANIChannelWeightSet_C(soldier, turning, std::min(turned, 1.0f - faded));
     return AIModel_C_TrackDone;
 }
 
 int VellMan_Track582() {
-    OBJ_tdst_GameObject *soldier = Soldier();
+    OBJ_tdst_GameObject *soldier = ActionTracksSoldier();
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     AI_tdst_Instance *self = Self();
-    g_refs.Refresh();
+    g_actionTracksRefs.Refresh();
     Replaceable(0);
-    if (Finished(soldier)) {
+    if (ActionTracksFinished(soldier)) {
         S::mi_BlockCount(self) = 0;
         S::mi_BlockHits(self) = 0;
         Replaceable(1);
@@ -281,7 +280,7 @@ int VellMan_Track582() {
         Replaceable(1);
         return AIModel_C_TrackDone;
     }
-    OBJ_tdst_GameObject *target = Target(), *combat = g_refs.Object(kKeyCombat);
+    OBJ_tdst_GameObject *target = ActionTracksTarget(), *combat = g_actionTracksRefs.Object(kActionTracksKeyCombat);
     const int32_t frames = AI_EvalFunc_ANIPlayerFrameCountGet_C(soldier, 0);
     if (!target || frames <= 0 || AI_EvalFunc_ANIPlayerFrameGet_C(soldier, 0) / float(frames) <= kReactFrom)
         return AIModel_C_TrackDone;
@@ -306,18 +305,18 @@ int VellMan_Track582() {
 }
 
 int VellMan_Track584() {
-    OBJ_tdst_GameObject *soldier = Soldier();
+    OBJ_tdst_GameObject *soldier = ActionTracksSoldier();
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    g_actionTracksRefs.Refresh();
     if (AI_EvalFunc_AIEvery5Frames_C(soldier) && AI_EvalFunc_AIEvery11Frames_C(soldier))
         Enemy_fn_ResetPelvisChannels(soldier);
     Enemy_fn_CheckGuardZone(soldier);
     Replaceable(0);
     constexpr int32_t kHeldA = 113, kHeldB = 114;
     if (!PlaysEither(soldier, kHeldA, kHeldB)) {
-        if (!(AI_EvalFunc_ACTNextItemTest_C(soldier, 1) && !Finished(soldier))) Replaceable(1);
-    } else if (Finished(soldier)) {
-        CombatActor::fn_SetAction(soldier, kGuardStance);
+        if (!(AI_EvalFunc_ACTNextItemTest_C(soldier, 1) && !ActionTracksFinished(soldier))) Replaceable(1);
+    } else if (ActionTracksFinished(soldier)) {
+        CombatActor::fn_SetAction(soldier, kActionTracksGuardStance);
     }
     MarkAttackingWhenReady(soldier);
     StoreItemFlags(soldier);
@@ -326,10 +325,10 @@ int VellMan_Track584() {
 }
 
 int VellMan_Track585() {
-    OBJ_tdst_GameObject *soldier = Soldier();
+    OBJ_tdst_GameObject *soldier = ActionTracksSoldier();
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     Replaceable(0);
-    if (!Finished(soldier)) return AIModel_C_TrackDone;
+    if (!ActionTracksFinished(soldier)) return AIModel_C_TrackDone;
     Replaceable(1);
     CombatActor::fn_UpdateActionTimer(soldier);
     AI_EvalFunc_AITrackClear_C(3);
@@ -342,7 +341,7 @@ int VellMan_Track587() {
 }
 
 int VellMan_Track592() {
-    OBJ_tdst_GameObject *soldier = Soldier();
+    OBJ_tdst_GameObject *soldier = ActionTracksSoldier();
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     AI_tdst_Instance *self = Self();
     Replaceable(0);
@@ -353,7 +352,7 @@ int VellMan_Track592() {
     case kFalling: {
         bool fatal = since > kFatalFallTime;
         if (since <= kLandingWindow) {
-            const float drop = std::fabs(S::mv_StoredPoint(self).z - Position(soldier).z);
+            const float drop = std::fabs(S::mv_StoredPoint(self).z - ActionTracksPosition(soldier).z);
             if (drop > kFatalHeight) {
                 fatal = true;
             } else if (drop > kLandingHeight) {
@@ -365,16 +364,16 @@ int VellMan_Track592() {
         S::mi_TurnReactions(self) = 0;
         S::mi_Life(self) = 0;
         LandingEffect(soldier);
-        Start(soldier, kLanding);
+        ActionTracksStart(soldier, kLanding);
         break;
     }
     case kLanding:
-        if (!Finished(soldier)) break;
+        if (!ActionTracksFinished(soldier)) break;
         LandingEffect(soldier);
         CombatActor::fn_SetAction(soldier, kLanded);
         break;
     case kLanded:
-        if (!Finished(soldier)) break;
+        if (!ActionTracksFinished(soldier)) break;
         AI_EvalFunc_DYNFlagsSetMask_C(soldier, 0, kDetached);
         S::mi_Strafing(self) = 0;
         S::mf_LandingTime(self) = now;
@@ -387,9 +386,9 @@ int VellMan_Track592() {
 }
 
 int VellMan_Track595() {
-    OBJ_tdst_GameObject *soldier = Soldier();
+    OBJ_tdst_GameObject *soldier = ActionTracksSoldier();
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    g_actionTracksRefs.Refresh();
     Enemy_fn_CheckGuardZone(soldier);
     Replaceable(0);
     constexpr int32_t kHeldA = 113, kHeldB = 114;
@@ -399,31 +398,31 @@ int VellMan_Track595() {
 }
 
 int VellMan_Track602() {
-    OBJ_tdst_GameObject *soldier = Soldier();
+    OBJ_tdst_GameObject *soldier = ActionTracksSoldier();
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     Replaceable(0);
-    if (!Finished(soldier)) return AIModel_C_TrackDone;
+    if (!ActionTracksFinished(soldier)) return AIModel_C_TrackDone;
     Replaceable(1);
     AI_EvalFunc_AITrackClear_C(3);
     return AIModel_C_TrackDone;
 }
 
 int VellMan_Track603() {
-    if (S::Fits(Self())) Enemy_fn_ApplyStanceDrift(Soldier());
+    if (S::Fits(Self())) Enemy_fn_ApplyStanceDrift(ActionTracksSoldier());
     return AIModel_C_TrackDone;
 }
 
 int VellMan_Track605() {
-    OBJ_tdst_GameObject *soldier = Soldier();
+    OBJ_tdst_GameObject *soldier = ActionTracksSoldier();
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     AI_tdst_Instance *self = Self();
-    g_refs.Refresh();
+    g_actionTracksRefs.Refresh();
     VellEnemy_fn_SetValue2(soldier, 0.0f);
     VellEnemy_fn_SetValue(soldier, 0.0f);
     Replaceable(0);
     constexpr int32_t kKnockedA = 124, kKnockedB = 125;
     const bool knocked = PlaysEither(soldier, kKnockedA, kKnockedB);
-    if (Finished(soldier)) {
+    if (ActionTracksFinished(soldier)) {
         if (knocked) {
             CombatActor::fn_SetAction(soldier, kGetUp);
             return AIModel_C_TrackDone;
@@ -432,8 +431,8 @@ int VellMan_Track605() {
         S::mi_SpecialState(self) = 0;
         S::mi_Strafing(self) = 0;
         S::mi_CombatFlags(self) &= ~kDownBits;
-        OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat);
-        if (OBJ_tdst_GameObject *target = Target()) {
+        OBJ_tdst_GameObject *combat = g_actionTracksRefs.Object(kActionTracksKeyCombat);
+        if (OBJ_tdst_GameObject *target = ActionTracksTarget()) {
             if (target == AI_EvalFunc_AIGlobalGet_C(1)) StampTargetIfNear(soldier);
             SetUpPath(soldier);
         } else {
@@ -449,7 +448,7 @@ int VellMan_Track605() {
         S::mi_ReservePoints(self) = S::mi_ReserveMax(self);
         S::mi_Life(self) = S::mi_LifeMax(self) / 3;
         if (S::mi_Life(self) < 1) AIModel_Trace("AI Error: The soldier gets up without life");
-        Start(soldier, kGuardStance);
+        ActionTracksStart(soldier, kActionTracksGuardStance);
     } else {
         int32_t free = 0;
         Enemy_fn_IsFreeToAct(soldier, &free, kFreeToAct);
@@ -461,7 +460,7 @@ int VellMan_Track605() {
         }
     }
     constexpr int32_t kPinnedA = 450, kPinnedB = 451;
-    OBJ_tdst_GameObject *target = Target();
+    OBJ_tdst_GameObject *target = ActionTracksTarget();
     const int32_t theirs = target ? AI_EvalFunc_ACTCurrentActionGet_C(target) : 0;
     if ((theirs == kPinnedA || theirs == kPinnedB) && PlaysEither(soldier, kKnockedA, kKnockedB)) {
         const MATH_tdst_Vector still{};
@@ -472,21 +471,21 @@ int VellMan_Track605() {
 }
 
 int VellMan_Track607() {
-    OBJ_tdst_GameObject *soldier = Soldier();
+    OBJ_tdst_GameObject *soldier = ActionTracksSoldier();
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     AI_tdst_Instance *self = Self();
-    g_refs.Refresh();
+    g_actionTracksRefs.Refresh();
     Replaceable(0);
     if (S::mi_CombatFlags(self) & kOffWorld) {
         if (AI_EvalFunc_TIMEGet_C() - S::mf_FallTime(self) <= kHeroHeldFor) {
-            if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat))
-                CombatActor::fn_SetAttackTimers(combat, AIModel_Ref(g_refs.Object(kKeyHero)), kHeroLayoutHold);
+            if (OBJ_tdst_GameObject *combat = g_actionTracksRefs.Object(kActionTracksKeyCombat))
+                CombatActor::fn_SetAttackTimers(combat, AIModel_Ref(g_actionTracksRefs.Object(kKeyHero)), kHeroLayoutHold);
             return AIModel_C_TrackDone;
         }
         Enemy_fn_ClearFallBits(soldier);
     }
-    if (!Finished(soldier) && (S::mi_CombatFlags(self) & kOffWorld)) return AIModel_C_TrackDone;
-    if (OBJ_tdst_GameObject *rewind = g_refs.Object(kKeyRewind)) VCR_Manager_fn_DrainRewindBudget(rewind, kOffWorldDrain);
+    if (!ActionTracksFinished(soldier) && (S::mi_CombatFlags(self) & kOffWorld)) return AIModel_C_TrackDone;
+    if (OBJ_tdst_GameObject *rewind = g_actionTracksRefs.Object(kKeyRewind)) VCR_Manager_fn_DrainRewindBudget(rewind, kOffWorldDrain);
     AI_EvalFunc_RECRemoveObject_C(soldier);
     S::mi_OutOfWorld(self) = 1;
     const MATH_tdst_Vector still{};
@@ -499,10 +498,10 @@ int VellMan_Track607() {
             S::mi_CombatFlags(self) &= ~kOffWorldHeld;
         } else {
             Replaceable(1);
-            Start(soldier, kFatalFall90);
+            ActionTracksStart(soldier, kFatalFall90);
         }
     } else if (S::mi_SpecialState(self) == kSpecialFallOff96) {
-        Start(soldier, kFatalFall97);
+        ActionTracksStart(soldier, kFatalFall97);
         S::mi_CombatFlags(self) &= ~kOffWorldFalling;
         Replaceable(0);
     }
@@ -510,30 +509,30 @@ int VellMan_Track607() {
 }
 
 int VellMan_Track608() {
-    OBJ_tdst_GameObject *soldier = Soldier();
+    OBJ_tdst_GameObject *soldier = ActionTracksSoldier();
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     Replaceable(0);
-    if (!Finished(soldier)) return AIModel_C_TrackDone;
+    if (!ActionTracksFinished(soldier)) return AIModel_C_TrackDone;
     CombatActor::fn_UpdateActionTimer(soldier);
     VellEnemy_fn_Die(soldier, 0);
     return AIModel_C_TrackDone;
 }
 
 int VellMan_Track609() {
-    OBJ_tdst_GameObject *soldier = Soldier();
+    OBJ_tdst_GameObject *soldier = ActionTracksSoldier();
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     Replaceable(0);
-    if (!Finished(soldier)) return AIModel_C_TrackDone;
+    if (!ActionTracksFinished(soldier)) return AIModel_C_TrackDone;
     CombatActor::fn_UpdateActionTimer(soldier);
-    Start(soldier, kFall);
+    ActionTracksStart(soldier, kFall);
     return AIModel_C_TrackDone;
 }
 
 int VellMan_Track611() {
-    OBJ_tdst_GameObject *soldier = Soldier();
+    OBJ_tdst_GameObject *soldier = ActionTracksSoldier();
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     AI_tdst_Instance *self = Self();
-    g_refs.Refresh();
+    g_actionTracksRefs.Refresh();
     if (S::mi_Crumbling(self)) {
         OBJ_tdst_GameObject *effect = AIModel_ResolveRef(S::mo_EffectObject(self));
         if (effect && Enemy_EffectModifierRatio(effect) >= kCrumbled) {
@@ -543,10 +542,10 @@ int VellMan_Track611() {
     }
     AI_EvalFunc_MSGClearAll_C(soldier);
     int32_t stored = 0;
-    if (OBJ_tdst_GameObject *rewind = g_refs.Object(kKeyRewind)) VCR_Manager_fn_bIsRewindAvailable(rewind, &stored);
-    const bool rewound = Finished(soldier) && stored;
+    if (OBJ_tdst_GameObject *rewind = g_actionTracksRefs.Object(kKeyRewind)) VCR_Manager_fn_bIsRewindAvailable(rewind, &stored);
+    const bool rewound = ActionTracksFinished(soldier) && stored;
     const bool forgotten =
-        !S::mi_BodyStays(self) && AI_EvalFunc_TIMEGet_C() - S::mf_DeathTime(self) > kBodyGoesAfter;
+        !S::mi_BodyStays(self) && AI_EvalFunc_TIMEGet_C() - S::mf_DeathTime(self) > kActionTracksBodyGoesAfter;
     if (!rewound && !forgotten) return AIModel_C_TrackDone;
     CombatActor::VellEnemy_fn_DetachWeapons(soldier, 1);
     // The object and its variables are gone: nothing of it may be touched after this.
@@ -555,7 +554,7 @@ int VellMan_Track611() {
 
 namespace {
 
-const AI_tdst_CompiledRow kRows[] = {{VellMan_C_ComboTrackKey, VellMan_Track577},
+const AI_tdst_CompiledRow kActionTracksRows[] = {{VellMan_C_ComboTrackKey, VellMan_Track577},
                                      {VellMan_C_BlockTrackKey, VellMan_Track578},
                                      {VellMan_C_TimedTrackKey, VellMan_Track580},
                                      {VellMan_C_EvasionTrackKey, VellMan_Track581},
@@ -575,8 +574,8 @@ const AI_tdst_CompiledRow kRows[] = {{VellMan_C_ComboTrackKey, VellMan_Track577}
                                      {VellMan_C_FatalTrackKey, VellMan_Track608},
                                      {VellMan_C_FatalFallTrackKey, VellMan_Track609},
                                      {VellMan_C_DeadTrackKey, VellMan_Track611}};
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+AI_tdst_CompiledList g_actionTracksList{kActionTracksRows, int32_t(std::size(kActionTracksRows)), nullptr};
 
 } // namespace
 
-void VellManActionTracks_Register() { AI_RegisterCompiledList(&g_list); }
+void VellManActionTracks_Register() { AI_RegisterCompiledList(&g_actionTracksList); }

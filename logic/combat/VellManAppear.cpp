@@ -45,7 +45,7 @@ namespace {
 
 using S = SlotsVellMan;
 
-constexpr int32_t kArrival = 94, kReturn = 98;
+constexpr int32_t kAppearArrival = 94, kReturn = 98;
 constexpr uint32_t kRestart = 0x80000000u;
 enum Presence : int32_t { kPresent = 2, kRising = 6, kVanished = 8, kWaiting = 10, kBack = 12 };
 enum Glow : int32_t { kGlowStart = 1, kGlowRise, kGlowHold, kGlowRestart, kGlowFade, kGlowOff, kGlowDone };
@@ -54,17 +54,8 @@ constexpr float kHeldStrength = 5.0f, kRiseIntensity = 0.5f, kRestartIntensity =
 constexpr float kFollowerReach = 5.0f, kQuickRise = 0.0001f, kLayoutCentre = 0.5f, kToPlace = 0.9999f;
 constexpr float kNearest = 0.5f, kFarthest = 15.0f, kLongestWait = 0.75f;
 
-enum { kKeyCombat, kKeyGlobal, kKeys };
-RefCache<kKeys> g_refs(std::array<AIModel_tdst_Key, kKeys>{
-    {{'(', AIModel_C_Key_CombatManager}, {'(', AIModel_C_Key_Global}}});
-
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
-bool Paused() {
-    int32_t positive = 0;
-    if (OBJ_tdst_GameObject *global = g_refs.Object(kKeyGlobal)) Global::fni_IsCounterPositive(global, &positive);
-    return positive != 0;
-}
+enum { kAppearKeyCombat, kAppearKeys };
+RefCache<kAppearKeys> g_appearRefs(std::array<AIModel_tdst_Key, kAppearKeys>{{{'(', AIModel_C_Key_CombatManager}}});
 
 bool Plays(OBJ_tdst_GameObject *soldier, int32_t action) {
     int32_t yes = 0;
@@ -72,7 +63,7 @@ bool Plays(OBJ_tdst_GameObject *soldier, int32_t action) {
     return yes != 0;
 }
 
-MATH_tdst_Vector PositionOf(OBJ_tdst_GameObject *object) {
+MATH_tdst_Vector AppearPositionOf(OBJ_tdst_GameObject *object) {
     MATH_tdst_Vector p{};
     AI_EvalFunc_OBJPosGet_C(object, &p);
     return p;
@@ -85,12 +76,12 @@ void ProjectPelvis() {
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *pelvis = AIModel_ResolveRef(S::mo_Pelvis(self));
     if (!pelvis) return;
-    const MATH_tdst_Vector at = PositionOf(pelvis);
+    const MATH_tdst_Vector at = AppearPositionOf(pelvis);
     AI_EvalFunc_VIEWPosToScreen_C(kScreenView, &at, &S::mv_FlashScreenPoint(self));
 }
 
 void FlashWhenFighting(OBJ_tdst_GameObject *soldier) {
-    if (S::mo_Target(Self()) && !Paused()) Enemy_fn_StartFlash(soldier);
+    if (S::mo_Target(Self()) && !Global::fn_IsPaused()) Enemy_fn_StartFlash(soldier);
 }
 
 // The glow starts rising over the given time; the soldier is about to vanish.
@@ -134,7 +125,7 @@ void Returned(OBJ_tdst_GameObject *soldier) {
     const int32_t state = S::mi_PresenceState(self);
     if (state == kRising) {
         S::mi_PresenceState(self) = kPresent;
-        CombatActor::fn_SetAction(soldier, kArrival);
+        CombatActor::fn_SetAction(soldier, kAppearArrival);
         return;
     }
     if (state != kBack) AIModel_Trace("AI Error: The soldier came back from an unexpected presence state");
@@ -142,7 +133,7 @@ void Returned(OBJ_tdst_GameObject *soldier) {
     const MATH_tdst_Vector zero{};
     CombatActor::fn_ResetVectorA(soldier, &zero);
     CombatActor::fn_ResetVectorB(soldier, &zero);
-    OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat);
+    OBJ_tdst_GameObject *combat = g_appearRefs.Object(kAppearKeyCombat);
     if (S::mo_Target(self) && combat && AI_EvalFunc_MATHVecIsNull_C(&S::mv_LayoutPosition(self)))
         TakeLayoutPlace(soldier, combat);
     Enemy_fn_CheckGuardZone(soldier);
@@ -173,7 +164,7 @@ void JoinBesideTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *combat,
 // State 10: once the wait is over and the combat manager is free, the soldier comes back at its place.
 void ComeBack(OBJ_tdst_GameObject *soldier, float now) {
     AI_tdst_Instance *self = Self();
-    OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat);
+    OBJ_tdst_GameObject *combat = g_appearRefs.Object(kAppearKeyCombat);
     int32_t available = 0;
     if (combat) CombatActor_fn_bIsAvailable(combat, &available);
     if (now - S::mf_AppearGlowTime(self) < S::mf_AppearDelay(self) || !available) return;
@@ -244,7 +235,7 @@ void PlaceFollower(OBJ_tdst_GameObject *pelvis) {
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *follower = AIModel_ResolveRef(S::mo_AppearFollower(self));
     if (!follower) return;
-    const MATH_tdst_Vector at = PositionOf(pelvis), push = S::mv_PushDirection(self);
+    const MATH_tdst_Vector at = AppearPositionOf(pelvis), push = S::mv_PushDirection(self);
     const MATH_tdst_Vector place{at.x + kFollowerReach * push.x, at.y + kFollowerReach * push.y,
                                  at.z + kFollowerReach * push.z};
     AI_EvalFunc_OBJPosSet_C(follower, &place);
@@ -256,30 +247,30 @@ int VellMan_AppearTrack() {
     OBJ_tdst_GameObject *soldier = AI_gpst_CurrentGameObject;
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     AI_tdst_Instance *self = Self();
-    g_refs.Refresh();
+    g_appearRefs.Refresh();
     const float now = AI_EvalFunc_TIMEGet_C();
     if (!S::mi_WeaponsAttached(self)) CombatActor::VellEnemy_fn_AttachWeapons(soldier);
     S::mi_BehaviourDone(self) = 0;
-    if (!Plays(soldier, kArrival) && !Plays(soldier, kReturn)) {
+    if (!Plays(soldier, kAppearArrival) && !Plays(soldier, kReturn)) {
         if (S::mi_PresenceState(self) == kBack) {
             CombatActor::fn_SetAction(soldier, kReturn);
         } else {
             S::mi_PresenceState(self) = kPresent;
-            CombatActor::fn_SetAction(soldier, kArrival);
+            CombatActor::fn_SetAction(soldier, kAppearArrival);
         }
     }
     if (Plays(soldier, kReturn) && AI_EvalFunc_ACTActionFinished_C(soldier)) {
         Returned(soldier);
         return AIModel_C_TrackDone;
     }
-    if (!Plays(soldier, kArrival)) return AIModel_C_TrackDone;
+    if (!Plays(soldier, kAppearArrival)) return AIModel_C_TrackDone;
     switch (AI_EvalFunc_ACTItemGet_C(soldier)) {
     case 0:
         Aim(soldier, S::mv_LayoutPosition(self));
         break;
     case 1:
         if (S::mi_PresenceState(self) == kPresent)
-            StartGlow(AI_EvalFunc_ACTActionItemDurationGet_C(soldier, kArrival, 1), now);
+            StartGlow(AI_EvalFunc_ACTActionItemDurationGet_C(soldier, kAppearArrival, 1), now);
         ProjectPelvis();
         break;
     case 2:
@@ -363,9 +354,9 @@ void Enemy_fn_EndAppearGlow(OBJ_tdst_GameObject *soldier) {
 
 namespace {
 
-const AI_tdst_CompiledRow kRows[] = {{VellMan_C_AppearTrackKey, VellMan_AppearTrack}};
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+const AI_tdst_CompiledRow kAppearRows[] = {{VellMan_C_AppearTrackKey, VellMan_AppearTrack}};
+AI_tdst_CompiledList g_appearList{kAppearRows, int32_t(std::size(kAppearRows)), nullptr};
 
 } // namespace
 
-void VellManAppear_Register() { AI_RegisterCompiledList(&g_list); }
+void VellManAppear_Register() { AI_RegisterCompiledList(&g_appearList); }

@@ -31,40 +31,38 @@ namespace {
 
 using S = SlotsVellMan;
 
-constexpr int32_t Word(int32_t kind, int32_t priority, int32_t action) {
+constexpr int32_t ChoiceWord(int32_t kind, int32_t priority, int32_t action) {
     return int32_t((uint32_t(kind) << 24) | (uint32_t(priority) << 16) | uint32_t(action));
 }
 
 // The registered actions in table order, around the attack and combo actions the soldier names. The evasion's
 // block in place (16) stands among the standing actions, replaceable as they are: the evasion answers it by its
 // registered word, which an unregistered number would leave at -1.
-constexpr int32_t kBasic[] = {Word(0x08, 0, 0), Word(0x08, 2, 1), Word(0x08, 2, 3), Word(0x08, 2, 16)};
-constexpr int32_t kMoves[] = {Word(0x04, 8, 94), Word(0x02, 2, 18), Word(0x02, 2, 19), Word(0x02, 2, 20),
-                              Word(0x02, 2, 21), Word(0x08, 4, 30), Word(0x04, 4, 58), Word(0x04, 4, 59),
-                              Word(0x04, 4, 60)};
+constexpr int32_t kBasic[] = {ChoiceWord(0x08, 0, 0), ChoiceWord(0x08, 2, 1), ChoiceWord(0x08, 2, 3), ChoiceWord(0x08, 2, 16)};
+constexpr int32_t kMoves[] = {ChoiceWord(0x04, 8, 94), ChoiceWord(0x02, 2, 18), ChoiceWord(0x02, 2, 19), ChoiceWord(0x02, 2, 20),
+                              ChoiceWord(0x02, 2, 21), ChoiceWord(0x08, 4, 30), ChoiceWord(0x04, 4, 58), ChoiceWord(0x04, 4, 59),
+                              ChoiceWord(0x04, 4, 60)};
 constexpr int32_t kReactions[] = {
-    Word(0x02, 8, 24),  Word(0x02, 8, 23),  Word(0x02, 8, 27),  Word(0x02, 8, 28), Word(0x02, 8, 126),
-    Word(0x02, 4, 25),  Word(0x02, 4, 120), Word(0x02, 4, 121), Word(0x02, 4, 122), Word(0x02, 4, 46),
-    Word(0x08, 8, 84),  Word(0x08, 8, 96),  Word(0x02, 8, 87),  Word(0x08, 8, 88), Word(0x02, 8, 89),
-    Word(0x02, 8, 124), Word(0x02, 8, 125), Word(0x02, 8, 95),  Word(0x02, 8, 74), Word(0x02, 8, 76),
-    Word(0x04, 8, 43),  Word(0x04, 8, 91),  Word(0x04, 8, 97),  Word(0x04, 8, 42), Word(0x04, 8, 44),
-    Word(0x04, 8, 41),  Word(0x04, 8, 90),  Word(0x08, 8, 63),  Word(0x04, 8, 39), Word(0x02, 4, 50),
-    Word(0x02, 4, 51),  Word(0x02, 2, 78),  Word(0x02, 2, 79),  Word(0x02, 2, 81), Word(0x08, 0, 80),
-    Word(0x08, 4, 7),   Word(0x08, 4, 4),   Word(0x08, 4, 128), Word(0x02, 8, 130), Word(0x04, 4, 34),
-    Word(0x02, 4, 113), Word(0x02, 4, 114)};
+    ChoiceWord(0x02, 8, 24),  ChoiceWord(0x02, 8, 23),  ChoiceWord(0x02, 8, 27),  ChoiceWord(0x02, 8, 28), ChoiceWord(0x02, 8, 126),
+    ChoiceWord(0x02, 4, 25),  ChoiceWord(0x02, 4, 120), ChoiceWord(0x02, 4, 121), ChoiceWord(0x02, 4, 122), ChoiceWord(0x02, 4, 46),
+    ChoiceWord(0x08, 8, 84),  ChoiceWord(0x08, 8, 96),  ChoiceWord(0x02, 8, 87),  ChoiceWord(0x08, 8, 88), ChoiceWord(0x02, 8, 89),
+    ChoiceWord(0x02, 8, 124), ChoiceWord(0x02, 8, 125), ChoiceWord(0x02, 8, 95),  ChoiceWord(0x02, 8, 74), ChoiceWord(0x02, 8, 76),
+    ChoiceWord(0x04, 8, 43),  ChoiceWord(0x04, 8, 91),  ChoiceWord(0x04, 8, 97),  ChoiceWord(0x04, 8, 42), ChoiceWord(0x04, 8, 44),
+    ChoiceWord(0x04, 8, 41),  ChoiceWord(0x04, 8, 90),  ChoiceWord(0x08, 8, 63),  ChoiceWord(0x04, 8, 39), ChoiceWord(0x02, 4, 50),
+    ChoiceWord(0x02, 4, 51),  ChoiceWord(0x02, 2, 78),  ChoiceWord(0x02, 2, 79),  ChoiceWord(0x02, 2, 81), ChoiceWord(0x08, 0, 80),
+    ChoiceWord(0x08, 4, 7),   ChoiceWord(0x08, 4, 4),   ChoiceWord(0x08, 4, 128), ChoiceWord(0x02, 8, 130), ChoiceWord(0x04, 4, 34),
+    ChoiceWord(0x02, 4, 113), ChoiceWord(0x02, 4, 114)};
 constexpr int32_t kAttackClass = 0x08, kComboClass = 0x04, kComboPriority = 4;
 
 constexpr int32_t kAttackEntries = 3, kComboEntries = 10;
 constexpr float kSteadyFor = 15.0f, kFirstVariation = 10.0f;
 constexpr float kAhead = 0.707107f, kSide = 0.785398f;
-constexpr int32_t kGuardStance = 2, kAltGuardStance = 16, kRecovery = 39, kRecoveryPending = 0x2000;
+constexpr int32_t kChoiceGuardStance = 2, kAltGuardStance = 16, kRecovery = 39, kRecoveryPending = 0x2000;
 
-enum { kKeyCombat, kKeyGlobal };
-RefCache<2> g_refs({{{'(', AIModel_C_Key_CombatManager}, {'(', AIModel_C_Key_Global}}});
+enum { kChoiceKeyCombat, kChoiceKeyGlobal };
+RefCache<2> g_choiceRefs({{{'(', AIModel_C_Key_CombatManager}, {'(', AIModel_C_Key_Global}}});
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
-int32_t Registered(OBJ_tdst_GameObject *soldier, int32_t action) {
+int32_t ChoiceRegistered(OBJ_tdst_GameObject *soldier, int32_t action) {
     int32_t word = -1;
     CombatActor::fni_GetRegisteredAction(soldier, &word, action);
     return word;
@@ -79,16 +77,16 @@ bool IsAttack(int32_t action) {
     return false;
 }
 
-bool InCombat(OBJ_tdst_GameObject *soldier) {
-    g_refs.Refresh();
+bool ChoiceInCombat(OBJ_tdst_GameObject *soldier) {
+    g_choiceRefs.Refresh();
     int32_t music = 0, vulnerable = 0;
-    if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat)) CombatMgr_fn_bIsMusicOn(combat, &music);
+    if (OBJ_tdst_GameObject *combat = g_choiceRefs.Object(kChoiceKeyCombat)) CombatMgr_fn_bIsMusicOn(combat, &music);
     if (!music) Enemy_fn_IsVulnerable(soldier, &vulnerable);
     return music || vulnerable;
 }
 
 // The horizontal part of v, normalised.
-MATH_tdst_Vector Flat(const MATH_tdst_Vector &v) {
+MATH_tdst_Vector ChoiceFlat(const MATH_tdst_Vector &v) {
     MATH_tdst_Vector flat{v.x, v.y, 0.0f};
     AI_EvalFunc_MATHVecHorizNormalize_C(&flat);
     return flat;
@@ -102,13 +100,13 @@ void VellMan_fn_RegisterActions(OBJ_tdst_GameObject *soldier) {
     for (int32_t word : kBasic) CombatActor::fn_RegisterAction(soldier, word);
     for (int32_t i = 0; i < kAttackEntries; ++i)
         if (const int32_t action = S::ai_AllowedActions(self, i); action != -1)
-            CombatActor::fn_RegisterAction(soldier, Word(kAttackClass, 0, action));
+            CombatActor::fn_RegisterAction(soldier, ChoiceWord(kAttackClass, 0, action));
     for (int32_t word : kMoves) CombatActor::fn_RegisterAction(soldier, word);
     CombatActor::VellEnemy_fn_ClearComboTable(soldier);
     for (int32_t i = 0; i < kComboEntries; ++i)
         if (const int32_t action = S::ai_ListedActions(self, i); action != 0) {
             CombatActor::VellEnemy_fn_AddCombo(soldier, action);
-            CombatActor::fn_RegisterAction(soldier, Word(kComboClass, kComboPriority, action));
+            CombatActor::fn_RegisterAction(soldier, ChoiceWord(kComboClass, kComboPriority, action));
         }
     for (int32_t word : kReactions) CombatActor::fn_RegisterAction(soldier, word);
 }
@@ -116,8 +114,8 @@ void VellMan_fn_RegisterActions(OBJ_tdst_GameObject *soldier) {
 void VellMan_fn_ChooseAttack(OBJ_tdst_GameObject *soldier, int32_t *out) {
     S::Procedure scope(soldier);
     AI_tdst_Instance *self = Self();
-    if (!InCombat(soldier)) {
-        *out = Registered(soldier, 0);
+    if (!ChoiceInCombat(soldier)) {
+        *out = ChoiceRegistered(soldier, 0);
         return;
     }
     const int32_t current = S::mi_RequestedAction(self) & 0xffff;
@@ -144,13 +142,13 @@ void VellMan_fn_ChooseAttack(OBJ_tdst_GameObject *soldier, int32_t *out) {
         }
         S::mf_NextAttackPick(self) = now + AI_EvalFunc_MATHRandFloat_C(0.0f, kSteadyFor);
     }
-    *out = Registered(soldier, chosen);
+    *out = ChoiceRegistered(soldier, chosen);
 }
 
 void VellMan_fn_ClassifyDirection(OBJ_tdst_GameObject *soldier, int32_t *out, const MATH_tdst_Vector *reference,
                                   const MATH_tdst_Vector *direction, int32_t sideOnly) {
     S::Procedure scope(soldier);
-    const MATH_tdst_Vector a = Flat(*reference), b = Flat(*direction);
+    const MATH_tdst_Vector a = ChoiceFlat(*reference), b = ChoiceFlat(*direction);
     const float d = a.x * b.x + a.y * b.y, z = a.x * b.y - a.y * b.x;
     if (d >= kAhead && z >= -kSide && z <= kSide)
         *out = 3;
@@ -187,27 +185,27 @@ void VellMan_fn_GetBlockAction(OBJ_tdst_GameObject *soldier, int32_t *out, int32
     S::Procedure scope(soldier);
     if (!(S::mf_GaugeBase(Self()) > 0.0f))
         AIModel_Trace("AI Error: Shouldn't select a Block Direction when the actor CANNOT Block");
-    *out = Registered(soldier, direction == 1 ? 59 : direction == 2 ? 58 : 60);
+    *out = ChoiceRegistered(soldier, direction == 1 ? 59 : direction == 2 ? 58 : 60);
 }
 
 void VellMan_fn_GetTurnHitAction(OBJ_tdst_GameObject *soldier, int32_t *out) {
     S::Procedure scope(soldier);
     const MATH_tdst_Vector sight = S::mv_Facing(Self()), from = S::mv_FromTarget(Self());
     const float d = sight.x * from.x + sight.y * from.y + sight.z * from.z;
-    *out = Registered(soldier, d >= 0.0f ? 124 : 125);
+    *out = ChoiceRegistered(soldier, d >= 0.0f ? 124 : 125);
 }
 
-void VellMan_fn_GetRegisteredAction4(OBJ_tdst_GameObject *soldier, int32_t *out) { *out = Registered(soldier, 4); }
-void VellMan_fn_GetRegisteredAction7(OBJ_tdst_GameObject *soldier, int32_t *out) { *out = Registered(soldier, 7); }
-void VellMan_fn_GetRegisteredAction30(OBJ_tdst_GameObject *soldier, int32_t *out) { *out = Registered(soldier, 30); }
-void VellMan_fn_GetRegisteredAction41(OBJ_tdst_GameObject *soldier, int32_t *out) { *out = Registered(soldier, 41); }
-void VellMan_fn_GetRegisteredAction50(OBJ_tdst_GameObject *soldier, int32_t *out) { *out = Registered(soldier, 50); }
-void VellMan_fn_GetRegisteredAction51(OBJ_tdst_GameObject *soldier, int32_t *out) { *out = Registered(soldier, 51); }
-void VellMan_fn_GetRegisteredAction94(OBJ_tdst_GameObject *soldier, int32_t *out) { *out = Registered(soldier, 94); }
+void VellMan_fn_GetRegisteredAction4(OBJ_tdst_GameObject *soldier, int32_t *out) { *out = ChoiceRegistered(soldier, 4); }
+void VellMan_fn_GetRegisteredAction7(OBJ_tdst_GameObject *soldier, int32_t *out) { *out = ChoiceRegistered(soldier, 7); }
+void VellMan_fn_GetRegisteredAction30(OBJ_tdst_GameObject *soldier, int32_t *out) { *out = ChoiceRegistered(soldier, 30); }
+void VellMan_fn_GetRegisteredAction41(OBJ_tdst_GameObject *soldier, int32_t *out) { *out = ChoiceRegistered(soldier, 41); }
+void VellMan_fn_GetRegisteredAction50(OBJ_tdst_GameObject *soldier, int32_t *out) { *out = ChoiceRegistered(soldier, 50); }
+void VellMan_fn_GetRegisteredAction51(OBJ_tdst_GameObject *soldier, int32_t *out) { *out = ChoiceRegistered(soldier, 51); }
+void VellMan_fn_GetRegisteredAction94(OBJ_tdst_GameObject *soldier, int32_t *out) { *out = ChoiceRegistered(soldier, 94); }
 
 void VellMan_fn_GetGuardStanceAction(OBJ_tdst_GameObject *soldier, int32_t *out) {
     S::Procedure scope(soldier);
-    *out = S::mi_AltStance(Self()) ? kAltGuardStance : kGuardStance;
+    *out = S::mi_AltStance(Self()) ? kAltGuardStance : kChoiceGuardStance;
 }
 
 void VellMan_fn_GetKeepAction(OBJ_tdst_GameObject *, int32_t *out, int32_t action) { *out = action; }
@@ -216,13 +214,13 @@ void VellMan_fn_GetRecoverAction(OBJ_tdst_GameObject *soldier, int32_t *out) {
     S::Procedure scope(soldier);
     *out = -1;
     if (!(S::mi_BehaviourFlags(Self()) & kRecoveryPending)) return;
-    *out = Registered(soldier, kRecovery);
+    *out = ChoiceRegistered(soldier, kRecovery);
     CombatActor::VellEnemy_fn_ClearVar28(soldier);
 }
 
 void VellMan_fn_FilterByGlobalMask(OBJ_tdst_GameObject *, int32_t *out, int32_t value) {
-    g_refs.Refresh();
-    OBJ_tdst_GameObject *global = g_refs.Object(kKeyGlobal);
+    g_choiceRefs.Refresh();
+    OBJ_tdst_GameObject *global = g_choiceRefs.Object(kChoiceKeyGlobal);
     const bool open = global && (SlotsGlobal::mi_FlagMask(AI_InstanceOf(global)) & 1);
     *out = !open && value >= 3 && value <= 5 ? 0 : value;
 }
@@ -234,8 +232,8 @@ constexpr int32_t kSideTest = 1, kRecoveryBits = 0x2000 | 0x4000, kKeepBits = 0x
 constexpr int32_t kBlocked = 0x20, kWeightsSpawned = 0x10000000, kStrafeOnNetwork = 0x1000000;
 constexpr float kSideAngle = 0.523599f, kNarrow = 0.825467f, kWide = 0.912734f, kDiagonal = 0.738201f;
 constexpr float kForcedPause = 0.5f, kSideWeight = 0.75f, kBumpedFor = 1.0f;
-constexpr int32_t kBack = 19, kLeft = 20, kRight = 21, kBlockInPlace = 16;
-enum : int32_t { kNothing = 0, kGuardCombo = 50, kMaskCombo = 51, kBlock = 70, kEvade = 90, kPickAttack = 210 };
+constexpr int32_t kChoiceBack = 19, kLeft = 20, kRight = 21, kBlockInPlace = 16;
+enum : int32_t { kNothing = 0, kGuardCombo = 50, kMaskCombo = 51, kChoiceBlock = 70, kEvade = 90, kPickAttack = 210 };
 
 int32_t Number(int32_t word) { return word & 0xffff; }
 
@@ -245,9 +243,9 @@ int32_t StanceNumber(int32_t action) {
     return S::mi_AltStance(Self()) && n > 149 ? n - CombatActor::C_AltStanceOffset : n;
 }
 
-bool Finished(OBJ_tdst_GameObject *soldier) { return AI_EvalFunc_ACTActionFinished_C(soldier) != 0; }
+bool ChoiceFinished(OBJ_tdst_GameObject *soldier) { return AI_EvalFunc_ACTActionFinished_C(soldier) != 0; }
 
-bool Ask(void (*test)(OBJ_tdst_GameObject *, int32_t *), OBJ_tdst_GameObject *soldier) {
+bool ChoiceAsk(void (*test)(OBJ_tdst_GameObject *, int32_t *), OBJ_tdst_GameObject *soldier) {
     int32_t out = 0;
     test(soldier, &out);
     return out != 0;
@@ -272,33 +270,26 @@ bool Uncuttable(OBJ_tdst_GameObject *soldier, int32_t action) {
            AskAbout(CombatActor::fni_IsOneOfFiveActions, soldier, Number(action));
 }
 
-bool Paused() {
-    g_refs.Refresh();
-    int32_t positive = 0;
-    if (OBJ_tdst_GameObject *global = g_refs.Object(kKeyGlobal)) Global::fni_IsCounterPositive(global, &positive);
-    return positive != 0;
-}
-
 MATH_tdst_Vector TargetPosition() {
     return {S::mf_TargetPosX(Self()), S::mf_TargetPosY(Self()), S::mf_ReferenceHeight(Self())};
 }
 
-MATH_tdst_Vector Unit(const MATH_tdst_Vector &from, const MATH_tdst_Vector &to) {
+MATH_tdst_Vector ChoiceUnit(const MATH_tdst_Vector &from, const MATH_tdst_Vector &to) {
     MATH_tdst_Vector d{to.x - from.x, to.y - from.y, to.z - from.z};
     const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     if (length > 0.0f) d = {d.x / length, d.y / length, d.z / length};
     return d;
 }
 
-float Dot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float ChoiceDot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-bool CanBlock(OBJ_tdst_GameObject *soldier) {
+bool ChoiceCanBlock(OBJ_tdst_GameObject *soldier) {
     int32_t out = 0;
     Enemy_fn_CanBlock(soldier, &out, 0);
     return out != 0;
 }
 
-int32_t Combo(OBJ_tdst_GameObject *soldier, int32_t mask) {
+int32_t ChoiceCombo(OBJ_tdst_GameObject *soldier, int32_t mask) {
     int32_t word = kNoAction;
     VellEnemy_fn_SelectCombo(soldier, &word, S::mi_RequestedAction(Self()), 0, mask);
     return word;
@@ -321,16 +312,16 @@ struct Evasion {
     OBJ_tdst_GameObject *soldier;
     bool back = true, left = true, right = true;
 
-    int32_t Reg(int32_t n) const { return Registered(soldier, n); }
-    int32_t Back() const { return back ? Reg(kBack) : Sides(); } // step 7
+    int32_t Reg(int32_t n) const { return ChoiceRegistered(soldier, n); }
+    int32_t Back() const { return back ? Reg(kChoiceBack) : Sides(); } // step 7
     int32_t Sides() const {                                      // step 8
-        if (S::mi_EngageOff(Self()) != 0 || CanBlock(soldier)) {
+        if (S::mi_EngageOff(Self()) != 0 || ChoiceCanBlock(soldier)) {
             const float w = S::mf_SidePreference(Self());
             if (w < -kSideWeight && right) return Reg(kRight);
             if (w > kSideWeight && left) return Reg(kLeft);
             return Band();
         }
-        return back ? Reg(kBack) : Band();
+        return back ? Reg(kChoiceBack) : Band();
     }
     int32_t Band() const { // step 9
         const float g = S::mf_DistanceClass(Self()), d = S::mf_LayoutDistance(Self());
@@ -340,10 +331,10 @@ struct Evasion {
         AIModel_Trace("AI Error");
         return PickAttack(soldier);
     }
-    int32_t Retreat() const { return back ? Reg(kBack) : PickAttack(soldier); } // step 10
+    int32_t Retreat() const { return back ? Reg(kChoiceBack) : PickAttack(soldier); } // step 10
     int32_t Pick() const {                                                        // step 11
         const int32_t pick = PickAttack(soldier), n = Number(pick);
-        if (n == kBack) return Retreat();
+        if (n == kChoiceBack) return Retreat();
         if ((n == kLeft && left) || (n == kRight && right) || (pick != kNoAction && n != kLeft && n != kRight))
             return pick;
         return PickAttack(soldier);
@@ -355,14 +346,14 @@ int32_t EvadeByStanding(const Evasion &e, int32_t current) {
     OBJ_tdst_GameObject *soldier = e.soldier;
     const float v = S::mf_FacingDot(Self()), u = S::mv_FacingCross(Self()).z;
     const MATH_tdst_Vector target = TargetPosition();
-    const MATH_tdst_Vector p = Unit(target, S::mv_Position(Self())), l = Unit(target, S::mv_LayoutPoint(Self()));
-    const float k = Dot(l, p);
+    const MATH_tdst_Vector p = ChoiceUnit(target, S::mv_Position(Self())), l = ChoiceUnit(target, S::mv_LayoutPoint(Self()));
+    const float k = ChoiceDot(l, p);
     auto left = [&] { return e.left ? e.Reg(kLeft) : e.Back(); };
     auto right = [&] { return e.right ? e.Reg(kRight) : e.Back(); };
-    auto inPlace = [&] { return CanBlock(soldier) ? e.Reg(kBlockInPlace) : e.Back(); };
-    if (current != kLeft && current != kRight && !CanBlock(soldier)) return e.Back();
+    auto inPlace = [&] { return ChoiceCanBlock(soldier) ? e.Reg(kBlockInPlace) : e.Back(); };
+    if (current != kLeft && current != kRight && !ChoiceCanBlock(soldier)) return e.Back();
     switch (current) {
-    case kBack:
+    case kChoiceBack:
         if (u < 0.0f) return std::fabs(v) < kNarrow ? right() : inPlace();
         if (u > 0.0f) return std::fabs(v) < kNarrow ? left() : inPlace();
         return e.Sides();
@@ -381,7 +372,7 @@ int32_t EvadeByStanding(const Evasion &e, int32_t current) {
         if (k < 0.0f) {
             f = u > 0.0f;
         } else {
-            if (!CanBlock(soldier)) return e.Back();
+            if (!ChoiceCanBlock(soldier)) return e.Back();
             if (v > kNarrow) return e.Reg(kBlockInPlace);
             f = u >= 0.0f;
         }
@@ -395,18 +386,18 @@ int32_t EvadeByStanding(const Evasion &e, int32_t current) {
 void VellMan_fn_ReactToTargetState(OBJ_tdst_GameObject *soldier, int32_t *out, float draw) {
     S::Procedure scope(soldier);
     AI_tdst_Instance *self = Self();
-    g_refs.Refresh();
+    g_choiceRefs.Refresh();
     if (!AIModel_ResolveRef(S::mo_Target(self))) {
         *out = kPickAttack;
         return;
     }
     int32_t behaviour = 0;
-    ActorModel_fn_Dispatch(g_refs.Object(kKeyCombat), &behaviour, S::mo_Target(self));
+    ActorModel_fn_Dispatch(g_choiceRefs.Object(kChoiceKeyCombat), &behaviour, S::mo_Target(self));
     S::mi_TargetBehaviour(self) = behaviour;
     const MATH_tdst_Vector target = TargetPosition(), own = S::mv_Position(self);
     const float dx = target.x - own.x, dy = target.y - own.y;
     const float distance = std::sqrt(dx * dx + dy * dy), height = target.z - own.z;
-    auto evade = [&] { return Ask(Enemy_fn_bShouldEvade, soldier); };
+    auto evade = [&] { return ChoiceAsk(Enemy_fn_bShouldEvade, soldier); };
     auto attack = [&] {
         int32_t can = 0;
         Enemy_fn_bCanAttackNow(soldier, &can, distance, height, draw);
@@ -424,11 +415,11 @@ void VellMan_fn_ReactToTargetState(OBJ_tdst_GameObject *soldier, int32_t *out, f
     case 110: *out = evade() ? kEvade : attack() ? kGuardCombo : kPickAttack; break;
     case 50: {
         const bool faces = S::mi_MayAttack(self) != 0 && S::mi_AttackTimerEnabled(self) == 0 &&
-                           Dot(S::mv_Facing(self), S::mv_TargetSight(self)) < 0.0f;
+                           ChoiceDot(S::mv_Facing(self), S::mv_TargetSight(self)) < 0.0f;
         if (AI_EvalFunc_ACTItemWordTest_C(soldier, 0x8000) && faces)
-            *out = kBlock;
+            *out = kChoiceBlock;
         else
-            *out = evade() ? kEvade : faces ? kBlock : attack() ? kGuardCombo : kPickAttack;
+            *out = evade() ? kEvade : faces ? kChoiceBlock : attack() ? kGuardCombo : kPickAttack;
         break;
     }
     case 156:
@@ -455,7 +446,7 @@ void VellMan_fn_ChooseEvasion(OBJ_tdst_GameObject *soldier, int32_t *out) {
     if ((S::mi_StrafeFlagsB(self) & kBlocked) && !S::mi_Strafing(self)) e.back = false;
     if (!e.right) {
         if (!e.left && e.back) {
-            *out = e.Reg(kBack);
+            *out = e.Reg(kChoiceBack);
             return;
         }
         if (!e.back && e.left) {
@@ -474,7 +465,7 @@ void VellMan_fn_ChooseEvasion(OBJ_tdst_GameObject *soldier, int32_t *out) {
         int32_t sector = 0;
         VellMan_fn_ClassifyDirection(soldier, &sector, &sight, &toward, 1);
         if ((sector == 3 && e.back) || (sector == 1 && e.left) || (sector == 2 && e.right)) {
-            *out = e.Reg(sector == 3 ? kBack : sector == 1 ? kLeft : kRight);
+            *out = e.Reg(sector == 3 ? kChoiceBack : sector == 1 ? kLeft : kRight);
             return;
         }
     }
@@ -507,29 +498,29 @@ void VellMan_fn_GetBestAction(OBJ_tdst_GameObject *soldier, int32_t *out) {
     const float draw = AI_EvalFunc_MATHRandFloat_C(0.0f, 99.0f);
     const int32_t current = S::mi_RequestedAction(self);
     *out = current;
-    if (Finished(soldier) || !Uncuttable(soldier, current)) {
+    if (ChoiceFinished(soldier) || !Uncuttable(soldier, current)) {
         if (S::mi_BehaviourFlags(self) & kRecoveryBits) {
             VellMan_fn_GetRecoverAction(soldier, out);
         } else if (AskDraw(Enemy_fn_IsFreeToAct, soldier, draw)) {
-            *out = Registered(soldier, 7);
+            *out = ChoiceRegistered(soldier, 7);
         } else if (AskDraw(Enemy_fn_bWantsSpecialReaction, soldier, draw)) {
-            *out = Registered(soldier, 4);
+            *out = ChoiceRegistered(soldier, 4);
         } else if (S::mi_Strafing(self)) {
-            *out = Registered(soldier, S::mi_ForcedMoveTo20(self) ? kLeft : S::mi_ForcedMoveTo21(self) ? kRight : kBack);
+            *out = ChoiceRegistered(soldier, S::mi_ForcedMoveTo20(self) ? kLeft : S::mi_ForcedMoveTo21(self) ? kRight : kChoiceBack);
         } else {
             int32_t decision = kNothing;
             VellMan_fn_ReactToTargetState(soldier, &decision, draw);
             S::mi_DecisionCode(self) = decision;
             switch (decision) {
-            case kGuardCombo: *out = Combo(soldier, GuardMask(soldier)); break;
-            case kMaskCombo: *out = Combo(soldier, 1); break;
-            case kBlock: *out = Registered(soldier, 30); break;
+            case kGuardCombo: *out = ChoiceCombo(soldier, GuardMask(soldier)); break;
+            case kMaskCombo: *out = ChoiceCombo(soldier, 1); break;
+            case kChoiceBlock: *out = ChoiceRegistered(soldier, 30); break;
             case kEvade: {
                 VellMan_fn_ChooseEvasion(soldier, out);
                 int32_t now = 0;
                 if (AskAbout(CombatActor::VellEnemy_fn_bIsActionAllowed, soldier, Number(*out)))
                     Enemy_fn_bCanAttackNow(soldier, &now, S::mf_Reach(self), S::mf_Closeness(self), 100.0f);
-                if (now) *out = Combo(soldier, GuardMask(soldier));
+                if (now) *out = ChoiceCombo(soldier, GuardMask(soldier));
                 break;
             }
             case kPickAttack: VellMan_fn_ChooseAttack(soldier, out); break;
@@ -546,9 +537,9 @@ void VellMan_fn_ChooseAction(OBJ_tdst_GameObject *soldier, int32_t *out, int32_t
     AI_tdst_Instance *self = Self();
     const float draw = AI_EvalFunc_MATHRandFloat_C(0.0f, 100.0f);
     *out = current;
-    if (Paused()) return;
+    if (Global::fn_IsPaused()) return;
     if (AskAbout(CombatActor::fni_IsActionInList, soldier, Number(current))) *out = kNoAction;
-    if ((Uncuttable(soldier, current) && !Finished(soldier)) || (S::mi_BehaviourFlags(self) & kKeepBits) ||
+    if ((Uncuttable(soldier, current) && !ChoiceFinished(soldier)) || (S::mi_BehaviourFlags(self) & kKeepBits) ||
         S::mi_Scripted(self) != 0)
         return;
     const bool hasTarget = AIModel_ResolveRef(S::mo_Target(self)) != nullptr;
@@ -557,15 +548,15 @@ void VellMan_fn_ChooseAction(OBJ_tdst_GameObject *soldier, int32_t *out, int32_t
         return;
     }
     if (AskDraw(Enemy_fn_IsFreeToAct, soldier, draw)) {
-        *out = Registered(soldier, 7);
+        *out = ChoiceRegistered(soldier, 7);
         return;
     }
     if (AskDraw(Enemy_fn_bWantsSpecialReaction, soldier, draw)) {
-        *out = Registered(soldier, 4);
+        *out = ChoiceRegistered(soldier, 4);
         return;
     }
     if (AskDraw(Enemy_fn_bTimedReaction, soldier, draw)) {
-        *out = Registered(soldier, 50);
+        *out = ChoiceRegistered(soldier, 50);
         return;
     }
     MATH_tdst_Vector best{};
@@ -573,15 +564,15 @@ void VellMan_fn_ChooseAction(OBJ_tdst_GameObject *soldier, int32_t *out, int32_t
     int32_t move = 0;
     Enemy_fn_ShouldMoveToPoint(soldier, &move, &best, draw);
     if (move) {
-        *out = Registered(soldier, 94);
+        *out = ChoiceRegistered(soldier, 94);
         return;
     }
     const bool bumped = AI_EvalFunc_TIMEGet_C() - S::mf_BumpTime(self) < kBumpedFor;
-    if (bumped || Ask(Enemy_fn_IsVulnerable, soldier)) {
+    if (bumped || ChoiceAsk(Enemy_fn_IsVulnerable, soldier)) {
         VellMan_fn_ChooseAttack(soldier, out);
         return;
     }
-    if (!Ask(Enemy_fn_IsInRange, soldier) || Ask(Enemy_fn_bShouldCloseIn, soldier) || !hasTarget) {
+    if (!ChoiceAsk(Enemy_fn_IsInRange, soldier) || ChoiceAsk(Enemy_fn_bShouldCloseIn, soldier) || !hasTarget) {
         // Without a target the approach choice is the answer too.
         VellMan_fn_ChooseApproachAction(soldier, out);
         return;
@@ -602,23 +593,23 @@ void VellMan_fn_ChooseApproachAction(OBJ_tdst_GameObject *soldier, int32_t *out)
     int32_t move = 0;
     Enemy_fn_ShouldMoveToPoint(soldier, &move, &point, draw);
     if (move) {
-        *out = Registered(soldier, 94);
+        *out = ChoiceRegistered(soldier, 94);
         return;
     }
-    if (Ask(Enemy_fn_IsInRange, soldier)) {
+    if (ChoiceAsk(Enemy_fn_IsInRange, soldier)) {
         VellMan_fn_ChooseAttack(soldier, out);
         return;
     }
     if (S::mi_NoStrafe(self) && (S::mi_ActorFlags(self) & kStrafeOnNetwork)) {
-        *out = Registered(soldier, 3);
+        *out = ChoiceRegistered(soldier, 3);
         return;
     }
-    if (!Ask(Enemy_fn_bMayApproach, soldier)) {
+    if (!ChoiceAsk(Enemy_fn_bMayApproach, soldier)) {
         VellMan_fn_ChooseAttack(soldier, out);
         return;
     }
     if (!AIModel_ResolveRef(S::mo_Target(self))) {
-        *out = Registered(soldier, 1);
+        *out = ChoiceRegistered(soldier, 1);
         return;
     }
     const MATH_tdst_Vector target = TargetPosition();
@@ -631,20 +622,20 @@ void VellMan_fn_ChooseApproachAction(OBJ_tdst_GameObject *soldier, int32_t *out)
     const int32_t frames = AI_EvalFunc_ANIPlayerFrameCountGet_C(soldier, 0);
     const float ratio = frames > 0 ? AI_EvalFunc_ANIPlayerFrameGet_C(soldier, 0) / float(frames) : 0.0f;
     if ((d > far && d > 2.5f) || (d > far && d > near && Number(S::mi_RequestedAction(self)) == 3 && ratio > 0.5f))
-        *out = Registered(soldier, 3);
+        *out = ChoiceRegistered(soldier, 3);
     else
-        *out = Registered(soldier, kBack) | kContinuation;
+        *out = ChoiceRegistered(soldier, kChoiceBack) | kContinuation;
 }
 
 void VellMan_fn_GetInterruptLevel(OBJ_tdst_GameObject *soldier, int32_t *out, int32_t proposed) {
     S::Procedure scope(soldier);
     AI_tdst_Instance *self = Self();
-    g_refs.Refresh();
+    g_choiceRefs.Refresh();
     constexpr int32_t kHold = 20, kSoon = 5, kNow = 2, kOrderBehaviour = 80;
     const int32_t current = S::mi_RequestedAction(self), behaviour = S::mi_BehaviourNumber(self);
     const int32_t flags = S::mi_BehaviourFlags(self), options = S::mi_InterruptOptions(self);
     auto nibble = [](int32_t word) { return (word >> 16) & 0xf; };
-    if (behaviour == kOrderBehaviour || Paused()) {
+    if (behaviour == kOrderBehaviour || Global::fn_IsPaused()) {
         *out = kHold;
         return;
     }
@@ -655,7 +646,7 @@ void VellMan_fn_GetInterruptLevel(OBJ_tdst_GameObject *soldier, int32_t *out, in
         behaviour != 14 && (flags & 0xf00))
         level = kNow;
     const int32_t actionClass = S::mi_WaveComboByte(self);
-    if (current != kNoAction && (actionClass == 0x02 || (actionClass >> 24) == 0x02) && Finished(soldier) &&
+    if (current != kNoAction && (actionClass == 0x02 || (actionClass >> 24) == 0x02) && ChoiceFinished(soldier) &&
         level > kSoon)
         level = kSoon;
     const bool proposedAttack = IsAttack(proposed & 0xffff);
@@ -668,13 +659,13 @@ void VellMan_fn_GetInterruptLevel(OBJ_tdst_GameObject *soldier, int32_t *out, in
         if (S::mi_Stance(self) == 32 && far && AI_EvalFunc_ACTItemWordTest_C(soldier, 1) &&
             nibble(current) < nibble(proposed) && Number(current) != Number(proposed) && level > kSoon)
             level = kSoon;
-    } else if (proposedAttack && Ask(Enemy_fn_IsInRange, soldier)) {
+    } else if (proposedAttack && ChoiceAsk(Enemy_fn_IsInRange, soldier)) {
         int32_t available = 1;
-        if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat)) CombatActor_fn_bIsAvailable(combat, &available);
+        if (OBJ_tdst_GameObject *combat = g_choiceRefs.Object(kChoiceKeyCombat)) CombatActor_fn_bIsAvailable(combat, &available);
         if (!available) level = kNow;
     }
     const int32_t n = StanceNumber(current);
-    const bool cellBlocked = ((n == 1 || n == 3 || n == kBack) && (S::mi_StrafeFlagsB(self) & kBlocked) &&
+    const bool cellBlocked = ((n == 1 || n == 3 || n == kChoiceBack) && (S::mi_StrafeFlagsB(self) & kBlocked) &&
                               !S::mi_Strafing(self)) ||
                              (n == kLeft && (S::mi_LeftCell(self) & kBlocked)) ||
                              (n == kRight && (S::mi_RightCell(self) & kBlocked));
@@ -685,8 +676,8 @@ void VellMan_fn_GetInterruptLevel(OBJ_tdst_GameObject *soldier, int32_t *out, in
         return;
     }
     const int32_t playing = AI_EvalFunc_ACTCurrentActionGet_C(soldier);
-    if ((flags & 0x38000) || ((n == 25 || n == 120) && !Finished(soldier)) ||
-        (playing == 5 && playing != Number(current) && !Finished(soldier)))
+    if ((flags & 0x38000) || ((n == 25 || n == 120) && !ChoiceFinished(soldier)) ||
+        (playing == 5 && playing != Number(current) && !ChoiceFinished(soldier)))
         level = kHold;
     *out = level;
 }

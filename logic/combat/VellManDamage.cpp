@@ -6,6 +6,7 @@
 #include "VellManLayout.h"
 #include "ai/AIinterp.h"
 #include "logic/combat/VellMan.h"
+#include "logic/shared/AIModel.h"
 #include "logic/shared/CombatOrders.h"
 #include "logic/shared/Slots.h"
 
@@ -15,8 +16,6 @@ using S = SlotsVellMan;
 
 constexpr int32_t kKill = 1, kDamage = 4, kNeverBlocked = 3;
 constexpr float kFatal = 1000.0f;
-
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
 
 void Empty(AI_tdst_Instance *self) { S::mi_Life(self) = S::mi_ReservePoints(self) = 0; }
 

@@ -55,18 +55,9 @@ constexpr int32_t kStays = 20, kSoon = 5, kEarly = 3;
 constexpr float kNear = 6.0f, kNearWithoutRow = 10.0f, kWayAngle = 3.141593f, kNoActionGrace = 0.5f;
 constexpr uint32_t kRestart = 0x80000000u;
 
-enum { kKeyGlobal, kKeyCombat, kKeyMakeWay, kKeys };
-RefCache<kKeys> g_refs(std::array<AIModel_tdst_Key, kKeys>{{{'(', AIModel_C_Key_Global},
-                                                            {'(', AIModel_C_Key_CombatManager},
+enum { kKeyCombat, kKeyMakeWay, kKeys };
+RefCache<kKeys> g_refs(std::array<AIModel_tdst_Key, kKeys>{{{'(', AIModel_C_Key_CombatManager},
                                                             {'\'', CombatActor::C_OrderTrackKind3}}});
-
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
-bool Paused() {
-    int32_t positive = 0;
-    if (OBJ_tdst_GameObject *global = g_refs.Object(kKeyGlobal)) Global::fni_IsCounterPositive(global, &positive);
-    return positive != 0;
-}
 
 bool ManagerAvailable() {
     int32_t available = 0;
@@ -80,7 +71,7 @@ bool ClassHas(int32_t mask) {
     return ((word < 0x100 ? word << 24 : word) & uint32_t(mask)) != 0;
 }
 
-bool Finished(OBJ_tdst_GameObject *soldier) { return AI_EvalFunc_ACTActionFinished_C(soldier) != 0; }
+bool DecisionsFinished(OBJ_tdst_GameObject *soldier) { return AI_EvalFunc_ACTActionFinished_C(soldier) != 0; }
 
 bool CurrentIsListed() {
     const int32_t current = S::mi_RequestedAction(Self()) & 0xffff;
@@ -104,7 +95,7 @@ void PostToSelf(OBJ_tdst_GameObject *soldier, const AI_tdst_Message &order, int3
 // The frames of a present, living soldier outside a pause; a waiting order is taken before anything else.
 bool Decides() {
     AI_tdst_Instance *self = Self();
-    return !Paused() && S::mi_Life(self) != 0 && S::mi_PresenceState(self) == kPresent;
+    return !Global::fn_IsPaused() && S::mi_Life(self) != 0 && S::mi_PresenceState(self) == kPresent;
 }
 
 // A found action is applied at once; with none, the soldier waits up to the grace time before it is traced.
@@ -135,7 +126,7 @@ bool ChangeAction(OBJ_tdst_GameObject *soldier, int32_t action) {
     return true;
 }
 
-bool IsZero(const MATH_tdst_Vector &v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+bool DecisionsIsZero(const MATH_tdst_Vector &v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 
 void PostHerosMessage(OBJ_tdst_GameObject *soldier) {
     AI_tdst_Message order{};
@@ -196,7 +187,7 @@ bool OrdersApproach(OBJ_tdst_GameObject *soldier, uint32_t target) {
     if (combat) ActorModel_fn_GetTargetPosition(combat, target, &S::mv_LookPoint(self));
     Enemy_fn_IsInStrikePosition(soldier, &inPlace);
     if (inPlace) return false;
-    if (CurrentIsListed() && !Finished(soldier)) return false;
+    if (CurrentIsListed() && !DecisionsFinished(soldier)) return false;
     const float near = S::mi_LayoutRow(self) == -1 ? kNearWithoutRow : kNear;
     int32_t attacking = 0, canEngage = 0;
     if (combat) VellEnemy_fn_bIsInAttackMode(combat, &attacking, target);
@@ -219,14 +210,14 @@ void TakeBestAction(OBJ_tdst_GameObject *soldier) {
     bool refused = false;
     if (ClassHas(kKeep)) {
         if (level == kStays) {
-            refused = current != kNoAction && !Finished(soldier);
+            refused = current != kNoAction && !DecisionsFinished(soldier);
             level = kSoon;
         } else {
             S::mi_BehaviourDone(self) = 1;
             VellEnemy_fn_DropSpecialOrder(soldier);
         }
     } else if (ClassHas(kFinishFirst)) {
-        if (Finished(soldier) || level < kEarly) {
+        if (DecisionsFinished(soldier) || level < kEarly) {
             CombatActor::fn_ClearCombatSlots(soldier);
             if (level == kStays) level = kSoon;
         } else {
@@ -275,7 +266,7 @@ int VellMan_DefendingTrack() {
     g_refs.Refresh();
     S::mi_BehaviourDone(self) = ClassHas(kKeep | kFinishFirst) ? 0 : 1;
     Enemy_fn_CheckGuardZone(soldier);
-    if (Finished(soldier)) {
+    if (DecisionsFinished(soldier)) {
         S::mi_BehaviourDone(self) = 1;
         return AIModel_C_TrackDone;
     }
@@ -309,7 +300,7 @@ int VellMan_MeleeDecisionTrack() {
     VellMan_fn_FollowPath(soldier);
     if ((S::mi_BehaviourFlags(self) & kAttackBits) && (S::mi_BehaviourFlags(self) & kStrikeBits))
         CombatActor::fn_ClearCombatSlots(soldier);
-    if (Paused() || S::mi_HitReaction(self) == 1) return AIModel_C_TrackDone;
+    if (Global::fn_IsPaused() || S::mi_HitReaction(self) == 1) return AIModel_C_TrackDone;
 
     const uint32_t target = S::mo_Target(self);
     if (!AIModel_ResolveRef(target) || S::mi_Disengaged(self) == 1) {
@@ -361,7 +352,7 @@ bool PlacesOrAsks(OBJ_tdst_GameObject *soldier, uint32_t target, bool inRange) {
     if (canEngage) {
         if (available) Enemy_fn_GetBestTargetPosition(soldier, AIModel_ResolveRef(S::mo_ZoneReference(self)), &place);
         const bool timerRuns = S::mi_AttackTimerEnabled(self) != 0, present = S::mi_PresenceState(self) == kPresent;
-        if (S::mi_PathIndex(self) != -1 || timerRuns || !present || IsZero(place)) return false;
+        if (S::mi_PathIndex(self) != -1 || timerRuns || !present || DecisionsIsZero(place)) return false;
     }
     if (!available) return false;
     RequestOrders(soldier, 1, 0);
@@ -375,7 +366,7 @@ int32_t ActionForSituation(OBJ_tdst_GameObject *soldier) {
     if (ClassHas(kKeep | kReplaceable)) {
         VellEnemy_fn_GetActionFor(soldier, &action, current, 0);
     } else if (ClassHas(kFinishFirst)) {
-        if (!Finished(soldier)) return current;
+        if (!DecisionsFinished(soldier)) return current;
         VellEnemy_fn_GetActionFor(soldier, &action, current, 1);
         if (action == kNoAction) AIModel_Trace("AI Error: No action to restart for the soldier");
     } else {
@@ -400,9 +391,9 @@ void VellMan_fn_TakeActionForSituation(OBJ_tdst_GameObject *soldier, int32_t inR
     if (S::mi_PathIndex(self) == -1 || inRange) {
         const MATH_tdst_Vector layout = S::mv_LayoutPosition(self);
         const MATH_tdst_Vector chosen = S::mv_TargetPosition(self);
-        if (!IsZero(layout))
+        if (!DecisionsIsZero(layout))
             VellEnemy_fn_SetAttackSource(soldier, &layout);
-        else if (!IsZero(chosen))
+        else if (!DecisionsIsZero(chosen))
             VellEnemy_fn_SetAttackSource(soldier, &chosen);
     }
     if (level != kStays) ChangeAction(soldier, action);

@@ -29,7 +29,7 @@ namespace {
 
 using S = SlotsVellMan;
 
-constexpr int32_t kNoAction = -1, kBlockFlags = 0x4000000;
+constexpr int32_t kDefenceNoAction = -1, kBlockFlags = 0x4000000;
 constexpr uint32_t kContinuation = 0x80000000u, kGroupStateWord = 9;
 constexpr int32_t kFreeOfGroup = 0x2, kLightReaction = 1, kPushFar = 0x80, kPushNear = 0x40;
 constexpr int32_t kOptionDissolves = 0x2, kOptionGrouped = 0x1, kOptionAlone = 0x4, kOptionAlways = 0x800;
@@ -42,29 +42,20 @@ constexpr struct {
     float seconds;
 } kVulnerableFor[] = {{0x400, 2.0f}, {0x800, 5.0f}, {0x1000, 8.0f}, {0x2000, 11.0f}};
 
-enum { kKeyCombat, kKeyGlobal };
-RefCache<2> g_refs(std::array<AIModel_tdst_Key, 2>{{{'(', AIModel_C_Key_CombatManager}, {'(', AIModel_C_Key_Global}}});
+enum { kDefenceKeyCombat };
+RefCache<1> g_defenceRefs(std::array<AIModel_tdst_Key, 1>{{{'(', AIModel_C_Key_CombatManager}}});
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
+MATH_tdst_Vector DefenceScaled(const MATH_tdst_Vector &v, float k) { return {v.x * k, v.y * k, v.z * k}; }
 
-MATH_tdst_Vector Scaled(const MATH_tdst_Vector &v, float k) { return {v.x * k, v.y * k, v.z * k}; }
-
-float Distance(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
+float DefenceDistance(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-MATH_tdst_Vector PositionOf(OBJ_tdst_GameObject *object) {
+MATH_tdst_Vector DefencePositionOf(OBJ_tdst_GameObject *object) {
     MATH_tdst_Vector p{};
     AI_EvalFunc_OBJPosGet_C(object, &p);
     return p;
-}
-
-bool Paused() {
-    g_refs.Refresh();
-    int32_t positive = 0;
-    if (OBJ_tdst_GameObject *global = g_refs.Object(kKeyGlobal)) Global::fni_IsCounterPositive(global, &positive);
-    return positive != 0;
 }
 
 // The group and whether it is active (its state word set).
@@ -77,14 +68,14 @@ bool GroupActive() {
 bool InZoneBand() {
     OBJ_tdst_GameObject *reference = AIModel_ResolveRef(S::mo_ZoneReference(Self()));
     if (!reference) return false;
-    const float z = PositionOf(reference).z, own = S::mv_Position(Self()).z;
+    const float z = DefencePositionOf(reference).z, own = S::mv_Position(Self()).z;
     return own >= z + S::mf_HeightBelow(Self()) && own <= z + S::mf_HeightAbove(Self());
 }
 
 bool InAttackMode(uint32_t target) {
-    g_refs.Refresh();
+    g_defenceRefs.Refresh();
     int32_t attacking = 0;
-    if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat)) VellEnemy_fn_bIsInAttackMode(combat, &attacking, target);
+    if (OBJ_tdst_GameObject *combat = g_defenceRefs.Object(kDefenceKeyCombat)) VellEnemy_fn_bIsInAttackMode(combat, &attacking, target);
     return attacking != 0;
 }
 
@@ -110,15 +101,15 @@ void Enemy_fn_Block(OBJ_tdst_GameObject *soldier) {
     S::mf_BlockTimer(self) = now - S::mf_BlockLead(self);
     S::mf_BlockStart(self) = now;
     CombatActor::fn_SubGaugePeriod(soldier);
-    int32_t block = kNoAction;
+    int32_t block = kDefenceNoAction;
     VellEnemy_fn_GetBlockAction(soldier, &block);
-    if (block == kNoAction) AIModel_Trace("AI Error: Unable To Block");
+    if (block == kDefenceNoAction) AIModel_Trace("AI Error: Unable To Block");
     if (!AIModel_ResolveRef(S::mo_Target(Self()))) AIModel_Trace("AI Error: No Target Available To Block. Why?");
-    if (block == kNoAction) return;
+    if (block == kDefenceNoAction) return;
     int32_t changed = 0;
     fn_ChangeBehavior(soldier, &changed, block);
     S::mi_ActionFlags(Self()) = kBlockFlags;
-    int32_t side = kNoAction;
+    int32_t side = kDefenceNoAction;
     VellEnemy_fn_GetBlockSideAction(soldier, &side, S::mi_BlockSide(Self()));
     CombatActor::fn_SetAction(soldier, int32_t((uint32_t(side) & 0xffffu) | kContinuation));
     FaceTarget(soldier);
@@ -126,9 +117,9 @@ void Enemy_fn_Block(OBJ_tdst_GameObject *soldier) {
 
 void Enemy_fn_HelpDefence(OBJ_tdst_GameObject *soldier, int32_t situation) {
     S::Procedure scope(soldier);
-    int32_t help = kNoAction;
+    int32_t help = kDefenceNoAction;
     VellEnemy_fn_GetHelpAction(soldier, &help, S::mi_RequestedAction(Self()), 0, situation);
-    if (help == kNoAction) {
+    if (help == kDefenceNoAction) {
         AIModel_Trace("AI Anim Error: Actor cannot be of any help for this defense");
         return;
     }
@@ -181,13 +172,13 @@ void Enemy_fn_GetPushVector(OBJ_tdst_GameObject *soldier, MATH_tdst_Vector *out)
     const bool light = S::mi_HitReaction(self) == kLightReaction;
     const int32_t flags = S::mi_HitFlags(self);
     if ((S::mi_StateBits(self) & kFreeOfGroup) || !GroupActive())
-        *out = Scaled(direction, S::mf_EngageRadius(self) * (light ? 0.5f : 1.0f));
+        *out = DefenceScaled(direction, S::mf_EngageRadius(self) * (light ? 0.5f : 1.0f));
     else if (!light)
-        *out = Scaled(direction, kHardPush);
+        *out = DefenceScaled(direction, kHardPush);
     else if (flags & kPushFar)
-        *out = Scaled(direction, kHardPush);
+        *out = DefenceScaled(direction, kHardPush);
     else if (flags & kPushNear)
-        *out = Scaled(direction, 0.5f * S::mf_EngageRadius(self));
+        *out = DefenceScaled(direction, 0.5f * S::mf_EngageRadius(self));
     else
         *out = {0.0f, 0.0f, 0.0f};
 }
@@ -278,9 +269,9 @@ void Enemy_fn_CanEngage(OBJ_tdst_GameObject *soldier, int32_t *out, uint32_t tar
     *out = 0;
     OBJ_tdst_GameObject *object = AIModel_ResolveRef(target);
     if (!object || S::mi_IgnoreMessages(self)) return;
-    const bool far = Distance(PositionOf(object), S::mv_Position(self)) > S::mf_EngageDistance(self);
+    const bool far = DefenceDistance(DefencePositionOf(object), S::mv_Position(self)) > S::mf_EngageDistance(self);
     if ((far && !GroupActive()) || row > 0) return;
-    *out = !Paused() && S::mi_HitReaction(Self()) == 0 && !S::mi_EventHold(Self()) && !InAttackMode(target) &&
+    *out = !Global::fn_IsPaused() && S::mi_HitReaction(Self()) == 0 && !S::mi_EventHold(Self()) && !InAttackMode(target) &&
            NotHeldBack() && InZoneBand();
 }
 
@@ -290,11 +281,11 @@ void Enemy_fn_MayChase(OBJ_tdst_GameObject *soldier, int32_t *out) {
     *out = 0;
     const uint32_t target = S::mo_Target(self);
     if (!AIModel_ResolveRef(target) || !(S::mi_CombatFlags(self) & kSeesTarget)) return;
-    if (Paused() || S::mi_HitReaction(Self()) || S::mi_EventHold(Self()) || S::mi_LayoutRow(Self()) != 0 ||
+    if (Global::fn_IsPaused() || S::mi_HitReaction(Self()) || S::mi_EventHold(Self()) || S::mi_LayoutRow(Self()) != 0 ||
         InAttackMode(target))
         return;
     const MATH_tdst_Vector at{S::mf_TargetPosX(Self()), S::mf_TargetPosY(Self()), S::mf_ReferenceHeight(Self())};
-    if (!GroupActive() && Distance(S::mv_Position(Self()), at) > S::mf_EngageRadius(Self())) return;
+    if (!GroupActive() && DefenceDistance(S::mv_Position(Self()), at) > S::mf_EngageRadius(Self())) return;
     *out = InZoneBand();
 }
 

@@ -35,20 +35,11 @@ using S = SlotsVellMan;
 constexpr int32_t kBehaviourTrack = 2, kIdleAction = 0, kCobFlag = 0x4;
 constexpr MATH_tdst_Vector kGravity{0.0f, 0.0f, -25.0f};
 
-enum { kKeyGlobal, kKeyCombat, kKeyMelee, kKeys };
-RefCache<kKeys> g_refs(std::array<AIModel_tdst_Key, kKeys>{{{'(', AIModel_C_Key_Global},
-                                                            {'(', AIModel_C_Key_CombatManager},
+enum { kEngageKeyCombat, kKeyMelee, kEngageKeys };
+RefCache<kEngageKeys> g_engageRefs(std::array<AIModel_tdst_Key, kEngageKeys>{{{'(', AIModel_C_Key_CombatManager},
                                                             {'\'', VellMan_C_MeleeDecisionKey}}});
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
-bool Paused() {
-    int32_t positive = 0;
-    if (OBJ_tdst_GameObject *global = g_refs.Object(kKeyGlobal)) Global::fni_IsCounterPositive(global, &positive);
-    return positive != 0;
-}
-
-bool Plays(OBJ_tdst_GameObject *soldier, int32_t wanted) {
+bool EngagePlays(OBJ_tdst_GameObject *soldier, int32_t wanted) {
     int32_t is = 0;
     Enemy_fn_IsAction(soldier, &is, S::mi_RequestedAction(Self()) & 0xffff, wanted);
     return is != 0;
@@ -60,10 +51,10 @@ int VellMan_Engage() {
     OBJ_tdst_GameObject *soldier = AI_gpst_CurrentGameObject;
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     AI_tdst_Instance *self = Self();
-    g_refs.Refresh();
-    if (Plays(soldier, 5) || Plays(soldier, 4) || S::mi_Busy(self) || Paused()) return AIModel_C_TrackDone;
+    g_engageRefs.Refresh();
+    if (EngagePlays(soldier, 5) || EngagePlays(soldier, 4) || S::mi_Busy(self) || Global::fn_IsPaused()) return AIModel_C_TrackDone;
     int32_t available = 0;
-    if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat)) CombatActor_fn_bIsAvailable(combat, &available);
+    if (OBJ_tdst_GameObject *combat = g_engageRefs.Object(kEngageKeyCombat)) CombatActor_fn_bIsAvailable(combat, &available);
     if (!available) {
         if (AI_EvalFunc_ACTActionFinished_C(soldier)) Enemy_fn_SetAnimChannelMode(soldier, kIdleAction, 0, 1);
         return AIModel_C_TrackDone;
@@ -79,15 +70,15 @@ int VellMan_Engage() {
     if (S::mo_OrderTarget(self) != S::mo_Target(self)) S::mv_HomePosition(self) = {};
     VellEnemy_fn_UpdateTargetVectors(soldier, target);
     CombatActor::VellEnemy_fn_EnterMode2(soldier);
-    AI_EvalFunc_AITrackChange_C(kBehaviourTrack, g_refs.Function(kKeyMelee));
+    AI_EvalFunc_AITrackChange_C(kBehaviourTrack, g_engageRefs.Function(kKeyMelee));
     return AIModel_C_TrackDone;
 }
 
 namespace {
 
-const AI_tdst_CompiledRow kRows[] = {{VellMan_C_EngageTrackKey, VellMan_Engage}};
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+const AI_tdst_CompiledRow kEngageRows[] = {{VellMan_C_EngageTrackKey, VellMan_Engage}};
+AI_tdst_CompiledList g_engageList{kEngageRows, int32_t(std::size(kEngageRows)), nullptr};
 
 } // namespace
 
-void VellManEngage_Register() { AI_RegisterCompiledList(&g_list); }
+void VellManEngage_Register() { AI_RegisterCompiledList(&g_engageList); }

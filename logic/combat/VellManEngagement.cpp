@@ -19,10 +19,8 @@ using S = SlotsVellMan;
 constexpr float kCloseEnough = 2.0f;
 constexpr uint32_t kSpawnerStateWord = 9;
 
-enum { kKeyGlobal, kKeyCombat };
-RefCache<2> g_refs({{{'(', AIModel_C_Key_Global}, {'(', AIModel_C_Key_CombatManager}}});
-
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
+enum { kEngagementKeyCombat };
+RefCache<1> g_engagementRefs(std::array<AIModel_tdst_Key, 1>{{{'(', AIModel_C_Key_CombatManager}}});
 
 bool IdleSpawner(uint32_t ref) {
     OBJ_tdst_GameObject *spawner = AIModel_ResolveRef(ref);
@@ -30,19 +28,13 @@ bool IdleSpawner(uint32_t ref) {
     return vars && AIModel_UnlaidWords::i32(vars, kSpawnerStateWord) == 0;
 }
 
-bool Paused() {
-    int32_t positive = 0;
-    if (OBJ_tdst_GameObject *global = g_refs.Object(kKeyGlobal)) Global::fni_IsCounterPositive(global, &positive);
-    return positive != 0;
-}
-
 bool SpecialCell(uint32_t target) {
     int32_t special = 0;
-    if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat)) CombatMgr_fn_bIsTargetCellSpecial(combat, target, &special);
+    if (OBJ_tdst_GameObject *combat = g_engagementRefs.Object(kEngagementKeyCombat)) CombatMgr_fn_bIsTargetCellSpecial(combat, target, &special);
     return special != 0;
 }
 
-MATH_tdst_Vector PositionOf(OBJ_tdst_GameObject *object) {
+MATH_tdst_Vector EngagementPositionOf(OBJ_tdst_GameObject *object) {
     MATH_tdst_Vector p{};
     if (object) AI_EvalFunc_OBJPosGet_C(object, &p);
     return p;
@@ -52,17 +44,17 @@ MATH_tdst_Vector PositionOf(OBJ_tdst_GameObject *object) {
 
 void Enemy_fn_bIsEngagedWith(OBJ_tdst_GameObject *actor, int32_t *out, uint32_t target, int32_t force) {
     S::Procedure scope(actor);
-    g_refs.Refresh();
+    g_engagementRefs.Refresh();
     AI_tdst_Instance *self = Self();
     *out = 0;
     OBJ_tdst_GameObject *targetObject = AIModel_ResolveRef(target);
-    if (!targetObject || S::mi_Busy(self) || force || Paused()) return;
-    const MATH_tdst_Vector own = S::mv_Position(self), at = PositionOf(targetObject);
+    if (!targetObject || S::mi_Busy(self) || force || Global::fn_IsPaused()) return;
+    const MATH_tdst_Vector own = S::mv_Position(self), at = EngagementPositionOf(targetObject);
     const float dx = at.x - own.x, dy = at.y - own.y;
     if (dx * dx + dy * dy > S::mf_EngageRangeSq(self) && IdleSpawner(S::mo_Spawner(self))) return;
     if (S::mi_NoStrafe(self) || S::mi_Disengaged(self) || SpecialCell(target)) return;
     if (S::mo_Target(self) && !S::mi_Committed(self) && S::mf_Closeness(self) > kCloseEnough) return;
-    const float z = PositionOf(AIModel_ResolveRef(S::mo_ZoneReference(self))).z;
+    const float z = EngagementPositionOf(AIModel_ResolveRef(S::mo_ZoneReference(self))).z;
     *out = own.z >= z + S::mf_HeightBelow(self) && own.z <= z + S::mf_HeightAbove(self);
 }
 

@@ -36,6 +36,7 @@
 #include "logic/combat/VellManVisuals.h"
 #include "logic/objects/VCRManager.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/Global.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/CombatDecisions.h"
 #include "logic/shared/CombatOrders.h"
@@ -59,21 +60,20 @@ constexpr int32_t kSkipLayoutItemFlag = 4;
 constexpr float kFallDrain = 0.3f;
 constexpr int32_t kDeath = 87, kDissolvingDeath = 95;
 
-enum { kKeyCombat, kKeyRewind, kKeyBody, kKeys };
-RefCache<kKeys> g_refs(std::array<AIModel_tdst_Key, kKeys>{{{'(', AIModel_C_Key_CombatManager},
+enum { kFrameKeyCombat, kKeyRewind, kKeyBody, kFrameKeys };
+RefCache<kFrameKeys> g_frameRefs(std::array<AIModel_tdst_Key, kFrameKeys>{{{'(', AIModel_C_Key_CombatManager},
                                                             {'(', AIModel_C_Key_RewindManager},
                                                             {'*', 0x0800146e}}});
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-OBJ_tdst_GameObject *Soldier() { return AI_gpst_CurrentGameObject; }
+OBJ_tdst_GameObject *FrameSoldier() { return AI_gpst_CurrentGameObject; }
 
-V Sub(const V &a, const V &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V PositionOf(OBJ_tdst_GameObject *object) {
+V FrameSub(const V &a, const V &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V FramePositionOf(OBJ_tdst_GameObject *object) {
     V p{};
     AI_EvalFunc_OBJPosGet_C(object, &p);
     return p;
 }
-V SightOf(OBJ_tdst_GameObject *object) {
+V FrameSightOf(OBJ_tdst_GameObject *object) {
     V s{};
     AI_EvalFunc_OBJSightGet_C(object, &s);
     return s;
@@ -82,7 +82,7 @@ V SightOf(OBJ_tdst_GameObject *object) {
 bool Alive(AI_tdst_Instance *self) { return S::mi_Busy(self) == 0; }
 
 bool IsBody(OBJ_tdst_GameObject *object) {
-    const auto *model = Mem_WordTo<AI_tdst_Model>(g_refs.Value(kKeyBody));
+    const auto *model = Mem_WordTo<AI_tdst_Model>(g_frameRefs.Value(kKeyBody));
     return model && AI_EvalFunc_AIModelIs_C(object, model);
 }
 
@@ -92,7 +92,7 @@ void CheckStillness(OBJ_tdst_GameObject *soldier, AI_tdst_Instance *self) {
     const float now = AI_EvalFunc_TIMEGet_C();
     const bool moved = !AIModel_VecEqual(&S::mv_Position(self), &S::mv_LastFreePosition(self));
     const int32_t stance = S::mi_Stance(self);
-    if (moved || stance == kStillClassA || stance == kStillClassB || !Alive(self) || CombatMgrWords::Paused()) {
+    if (moved || stance == kStillClassA || stance == kStillClassB || !Alive(self) || Global::fn_IsPaused()) {
         S::mf_PositionTime(self) = now;
     } else if (S::mi_SpecialState(self) == 0 && now - S::mf_PositionTime(self) > kStillFor) {
         S::mi_PathIndex(self) = -1;
@@ -121,7 +121,7 @@ void RunLibrarySteps(OBJ_tdst_GameObject *soldier) {
 
 void Shove(OBJ_tdst_GameObject *soldier, AI_tdst_Instance *self, const V &normal, float strength, float time) {
     const V sight = S::mv_Facing(self);
-    V off = Sub(S::mv_Position(self), normal);
+    V off = FrameSub(S::mv_Position(self), normal);
     Vec3_NormalizeIfNotNull(&off);
     V direction{};
     Vec3_AddScaled(&direction, &off, &sight, kShoveSight);
@@ -131,8 +131,8 @@ void Shove(OBJ_tdst_GameObject *soldier, AI_tdst_Instance *self, const V &normal
 // A comrade met: a shove when it comes from behind against the sight or lies
 // ahead facing the same way, else only the time of the bump from behind.
 void MeetAlly(OBJ_tdst_GameObject *soldier, AI_tdst_Instance *self, OBJ_tdst_GameObject *other, const V &normal) {
-    const V sight = S::mv_Facing(self), itsSight = SightOf(other);
-    const V apart = Sub(S::mv_Position(self), PositionOf(other));
+    const V sight = S::mv_Facing(self), itsSight = FrameSightOf(other);
+    const V apart = FrameSub(S::mv_Position(self), FramePositionOf(other));
     const float d1 = Vec3_Dot(&apart, &sight), d2 = Vec3_Dot(&itsSight, &sight);
     if (d1 < 0.0f && d2 < kBehindDot)
         Shove(soldier, self, normal, kAllyShove, kAllyShoveTime);
@@ -174,7 +174,7 @@ void TakeContact(OBJ_tdst_GameObject *soldier, AI_tdst_Instance *self) {
         return;
     }
     int32_t behaviour = 0;
-    OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat);
+    OBJ_tdst_GameObject *combat = g_frameRefs.Object(kFrameKeyCombat);
     if ((bits & kAllyBit) && combat) ActorModel_fn_Dispatch(combat, &behaviour, AIModel_Ref(other));
     if ((bits & kAllyBit) && behaviour != kCalmBehaviour)
         MeetAlly(soldier, self, other, normal);
@@ -191,7 +191,7 @@ void FollowTarget(OBJ_tdst_GameObject *soldier, AI_tdst_Instance *self, OBJ_tdst
         AI_EvalFunc_DYNSpeedGet_C(target, &speed);
         CombatActor::VellEnemy_fn_PushSpeedHistory(soldier, &speed);
     }
-    const V at = PositionOf(target), own = S::mv_Position(self);
+    const V at = FramePositionOf(target), own = S::mv_Position(self);
     S::mf_Distance(self) = std::hypot(at.x - own.x, at.y - own.y);
     S::mf_Closeness(self) = std::fabs(at.z - own.z);
     S::mf_TargetSpeed(self) = AI_EvalFunc_DYNSpeedNormGet_C(target);
@@ -199,7 +199,7 @@ void FollowTarget(OBJ_tdst_GameObject *soldier, AI_tdst_Instance *self, OBJ_tdst
     if ((force || AI_EvalFunc_AIEveryOtherFrame_C(soldier)) && S::mi_SpecialState(self) == 0 &&
         !(AI_EvalFunc_ACTItemFlagsGet_C(soldier) & kSkipLayoutItemFlag))
         VellMan_fn_UpdateLayoutPoint(soldier);
-    V p = Sub(at, S::mv_LayoutPoint(self));
+    V p = FrameSub(at, S::mv_LayoutPoint(self));
     p.z = 0.0f;
     Vec3_NormalizeIfNotNull(&p);
     const V toTarget = S::mv_ToTargetDir(self);
@@ -233,23 +233,23 @@ void Fight(OBJ_tdst_GameObject *soldier, AI_tdst_Instance *self, bool force) {
 } // namespace
 
 int VellMan_FrameUpdateTrack() {
-    OBJ_tdst_GameObject *soldier = Soldier();
+    OBJ_tdst_GameObject *soldier = FrameSoldier();
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     AI_tdst_Instance *self = Self();
-    g_refs.Refresh();
+    g_frameRefs.Refresh();
     CombatActor::VellEnemy_fn_LeaveBlockedCell(soldier);
     Enemy_fn_CheckAllowedZone(soldier);
     V speed{};
     AI_EvalFunc_DYNSpeedGet_C(soldier, &speed);
     S::mf_SideSpeed(self) = std::fabs(speed.y);
-    const V at = PositionOf(soldier);
+    const V at = FramePositionOf(soldier);
     if (AI_EvalFunc_GRIDCellGet_C(&at) != kOwnMark) S::mv_LastFreePosition(self) = S::mv_Position(self);
     VellEnemy_fn_StorePlacement(soldier);
     CheckStillness(soldier, self);
     RunLibrarySteps(soldier);
     if (!Alive(self)) return AIModel_C_TrackDone;
     const float now = AI_EvalFunc_TIMEGet_C();
-    if (CombatMgrWords::Paused()) {
+    if (Global::fn_IsPaused()) {
         S::mf_PauseLength(self) = now - S::mf_LandingTime(self);
         S::mf_LandingTime(self) = now;
     } else if (!AI_EvalFunc_COLReportExists_C(soldier, kGroundReports) &&
@@ -264,7 +264,7 @@ int VellMan_FrameUpdateTrack() {
 void VellEnemy_fn_StorePlacement(OBJ_tdst_GameObject *soldier) {
     S::Procedure scope(soldier);
     AI_tdst_Instance *self = Self();
-    const V at = PositionOf(soldier), sight = SightOf(soldier);
+    const V at = FramePositionOf(soldier), sight = FrameSightOf(soldier);
     S::mv_Position(self) = at;
     S::mv_Facing(self) = sight;
     if (AI_EvalFunc_GRIDCountGet_C() < 1) return;
@@ -290,10 +290,10 @@ void Enemy_fn_FallOutOfWorld(OBJ_tdst_GameObject *soldier) {
     AI_tdst_Instance *self = Self();
     S::mi_ReservePoints(self) = S::mi_Life(self) = 0;
     S::mf_DieWith88(self) = 0.0f;
-    g_refs.Refresh();
+    g_frameRefs.Refresh();
     int32_t state = 0;
-    if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat)) CombatManager_fn_GetState(combat, &state);
-    OBJ_tdst_GameObject *rewind = g_refs.Object(kKeyRewind);
+    if (OBJ_tdst_GameObject *combat = g_frameRefs.Object(kFrameKeyCombat)) CombatManager_fn_GetState(combat, &state);
+    OBJ_tdst_GameObject *rewind = g_frameRefs.Object(kKeyRewind);
     if (!state && rewind) VCR_Manager_fn_DrainRewindBudget(rewind, kFallDrain);
     if (S::mf_DissolveDeath(self) > 0.0f) {
         Enemy_fn_StartDeathEffects(soldier);
@@ -306,9 +306,9 @@ void Enemy_fn_FallOutOfWorld(OBJ_tdst_GameObject *soldier) {
 
 namespace {
 
-const AI_tdst_CompiledRow kRows[] = {{VellMan_C_FrameUpdateKey, VellMan_FrameUpdateTrack}};
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+const AI_tdst_CompiledRow kFrameRows[] = {{VellMan_C_FrameUpdateKey, VellMan_FrameUpdateTrack}};
+AI_tdst_CompiledList g_frameList{kFrameRows, int32_t(std::size(kFrameRows)), nullptr};
 
 } // namespace
 
-void VellManFrame_Register() { AI_RegisterCompiledList(&g_list); }
+void VellManFrame_Register() { AI_RegisterCompiledList(&g_frameList); }

@@ -59,19 +59,17 @@ using S = SlotsVellMan;
 constexpr uint32_t kCompanionWeaponModel = 0x32000f85, kHeroStandIn = 0x057ccbb2, kEndsHurts = 0x32002491;
 constexpr uint32_t kCounterSound = 0xf00300ec, kStaggerSound = 0xf00300eb;
 enum {
-    kKeyCombat,
-    kKeyGlobal,
-    kKeyRewind,
+    kHurtKeyCombat,
+    kHurtKeyRewind,
     kKeyHero,
     kKeyCompanionWeapon,
     kKeyHeroStandIn,
     kKeyEndsHurts,
     kKeyCounterSound,
     kKeyStaggerSound,
-    kKeys
+    kHurtKeys
 };
-RefCache<kKeys> g_refs(std::array<AIModel_tdst_Key, kKeys>{{{'(', AIModel_C_Key_CombatManager},
-                                                            {'(', AIModel_C_Key_Global},
+RefCache<kHurtKeys> g_hurtRefs(std::array<AIModel_tdst_Key, kHurtKeys>{{{'(', AIModel_C_Key_CombatManager},
                                                             {'(', AIModel_C_Key_RewindManager},
                                                             {'(', AIModel_C_Key_Hero},
                                                             {'*', kCompanionWeaponModel},
@@ -80,7 +78,7 @@ RefCache<kKeys> g_refs(std::array<AIModel_tdst_Key, kKeys>{{{'(', AIModel_C_Key_
                                                             {'/', kCounterSound},
                                                             {'/', kStaggerSound}}});
 
-constexpr int32_t kNoAction = -1, kSoundGroup = 2;
+constexpr int32_t kHurtNoAction = -1, kSoundGroup = 2;
 // Hurt kinds, attack types and break classes.
 constexpr int32_t kDeadly = 1, kKnockBack = 2, kBlow = 4, kHeavyKnockBack = 6;
 constexpr int32_t kStrongAttack = 3, kGuardedAttack = 6, kGuardBreak = 7;
@@ -91,44 +89,36 @@ constexpr uint32_t kEventHit = 1, kEventKnock = 3, kEventDefended = 4, kEventStr
 constexpr int32_t kFalling = 2, kHeld = 3, kSpecial9 = 9, kBlockingBehaviour = 80, kClassOfTheHeld = 256;
 constexpr int32_t kFallingFlags = 0x38000, kOptionsAimAtHero = 0x800;
 constexpr int32_t kFatalAction = 87, kCrumbleAction = 95, kKillReaction = 42;
-constexpr uint32_t kContinuation = 0x80000000u;
+constexpr uint32_t kHurtContinuation = 0x80000000u;
 constexpr int32_t kCounterMask = 512, kMadeUnhurt = 4, kBlockedItem = 0x8000, kTargetEngagedCode = 334;
 constexpr float kDeadlyDrain = 0.3f, kFatalDrain = 1.0f, kCounterTimers = 3.5f, kFarRange = 1e8f;
 constexpr float kFacesAttacker = 0.707107f, kBlockHoldBack = 0.75f, kStateNineDamage = 10.0f;
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
 bool Is(OBJ_tdst_GameObject *object, int key) {
-    const auto *model = Mem_WordTo<AI_tdst_Model>(g_refs.Value(key));
+    const auto *model = Mem_WordTo<AI_tdst_Model>(g_hurtRefs.Value(key));
     return object && model && AI_EvalFunc_AIModelIs_C(object, model);
 }
 
 OBJ_tdst_GameObject *Main(int32_t entry) { return AI_EvalFunc_AIGlobalGet_C(entry); }
 
-MATH_tdst_Vector PositionOf(OBJ_tdst_GameObject *object) {
+MATH_tdst_Vector HurtPositionOf(OBJ_tdst_GameObject *object) {
     MATH_tdst_Vector p{};
     AI_EvalFunc_OBJPosGet_C(object, &p);
     return p;
 }
 
-bool Paused() {
-    int32_t positive = 0;
-    if (OBJ_tdst_GameObject *global = g_refs.Object(kKeyGlobal)) Global::fni_IsCounterPositive(global, &positive);
-    return positive != 0;
-}
-
 int32_t CombatState() {
     int32_t state = 0;
-    if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat)) CombatManager_fn_GetState(combat, &state);
+    if (OBJ_tdst_GameObject *combat = g_hurtRefs.Object(kHurtKeyCombat)) CombatManager_fn_GetState(combat, &state);
     return state;
 }
 
-void Drain(float seconds) {
-    if (OBJ_tdst_GameObject *rewind = g_refs.Object(kKeyRewind)) VCR_Manager_fn_DrainRewindBudget(rewind, seconds);
+void HurtDrain(float seconds) {
+    if (OBJ_tdst_GameObject *rewind = g_hurtRefs.Object(kHurtKeyRewind)) VCR_Manager_fn_DrainRewindBudget(rewind, seconds);
 }
 
 uint32_t StateWord() { return uint32_t(S::mi_ComboState(Self())); }
-bool Has(uint32_t bits) { return (StateWord() & bits) != 0; }
+bool HurtHas(uint32_t bits) { return (StateWord() & bits) != 0; }
 bool MaskHas(uint32_t bits) { return (uint32_t(S::mi_DefenceMask(Self())) & bits) != 0; }
 void Event(OBJ_tdst_GameObject *soldier, uint32_t event) { CombatActor::VellEnemy_fn_UpdateStateFlags(soldier, event); }
 
@@ -139,37 +129,37 @@ int32_t Test(void (*predicate)(OBJ_tdst_GameObject *, int32_t *), OBJ_tdst_GameO
 }
 
 OBJ_tdst_GameObject *Attacker() { return AIModel_ResolveRef(S::mo_Attacker(Self())); }
-OBJ_tdst_GameObject *Target() { return AIModel_ResolveRef(S::mo_Target(Self())); }
+OBJ_tdst_GameObject *HurtTarget() { return AIModel_ResolveRef(S::mo_Target(Self())); }
 
 // The combat manager lets an actor of the soldier's type take the actor as an attacker.
-bool Accepts(uint32_t actor) {
+bool HurtAccepts(uint32_t actor) {
     int32_t may = 0;
-    if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat))
+    if (OBJ_tdst_GameObject *combat = g_hurtRefs.Object(kHurtKeyCombat))
         ActorModel_fn_Dispatch4(combat, &may, actor, S::mi_ActorType(Self()));
     return may != 0;
 }
 
 void ClearSlotAttack(OBJ_tdst_GameObject *soldier) {
-    OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat);
-    if (combat && Target()) CombatMgr_fn_SetSlotAttackState(combat, S::mo_Target(Self()), AIModel_Ref(soldier), 0);
+    OBJ_tdst_GameObject *combat = g_hurtRefs.Object(kHurtKeyCombat);
+    if (combat && HurtTarget()) CombatMgr_fn_SetSlotAttackState(combat, S::mo_Target(Self()), AIModel_Ref(soldier), 0);
 }
 
-int32_t Registered(OBJ_tdst_GameObject *soldier, int32_t action) {
-    int32_t word = kNoAction;
+int32_t HurtRegistered(OBJ_tdst_GameObject *soldier, int32_t action) {
+    int32_t word = kHurtNoAction;
     CombatActor::fni_GetRegisteredAction(soldier, &word, action);
     return word;
 }
 
 // A counter-attack: a counter combo with continuation, the target left alone for a while, the sound.
-void Counter(OBJ_tdst_GameObject *soldier) {
+void HurtCounter(OBJ_tdst_GameObject *soldier) {
     AI_tdst_Instance *self = Self();
-    int32_t combo = kNoAction;
+    int32_t combo = kHurtNoAction;
     VellEnemy_fn_SelectCombo(soldier, &combo, S::mi_RequestedAction(self), 0, kCounterMask);
-    if (combo != kNoAction) Enemy_fn_StartAction(soldier, combo, 1, 0);
+    if (combo != kHurtNoAction) Enemy_fn_StartAction(soldier, combo, 1, 0);
     Event(soldier, kEventDefended);
-    if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat))
+    if (OBJ_tdst_GameObject *combat = g_hurtRefs.Object(kHurtKeyCombat))
         CombatActor::CombatMgr_fn_SetLayoutTimers(combat, S::mo_Target(self), kCounterTimers);
-    AI_EvalFunc_SNDCall_C(soldier, kSoundGroup, g_refs.Value(kKeyCounterSound));
+    AI_EvalFunc_SNDCall_C(soldier, kSoundGroup, g_hurtRefs.Value(kKeyCounterSound));
 }
 
 // The fatal action: the dissolving death's 95 (its crumble started) or the plain fall 87.
@@ -212,7 +202,7 @@ bool Admitted(OBJ_tdst_GameObject *soldier, AI_tdst_Message &m, int32_t *out) {
         Spawner_fn_bLetsActorGo(spawner, &letsGo);
     if (!letsGo) return false;
     const int32_t special = S::mi_SpecialState(self);
-    if (Paused() || S::mi_Busy(self) || !S::mi_WeaponsAttached(self) || special == 8 || special == 10 ||
+    if (Global::fn_IsPaused() || S::mi_Busy(self) || !S::mi_WeaponsAttached(self) || special == 8 || special == 10 ||
         special == 11 || (S::mi_BehaviourFlags(self) & kFallingFlags)) {
         ClearSlotAttack(soldier);
         return false;
@@ -248,8 +238,8 @@ void Interrupt(OBJ_tdst_GameObject *soldier, const AI_tdst_Message &m) {
     VellMan_fn_ClearDestination(soldier);
     Enemy_fn_ResetAttackState(soldier);
     S::mi_HurtAwaitingSlot(self) = 1;
-    OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat);
-    if (Target()) {
+    OBJ_tdst_GameObject *combat = g_hurtRefs.Object(kHurtKeyCombat);
+    if (HurtTarget()) {
         if (combat) {
             CombatMgr_fn_StampHeroTargeted(combat, S::mo_Target(self));
             CombatMgr_fn_RegisterHit(combat, S::mo_Target(self));
@@ -272,23 +262,23 @@ void Interrupt(OBJ_tdst_GameObject *soldier, const AI_tdst_Message &m) {
 }
 
 // Step 13's block: the block action (or none while held or blocking already), -1 when none.
-int32_t Block(OBJ_tdst_GameObject *soldier) {
+int32_t HurtBlock(OBJ_tdst_GameObject *soldier) {
     AI_tdst_Instance *self = Self();
     const float now = AI_EvalFunc_TIMEGet_C();
     Event(soldier, kEventDefended);
     S::mi_Blocking(self) = 1;
     ClearSlotAttack(soldier);
     S::mf_BlockTimer(self) = now - S::mf_BlockLead(self);
-    int32_t action = kNoAction;
+    int32_t action = kHurtNoAction;
     if (S::mi_SpecialState(self) != kHeld && S::mi_BehaviourNumber(self) != kBlockingBehaviour) {
         if (Attacker()) {
             uint32_t chosen = 0;
             VellMan_fn_PickAttackerTarget(soldier, &chosen, S::mo_Attacker(self));
-            if (AIModel_ResolveRef(chosen) != Target() && AIModel_ResolveRef(chosen) == Main(0)) {
+            if (AIModel_ResolveRef(chosen) != HurtTarget() && AIModel_ResolveRef(chosen) == Main(0)) {
                 S::mo_Target(self) = chosen;
                 VellEnemy_fn_UpdateTargetVectors(soldier, Main(0));
             }
-            if (!Target()) AIModel_Trace("AI Error: Cannot have a hurt without any target");
+            if (!HurtTarget()) AIModel_Trace("AI Error: Cannot have a hurt without any target");
             if (Test(Enemy_fn_bIsReadyToParry, soldier))
                 S::mi_BlockCount(self) = 0;
             else if (Test(Enemy_fn_bBlockedInTime, soldier))
@@ -301,12 +291,12 @@ int32_t Block(OBJ_tdst_GameObject *soldier) {
     ++S::mi_BlockCount(self);
     S::mi_BlockHits(self) = 0;
     S::mf_BlockStart(self) = now;
-    if (!Accepts(S::mo_Attacker(self))) S::mf_BlockStart(self) -= kBlockHoldBack * S::mf_BlockHold(self);
+    if (!HurtAccepts(S::mo_Attacker(self))) S::mf_BlockStart(self) -= kBlockHoldBack * S::mf_BlockHold(self);
     Enemy_fn_ClearHurt(soldier);
     CombatActor::VellEnemy_fn_AdvanceBlockTimer(soldier);
     const MATH_tdst_Vector sight = S::mv_Facing(self), from = S::mv_TargetToSoldier(self);
     if (sight.x * from.x + sight.y * from.y + sight.z * from.z > kFacesAttacker)
-        VellEnemy_fn_SetSight(soldier, Target(), 1.0f, 0);
+        VellEnemy_fn_SetSight(soldier, HurtTarget(), 1.0f, 0);
     return action;
 }
 
@@ -319,8 +309,8 @@ Hit KnockBack(OBJ_tdst_GameObject *soldier, int32_t kind) {
     if ((special != 0 && special != 1) || S::mf_DissolveDeath(self) <= 0.0f) return Hit::Ends;
     Event(soldier, kEventKnock);
     if (kind == kKnockBack) {
-        if (OBJ_tdst_GameObject *hero = g_refs.Object(kKeyHero)) {
-            const MATH_tdst_Vector from = PositionOf(hero);
+        if (OBJ_tdst_GameObject *hero = g_hurtRefs.Object(kKeyHero)) {
+            const MATH_tdst_Vector from = HurtPositionOf(hero);
             Enemy_fn_SetProximity(soldier, &from);
         }
         if (S::mf_KnockbackTimer(self) == 0.0f) {
@@ -340,25 +330,25 @@ Hit TakeHit(OBJ_tdst_GameObject *soldier, int32_t *out, int32_t *action) {
     AI_tdst_Instance *self = Self();
     *out = VellMan_C_HurtTaken;
     if (S::mi_BreakClass(self) == kBreaksAndStaggers && S::mi_Blocking(self)) S::mi_BlockedEnough(self) = 1;
-    if (Has(0x80000) && S::mi_Counters(self) > 0) {
+    if (HurtHas(0x80000) && S::mi_Counters(self) > 0) {
         S::mi_Counters(self) = 0;
         Event(soldier, kEventDefended);
     }
-    if (S::mi_Blocking(self) && ((Has(32) && MaskHas(0x100)) || (Has(8192) && MaskHas(0x200)) ||
-                                 (!Has(0x80000000u) && Test(Enemy_fn_bIsExposed, soldier))))
+    if (S::mi_Blocking(self) && ((HurtHas(32) && MaskHas(0x100)) || (HurtHas(8192) && MaskHas(0x200)) ||
+                                 (!HurtHas(0x80000000u) && Test(Enemy_fn_bIsExposed, soldier))))
         S::mi_BlockedEnough(self) = 1;
     S::mi_Blocking(self) = 0;
     const bool staggered = S::mi_BlockedEnough(self) != 0;
     if (staggered) {
         const int32_t limit = S::mi_CounterAttackLimit(self);
         if (MaskHas(0x40000000) && limit != -1 && S::mi_CounterAttacks(self) < limit) {
-            Counter(soldier);
+            HurtCounter(soldier);
             ++S::mi_CounterAttacks(self);
             *out = VellMan_C_HurtCountered;
             return Hit::Ends;
         }
         S::mi_CounterAttackLimit(self) = 0;
-        AI_EvalFunc_SNDCall_C(soldier, kSoundGroup, g_refs.Value(kKeyStaggerSound));
+        AI_EvalFunc_SNDCall_C(soldier, kSoundGroup, g_hurtRefs.Value(kKeyStaggerSound));
         Event(soldier, kEventDefended);
         Enemy_fn_StartStagger(soldier, S::mf_BlockLead(self));
         *out = VellMan_C_HurtStaggered;
@@ -382,7 +372,7 @@ Hit TakeHit(OBJ_tdst_GameObject *soldier, int32_t *out, int32_t *action) {
     int32_t fatal = 0;
     Enemy_fn_bIsFatalHit(soldier, &fatal, damage);
     if (fatal) {
-        if (!CombatState()) Drain(kFatalDrain);
+        if (!CombatState()) HurtDrain(kFatalDrain);
         const bool crumbles = S::mf_DissolveDeath(self) > 0.0f;
         FatalAction(soldier, crumbles);
         if (crumbles && S::mi_WindowCheck(self)) PlayFatalParticles();
@@ -394,22 +384,22 @@ Hit TakeHit(OBJ_tdst_GameObject *soldier, int32_t *out, int32_t *action) {
     VellEnemy_fn_SetValue(soldier, 0.0f);
     VellEnemy_fn_SetValue2(soldier, 0.0f);
     if (!staggered && kind == kBlow && S::mi_HurtCode(self) == 1) Enemy_fn_RequestWound(soldier);
-    if (Accepts(S::mo_Attacker(self))) ++S::mi_BlockHits(self);
+    if (HurtAccepts(S::mo_Attacker(self))) ++S::mi_BlockHits(self);
     if (kind == kBlow || kind == kHeavyKnockBack) {
         if (special == 0) {
             uint32_t chosen = 0;
             VellMan_fn_PickAttackerTarget(soldier, &chosen, S::mo_Attacker(self));
-            if (!AIModel_ResolveRef(chosen) && !Target()) {
+            if (!AIModel_ResolveRef(chosen) && !HurtTarget()) {
                 AIModel_Trace("AI Error: Invalid Hurt Message Target");
                 if (Main(0)) OrderTarget(soldier, AIModel_Ref(Main(0)));
-            } else if (AIModel_ResolveRef(chosen) && AIModel_ResolveRef(chosen) != Target()) {
+            } else if (AIModel_ResolveRef(chosen) && AIModel_ResolveRef(chosen) != HurtTarget()) {
                 OrderTarget(soldier, chosen);
             }
-        } else if (Is(Attacker(), kKeyEndsHurts) || (Attacker() != Target() && Attacker() != Main(0))) {
+        } else if (Is(Attacker(), kKeyEndsHurts) || (Attacker() != HurtTarget() && Attacker() != Main(0))) {
             return Hit::Ends;
         }
     }
-    if (Target() && Target() == Main(1)) AI_EvalFunc_MSGSendSimple_C(Target(), 2, kTargetEngagedCode);
+    if (HurtTarget() && HurtTarget() == Main(1)) AI_EvalFunc_MSGSendSimple_C(HurtTarget(), 2, kTargetEngagedCode);
     if (S::mf_BlockTimer(self) == 0.0f) S::mf_BlockTimer(self) = AI_EvalFunc_TIMEGet_C();
     VellMan_fn_GetHurtReaction(soldier, action);
     return Hit::Goes;
@@ -417,13 +407,13 @@ Hit TakeHit(OBJ_tdst_GameObject *soldier, int32_t *out, int32_t *action) {
 
 // Step 14: the reaction through the behaviour switch, its number with the next item's continuation bit.
 void React(OBJ_tdst_GameObject *soldier, int32_t word) {
-    if (word == kNoAction) return;
+    if (word == kHurtNoAction) return;
     int32_t changed = 0;
     fn_ChangeBehavior(soldier, &changed, word);
     const int32_t classByte = int32_t(uint32_t(word) >> 24);
     if (!classByte) AIModel_Trace("AI Error: Invalid Action Status");
     S::mi_ActionFlags(Self()) = classByte;
-    const uint32_t continuation = (AI_EvalFunc_ACTNextItemGet_C(soldier) & 1) ? kContinuation : 0u;
+    const uint32_t continuation = (AI_EvalFunc_ACTNextItemGet_C(soldier) & 1) ? kHurtContinuation : 0u;
     CombatActor::fn_SetAction(soldier, int32_t((uint32_t(word) & 0xffffu) | continuation));
 }
 
@@ -433,7 +423,7 @@ struct Rule {
 };
 bool AnyHolds(std::initializer_list<Rule> rules) {
     for (const Rule &r : rules)
-        if (Has(r.state) && MaskHas(r.mask)) return true;
+        if (HurtHas(r.state) && MaskHas(r.mask)) return true;
     return false;
 }
 
@@ -460,7 +450,7 @@ int32_t TargetRules() {
 
 void VellMan_fn_DecodeHurtMessage(OBJ_tdst_GameObject *soldier, const AI_tdst_Message *message) {
     S::Procedure scope(soldier);
-    g_refs.Refresh();
+    g_hurtRefs.Refresh();
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *sender = AIModel_ResolveRef(message->st_Sender.ul_Word);
     if (sender && sender == AIModel_ResolveRef(S::mo_WeaponOwner(self))) return;
@@ -479,7 +469,7 @@ void VellMan_fn_DecodeHurtMessage(OBJ_tdst_GameObject *soldier, const AI_tdst_Me
     if (Is(sender, kKeyCompanionWeapon) && Main(1)) attacker = Main(1);
     S::mo_Attacker(self) = attacker ? AIModel_Ref(attacker) : 0;
     if (attacker) {
-        const MATH_tdst_Vector at = PositionOf(attacker), own = S::mv_Position(self);
+        const MATH_tdst_Vector at = HurtPositionOf(attacker), own = S::mv_Position(self);
         S::mv_AttackerPosition(self) = at;
         MATH_tdst_Vector to{at.x - own.x, at.y - own.y, at.z - own.z};
         const float length = std::sqrt(to.x * to.x + to.y * to.y + to.z * to.z);
@@ -504,7 +494,7 @@ void VellMan_fn_ProcessHurtMessage(OBJ_tdst_GameObject *soldier, int32_t *out, c
     // An object of the soldier's model without its whole block takes no blow (the refusal is logged).
     if (!S::Fits(AI_InstanceOf(soldier))) return;
     S::Procedure scope(soldier);
-    g_refs.Refresh();
+    g_hurtRefs.Refresh();
     AI_tdst_Instance *self = Self();
     AI_tdst_Message m = *message;
     if (!Admitted(soldier, m, out)) return;
@@ -514,7 +504,7 @@ void VellMan_fn_ProcessHurtMessage(OBJ_tdst_GameObject *soldier, int32_t *out, c
     const int32_t event = S::mi_HurtEvent(self);
     Event(soldier, event == 1 || event == 2 ? kEventStruck : kind == kHeavyKnockBack ? kEventKnock : kEventHit);
     if (S::mi_Guarding(self) && S::mi_BlockMode(self) != kGuardBreak &&
-        (Has(0x8000000) || Has(32) || Has(8192) || (S::mi_HurtOptions(self) & 2)))
+        (HurtHas(0x8000000) || HurtHas(32) || HurtHas(8192) || (S::mi_HurtOptions(self) & 2)))
         S::mi_BlockMode(self) = kGuardBreak;
     static constexpr int32_t kBreakNeeds[] = {0, 0x1000, 0x400, 0x800};
     const int32_t power = S::mi_PowerClass(self);
@@ -523,7 +513,7 @@ void VellMan_fn_ProcessHurtMessage(OBJ_tdst_GameObject *soldier, int32_t *out, c
         S::mi_BreakClass(self) = 0;
 
     if (kind == kDeadly) {
-        if (!CombatState()) Drain(kDeadlyDrain);
+        if (!CombatState()) HurtDrain(kDeadlyDrain);
         const bool crumbles = S::mf_DissolveDeath(self) > 0.0f;
         if (crumbles) Enemy_fn_StartDeathEffects(soldier);
         CombatActor::fn_SetAction(soldier, crumbles ? kCrumbleAction : kFatalAction);
@@ -539,18 +529,18 @@ void VellMan_fn_ProcessHurtMessage(OBJ_tdst_GameObject *soldier, int32_t *out, c
         return;
     }
     const int32_t counterLimit = S::mi_CounterLimit(self);
-    if ((uint32_t(S::mi_DefenceMask(self)) & 0x80000000u) && Has(0x80000) && counterLimit != -1 &&
+    if ((uint32_t(S::mi_DefenceMask(self)) & 0x80000000u) && HurtHas(0x80000) && counterLimit != -1 &&
         S::mi_Counters(self) < counterLimit) {
-        Counter(soldier);
+        HurtCounter(soldier);
         ++S::mi_Counters(self);
         Enemy_fn_ClearHurt(soldier);
         *out = VellMan_C_HurtCountered;
         return;
     }
-    int32_t block = 0, reaction = kNoAction;
+    int32_t block = 0, reaction = kHurtNoAction;
     VellMan_fn_ShouldBlockHurt(soldier, &block);
     if (block) {
-        reaction = Block(soldier);
+        reaction = HurtBlock(soldier);
         *out = VellMan_C_HurtBlocked;
     } else if (TakeHit(soldier, out, &reaction) == Hit::Ends) {
         Enemy_fn_ClearHurt(soldier);
@@ -562,7 +552,7 @@ void VellMan_fn_ProcessHurtMessage(OBJ_tdst_GameObject *soldier, int32_t *out, c
 
 void VellMan_fn_ShouldBlockHurt(OBJ_tdst_GameObject *soldier, int32_t *out) {
     S::Procedure scope(soldier);
-    g_refs.Refresh();
+    g_hurtRefs.Refresh();
     AI_tdst_Instance *self = Self();
     *out = 0;
     const int32_t kind = S::mi_DamageMode(self);
@@ -574,9 +564,9 @@ void VellMan_fn_ShouldBlockHurt(OBJ_tdst_GameObject *soldier, int32_t *out) {
     if (S::mi_BreakClass(self) == kBreaksAndStaggers || (S::mi_CounterLimit(self) != -1 && S::mi_Counters(self) >= 1))
         return;
     const int32_t special = S::mi_SpecialState(self);
-    if (Attacker() && Attacker() == Target() && Has(0x80000000u)) {
+    if (Attacker() && Attacker() == HurtTarget() && HurtHas(0x80000000u)) {
         int32_t owned = 0;
-        if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat))
+        if (OBJ_tdst_GameObject *combat = g_hurtRefs.Object(kHurtKeyCombat))
             CombatManager_fn_bIsOwnerGlobalActor(combat, &owned);
         if (special || Test(Enemy_fn_HasHits, soldier) || CombatState() || owned) return;
         const int32_t rule = TargetRules();
@@ -605,41 +595,41 @@ void VellMan_fn_ShouldBlockHurt(OBJ_tdst_GameObject *soldier, int32_t *out) {
 
 void VellMan_fn_GetHurtReaction(OBJ_tdst_GameObject *soldier, int32_t *out) {
     S::Procedure scope(soldier);
-    g_refs.Refresh();
+    g_hurtRefs.Refresh();
     AI_tdst_Instance *self = Self();
-    *out = kNoAction;
+    *out = kHurtNoAction;
     const int32_t kind = S::mi_DamageMode(self), type = S::mi_BlockMode(self), special = S::mi_SpecialState(self);
     const bool heroAttacks = Attacker() && Attacker() == Main(0);
     if (kind == kDeadly) {
-        *out = Registered(soldier, kKillReaction);
+        *out = HurtRegistered(soldier, kKillReaction);
         return;
     }
     if (type == kGuardedAttack) {
         if (S::mi_HeavyReaction(self) && Test(Enemy_fn_HasHits, soldier) && (special == 0 || special == 1))
-            *out = Registered(soldier, 95);
+            *out = HurtRegistered(soldier, 95);
         return;
     }
     if (special == kSpecial9) {
-        if (S::mi_SpecialReactions(self) && heroAttacks) *out = Registered(soldier, 74);
+        if (S::mi_SpecialReactions(self) && heroAttacks) *out = HurtRegistered(soldier, 74);
         return;
     }
     if (type == kGuardBreak) {
-        if (S::mi_SpecialReactions(self) && heroAttacks && S::mi_Guarding(self)) *out = Registered(soldier, 76);
+        if (S::mi_SpecialReactions(self) && heroAttacks && S::mi_Guarding(self)) *out = HurtRegistered(soldier, 76);
         return;
     }
     const int32_t direction = S::mi_HurtDirection(self);
     if (S::mi_Life(self) > 0) {
         if (Test(Enemy_fn_bIsExposed, soldier)) {
-            *out = Registered(soldier, 126);
+            *out = HurtRegistered(soldier, 126);
             return;
         }
         const MATH_tdst_Vector sight = S::mv_Facing(self), from = S::mv_FromTarget(self);
-        if (!Target() || sight.x * from.x + sight.y * from.y + sight.z * from.z < 0.0f) {
-            const int32_t targetAction = Target() ? AI_EvalFunc_ACTCurrentActionGet_C(Target()) : kNoAction;
+        if (!HurtTarget() || sight.x * from.x + sight.y * from.y + sight.z * from.z < 0.0f) {
+            const int32_t targetAction = HurtTarget() ? AI_EvalFunc_ACTCurrentActionGet_C(HurtTarget()) : kHurtNoAction;
             const bool sweep = targetAction == 450 || targetAction == 451;
-            *out = Registered(soldier, direction == 1 ? 28 : direction == 2 ? 27 : sweep ? 122 : 23);
+            *out = HurtRegistered(soldier, direction == 1 ? 28 : direction == 2 ? 27 : sweep ? 122 : 23);
         } else {
-            *out = Registered(soldier, direction == 1 ? 27 : direction == 2 ? 28 : 24);
+            *out = HurtRegistered(soldier, direction == 1 ? 27 : direction == 2 ? 28 : 24);
         }
         return;
     }
@@ -648,12 +638,12 @@ void VellMan_fn_GetHurtReaction(OBJ_tdst_GameObject *soldier, int32_t *out) {
     } else if (type == kGuardBreak) {
         AIModel_Trace("Should Ignore All Hurt Message");
     } else if (special == kSpecial9) {
-        *out = Registered(soldier, 74);
+        *out = HurtRegistered(soldier, 74);
     } else if (type == kStrongAttack || special == kFalling) {
         const int32_t current = AI_EvalFunc_ACTCurrentActionGet_C(soldier);
-        *out = Registered(soldier, current == 88 || current == 87 ? 88 : 87);
+        *out = HurtRegistered(soldier, current == 88 || current == 87 ? 88 : 87);
     } else if (special == 1 && S::mi_TurnReactions(self) == 0 && S::mf_DissolveDeath(self) == 0.0f) {
-        *out = Registered(soldier, 121);
+        *out = HurtRegistered(soldier, 121);
     } else if (special == 0 || special == 1) {
         VellMan_fn_GetTurnHitAction(soldier, out);
     }
@@ -661,28 +651,28 @@ void VellMan_fn_GetHurtReaction(OBJ_tdst_GameObject *soldier, int32_t *out) {
 
 void VellMan_fn_PickAttackerTarget(OBJ_tdst_GameObject *soldier, uint32_t *out, uint32_t attacker) {
     S::Procedure scope(soldier);
-    g_refs.Refresh();
+    g_hurtRefs.Refresh();
     AI_tdst_Instance *self = Self();
     *out = S::mo_Target(self);
     OBJ_tdst_GameObject *given = AIModel_ResolveRef(attacker);
-    OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat);
-    if (!given || given == Target() || !combat) return;
+    OBJ_tdst_GameObject *combat = g_hurtRefs.Object(kHurtKeyCombat);
+    if (!given || given == HurtTarget() || !combat) return;
     uint32_t candidate = attacker;
-    if (!Accepts(candidate)) {
+    if (!HurtAccepts(candidate)) {
         OBJ_tdst_GameObject *standIn = nullptr;
         ActorModel_fn_GetAlternative(combat, &standIn, attacker);
         candidate = standIn ? AIModel_Ref(standIn) : 0;
-        if (!candidate || !Accepts(candidate)) return;
+        if (!candidate || !HurtAccepts(candidate)) return;
     }
     CombatMgr_fn_ChooseTarget(combat, out, candidate, S::mo_Target(self));
 }
 
 void VellMan_fn_BuildAttackerOrder(OBJ_tdst_GameObject *soldier, AI_tdst_Message *out, const AI_tdst_Message *hurt) {
     S::Procedure scope(soldier);
-    g_refs.Refresh();
+    g_hurtRefs.Refresh();
     AI_tdst_Instance *self = Self();
     *out = AI_tdst_Message{};
-    OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat);
+    OBJ_tdst_GameObject *combat = g_hurtRefs.Object(kHurtKeyCombat);
     OBJ_tdst_GameObject *sender = AIModel_ResolveRef(hurt->st_Sender.ul_Word);
     const uint32_t hero = Main(0) ? AIModel_Ref(Main(0)) : 0, companion = Main(1) ? AIModel_Ref(Main(1)) : 0;
     uint32_t named = 0;
@@ -690,8 +680,8 @@ void VellMan_fn_BuildAttackerOrder(OBJ_tdst_GameObject *soldier, AI_tdst_Message
         if (combat) CombatMgr_fn_ChooseTarget(combat, &named, hero, companion);
     };
     if (S::mi_ActorFlags(self) & kOptionsAimAtHero) {
-        if (Target() != Main(0)) named = hero;
-    } else if (Target()) {
+        if (HurtTarget() != Main(0)) named = hero;
+    } else if (HurtTarget()) {
         if (Is(sender, kKeyCompanionWeapon))
             chooseMain();
         else

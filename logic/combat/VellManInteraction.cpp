@@ -58,21 +58,19 @@ constexpr int32_t kComboStarted = 2, kComboClosed = 4, kBlockSide = 5;
 constexpr int32_t kFallAction = 88, kStandingFall = 121, kStandingRetrieveAction = 96, kGroundRetrieveAction = 84;
 constexpr float kHeightBand = 1.5f, kRoomStep = 1.5f, kRoomRadius = 2.0f, kCarriedRelease = 0.75f, kEndDrain = 3.0f;
 
-enum { kKeyCombat, kKeyCamera, kKeyHero, kKeyRewind, kKeys };
-RefCache<kKeys> g_refs(std::array<AIModel_tdst_Key, kKeys>{{{'(', AIModel_C_Key_CombatManager},
+enum { kInteractionKeyCombat, kKeyCamera, kInteractionKeyHero, kInteractionKeyRewind, kInteractionKeys };
+RefCache<kInteractionKeys> g_interactionRefs(std::array<AIModel_tdst_Key, kInteractionKeys>{{{'(', AIModel_C_Key_CombatManager},
                                                             {'(', AIModel_C_Key_Camera},
                                                             {'(', AIModel_C_Key_Hero},
                                                             {'(', AIModel_C_Key_RewindManager}}});
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
-Vec PositionOf(OBJ_tdst_GameObject *object) {
+Vec InteractionPositionOf(OBJ_tdst_GameObject *object) {
     Vec p{};
     if (object) AI_EvalFunc_OBJPosGet_C(object, &p);
     return p;
 }
 
-int32_t Ask(void (*question)(OBJ_tdst_GameObject *, int32_t *), OBJ_tdst_GameObject *soldier) {
+int32_t InteractionAsk(void (*question)(OBJ_tdst_GameObject *, int32_t *), OBJ_tdst_GameObject *soldier) {
     int32_t answer = 0;
     question(soldier, &answer);
     return answer;
@@ -87,7 +85,7 @@ bool ComboHas(OBJ_tdst_GameObject *soldier, uint32_t bits) {
 // Time running at its own pace, the guard class and no special state.
 bool StandsGuard(OBJ_tdst_GameObject *soldier) {
     AI_tdst_Instance *self = Self();
-    return !Ask(Enemy_fn_IsTimeScaled, soldier) && (S::mi_SpecialFlags(self) & kGuardClass) &&
+    return !InteractionAsk(Enemy_fn_IsTimeScaled, soldier) && (S::mi_SpecialFlags(self) & kGuardClass) &&
            S::mi_SpecialState(self) == 0;
 }
 
@@ -106,9 +104,9 @@ void Disarms(OBJ_tdst_GameObject *soldier) {
 void MakeRoomAwayFrom(uint32_t value) {
     AI_tdst_Instance *self = Self();
     S::mi_BlocksInRow(self) = 0;
-    OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat);
+    OBJ_tdst_GameObject *combat = g_interactionRefs.Object(kInteractionKeyCombat);
     if (!combat) return;
-    const Vec own = S::mv_Position(self), from = PositionOf(AIModel_ResolveRef(value));
+    const Vec own = S::mv_Position(self), from = InteractionPositionOf(AIModel_ResolveRef(value));
     Vec away{own.x - from.x, own.y - from.y, own.z - from.z};
     Vec3_NormalizeIfNotNull(&away);
     Vec spot{};
@@ -119,7 +117,7 @@ void MakeRoomAwayFrom(uint32_t value) {
 void AskCameraIfLast(OBJ_tdst_GameObject *creator) {
     int32_t left = 0;
     fni_GetRemainingCount(creator, &left);
-    if (OBJ_tdst_GameObject *camera = g_refs.Object(kKeyCamera); camera && left == 1)
+    if (OBJ_tdst_GameObject *camera = g_interactionRefs.Object(kKeyCamera); camera && left == 1)
         Camera_fn_RequestReevaluation(camera);
 }
 
@@ -146,7 +144,7 @@ void EndsStandingRetrieve(OBJ_tdst_GameObject *soldier) {
 // axes, or with the sight and the third axis swapped.
 void FrameOnHeldObject(bool swapped) {
     OBJ_tdst_GameObject *carried = AIModel_ResolveRef(S::mo_Pelvis(Self()));
-    OBJ_tdst_GameObject *hero = g_refs.Object(kKeyHero);
+    OBJ_tdst_GameObject *hero = g_interactionRefs.Object(kInteractionKeyHero);
     const AI_tdst_Instance *heroVars = hero ? AI_InstanceOf(hero) : nullptr;
     OBJ_tdst_GameObject *held =
         heroVars && SlotsVantor::Fits(heroVars) ? AIModel_ResolveRef(SlotsVantor::mo_SecondWeapon(heroVars)) : nullptr;
@@ -172,12 +170,12 @@ int32_t RetrieveStanding(OBJ_tdst_GameObject *soldier, uint32_t value, OBJ_tdst_
     S::mf_Action88Start(self) = AI_EvalFunc_TIMEGet_C();
     CombatActor::VellEnemy_fn_UpdateStateFlags(soldier, kComboStarted);
     int32_t heroOwns = 0;
-    if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat))
+    if (OBJ_tdst_GameObject *combat = g_interactionRefs.Object(kInteractionKeyCombat))
         CombatManager_fn_bIsOwnerGlobalActor(combat, &heroOwns);
     const int32_t guard = S::mi_SpecialFlags(self);
     const bool guarded = ((guard & kGuardClass) && ComboHas(soldier, kComboGuard)) ||
                          ((guard & kLowGuardClass) && ComboHas(soldier, kComboLowGuard));
-    if (!Ask(Enemy_fn_IsTimeScaled, soldier) && S::mi_SpecialState(self) == 0 && !heroOwns && guarded) {
+    if (!InteractionAsk(Enemy_fn_IsTimeScaled, soldier) && S::mi_SpecialState(self) == 0 && !heroOwns && guarded) {
         Blocks(soldier);
         CombatActor::VellEnemy_fn_UpdateStateFlags(soldier, kComboClosed);
         return 0;
@@ -196,7 +194,7 @@ int32_t RetrieveStanding(OBJ_tdst_GameObject *soldier, uint32_t value, OBJ_tdst_
 // in its special state 2, or stands frozen (base 256) and unslowed.
 int32_t RetrieveRequest(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *creator) {
     AI_tdst_Instance *self = Self();
-    const float height = PositionOf(soldier).z - PositionOf(g_refs.Object(kKeyHero)).z;
+    const float height = InteractionPositionOf(soldier).z - InteractionPositionOf(g_interactionRefs.Object(kInteractionKeyHero)).z;
     if (!AI_EvalFunc_COLReportExists_C(soldier, kGround) || std::fabs(height) >= kHeightBand) return 0;
     S::mf_Action88Start(self) = AI_EvalFunc_TIMEGet_C();
     const bool lying = S::mf_DissolveDeath(self) > 0.0f && S::mi_SpecialState(self) == kGrabbedState;
@@ -218,7 +216,7 @@ int32_t RetrieveEnd(OBJ_tdst_GameObject *soldier) {
         S::mi_Life(self) = 0;
         S::mi_ReservePoints(self) = 0;
         S::mf_DieWith88(self) = 0.0f;
-        if (OBJ_tdst_GameObject *rewind = g_refs.Object(kKeyRewind))
+        if (OBJ_tdst_GameObject *rewind = g_interactionRefs.Object(kInteractionKeyRewind))
             VCR_Manager_fn_DrainRewindBudget(rewind, kEndDrain);
         Enemy_fn_EndDissolve(soldier);
     }
@@ -241,7 +239,7 @@ int32_t Perform(OBJ_tdst_GameObject *soldier, uint32_t value, int32_t type, OBJ_
         const int32_t special = S::mi_SpecialState(self);
         if (special != 0 && special != 1) return 0;
         VellEnemy_fn_UpdateTargetVectors(soldier, AIModel_ResolveRef(value));
-        const int32_t result = Ask(Enemy_fn_SideStepOrAct, soldier);
+        const int32_t result = InteractionAsk(Enemy_fn_SideStepOrAct, soldier);
         if (result == 1) MakeRoomAwayFrom(value);
         return result;
     }
@@ -277,7 +275,7 @@ int32_t Perform(OBJ_tdst_GameObject *soldier, uint32_t value, int32_t type, OBJ_
         EndsGroundRetrieve(soldier);
         return 1;
     case C_ActorInteraction_Interrupt: {
-        const int32_t result = Ask(Enemy_fn_TryInterrupt, soldier);
+        const int32_t result = InteractionAsk(Enemy_fn_TryInterrupt, soldier);
         if (result == 1) MakeRoomAwayFrom(value);
         return result;
     }
@@ -302,7 +300,7 @@ int32_t Perform(OBJ_tdst_GameObject *soldier, uint32_t value, int32_t type, OBJ_
 
 void VellMan_fn_Interaction(OBJ_tdst_GameObject *soldier, int32_t *out, uint32_t value, int32_t type) {
     S::Procedure scope(soldier);
-    g_refs.Refresh();
+    g_interactionRefs.Refresh();
     AI_tdst_Instance *self = Self();
     *out = 0;
     if (S::mi_Busy(self)) {
@@ -324,7 +322,7 @@ void VellMan_fn_Interaction(OBJ_tdst_GameObject *soldier, int32_t *out, uint32_t
     S::mi_Strafing(self) = 0;
     Enemy_fn_ClearSightFlag(soldier);
     if (target) {
-        if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat))
+        if (OBJ_tdst_GameObject *combat = g_interactionRefs.Object(kInteractionKeyCombat))
             VellEnemy_fn_StampAttackTime(combat, S::mo_Target(self));
     } else {
         AI_tdst_Message order{};

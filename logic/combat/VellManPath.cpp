@@ -60,9 +60,7 @@ enum { kKeyPathTrack, kKeyCombat, kKeys };
 RefCache<kKeys> g_refs(std::array<AIModel_tdst_Key, kKeys>{{{'\'', VellMan_C_PursueTrackKey},
                                                             {'(', AIModel_C_Key_CombatManager}}});
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
-bool Same(const Vec &a, const Vec &b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool PathSame(const Vec &a, const Vec &b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 Vec Snapped(const Vec &p) {
     Vec c{};
@@ -70,7 +68,7 @@ Vec Snapped(const Vec &p) {
     return c;
 }
 
-Vec PositionOf(OBJ_tdst_GameObject *object) {
+Vec PathPositionOf(OBJ_tdst_GameObject *object) {
     Vec p{};
     AI_EvalFunc_OBJPosGet_C(object, &p);
     return p;
@@ -78,7 +76,7 @@ Vec PositionOf(OBJ_tdst_GameObject *object) {
 
 bool OnPathTrack() { return AI_EvalFunc_AITrackIs_C(kBehaviourTrack, g_refs.Function(kKeyPathTrack)) != 0; }
 
-bool Ask(void (*test)(OBJ_tdst_GameObject *, int32_t *), OBJ_tdst_GameObject *soldier) {
+bool PathAsk(void (*test)(OBJ_tdst_GameObject *, int32_t *), OBJ_tdst_GameObject *soldier) {
     int32_t answer = 0;
     test(soldier, &answer);
     return answer != 0;
@@ -97,7 +95,7 @@ bool WayBlocked(OBJ_tdst_GameObject *soldier, const Vec &direction, float factor
     return blocked != 0;
 }
 
-void SetBit(int32_t &flags, int32_t bit, bool on) { flags = on ? flags | bit : flags & ~bit; }
+void PathSetBit(int32_t &flags, int32_t bit, bool on) { flags = on ? flags | bit : flags & ~bit; }
 
 } // namespace
 
@@ -114,7 +112,7 @@ void Enemy_fn_CheckPathTo(OBJ_tdst_GameObject *soldier, int32_t *out, const Vec 
     }
     if (AI_EvalFunc_GRIDCountGet_C() == 0 || !AI_EvalFunc_GRIDPosIsOnGrid_C(destination)) return;
     const Vec from = Snapped(S::mv_Position(self)), to = Snapped(*destination);
-    if (Same(from, to)) return;
+    if (PathSame(from, to)) return;
     AI_EvalFunc_GRIDPathOption1Set_C(0);
     AI_EvalFunc_GRIDPathOption2Set_C(0);
     Enemy_fn_RestoreGridCell(soldier);
@@ -165,7 +163,7 @@ void VellMan_fn_FollowPath(OBJ_tdst_GameObject *soldier) {
         return;
     }
     S::mi_OnPath(self) = 1;
-    const bool blocked = Ask(Enemy_fn_IsCellBlocked, soldier);
+    const bool blocked = PathAsk(Enemy_fn_IsCellBlocked, soldier);
     Vec speed{}, heading{};
     AI_EvalFunc_DYNSpeedGet_C(soldier, &speed);
     Vec3_Normalize(&heading, &speed);
@@ -176,7 +174,7 @@ void VellMan_fn_FollowPath(OBJ_tdst_GameObject *soldier) {
     else if (S::mf_LastTurnTime(self) == AI_EvalFunc_TIMEGet_C() && Vec3_Dot(&heading, &sight) > kTurnedAligned)
         tolerance = kAfterTurn;
 
-    if (blocked && OnPathTrack() && !Ask(Enemy_fn_IsAttackTimerBusy, soldier)) {
+    if (blocked && OnPathTrack() && !PathAsk(Enemy_fn_IsAttackTimerBusy, soldier)) {
         const int32_t first = std::max(i - 2, 0), second = first + 1;
         if (second < kPathPoints && SoldierCell(S::mv_Path(self, first)) &&
             SoldierCell(S::mv_Path(self, second))) {
@@ -272,7 +270,7 @@ void VellMan_fn_TeleportNearTarget(OBJ_tdst_GameObject *soldier) {
         Vec offset{};
         CombatActor::fn_GetVectorB(soldier, &offset);
         Vec3_Add(&candidate, Vec3_IsNull(&home) ? &S::mv_Path(self, 0) : &home, &offset);
-        const Vec at = PositionOf(target);
+        const Vec at = PathPositionOf(target);
         Vec away{candidate.x - at.x, candidate.y - at.y, 0.0f};
         const float range = S::mf_AttackReach(self) + S::mf_ReachExtra(self);
         Vec3_SetLength(&away, &away, Vec3_Length(&away) < range ? range - kOffsetInside : kFarOffset);
@@ -289,11 +287,11 @@ void VellMan_fn_TeleportNearTarget(OBJ_tdst_GameObject *soldier) {
                     break;
                 }
         }
-        if (Same(candidate, at)) AIModel_Trace(kOnTarget);
+        if (PathSame(candidate, at)) AIModel_Trace(kOnTarget);
         Vec free{};
         Enemy_fn_FindFreeSpot(soldier, &free, kFreeRings, &at, &candidate);
         candidate = free;
-        if (Same(candidate, at)) AIModel_Trace(kOnTarget);
+        if (PathSame(candidate, at)) AIModel_Trace(kOnTarget);
     } else if (reference) {
         Enemy_fn_GetBestTargetPosition(soldier, reference, &candidate);
     }
@@ -316,23 +314,23 @@ void VellMan_fn_UpdateSituationFlags(OBJ_tdst_GameObject *soldier) {
         S::mf_ContactGap(self) = now - S::mf_LandingTime(self);
         S::mf_LandingTime(self) = now;
     }
-    SetBit(flags, kResting, now - S::mf_LandingTime(self) >= kResetAfter);
-    SetBit(flags, kSettled, now - S::mf_LastTurnTime(self) >= kTurnSettled);
+    PathSetBit(flags, kResting, now - S::mf_LandingTime(self) >= kResetAfter);
+    PathSetBit(flags, kSettled, now - S::mf_LastTurnTime(self) >= kTurnSettled);
 
     Vec direction{};
     AI_EvalFunc_DYNSpeedGet_C(soldier, &direction);
     if (Vec3_IsNull(&direction)) direction = S::mv_Facing(self);
     Vec3_NormalizeIfNotNull(&direction);
     if (!Vec3_IsNull(&direction) && (S::mi_ForceUpdate(self) || AI_EvalFunc_AIEveryOtherFrame_C(soldier))) {
-        SetBit(flags, kWayAhead, WayBlocked(soldier, direction, kProbeAhead, kAheadLength));
+        PathSetBit(flags, kWayAhead, WayBlocked(soldier, direction, kProbeAhead, kAheadLength));
         const bool target = AIModel_ResolveRef(S::mo_Target(self)) != nullptr;
-        SetBit(flags, kWayBehind,
+        PathSetBit(flags, kWayBehind,
                target && (S::mi_RequestedAction(self) & 0xffff) == kCombo &&
                    WayBlocked(soldier, direction, kProbeBehind, kBehindLength));
     }
     bool hit = false;
     for (int32_t w = 0; w < 3; ++w) hit |= S::ai_WeaponHitActive(self, w) != 0;
-    SetBit(flags, kHitByWeapon, hit);
+    PathSetBit(flags, kHitByWeapon, hit);
     int32_t side = 0;
     Enemy_fn_GetTouchingSide(soldier, &side);
     flags |= side;

@@ -33,14 +33,14 @@ namespace {
 using S = SlotsVellMan;
 using Vec = MATH_tdst_Vector;
 
-constexpr int32_t kMark = 32, kTaken = 0x20, kSoldierBits = 0x18, kGap = 16;
-constexpr int32_t kMoveTarget = 0x2, kAllies = 0, kFighters = 1, kBlockerTrack = 4;
+constexpr int32_t kMark = 32, kPlacementTaken = 0x20, kPlacementSoldierBits = 0x18, kGap = 16;
+constexpr int32_t kPlacementMoveTarget = 0x2, kAllies = 0, kPlacementFighters = 1, kBlockerTrack = 4;
 constexpr float kInRange = 0.5f, kProximity = 0.35f, kProximityScale = 50.0f, kDropRaise = 3.0f, kWalkStep = 0.9f;
 constexpr int32_t kFreeCells[][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}, {1, 1}, {-1, -1}, {-1, 1}, {1, -1}};
 
 // The voices by kind 0, 2, 3 and any other, each the companion's then the others'.
-enum { kKeyGuide, kKeyBlockerTrack, kKeyActors, kKeyCombat, kKeyVoice, kKeys = kKeyVoice + 8 };
-RefCache<kKeys> g_refs(std::array<AIModel_tdst_Key, kKeys>{{{'*', 0x08002881},
+enum { kKeyGuide, kKeyBlockerTrack, kKeyActors, kPlacementKeyCombat, kKeyVoice, kPlacementKeys = kKeyVoice + 8 };
+RefCache<kPlacementKeys> g_placementRefs(std::array<AIModel_tdst_Key, kPlacementKeys>{{{'*', 0x08002881},
                                                             {'\'', 0x320007d6},
                                                             {'(', AIModel_C_Key_ActorManager},
                                                             {'(', AIModel_C_Key_CombatManager},
@@ -53,12 +53,10 @@ RefCache<kKeys> g_refs(std::array<AIModel_tdst_Key, kKeys>{{{'*', 0x08002881},
                                                             {'/', 0xf0120015},
                                                             {'/', 0xf0030024}}});
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
-bool Same(const Vec &a, const Vec &b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool PlacementSame(const Vec &a, const Vec &b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 // The cell centre; the point itself in a world without grids.
-Vec Snapped(const Vec &p) {
+Vec PlacementSnapped(const Vec &p) {
     if (AI_EvalFunc_GRIDCountGet_C() == 0) return p;
     Vec c{};
     AI_EvalFunc_GRIDPosSnap_C(&p, &c);
@@ -67,9 +65,9 @@ Vec Snapped(const Vec &p) {
 
 int32_t CellAt(const Vec &p) { return AI_EvalFunc_GRIDCellGet_C(&p); }
 
-bool Blocking(int32_t cell) { return (cell & kTaken) || (cell & kSoldierBits) == kSoldierBits || cell == kGap; }
+bool PlacementBlocking(int32_t cell) { return (cell & kPlacementTaken) || (cell & kPlacementSoldierBits) == kPlacementSoldierBits || cell == kGap; }
 
-Vec PositionOf(OBJ_tdst_GameObject *object) {
+Vec PlacementPositionOf(OBJ_tdst_GameObject *object) {
     Vec p{};
     AI_EvalFunc_OBJPosGet_C(object, &p);
     return p;
@@ -81,10 +79,10 @@ bool MarkStands() { return S::mi_GridMarked(Self()) && MarksOnGrid(); }
 
 // The first free cell round the position, the position itself when its cell is not taken or none is free.
 Vec OnFreeCell(const Vec &p) {
-    if (AI_EvalFunc_GRIDCountGet_C() == 0 || !(CellAt(p) & kTaken)) return p;
+    if (AI_EvalFunc_GRIDCountGet_C() == 0 || !(CellAt(p) & kPlacementTaken)) return p;
     for (const auto &d : kFreeCells) {
         const Vec tried{p.x + float(d[0]), p.y + float(d[1]), p.z};
-        if (!(CellAt(tried) & kTaken)) return tried;
+        if (!(CellAt(tried) & kPlacementTaken)) return tried;
     }
     AIModel_Trace("AI Error: Cannot find anyplace Where to place the actor");
     return p;
@@ -101,11 +99,11 @@ void Enemy_fn_UpdateGridMark(OBJ_tdst_GameObject *soldier) {
     S::Procedure scope(soldier);
     AI_tdst_Instance *self = Self();
     if (!MarksOnGrid()) return;
-    const Vec cell = Snapped(S::mv_Position(self));
-    if (Same(cell, S::mv_MarkedCell(self))) return;
+    const Vec cell = PlacementSnapped(S::mv_Position(self));
+    if (PlacementSame(cell, S::mv_MarkedCell(self))) return;
     if (S::mi_GridMarked(self)) AI_EvalFunc_GRIDCellSet_C(&S::mv_MarkedCell(self), S::mi_SavedCellValue(self));
     const int32_t value = CellAt(cell);
-    if (value & kTaken) {
+    if (value & kPlacementTaken) {
         S::mi_GridMarked(self) = 0;
     } else {
         AI_EvalFunc_GRIDCellSet_C(&cell, kMark);
@@ -127,7 +125,7 @@ void Enemy_fn_MarkGridCell(OBJ_tdst_GameObject *soldier) {
 
 void Enemy_fn_GetBestTargetPosition(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *reference, Vec *out) {
     S::Procedure scope(soldier);
-    g_refs.Refresh();
+    g_placementRefs.Refresh();
     AI_tdst_Instance *self = Self();
     constexpr const char *kNullBest = "AI Error: Cannot have a NullVector as The Best Target Position";
     if (AIModel_ResolveRef(S::mo_Target(self))) {
@@ -135,10 +133,10 @@ void Enemy_fn_GetBestTargetPosition(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameO
         *out = Vec3_IsNull(&layout) ? Vec{S::mf_TargetPosX(self), S::mf_TargetPosY(self), S::mf_ReferenceHeight(self)}
                                     : layout;
     } else {
-        const auto *guide = Mem_WordTo<AI_tdst_Model>(g_refs.Value(kKeyGuide));
+        const auto *guide = Mem_WordTo<AI_tdst_Model>(g_placementRefs.Value(kKeyGuide));
         const bool free = reference && !AI_EvalFunc_NETFirstGet_C(reference) &&
                           !(guide && AI_EvalFunc_AIModelIs_C(reference, guide));
-        Vec p = free ? PositionOf(reference) : S::mv_HomePosition(self);
+        Vec p = free ? PlacementPositionOf(reference) : S::mv_HomePosition(self);
         if (!free && Vec3_IsNull(&p)) AIModel_Trace(kNullBest);
         *out = OnFreeCell(p);
     }
@@ -152,7 +150,7 @@ void Enemy_fn_IsInRange(OBJ_tdst_GameObject *soldier, int32_t *out) {
         *out = 1;
         return;
     }
-    const Vec a = Snapped(S::mv_Position(self)), b = Snapped(S::av_PathPoints(self, 0));
+    const Vec a = PlacementSnapped(S::mv_Position(self)), b = PlacementSnapped(S::av_PathPoints(self, 0));
     *out = std::fabs(a.x - b.x) <= kInRange && std::fabs(a.y - b.y) <= kInRange && std::fabs(a.z - b.z) <= kInRange;
 }
 
@@ -160,7 +158,7 @@ void Enemy_fn_HasPathTarget(OBJ_tdst_GameObject *soldier, int32_t *out) {
     S::Procedure scope(soldier);
     AI_tdst_Instance *self = Self();
     const Vec first = S::av_PathPoints(self, 0);
-    *out = !((S::mi_PathFlags(self) & kMoveTarget) && (Vec3_IsNull(&first) || S::mi_PathIndex(self) == -1));
+    *out = !((S::mi_PathFlags(self) & kPlacementMoveTarget) && (Vec3_IsNull(&first) || S::mi_PathIndex(self) == -1));
 }
 
 void Enemy_fn_SimplifyPath(OBJ_tdst_GameObject *soldier, int32_t *out, int32_t count) {
@@ -181,7 +179,7 @@ void Enemy_fn_SimplifyPath(OBJ_tdst_GameObject *soldier, int32_t *out, int32_t c
         Vec3_Normalize(&outgoing, &d);
         Vec3_Cross(&cross, &in, &outgoing);
         const bool straight = Vec3_IsNull(&cross);
-        if (!straight || (CellAt(at) & kSoldierBits) == kSoldierBits) S::av_PathPoints(self, kept++) = at;
+        if (!straight || (CellAt(at) & kPlacementSoldierBits) == kPlacementSoldierBits) S::av_PathPoints(self, kept++) = at;
     }
     S::av_PathPoints(self, kept) = S::av_PathPoints(self, count - 1);
     *out = kept;
@@ -210,7 +208,7 @@ void Enemy_fn_DropToGround(OBJ_tdst_GameObject *soldier, int32_t *out, OBJ_tdst_
     AI_EvalFunc_COLRayHitPointGet_C(soldier, &ground);
     AI_EvalFunc_OBJPosSet_C(object, &ground);
     VellEnemy_fn_StorePlacement(object);
-    if (!(S::mi_CellValue(self) & kTaken)) return;
+    if (!(S::mi_CellValue(self) & kPlacementTaken)) return;
     // The start cell is another soldier's: one step off it, sideways unless that side is taken, else along
     // the facing, forwards or backwards by which way is free.
     Vec step{};
@@ -242,7 +240,7 @@ void Enemy_fn_FindFreeSpot(OBJ_tdst_GameObject *soldier, Vec *out, int32_t rings
         for (float t = step; t < 1.0f; t += step) {
             Vec p{};
             Vec3_AddScaled(&p, from, &way, t);
-            if (!AI_EvalFunc_GRIDPosIsOnGrid_C(&p) || Blocking(CellAt(p))) {
+            if (!AI_EvalFunc_GRIDPosIsOnGrid_C(&p) || PlacementBlocking(CellAt(p))) {
                 stopped = true;
                 break;
             }
@@ -261,7 +259,7 @@ void Enemy_fn_FindFreeSpot(OBJ_tdst_GameObject *soldier, Vec *out, int32_t rings
                 Vec3_AddScaled(&p, to, &along, -float(r));
                 Vec3_AddScaled(&p, &p, &side, -float(j));
                 const float d = Vec3_Distance(&p, to);
-                if (AI_EvalFunc_GRIDPosIsOnGrid_C(&p) && !Blocking(CellAt(p)) && d > farthest) {
+                if (AI_EvalFunc_GRIDPosIsOnGrid_C(&p) && !PlacementBlocking(CellAt(p)) && d > farthest) {
                     farthest = d;
                     *out = p;
                 }
@@ -275,25 +273,25 @@ void Enemy_fn_FindFreeSpot(OBJ_tdst_GameObject *soldier, Vec *out, int32_t rings
 void Enemy_fn_IsCellBlocked(OBJ_tdst_GameObject *soldier, int32_t *out) {
     S::Procedure scope(soldier);
     const int32_t own = S::mi_OwnCell(Self());
-    *out = SideBlocked() || (own & kTaken) || (own & kSoldierBits) == kSoldierBits;
+    *out = SideBlocked() || (own & kPlacementTaken) || (own & kPlacementSoldierBits) == kPlacementSoldierBits;
 }
 
 void Enemy_fn_JoinAttackers(OBJ_tdst_GameObject *soldier, int32_t *out, uint32_t) {
     S::Procedure scope(soldier);
-    g_refs.Refresh();
+    g_placementRefs.Refresh();
     AI_tdst_Instance *self = Self();
     *out = 0;
     OBJ_tdst_GameObject *opponent = nullptr;
-    if (OBJ_tdst_GameObject *actors = g_refs.Object(kKeyActors))
+    if (OBJ_tdst_GameObject *actors = g_placementRefs.Object(kKeyActors))
         Actor_Manager_fno_GetNearestActor(actors, &opponent, kAllies, soldier);
     if (!opponent || opponent == AI_EvalFunc_AIGlobalGet_C(1)) return;
-    const Vec at = PositionOf(opponent);
+    const Vec at = PlacementPositionOf(opponent);
     if (Vec3_Distance(&at, &S::mv_Position(self)) > S::mf_EngageRadius(self)) return;
     S::mo_Blocker(self) = AIModel_Ref(opponent);
     int32_t added = 0;
-    if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat))
-        CombatMgr_fn_bAddActor(combat, &added, kFighters, soldier);
-    if (added) AI_EvalFunc_AITrackChange_C(kBlockerTrack, g_refs.Function(kKeyBlockerTrack));
+    if (OBJ_tdst_GameObject *combat = g_placementRefs.Object(kPlacementKeyCombat))
+        CombatMgr_fn_bAddActor(combat, &added, kPlacementFighters, soldier);
+    if (added) AI_EvalFunc_AITrackChange_C(kBlockerTrack, g_placementRefs.Function(kKeyBlockerTrack));
     *out = 1;
 }
 
@@ -307,8 +305,8 @@ void Enemy_fn_SetProximity(OBJ_tdst_GameObject *soldier, const Vec *point) {
 
 void Enemy_fn_PlayVoice(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *actor, int32_t kind) {
     S::Procedure scope(soldier);
-    g_refs.Refresh();
+    g_placementRefs.Refresh();
     const int32_t row = kind == 0 ? 0 : kind == 2 ? 1 : kind == 3 ? 2 : 3;
     const int32_t other = actor && actor == AI_EvalFunc_AIGlobalGet_C(1) ? 0 : 1;
-    AI_EvalFunc_SNDCall_C(soldier, 2, g_refs.Value(kKeyVoice + 2 * row + other));
+    AI_EvalFunc_SNDCall_C(soldier, 2, g_placementRefs.Value(kKeyVoice + 2 * row + other));
 }

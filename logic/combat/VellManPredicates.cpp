@@ -40,23 +40,21 @@ constexpr int32_t kInterruptibleKinds[] = {10, 11, 12, 15, 90, 120};
 constexpr int32_t kCombos = 10;
 constexpr float kFarEnough = 8.5f, kRaised = 1.5f;
 
-enum { kKeyCombat };
-RefCache<1> g_refs(std::array<AIModel_tdst_Key, 1>{{{'(', AIModel_C_Key_CombatManager}}});
+enum { kPredicatesKeyCombat };
+RefCache<1> g_predicatesRefs(std::array<AIModel_tdst_Key, 1>{{{'(', AIModel_C_Key_CombatManager}}});
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
-OBJ_tdst_GameObject *Combat() {
-    g_refs.Refresh();
-    return g_refs.Object(kKeyCombat);
+OBJ_tdst_GameObject *PredicatesCombat() {
+    g_predicatesRefs.Refresh();
+    return g_predicatesRefs.Object(kPredicatesKeyCombat);
 }
 
 bool TargetInAttackMode(uint32_t target) {
     int32_t attacking = 0;
-    if (OBJ_tdst_GameObject *combat = Combat()) VellEnemy_fn_bIsInAttackMode(combat, &attacking, target);
+    if (OBJ_tdst_GameObject *combat = PredicatesCombat()) VellEnemy_fn_bIsInAttackMode(combat, &attacking, target);
     return attacking != 0;
 }
 
-bool AskAbout(void (*test)(OBJ_tdst_GameObject *, int32_t *, int32_t), OBJ_tdst_GameObject *soldier,
+bool PredicatesAskAbout(void (*test)(OBJ_tdst_GameObject *, int32_t *, int32_t), OBJ_tdst_GameObject *soldier,
               int32_t action) {
     int32_t out = 0;
     test(soldier, &out, action);
@@ -65,7 +63,7 @@ bool AskAbout(void (*test)(OBJ_tdst_GameObject *, int32_t *, int32_t), OBJ_tdst_
 
 int32_t CurrentAction() { return S::mi_RequestedAction(Self()) & 0xffff; }
 
-bool Ask(void (*test)(OBJ_tdst_GameObject *, int32_t *), OBJ_tdst_GameObject *soldier) {
+bool PredicatesAsk(void (*test)(OBJ_tdst_GameObject *, int32_t *), OBJ_tdst_GameObject *soldier) {
     int32_t out = 0;
     test(soldier, &out);
     return out != 0;
@@ -152,7 +150,7 @@ void Enemy_fn_MayReact(OBJ_tdst_GameObject *soldier, int32_t *out) {
         *out = 1;
         return;
     }
-    *out = S::mi_CellFlags(self) == 0 && !Ask(Enemy_fn_IsAttackTimerBusy, soldier);
+    *out = S::mi_CellFlags(self) == 0 && !PredicatesAsk(Enemy_fn_IsAttackTimerBusy, soldier);
 }
 
 void Enemy_fn_IsHitPushing(OBJ_tdst_GameObject *soldier, int32_t *out) {
@@ -203,7 +201,7 @@ void Enemy_fn_CanAttackAtRange(OBJ_tdst_GameObject *soldier, int32_t *out, float
     for (int32_t i = 0; i < kCombos; ++i) {
         if (S::ai_ListedActions(self, i) == 0 || S::af_ComboDistance(self, i) < range) continue;
         int32_t turn = 0;
-        if (OBJ_tdst_GameObject *combat = Combat()) CombatActor::fn_TakeLayoutSlot(combat, &turn, AIModel_Ref(soldier), 0);
+        if (OBJ_tdst_GameObject *combat = PredicatesCombat()) CombatActor::fn_TakeLayoutSlot(combat, &turn, AIModel_Ref(soldier), 0);
         *out = turn && S::mf_LevelValue(Self()) > level && range < S::mf_AttackReach(Self());
         return;
     }
@@ -253,7 +251,7 @@ void Enemy_fn_MayBlockAgain(OBJ_tdst_GameObject *soldier, int32_t *out) {
     *out = 0;
     if (TargetIsCompanion() || BlockMaxReached() || (uint32_t(S::mi_ComboState(self)) & kStateWordHalted)) return;
     *out = S::mi_BlockHits(self) >= S::mi_BlockAgainHits(self) && !S::mi_SpecialState(self) &&
-           !Ask(Enemy_fn_IsTimeScaled, soldier);
+           !PredicatesAsk(Enemy_fn_IsTimeScaled, soldier);
 }
 
 void Enemy_fn_AlwaysYes(OBJ_tdst_GameObject *, int32_t *out) { *out = 1; }
@@ -268,7 +266,7 @@ void Enemy_fn_MayLeavePlace(OBJ_tdst_GameObject *soldier, int32_t *out) {
     const int32_t path = S::mi_PathCellFlags(self);
     const bool pathBlocked =
         S::mi_PathIndex(self) == -1 || (path & kLockedCell) || (path & kBlockedPair) == kBlockedPair;
-    *out = !(Ask(Enemy_fn_IsAttackTimerBusy, soldier) ||
+    *out = !(PredicatesAsk(Enemy_fn_IsAttackTimerBusy, soldier) ||
              (!S::mi_OnPath(self) && (S::mi_CellFlags(self) & kLockedCell) && pathBlocked));
 }
 
@@ -279,11 +277,11 @@ void Enemy_fn_MayStartAttack(OBJ_tdst_GameObject *soldier, int32_t *out, const M
     const int32_t action = CurrentAction(), kind = S::mi_BehaviourKind(self);
     const uint32_t target = S::mo_Target(self);
     if (!S::mi_StartAttackEnabled(self) || (S::mi_StateBits(self) & 0x400) ||
-        AskAbout(CombatActor::VellEnemy_fn_bIsAction23to28, soldier, action) ||
-        AskAbout(CombatActor::fni_IsOneOfFiveActions, soldier, action) || Ask(Enemy_fn_IsAttackTimerBusy, soldier) ||
+        PredicatesAskAbout(CombatActor::VellEnemy_fn_bIsAction23to28, soldier, action) ||
+        PredicatesAskAbout(CombatActor::fni_IsOneOfFiveActions, soldier, action) || PredicatesAsk(Enemy_fn_IsAttackTimerBusy, soldier) ||
         kind == kAlreadyHit || kind == kFreeKind || !AIModel_ResolveRef(target))
         return;
-    OBJ_tdst_GameObject *combat = Combat();
+    OBJ_tdst_GameObject *combat = PredicatesCombat();
     if (!combat || S::mi_LayoutRow(Self()) != 0 || TargetInAttackMode(target)) return;
     int32_t accepted = 0;
     Vantor_fn_bAcceptsAttack(combat, &accepted, target, AIModel_Ref(soldier));

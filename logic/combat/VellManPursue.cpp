@@ -41,22 +41,13 @@ namespace {
 
 using S = SlotsVellMan;
 
-constexpr int32_t kPresent = 2, kHeld = 1;
+constexpr int32_t kPursuePresent = 2, kHeld = 1;
 constexpr float kInPlace = 0.5f;
 constexpr int32_t kPlaceEverything = MatrixLayout_C_Marker | MatrixLayout_C_Slots | MatrixLayout_C_Radial |
                                      MatrixLayout_C_Layout | MatrixLayout_C_Angular;
 
-enum { kKeyGlobal, kKeyCombat, kKeys };
-RefCache<kKeys> g_refs(std::array<AIModel_tdst_Key, kKeys>{{{'(', AIModel_C_Key_Global},
-                                                            {'(', AIModel_C_Key_CombatManager}}});
-
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
-bool Paused() {
-    int32_t positive = 0;
-    if (OBJ_tdst_GameObject *global = g_refs.Object(kKeyGlobal)) Global::fni_IsCounterPositive(global, &positive);
-    return positive != 0;
-}
+enum { kPursueKeyCombat, kPursueKeys };
+RefCache<kPursueKeys> g_pursueRefs(std::array<AIModel_tdst_Key, kPursueKeys>{{{'(', AIModel_C_Key_CombatManager}}});
 
 constexpr int32_t kSeekOptions = C_FindTarget_WithinReach | C_FindTarget_Nearest | C_FindTarget_InHeight;
 // A path that ends farther than this from the best place against the target is planned again.
@@ -101,10 +92,10 @@ int VellMan_Pursue() {
     OBJ_tdst_GameObject *soldier = AI_gpst_CurrentGameObject;
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     AI_tdst_Instance *self = Self();
-    g_refs.Refresh();
-    if (Paused() || S::mi_EventHold(self) == kHeld || S::mi_PresenceState(self) != kPresent)
+    g_pursueRefs.Refresh();
+    if (Global::fn_IsPaused() || S::mi_EventHold(self) == kHeld || S::mi_PresenceState(self) != kPursuePresent)
         return AIModel_C_TrackDone;
-    OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat);
+    OBJ_tdst_GameObject *combat = g_pursueRefs.Object(kPursueKeyCombat);
     int32_t available = 0;
     if (combat) CombatActor_fn_bIsAvailable(combat, &available);
     if (!available) return AIModel_C_TrackDone;

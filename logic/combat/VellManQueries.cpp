@@ -29,9 +29,9 @@ constexpr int32_t kMainPriority = 128, kBusyAttackers = 2;
 constexpr int32_t kPressingBehaviours[] = {220, 230};
 constexpr int32_t kCellBlockedBits = 0x18, kCellSixteen = 16, kCellLocked = 0x20;
 
-bool Elapsed(float stamp, float seconds) { return AI_EvalFunc_TIMEGet_C() - stamp > seconds; }
+bool QueriesElapsed(float stamp, float seconds) { return AI_EvalFunc_TIMEGet_C() - stamp > seconds; }
 
-float Distance(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
+float QueriesDistance(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
@@ -50,8 +50,8 @@ int32_t TakenLayout(int32_t target, int32_t layout) {
     int32_t occupied = 0;
     for (int32_t slot = 0; slot < kSlots; ++slot)
         if (Occupant(target, slot) != 0) ++occupied;
-    if (AIModel_ResolveRef(S::mt_Targets(Self(), target)) == AI_EvalFunc_AIGlobalGet_C(1)) return occupied > 0;
-    return occupied == S::mt_RingCapacity(Self(), layout);
+    if (AIModel_ResolveRef(SlotsCombatMgr::mt_Targets(Self(), target)) == AI_EvalFunc_AIGlobalGet_C(1)) return occupied > 0;
+    return occupied == SlotsCombatMgr::mt_RingCapacity(Self(), layout);
 }
 
 MATH_tdst_Vector ReferencePoint(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *actor) {
@@ -81,17 +81,17 @@ struct Query {
 // The first rule that drops layout target i, in the rules' order; false when it stays.
 bool Dropped(const Query &q, int32_t i, OBJ_tdst_GameObject *target) {
     const bool hero = target == AI_EvalFunc_AIGlobalGet_C(0), companion = target == AI_EvalFunc_AIGlobalGet_C(1);
-    const bool cooling = S::mt_Cooldown(Self(), i) > 0.0f;
+    const bool cooling = SlotsCombatMgr::mt_Cooldown(Self(), i) > 0.0f;
     if (q.Has(C_FindTarget_NotHero) && (hero || cooling)) return true;
     if (q.Has(C_FindTarget_NotCompanion) && (companion || cooling)) return true;
-    const float engaged = S::mt_EngageTime(Self(), i);
-    if (engaged != 0.0f && companion && !Elapsed(engaged, kCompanionGrace)) return true;
-    const int32_t cell = S::mi_TargetCellValue(Self(), i);
+    const float engaged = SlotsCombatMgr::mt_EngageTime(Self(), i);
+    if (engaged != 0.0f && companion && !QueriesElapsed(engaged, kCompanionGrace)) return true;
+    const int32_t cell = SlotsCombatMgr::mi_TargetCellValue(Self(), i);
     if (q.Has(C_FindTarget_PlainCell) && ((cell & kCellBlockedBits) == kCellBlockedBits || cell == kCellSixteen))
         return true;
     if (q.Has(C_FindTarget_Unlocked) && (cell & kCellLocked)) return true;
     const MATH_tdst_Vector at = PositionOf(target);
-    const float d = Distance(at, q.point);
+    const float d = QueriesDistance(at, q.point);
     if (q.Has(C_FindTarget_InHeight) && (at.z < q.lowest || at.z > q.highest)) return true;
     if (q.Has(C_FindTarget_LayoutFree) && TakenLayout(i, 0) != 0) return true;
     const float reach = std::sqrt(q.vector.x * q.vector.x + q.vector.y * q.vector.y + q.vector.z * q.vector.z);
@@ -107,7 +107,7 @@ bool Dropped(const Query &q, int32_t i, OBJ_tdst_GameObject *target) {
         const MATH_tdst_Vector toward{at.x - from.x, at.y - from.y, at.z - from.z};
         if (AI_EvalFunc_MATHVecAngleAbs_C(&toward, &q.vector) > q.angleLimit) return true;
     }
-    const int32_t hits = S::mt_HitCount(Self(), i);
+    const int32_t hits = SlotsCombatMgr::mt_HitCount(Self(), i);
     if (q.Has(C_FindTarget_Counted)) return hits == 0;
     if (q.Has(C_FindTarget_Uncounted)) return hits >= 1;
     return false;
@@ -118,12 +118,12 @@ bool Dropped(const Query &q, int32_t i, OBJ_tdst_GameObject *target) {
 void CombatMgr_fn_FindBestTarget(OBJ_tdst_GameObject *manager, uint32_t *out, int32_t mode, uint32_t asking,
                                  const MATH_tdst_Vector *point, const MATH_tdst_Vector *vector, float angleLimit,
                                  float lowest, float highest, int32_t options) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     *out = 0;
     if (mode == 2) {
         const MATH_tdst_Vector aim{point->x + vector->x, point->y + vector->y, point->z + vector->z};
-        const int32_t nearest = AI_FindNearestObjectInArray(&S::mt_Actors(Self(), 0), kFighters, &aim);
-        if (nearest >= 0) *out = S::mt_Actors(Self(), nearest);
+        const int32_t nearest = AI_FindNearestObjectInArray(&SlotsCombatMgr::mt_Actors(Self(), 0), kFighters, &aim);
+        if (nearest >= 0) *out = SlotsCombatMgr::mt_Actors(Self(), nearest);
         return;
     }
     if (mode != 1) return;
@@ -131,9 +131,9 @@ void CombatMgr_fn_FindBestTarget(OBJ_tdst_GameObject *manager, uint32_t *out, in
     int32_t best = -1;
     float bestDistance = kFar;
     for (int32_t i = 0; i < kTargets; ++i) {
-        OBJ_tdst_GameObject *target = AIModel_ResolveRef(S::mt_Targets(Self(), i));
+        OBJ_tdst_GameObject *target = AIModel_ResolveRef(SlotsCombatMgr::mt_Targets(Self(), i));
         if (!Active(target) || Dropped(q, i, target)) continue;
-        const float d = Distance(PositionOf(target), q.point);
+        const float d = QueriesDistance(PositionOf(target), q.point);
         const bool better = q.Has(C_FindTarget_Nearest)    ? best < 0 || d <= bestDistance
                             : q.Has(C_FindTarget_Farthest) ? best < 0 || d >= bestDistance
                                                            : true;
@@ -141,36 +141,36 @@ void CombatMgr_fn_FindBestTarget(OBJ_tdst_GameObject *manager, uint32_t *out, in
         best = i;
         bestDistance = d;
     }
-    if (best >= 0) *out = S::mt_Targets(Self(), best);
+    if (best >= 0) *out = SlotsCombatMgr::mt_Targets(Self(), best);
 }
 
 void CombatMgr_fn_IsTargetLayoutTaken(OBJ_tdst_GameObject *manager, int32_t *out, int32_t target, int32_t layout) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     *out = TakenLayout(target, layout);
 }
 
 void CombatMgr_fn_GetNearestOccupantDistance(OBJ_tdst_GameObject *manager, float *out, int32_t target,
                                              uint32_t actor) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     if (target == -1) {
         *out = -1.0f;
         return;
     }
     *out = kNoOccupant;
     if (target < 0 || target >= kTargets) return;
-    const MATH_tdst_Vector centre = PositionOf(AIModel_ResolveRef(S::mt_Targets(Self(), target)));
+    const MATH_tdst_Vector centre = PositionOf(AIModel_ResolveRef(SlotsCombatMgr::mt_Targets(Self(), target)));
     OBJ_tdst_GameObject *skipped = AIModel_ResolveRef(actor);
     for (int32_t slot = 0; slot < BuiltSlots(target); ++slot) {
         const uint32_t stored = Occupant(target, slot);
-        if (stored == 0 || stored == S::mo_BlockedSlotMarker(Self())) continue;
+        if (stored == 0 || stored == SlotsCombatMgr::mo_BlockedSlotMarker(Self())) continue;
         OBJ_tdst_GameObject *occupant = AIModel_ResolveRef(stored);
         if (!occupant || occupant == skipped) continue;
-        *out = std::fmin(*out, Distance(PositionOf(occupant), centre));
+        *out = std::fmin(*out, QueriesDistance(PositionOf(occupant), centre));
     }
 }
 
 void CombatMgr_fn_LeaveLayout(OBJ_tdst_GameObject *manager, uint32_t target, uint32_t actor) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     if (!AIModel_ResolveRef(target)) {
         AIModel_Trace("Invalid Actor Target");
         return;
@@ -191,7 +191,7 @@ void CombatMgr_fn_LeaveLayout(OBJ_tdst_GameObject *manager, uint32_t target, uin
 }
 
 void CombatMgr_fn_IsTargetEngaged(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t candidate) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     *out = 0;
     int32_t priority = 0;
     GetActorPriority(manager, &priority, candidate);
@@ -201,11 +201,11 @@ void CombatMgr_fn_IsTargetEngaged(OBJ_tdst_GameObject *manager, int32_t *out, ui
         return;
     }
     const int32_t index = TargetIndex(candidate);
-    *out = index >= 0 && !Elapsed(S::mt_EngageTime(Self(), index), kEngagedFor);
+    *out = index >= 0 && !QueriesElapsed(SlotsCombatMgr::mt_EngageTime(Self(), index), kEngagedFor);
 }
 
 void CombatMgr_fn_ChooseTarget(OBJ_tdst_GameObject *manager, uint32_t *out, uint32_t first, uint32_t second) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     const bool hasFirst = AIModel_ResolveRef(first) != nullptr, hasSecond = AIModel_ResolveRef(second) != nullptr;
     if (!hasFirst || !hasSecond) {
         *out = hasFirst ? first : hasSecond ? second : 0;
@@ -227,34 +227,34 @@ void CombatMgr_fn_ChooseTarget(OBJ_tdst_GameObject *manager, uint32_t *out, uint
 }
 
 void CombatMgr_fn_ReleaseAttackToken(OBJ_tdst_GameObject *manager, uint32_t actor, uint32_t target) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     OBJ_tdst_GameObject *attacker = AIModel_ResolveRef(actor);
     const int32_t index = TargetIndex(target);
     if (!attacker || index < 0) return;
     for (int32_t slot = 0; slot < kSlots; ++slot) {
         if (AIModel_ResolveRef(Occupant(index, slot)) != attacker) continue;
-        S::mt_SlotFlag(Self(), slot, 0, index) = 1;
-        S::mt_SlotFlagTime(Self(), slot, 0, index) = 0.0f;
-        S::mt_MayAttack(Self(), index) = 1;
+        SlotsCombatMgr::mt_SlotFlag(Self(), slot, 0, index) = 1;
+        SlotsCombatMgr::mt_SlotFlagTime(Self(), slot, 0, index) = 0.0f;
+        SlotsCombatMgr::mt_MayAttack(Self(), index) = 1;
         return;
     }
 }
 
 void CombatMgr_fn_WasTargetLeftAlone(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     const int32_t index = TargetIndex(target);
-    *out = index >= 0 && Elapsed(S::mt_LastAttacked(Self(), index), kLeftAloneAfter);
+    *out = index >= 0 && QueriesElapsed(SlotsCombatMgr::mt_LastAttacked(Self(), index), kLeftAloneAfter);
 }
 
 void CombatMgr_fn_SetBusy(OBJ_tdst_GameObject *manager) {
-    S::Procedure scope(manager);
-    S::mi_FrameFlag(Self()) = 1;
+    SlotsCombatMgr::Procedure scope(manager);
+    SlotsCombatMgr::mi_FrameFlag(Self()) = 1;
 }
 
 void CombatMgr_fn_IncrementCounters(OBJ_tdst_GameObject *manager) {
-    S::Procedure scope(manager);
-    ++S::mi_Var450(Self());
-    ++S::mi_RequestCount(Self());
+    SlotsCombatMgr::Procedure scope(manager);
+    ++SlotsCombatMgr::mi_Var450(Self());
+    ++SlotsCombatMgr::mi_RequestCount(Self());
 }
 
 void CombatMgr_fn_TargetCellTest(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target) {
@@ -264,39 +264,39 @@ void CombatMgr_fn_TargetCellTest(OBJ_tdst_GameObject *manager, int32_t *out, uin
 }
 
 void MatrixLayout_fn_GetPlacedSlotIndex(OBJ_tdst_GameObject *manager, int32_t *out) {
-    S::Procedure scope(manager);
-    *out = S::mi_PlaceLayout(Self());
+    SlotsCombatMgr::Procedure scope(manager);
+    *out = SlotsCombatMgr::mi_PlaceLayout(Self());
 }
 
 void MatrixLayout_fn_GetPlacedSide(OBJ_tdst_GameObject *manager, float *out) {
-    S::Procedure scope(manager);
-    *out = S::mf_PlaceAngular(Self());
+    SlotsCombatMgr::Procedure scope(manager);
+    *out = SlotsCombatMgr::mf_PlaceAngular(Self());
 }
 
 void MatrixLayout_fn_GetPlacedValue(OBJ_tdst_GameObject *manager, float *out) {
-    S::Procedure scope(manager);
-    *out = S::mf_PlaceFraction(Self());
+    SlotsCombatMgr::Procedure scope(manager);
+    *out = SlotsCombatMgr::mf_PlaceFraction(Self());
 }
 
 void MatrixLayout_fn_GetPlacedRatio(OBJ_tdst_GameObject *manager, float *out) {
-    S::Procedure scope(manager);
-    *out = S::mf_PlaceRadial(Self());
+    SlotsCombatMgr::Procedure scope(manager);
+    *out = SlotsCombatMgr::mf_PlaceRadial(Self());
 }
 
 void CombatMgr_fn_GetLayoutPoint1(OBJ_tdst_GameObject *manager, MATH_tdst_Vector *out) {
-    S::Procedure scope(manager);
-    *out = S::mv_PlaceMarker(Self());
+    SlotsCombatMgr::Procedure scope(manager);
+    *out = SlotsCombatMgr::mv_PlaceMarker(Self());
 }
 
 void CombatMgr_fn_GetLayoutPoint2(OBJ_tdst_GameObject *manager, MATH_tdst_Vector *out) {
-    S::Procedure scope(manager);
-    *out = S::mv_PlaceMarkerCopy(Self());
+    SlotsCombatMgr::Procedure scope(manager);
+    *out = SlotsCombatMgr::mv_PlaceMarkerCopy(Self());
 }
 
 void CombatMgr_fn_GetTargetPressure(OBJ_tdst_GameObject *manager, float *out, uint32_t target, int32_t behaviour) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     *out = 0.0f;
-    const int32_t slots = S::mt_RingCapacity(Self(), 0);
+    const int32_t slots = SlotsCombatMgr::mt_RingCapacity(Self(), 0);
     if (TargetIndex(target) < 0 || slots <= 0) return;
     *out = float(AttackerCount(target) / slots);
     if (behaviour == kPressingBehaviours[0] || behaviour == kPressingBehaviours[1]) *out = std::fmax(*out - 0.5f, 0.0f);
@@ -310,10 +310,10 @@ using P = SlotsSpawner;
 constexpr int32_t kInvalidMode = 2, kFollowMask = 6, kPlainMask = 1;
 constexpr int32_t kStopBit = 1, kPassBit = 4;
 constexpr int32_t kSpawnerChildren = 40, kSpawnerReleasingMode = 2;
-// Next-node mode: the link best along the root's sight among those sharing a bit with the mask.
+// QueriesNext-node mode: the link best along the root's sight among those sharing a bit with the mask.
 constexpr int32_t kAlongSight = 3;
 
-OBJ_tdst_GameObject *Next(OBJ_tdst_GameObject *root, NET_tdst_Network *network, OBJ_tdst_GameObject *node,
+OBJ_tdst_GameObject *QueriesNext(OBJ_tdst_GameObject *root, NET_tdst_Network *network, OBJ_tdst_GameObject *node,
                           int32_t mask) {
     return AI_EvalFunc_NETNextGet_C(root, network, node, kAlongSight, mask);
 }
@@ -330,7 +330,7 @@ void Network_fn_GetNextNode(OBJ_tdst_GameObject *root, OBJ_tdst_GameObject **out
     }
     if (!current) AIModel_Trace("AI Error: There should not be a NULL node");
     auto *network = Mem_WordTo<NET_tdst_Network>(R::mi_Network(self));
-    OBJ_tdst_GameObject *next = Next(root, network, current, kFollowMask);
+    OBJ_tdst_GameObject *next = QueriesNext(root, network, current, kFollowMask);
     if (R::mi_FollowAll(self)) {
         if (next) AIModel_Trace("Network: following every link");
         *out = next;
@@ -344,8 +344,8 @@ void Network_fn_GetNextNode(OBJ_tdst_GameObject *root, OBJ_tdst_GameObject **out
         }
         return;
     }
-    OBJ_tdst_GameObject *plain = Next(root, network, current, kPlainMask);
-    *out = plain ? plain : Next(root, network, nullptr, kPlainMask);
+    OBJ_tdst_GameObject *plain = QueriesNext(root, network, current, kPlainMask);
+    *out = plain ? plain : QueriesNext(root, network, nullptr, kPlainMask);
 }
 
 void Network_fn_GetLinkFlags(OBJ_tdst_GameObject *root, int32_t *out, OBJ_tdst_GameObject *from,

@@ -35,19 +35,17 @@ using S = SlotsVellMan;
 constexpr int32_t kDissolvingDeath = 95, kDeath = 87, kCompanion = 1, kCarriedAction = 1;
 constexpr float kSpawnDrain = 0.3f, kStunDrain = 0.5f, kStunLead = 0.2f, kStunFactor = 0.1f, kStunTail = 0.1f;
 
-enum { kKeyCombat, kKeyRewind, kKeys };
-RefCache<kKeys> g_refs(std::array<AIModel_tdst_Key, kKeys>{
+enum { kReactionsKeyCombat, kKeyRewind, kReactionsKeys };
+RefCache<kReactionsKeys> g_reactionsRefs(std::array<AIModel_tdst_Key, kReactionsKeys>{
     {{'(', AIModel_C_Key_CombatManager}, {'(', AIModel_C_Key_RewindManager}}});
-
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
 
 // Outside a fight the rewind budget pays the seconds.
 void DrainOutsideFight(float seconds) {
-    g_refs.Refresh();
+    g_reactionsRefs.Refresh();
     int32_t state = 0;
-    if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat)) CombatManager_fn_GetState(combat, &state);
+    if (OBJ_tdst_GameObject *combat = g_reactionsRefs.Object(kReactionsKeyCombat)) CombatManager_fn_GetState(combat, &state);
     if (state != 0) return;
-    if (OBJ_tdst_GameObject *rewind = g_refs.Object(kKeyRewind)) VCR_Manager_fn_DrainRewindBudget(rewind, seconds);
+    if (OBJ_tdst_GameObject *rewind = g_reactionsRefs.Object(kKeyRewind)) VCR_Manager_fn_DrainRewindBudget(rewind, seconds);
 }
 
 } // namespace

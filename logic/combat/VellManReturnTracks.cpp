@@ -39,9 +39,8 @@ namespace {
 
 using S = SlotsVellMan;
 
-enum { kKeyCombat, kKeyGlobal, kKeyApproach, kKeyFighting, kKeys };
-RefCache<kKeys> g_refs(std::array<AIModel_tdst_Key, kKeys>{{{'(', AIModel_C_Key_CombatManager},
-                                                            {'(', AIModel_C_Key_Global},
+enum { kReturnTracksKeyCombat, kKeyApproach, kKeyFighting, kReturnTracksKeys };
+RefCache<kReturnTracksKeys> g_returnTracksRefs(std::array<AIModel_tdst_Key, kReturnTracksKeys>{{{'(', AIModel_C_Key_CombatManager},
                                                             {'\'', VellMan_C_PursueTrackKey},
                                                             {'\'', VellMan_C_MeleeDecisionKey}}});
 
@@ -49,19 +48,11 @@ constexpr int32_t kFightingMode = 2, kAppearing = 94, kAppearing2 = 98, kFalling
 constexpr int32_t kWaitsForEnd = 0x04, kKeepsBusy = 0x02, kOrderedBit = 0x10000000, kOrderCobFlag = 4;
 constexpr int32_t kOrderMoveBit = 0x2, kOrderMoveBits = 0x6;
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
+AI_tdst_Message &ReturnTracksOrder() { return SlotsCombatActor::mm_CurrentOrder(Self()); }
 
-AI_tdst_Message &Order() { return SlotsCombatActor::mm_CurrentOrder(Self()); }
+bool ReturnTracksFinished(OBJ_tdst_GameObject *soldier) { return AI_EvalFunc_ACTActionFinished_C(soldier) != 0; }
 
-bool Paused() {
-    int32_t positive = 0;
-    if (OBJ_tdst_GameObject *global = g_refs.Object(kKeyGlobal)) Global::fni_IsCounterPositive(global, &positive);
-    return positive != 0;
-}
-
-bool Finished(OBJ_tdst_GameObject *soldier) { return AI_EvalFunc_ACTActionFinished_C(soldier) != 0; }
-
-MATH_tdst_Vector Position(OBJ_tdst_GameObject *object) {
+MATH_tdst_Vector ReturnTracksPosition(OBJ_tdst_GameObject *object) {
     MATH_tdst_Vector at{};
     AI_EvalFunc_OBJPosGet_C(object, &at);
     return at;
@@ -77,15 +68,15 @@ bool Ready(OBJ_tdst_GameObject *soldier, bool approach) {
     if (action == kFalling || action == kLanding) {
         if (!S::mi_ActionReplaceable(self)) return false;
     } else {
-        if (S::mi_Mode(self) != kFightingMode || Paused()) return false;
-        const bool free = S::mi_ActionFlags(self) == kWaitsForEnd ? Finished(soldier) : S::mi_ActionReplaceable(self);
+        if (S::mi_Mode(self) != kFightingMode || Global::fn_IsPaused()) return false;
+        const bool free = S::mi_ActionFlags(self) == kWaitsForEnd ? ReturnTracksFinished(soldier) : S::mi_ActionReplaceable(self);
         if (!free) return false;
     }
     if (approach) {
         int32_t available = 0;
-        if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat)) CombatActor_fn_bIsAvailable(combat, &available);
+        if (OBJ_tdst_GameObject *combat = g_returnTracksRefs.Object(kReturnTracksKeyCombat)) CombatActor_fn_bIsAvailable(combat, &available);
         if (!available) {
-            if (Finished(soldier)) {
+            if (ReturnTracksFinished(soldier)) {
                 int32_t attack = -1;
                 VellMan_fn_ChooseAttack(soldier, &attack);
                 Enemy_fn_StartAction(soldier, attack, 1, 0);
@@ -117,20 +108,20 @@ void ClearLockedPoint() {
 // The approach order: the order's network and point, the approach track on track 2, no target.
 void Approach(OBJ_tdst_GameObject *soldier) {
     AI_tdst_Instance *self = Self();
-    const uint32_t network = Order().st_Sender.ul_Word;
+    const uint32_t network = ReturnTracksOrder().st_Sender.ul_Word;
     VellEnemy_fn_ChangeNetwork(soldier, AIModel_ResolveRef(S::mo_ZoneReference(self)), AIModel_ResolveRef(network));
     S::mo_ZoneReference(self) = network;
     if (!network) AIModel_Trace("AI Error: Approach order without a network");
-    S::mv_OrderPoint(self) = {Order().af_Vector1[0], Order().af_Vector1[1], Order().af_Vector1[2]};
+    S::mv_OrderPoint(self) = {ReturnTracksOrder().af_Vector1[0], ReturnTracksOrder().af_Vector1[1], ReturnTracksOrder().af_Vector1[2]};
     const MATH_tdst_Vector point = S::mv_OrderPoint(self), zero{};
     if (AIModel_VecEqual(&point, &zero)) AIModel_Trace("AI Error: Approach order without a point");
     VellEnemy_fn_SetAttackSource(soldier, &point);
     ClearLockedPoint();
     if (S::mi_ActionReplaceable(self)) S::mi_ActionFlags(self) = 0;
     S::mi_MoveOptions(self) &= ~kOrderMoveBit;
-    AI_EvalFunc_AITrackChange_C(2, g_refs.Function(kKeyApproach));
+    AI_EvalFunc_AITrackChange_C(2, g_returnTracksRefs.Function(kKeyApproach));
     S::mi_JoinBlocked(self) = 0;
-    OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat);
+    OBJ_tdst_GameObject *combat = g_returnTracksRefs.Object(kReturnTracksKeyCombat);
     if (AIModel_ResolveRef(S::mo_Target(self)) && combat)
         CombatMgr_fn_SetSlotAttackState(combat, S::mo_Target(self), AIModel_Ref(soldier), 0);
     S::mo_OrderTarget(self) = 0;
@@ -158,21 +149,21 @@ void TakeOrderedTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *ordere
 // A new order kind walks the soldier to its target's cell; the same kind keeps the point it holds.
 void AimAtTarget(OBJ_tdst_GameObject *soldier) {
     AI_tdst_Instance *self = Self();
-    const int32_t kind = Order().i_Int1, previousKind = SlotsCombatActor::mm_PreviousOrder(self).i_Int1;
+    const int32_t kind = ReturnTracksOrder().i_Int1, previousKind = SlotsCombatActor::mm_PreviousOrder(self).i_Int1;
     if (kind != previousKind) {
         if (S::mi_ClearMoveBits(self))
             S::mi_MoveOptions(self) &= ~kOrderMoveBits;
         else
             S::mi_MoveOptions(self) |= kOrderMoveBits;
         if (OBJ_tdst_GameObject *target = AIModel_ResolveRef(S::mo_Target(self)))
-            S::mv_OrderPoint(self) = Position(target);
+            S::mv_OrderPoint(self) = ReturnTracksPosition(target);
         ClearLockedPoint();
         const MATH_tdst_Vector point = S::mv_OrderPoint(self);
         MATH_tdst_Vector cell{};
         AI_EvalFunc_GRIDPosSnap_C(&point, &cell);
         S::mv_TargetCell(self) = cell;
         S::mv_PreviousTargetCell(self) = cell;
-        const MATH_tdst_Vector own = Position(soldier);
+        const MATH_tdst_Vector own = ReturnTracksPosition(soldier);
         MATH_tdst_Vector direction{point.x - own.x, point.y - own.y, point.z - own.z};
         CombatActor::VellEnemy_fn_SetMoveDirection(soldier, &direction);
         AI_EvalFunc_MATHVecNormalize_C(&direction, &direction);
@@ -188,12 +179,12 @@ void AimAtTarget(OBJ_tdst_GameObject *soldier) {
 
 // The fighting order: the ordered target (the order's own when the ordered one is gone) and its point, then
 // the fighting track.
-void Fight(OBJ_tdst_GameObject *soldier, bool pending) {
+void ReturnTracksFight(OBJ_tdst_GameObject *soldier, bool pending) {
     AI_tdst_Instance *self = Self();
     if (pending) {
         S::mi_StateBits(self) &= ~kOrderedBit;
         if (!AIModel_ResolveRef(S::mo_OrderTarget(self))) {
-            S::mo_OrderTarget(self) = Order().st_Second.ul_Word;
+            S::mo_OrderTarget(self) = ReturnTracksOrder().st_Second.ul_Word;
             if (!S::mo_OrderTarget(self)) AIModel_Trace("AI Error: Fight order without a target");
         }
         CombatActor::VellEnemy_fn_ClearVar28(soldier);
@@ -209,14 +200,14 @@ void Fight(OBJ_tdst_GameObject *soldier, bool pending) {
     VellMan_fn_FollowPath(soldier);
     S::mi_Fighting(self) = 1;
     if (S::mi_ActionFlags(self) != kKeepsBusy) S::mi_ActionReplaceable(self) = 1;
-    AI_EvalFunc_AITrackChange_C(2, g_refs.Function(kKeyFighting));
+    AI_EvalFunc_AITrackChange_C(2, g_returnTracksRefs.Function(kKeyFighting));
     AI_EvalFunc_AITrackClear_C(4);
 }
 
 int Return(bool approach) {
     OBJ_tdst_GameObject *soldier = AI_gpst_CurrentGameObject;
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    g_returnTracksRefs.Refresh();
     if (!Ready(soldier, approach)) return AIModel_C_TrackDone;
     int32_t pending = 0;
     CombatActor::fn_bHasPendingOrder(soldier, &pending);
@@ -224,7 +215,7 @@ int Return(bool approach) {
     if (approach) {
         if (pending) Approach(soldier);
     } else {
-        Fight(soldier, pending != 0);
+        ReturnTracksFight(soldier, pending != 0);
     }
     return AIModel_C_TrackDone;
 }

@@ -35,24 +35,15 @@ namespace {
 
 using S = SlotsVellMan;
 
-constexpr int32_t kNoAction = -1, kHeld = 3, kGuardStance = 16, kKeepsFlags = 0x10000, kReplaceable = 0x8000000;
+constexpr int32_t kNoAction = -1, kShortTracksHeld = 3, kGuardStance = 16, kKeepsFlags = 0x10000, kReplaceable = 0x8000000;
 constexpr int32_t kDown = 88, kAltStanceMode = 90, kDownMode = 44, kLandingDust = 6;
 constexpr int32_t kIdleAsked = 0x400, kReplay = 0x100, kReplayBits = 0xf00, kKeepsMode = 0x40000;
 constexpr uint32_t kRestart = 0x80000000u;
 constexpr float kIdleEvery = 3.0f, kEffectsBefore = 2.0f, kLandingDustRadius = 1.5f, kAltLandingAt = 0.3f,
                 kLandingAt = 0.7f;
 
-enum { kKeyGlobal, kKeyCamera, kKeys };
-RefCache<kKeys> g_refs(std::array<AIModel_tdst_Key, kKeys>{
-    {{'(', AIModel_C_Key_Global}, {'(', AIModel_C_Key_Camera}}});
-
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
-bool Paused() {
-    int32_t positive = 0;
-    if (OBJ_tdst_GameObject *global = g_refs.Object(kKeyGlobal)) Global::fni_IsCounterPositive(global, &positive);
-    return positive != 0;
-}
+enum { kKeyCamera, kShortTracksKeys };
+RefCache<kShortTracksKeys> g_shortTracksRefs(std::array<AIModel_tdst_Key, kShortTracksKeys>{{{'(', AIModel_C_Key_Camera}}});
 
 // The soldier's own animation rate comes back once the scripted action no longer needs its rate.
 void RestoreRate(OBJ_tdst_GameObject *soldier) {
@@ -65,14 +56,14 @@ void RestoreRate(OBJ_tdst_GameObject *soldier) {
 // A camera that answers (its parameter not zero) keeps the effect objects as they are.
 bool CameraAnswers() {
     float value = 0.0f;
-    if (OBJ_tdst_GameObject *camera = g_refs.Object(kKeyCamera)) fnf_GetCameraParamA(camera, &value);
+    if (OBJ_tdst_GameObject *camera = g_shortTracksRefs.Object(kKeyCamera)) fnf_GetCameraParamA(camera, &value);
     return value != 0.0f;
 }
 
 bool PlaysDown(OBJ_tdst_GameObject *soldier) { return AI_EvalFunc_ACTCurrentActionGet_C(soldier) == kDown; }
 
 // The share of the action's frames played on animation player 0.
-float Played(OBJ_tdst_GameObject *soldier) {
+float ShortTracksPlayed(OBJ_tdst_GameObject *soldier) {
     const int32_t frames = AI_EvalFunc_ANIPlayerFrameCountGet_C(soldier, 0);
     return frames > 0 ? AI_EvalFunc_ANIPlayerFrameGet_C(soldier, 0) / float(frames) : 0.0f;
 }
@@ -89,7 +80,7 @@ void ModeAfterDown(OBJ_tdst_GameObject *soldier) {
 void WhileDown(OBJ_tdst_GameObject *soldier) {
     AI_tdst_Instance *self = Self();
     if (S::mi_DustPending(self)) {
-        const float played = Played(soldier);
+        const float played = ShortTracksPlayed(soldier);
         if (S::mi_AltLanding(self)) {
             if (played > kAltLandingAt) {
                 S::mi_DustPending(self) = 0;
@@ -109,7 +100,7 @@ int VellMan_Action88Track() {
     OBJ_tdst_GameObject *soldier = AI_gpst_CurrentGameObject;
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     AI_tdst_Instance *self = Self();
-    g_refs.Refresh();
+    g_shortTracksRefs.Refresh();
     S::mi_BehaviourDone(self) = 0;
     int32_t &flags = S::mi_BehaviourFlags(self);
     const float now = AI_EvalFunc_TIMEGet_C();
@@ -162,7 +153,7 @@ int VellMan_StopTrack() {
     if (!S::mi_Stopped(Self()) || !listed) return AIModel_C_TrackDone;
     const MATH_tdst_Vector still{};
     AI_EvalFunc_DYNSpeedSet_C(soldier, &still);
-    AI_EvalFunc_ANIPlayerModeSet_C(soldier, 0, kHeld);
+    AI_EvalFunc_ANIPlayerModeSet_C(soldier, 0, kShortTracksHeld);
     return AIModel_C_TrackDone;
 }
 
@@ -170,11 +161,11 @@ int VellMan_ScriptedActionTrack() {
     OBJ_tdst_GameObject *soldier = AI_gpst_CurrentGameObject;
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     AI_tdst_Instance *self = Self();
-    g_refs.Refresh();
+    g_shortTracksRefs.Refresh();
     S::mi_BehaviourDone(self) = 0;
     const bool releasing = S::mi_ScriptedReleasePending(self) != 0;
     if (!S::mi_ScriptRunning(self)) {
-        if (releasing || Paused()) return AIModel_C_TrackDone;
+        if (releasing || Global::fn_IsPaused()) return AIModel_C_TrackDone;
         S::mi_BehaviourDone(self) = 1;
         S::mi_ScriptedStarted(self) = 1;
         if (S::mi_RememberedAction(self) != kNoAction) Enemy_fn_SetAnimChannelMode(soldier, S::mi_RememberedAction(self), 0, 0);
@@ -212,11 +203,11 @@ int VellMan_ScriptedActionTrack() {
 
 namespace {
 
-const AI_tdst_CompiledRow kRows[] = {{VellMan_C_Action88TrackKey, VellMan_Action88Track},
+const AI_tdst_CompiledRow kShortTracksRows[] = {{VellMan_C_Action88TrackKey, VellMan_Action88Track},
                                      {VellMan_C_StopTrackKey, VellMan_StopTrack},
                                      {VellMan_C_ScriptedActionTrackKey, VellMan_ScriptedActionTrack}};
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+AI_tdst_CompiledList g_shortTracksList{kShortTracksRows, int32_t(std::size(kShortTracksRows)), nullptr};
 
 } // namespace
 
-void VellManShortTracks_Register() { AI_RegisterCompiledList(&g_list); }
+void VellManShortTracks_Register() { AI_RegisterCompiledList(&g_shortTracksList); }

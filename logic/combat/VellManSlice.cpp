@@ -69,8 +69,6 @@ RefCache<kKeys> g_refs(std::array<AIModel_tdst_Key, kKeys>{{{'(', AIModel_C_Key_
                                                             {'(', VellMan_C_SliceBeamKey},
                                                             {'/', kSliceSound}}});
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
 OBJ_tdst_GameObject *Pelvis() { return AIModel_ResolveRef(S::mo_Pelvis(Self())); }
 
 // What each side of a cut does: the shape sets the soldier and the duplicate hide, the material layers the
@@ -96,7 +94,7 @@ const Cut *CutOf(int32_t side) {
 }
 
 // 3 for the blows from above; otherwise by the push against the direction from the target.
-int32_t SideOf(OBJ_tdst_GameObject *soldier) {
+int32_t SliceSideOf(OBJ_tdst_GameObject *soldier) {
     AI_tdst_Instance *self = Self();
     const int32_t action = AI_EvalFunc_ACTCurrentActionGet_C(soldier);
     for (int32_t fromAbove : {25, 76, 120, 121, 122}) {
@@ -135,12 +133,12 @@ OBJ_tdst_GameObject *MakeDuplicate(OBJ_tdst_GameObject *soldier) {
     return duplicate;
 }
 
-void Start(OBJ_tdst_GameObject *soldier) {
+void SliceStart(OBJ_tdst_GameObject *soldier) {
     AI_tdst_Instance *self = Self();
     S::mi_BehaviourKind(self) = kSlicedBehaviour;
     OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat);
     if (combat) CombatMgr_fn_NoteSliced(combat);
-    const int32_t side = SideOf(soldier);
+    const int32_t side = SliceSideOf(soldier);
     S::mi_BlockSide(self) = side;
     OBJ_tdst_GameObject *duplicate = MakeDuplicate(soldier);
     OBJ_tdst_GameObject *bones = duplicate ? AI_EvalFunc_FindEntry_C(duplicate, kBonesEntry) : nullptr;
@@ -232,7 +230,7 @@ void Split(OBJ_tdst_GameObject *soldier) {
 }
 
 // The halves fall until the pelvis's dissolve is through or the soldier's action ends.
-void Falling(OBJ_tdst_GameObject *soldier) {
+void SliceFalling(OBJ_tdst_GameObject *soldier) {
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *pelvis = Pelvis();
     const float progress = pelvis ? AI_EvalFunc_MDFType28ParamGet_C(pelvis, kProgress) : 0.0f;
@@ -291,7 +289,7 @@ int VellMan_SliceTrack() {
     switch (step) {
     case 0:
     case kStart:
-        Start(soldier);
+        SliceStart(soldier);
         step = kSplit;
         break;
     case kSplit:
@@ -299,7 +297,7 @@ int VellMan_SliceTrack() {
         step = kFalling;
         break;
     case kFalling:
-        Falling(soldier);
+        SliceFalling(soldier);
         break;
     case kDone:
         VellEnemy_fn_Reset(soldier, 0);

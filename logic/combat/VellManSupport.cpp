@@ -46,25 +46,23 @@ constexpr float kFacingForBlock = 0.825467f, kStunFar = 100000000.0f;
 constexpr float kIdleDuration = 0.1f, kIdleFactor = 1.0f;
 constexpr int32_t kDeathFlag = 2, kDeathAction = 0, kAppearKey = 0;
 
-enum { kKeyGlobal, kKeyCombat };
-RefCache<2> g_refs(std::array<AIModel_tdst_Key, 2>{{{'(', AIModel_C_Key_Global}, {'(', AIModel_C_Key_CombatManager}}});
-
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
+enum { kKeyGlobal, kSupportKeyCombat };
+RefCache<2> g_supportRefs(std::array<AIModel_tdst_Key, 2>{{{'(', AIModel_C_Key_Global}, {'(', AIModel_C_Key_CombatManager}}});
 
 OBJ_tdst_GameObject *Known(int row) {
-    g_refs.Refresh();
-    return g_refs.Object(row);
+    g_supportRefs.Refresh();
+    return g_supportRefs.Object(row);
 }
 
-int32_t CombatState() {
+int32_t SupportCombatState() {
     int32_t state = 0;
-    if (OBJ_tdst_GameObject *combat = Known(kKeyCombat)) CombatManager_fn_GetState(combat, &state);
+    if (OBJ_tdst_GameObject *combat = Known(kSupportKeyCombat)) CombatManager_fn_GetState(combat, &state);
     return state;
 }
 
 bool OwnedByHero() {
     int32_t owned = 0;
-    if (OBJ_tdst_GameObject *combat = Known(kKeyCombat)) CombatManager_fn_bIsOwnerGlobalActor(combat, &owned);
+    if (OBJ_tdst_GameObject *combat = Known(kSupportKeyCombat)) CombatManager_fn_bIsOwnerGlobalActor(combat, &owned);
     return owned != 0;
 }
 
@@ -189,8 +187,8 @@ void Enemy_fn_ResetSecondFlash(OBJ_tdst_GameObject *soldier) {
 void Enemy_fn_CheckGuardZone(OBJ_tdst_GameObject *soldier) {
     S::Procedure scope(soldier);
     AI_tdst_Instance *self = Self();
-    OBJ_tdst_GameObject *combat = Known(kKeyCombat);
-    if (!combat || CombatState() == 0) return;
+    OBJ_tdst_GameObject *combat = Known(kSupportKeyCombat);
+    if (!combat || SupportCombatState() == 0) return;
     int32_t near = 0;
     const MATH_tdst_Vector at = S::mv_Position(self);
     CombatManager_fn_bIsHeroNearPoint(combat, &near, &at);
@@ -235,7 +233,7 @@ void Enemy_fn_IsTargetAlive(OBJ_tdst_GameObject *soldier, int32_t *out) {
     S::Procedure scope(soldier);
     const uint32_t target = S::mo_Target(Self());
     int32_t life = 0;
-    OBJ_tdst_GameObject *combat = Known(kKeyCombat);
+    OBJ_tdst_GameObject *combat = Known(kSupportKeyCombat);
     if (target && combat) ActorModel_fn_GetLife(combat, &life, target);
     *out = life != 0;
 }

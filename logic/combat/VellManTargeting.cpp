@@ -24,6 +24,7 @@
 #include "logic/combat/VellManFrame.h"
 #include "logic/combat/VellManQueries.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/Global.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/CombatDecisions.h"
 #include "logic/shared/WellKnown.h"
@@ -51,30 +52,28 @@ constexpr float kWalkFirst = 1.5f, kWalkStep = 0.75f;
 constexpr V kWalkAside{5.0f, 5.0f, 0.0f};
 constexpr int32_t kCellLocked = 0x20, kCellBlocked = 0x18;
 
-enum { kKeyCombat, kKeyGlobalState, kKeyFighting, kKeys };
-RefCache<kKeys> g_refs(std::array<AIModel_tdst_Key, kKeys>{{{'(', AIModel_C_Key_CombatManager},
+enum { kTargetingKeyCombat, kKeyGlobalState, kKeyFighting, kTargetingKeys };
+RefCache<kTargetingKeys> g_targetingRefs(std::array<AIModel_tdst_Key, kTargetingKeys>{{{'(', AIModel_C_Key_CombatManager},
                                                             {'(', AIModel_C_Key_GlobalState},
                                                             {'\'', VellMan_C_MeleeDecisionKey}}});
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
-V Sub(const V &a, const V &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V Unit(const V &v) {
+V TargetingSub(const V &a, const V &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V TargetingUnit(const V &v) {
     V out{};
     Vec3_Normalize(&out, &v);
     return out;
 }
-V FlatUnit(const V &v) { return Unit({v.x, v.y, 0.0f}); }
+V TargetingFlatUnit(const V &v) { return TargetingUnit({v.x, v.y, 0.0f}); }
 float AngleAboutUp(const V &from, const V &to) { return std::fabs(AI_EvalFunc_MATHVecAngle_C(&from, &to, &kUp)); }
-V PositionOf(OBJ_tdst_GameObject *object) {
+V TargetingPositionOf(OBJ_tdst_GameObject *object) {
     V p{};
     AI_EvalFunc_OBJPosGet_C(object, &p);
     return p;
 }
 
-OBJ_tdst_GameObject *Combat() {
-    g_refs.Refresh();
-    return g_refs.Object(kKeyCombat);
+OBJ_tdst_GameObject *TargetingCombat() {
+    g_targetingRefs.Refresh();
+    return g_targetingRefs.Object(kTargetingKeyCombat);
 }
 
 // The target's position lies in three words the combat actor names one by one.
@@ -89,7 +88,7 @@ float TurnFactor(OBJ_tdst_GameObject *soldier, AI_tdst_Instance *self) {
     int32_t moving = 0, combo = 0, slotTest = 0;
     CombatActor_fn_bIsInMotion(soldier, &moving);
     CombatActor::fni_IsActionInList(soldier, &combo, AI_EvalFunc_ACTCurrentActionGet_C(soldier));
-    if (OBJ_tdst_GameObject *combat = Combat())
+    if (OBJ_tdst_GameObject *combat = TargetingCombat())
         CombatMgr_fn_bTestLayoutSlot(combat, &slotTest, S::mo_Target(self), S::mi_LayoutRow(self));
     S::mi_TurningInMotion(self) = moving ? 1 : 0;
     if (combo) return kComboTurn;
@@ -103,7 +102,7 @@ bool AskedToStop(OBJ_tdst_GameObject *soldier) {
            AI_EvalFunc_MSGFind_C(soldier, kScriptMessage, kScriptStart) >= 0;
 }
 
-bool Walkable(const V &p) {
+bool TargetingWalkable(const V &p) {
     if (!AI_EvalFunc_GRIDPosIsOnGrid_C(&p)) return false;
     const int32_t cell = AI_EvalFunc_GRIDCellGet_C(&p);
     return !(cell & kCellLocked) && (cell & kCellBlocked) != kCellBlocked;
@@ -115,18 +114,18 @@ void VellEnemy_fn_UpdateTargetVectors(OBJ_tdst_GameObject *soldier, OBJ_tdst_Gam
     S::Procedure scope(soldier);
     AI_tdst_Instance *self = Self();
     if (target) {
-        const V at = PositionOf(target), own = S::mv_Position(self);
+        const V at = TargetingPositionOf(target), own = S::mv_Position(self);
         V sight{};
         AI_EvalFunc_OBJSightGet_C(target, &sight);
         StoreTargetPosition(self, at);
         S::mv_TargetSight(self) = sight;
-        const V to = Sub(at, own), away = Sub(own, at);
+        const V to = TargetingSub(at, own), away = TargetingSub(own, at);
         S::mv_ToTarget(self) = to;
-        S::mv_ToTargetFlat(self) = FlatUnit(to);
-        S::mv_ToTargetDir(self) = Unit(to);
+        S::mv_ToTargetFlat(self) = TargetingFlatUnit(to);
+        S::mv_ToTargetDir(self) = TargetingUnit(to);
         S::mv_AwayFromTarget(self) = away;
-        S::mv_OtherSight(self) = FlatUnit(away);
-        S::mv_FromTarget(self) = Unit(away);
+        S::mv_OtherSight(self) = TargetingFlatUnit(away);
+        S::mv_FromTarget(self) = TargetingUnit(away);
         int32_t zone = 0;
         CombatActor::fn_ClassifyAttackZone(soldier, &zone, &sight, &S::mv_OtherSight(self));
         if (AIModel_ResolveRef(S::mo_Target(self)) != target) {
@@ -136,10 +135,10 @@ void VellEnemy_fn_UpdateTargetVectors(OBJ_tdst_GameObject *soldier, OBJ_tdst_Gam
         S::mv_PreviousTargetCell(self) = S::mv_TargetCell(self);
         AI_EvalFunc_GRIDPosSnap_C(&at, &S::mv_TargetCell(self));
     } else {
-        g_refs.Refresh();
-        OBJ_tdst_GameObject *state = g_refs.Object(kKeyGlobalState);
+        g_targetingRefs.Refresh();
+        OBJ_tdst_GameObject *state = g_targetingRefs.Object(kKeyGlobalState);
         AI_tdst_Instance *stateVars = state ? AI_InstanceOf(state) : nullptr;
-        OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat);
+        OBJ_tdst_GameObject *combat = g_targetingRefs.Object(kTargetingKeyCombat);
         if (stateVars && SlotsGlobalState::mi_CompanionFights(stateVars) && combat &&
             AIModel_ResolveRef(S::mo_Target(self)))
             CombatMgr_fn_LeaveLayout(combat, S::mo_Target(self), AIModel_Ref(soldier));
@@ -158,7 +157,7 @@ void VellEnemy_fn_SetAttackSource(OBJ_tdst_GameObject *soldier, const MATH_tdst_
     S::mv_FacePoint(self) = *point;
     const V own = S::mv_Position(self), v{point->x - own.x, point->y - own.y, 0.0f};
     if (!Vec3_IsNull(&v)) {
-        S::mv_WantedDirection(self) = Unit(v);
+        S::mv_WantedDirection(self) = TargetingUnit(v);
         S::mf_WantedAngle(self) = AngleAboutUp(S::mv_Facing(self), v);
     } else {
         S::mv_WantedDirection(self) = S::mo_Target(self) ? S::mv_AwayFromTarget(self) : S::mv_Facing(self);
@@ -170,7 +169,7 @@ void VellMan_fn_TurnTowardsFacing(OBJ_tdst_GameObject *soldier) {
     AI_tdst_Instance *self = Self();
     int32_t hits = 0;
     Enemy_fn_HasHits(soldier, &hits);
-    if (CombatMgrWords::Paused() || AskedToStop(soldier) || hits) return;
+    if (Global::fn_IsPaused() || AskedToStop(soldier) || hits) return;
     const float h = TurnFactor(soldier, self), dt = AI_EvalFunc_TIMEGetDt_C();
     S::mf_TurnFactor(self) = h;
     const float most = S::mf_MoveSpeed(self) * h, gain = S::mf_SpeedFactor2(self) * h;
@@ -192,14 +191,14 @@ void VellMan_fn_TurnTowardsFacing(OBJ_tdst_GameObject *soldier) {
         const float f = std::fmin(dt * speed, 1.0f);
         S::mf_TurnStep(self) = f;
         const AI_tdst_Message &destination = S::mm_Destination(self);
-        const V goal = toDestination ? FlatUnit(Sub({destination.af_Vector1[0], destination.af_Vector1[1],
+        const V goal = toDestination ? TargetingFlatUnit(TargetingSub({destination.af_Vector1[0], destination.af_Vector1[1],
                                                       destination.af_Vector1[2]},
                                                      S::mv_Position(self)))
-                                     : Unit(S::mv_WantedDirection(self));
+                                     : TargetingUnit(S::mv_WantedDirection(self));
         AI_EvalFunc_MATHVecSlerp_C(&sight, &goal, f, &s);
         if (!Vec3_IsNull(&s)) {
-            const V flat = FlatUnit(s);
-            Enemy_TurnSightKeepingSpeed(soldier, FlatUnit(sight), flat);
+            const V flat = TargetingFlatUnit(s);
+            Enemy_TurnSightKeepingSpeed(soldier, TargetingFlatUnit(sight), flat);
             S::mv_Facing(self) = flat;
         }
     }
@@ -210,7 +209,7 @@ void VellMan_fn_TurnTowardsFacing(OBJ_tdst_GameObject *soldier) {
 void VellMan_fn_UpdateLayoutPoint(OBJ_tdst_GameObject *soldier) {
     S::Procedure scope(soldier);
     AI_tdst_Instance *self = Self();
-    OBJ_tdst_GameObject *combat = Combat();
+    OBJ_tdst_GameObject *combat = TargetingCombat();
     if (!AIModel_ResolveRef(S::mo_Target(self)) || !combat) return;
     MatrixLayout_fn_PlaceActor(combat, S::mo_Target(self), AIModel_Ref(soldier), kPlaceEverything);
     int32_t slot = kNoSlot;
@@ -240,8 +239,8 @@ void VellMan_fn_UpdateLayoutPoint(OBJ_tdst_GameObject *soldier) {
 void VellMan_fn_UpdateAttackPermission(OBJ_tdst_GameObject *soldier) {
     S::Procedure scope(soldier);
     AI_tdst_Instance *self = Self();
-    OBJ_tdst_GameObject *combat = Combat();
-    const bool fighting = self->apst_TrackFunction[2] && self->apst_TrackFunction[2] == g_refs.Function(kKeyFighting);
+    OBJ_tdst_GameObject *combat = TargetingCombat();
+    const bool fighting = self->apst_TrackFunction[2] && self->apst_TrackFunction[2] == g_targetingRefs.Function(kKeyFighting);
     if (!S::mi_CanStrikeFromPlace(self) || !AIModel_ResolveRef(S::mo_Target(self)) || S::mi_SpecialState(self) ||
         S::mi_LayoutRow(self) != 0 || !fighting ||
         !AI_EvalFunc_TIMEElapsed_C(S::mf_BlockStart(self), S::mf_BlockHold(self))) {
@@ -285,7 +284,7 @@ void VellMan_fn_WalkLineOnGrid(OBJ_tdst_GameObject *soldier, MATH_tdst_Vector *o
     for (float t = kWalkFirst; t < length; t += kWalkStep) {
         V p{};
         Vec3_Lerp(&p, &from, &to, t / length);
-        if (!Walkable(p)) break;
+        if (!TargetingWalkable(p)) break;
         answer = p;
     }
     *out = answer;

@@ -24,29 +24,21 @@ namespace {
 
 using S = SlotsVellMan;
 
-constexpr int32_t kPresent = 2, kEndBoneAction = 4, kComeBackAction = 94;
+constexpr int32_t kTimePresent = 2, kEndBoneAction = 4, kComeBackAction = 94;
 constexpr float kTargetWait = 0.25f, kAloneWait = 10.0f, kRampRate = 10.0f;
 
-enum { kKeyGlobal, kKeyCombat };
-RefCache<2> g_refs(std::array<AIModel_tdst_Key, 2>{{{'(', AIModel_C_Key_Global}, {'(', AIModel_C_Key_CombatManager}}});
+enum { kTimeKeyCombat };
+RefCache<1> g_timeRefs(std::array<AIModel_tdst_Key, 1>{{{'(', AIModel_C_Key_CombatManager}}});
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
-OBJ_tdst_GameObject *Known(int row) {
-    g_refs.Refresh();
-    return g_refs.Object(row);
-}
-
-bool Paused() {
-    int32_t positive = 0;
-    if (OBJ_tdst_GameObject *global = Known(kKeyGlobal)) Global::fni_IsCounterPositive(global, &positive);
-    return positive != 0;
+OBJ_tdst_GameObject *TimeKnown(int row) {
+    g_timeRefs.Refresh();
+    return g_timeRefs.Object(row);
 }
 
 // The combat manager holds its freeze (the hero's time power): endless entries last.
-bool Held() {
+bool TimeHeld() {
     int32_t state = 0;
-    if (OBJ_tdst_GameObject *combat = Known(kKeyCombat)) CombatManager_fn_GetState(combat, &state);
+    if (OBJ_tdst_GameObject *combat = TimeKnown(kTimeKeyCombat)) CombatManager_fn_GetState(combat, &state);
     return state != 0;
 }
 
@@ -75,7 +67,7 @@ void EndRunOutEntries(OBJ_tdst_GameObject *soldier, AI_tdst_Instance *self, floa
         const int32_t top = count - 1;
         const float duration = S::mf_SlowDuration(self, top);
         const bool endless = duration == VellMan_C_EndlessSlow;
-        if (endless ? Held() : now - S::mf_SlowStart(self, top) < duration) {
+        if (endless ? TimeHeld() : now - S::mf_SlowStart(self, top) < duration) {
             if (top > 0) S::mf_SlowStart(self, top - 1) = now;
             return;
         }
@@ -169,7 +161,7 @@ void Enemy_fn_UpdateTimeFactor(OBJ_tdst_GameObject *soldier) {
 void Enemy_fn_StartAttackTimer(OBJ_tdst_GameObject *soldier) {
     S::Procedure scope(soldier);
     AI_tdst_Instance *self = Self();
-    if (!S::mi_AttackTimerEnabled(self) || Paused() || S::mi_PresenceState(self) != kPresent ||
+    if (!S::mi_AttackTimerEnabled(self) || Global::fn_IsPaused() || S::mi_PresenceState(self) != kTimePresent ||
         S::mi_AttackTimerOn(self))
         return;
     S::mf_AttackTimer(self) = AI_EvalFunc_TIMEGet_C();
@@ -183,7 +175,7 @@ void Enemy_fn_RunAttackTimer(OBJ_tdst_GameObject *soldier) {
     const float now = AI_EvalFunc_TIMEGet_C();
     const float wait = AIModel_ResolveRef(S::mo_Target(self)) ? kTargetWait : kAloneWait;
     if (now - S::mf_AttackTimer(self) <= wait) return;
-    if (Paused()) {
+    if (Global::fn_IsPaused()) {
         S::mf_AttackTimer(self) = now;
         return;
     }

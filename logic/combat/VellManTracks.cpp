@@ -41,28 +41,27 @@ namespace {
 
 using S = SlotsVellMan;
 
-constexpr int32_t kPresent = 2, kHeldLimit = 4, kHitSlots = 5, kSwallowingHit = 70;
+constexpr int32_t kTracksPresent = 2, kHeldLimit = 4, kHitSlots = 5, kSwallowingHit = 70;
 constexpr int32_t kDefenceMask = 0x110B, kOccupied = 32, kSkeleton30 = 30, kSecondShape = 2;
 constexpr int32_t kScriptedControl = 0x40000004, kCollisionZoneFlags = 0x1C40;
 constexpr float kReachMargin = 0.5f, kLyingFor = 7.0f, kRewindDrain = 0.3f;
 constexpr int32_t kRecoveredChannelMode = 16;
-constexpr int32_t kFalling = 4, kLanding = 5, kLandingDust = 2, kFallingDynamics = 0x40000000, kFallingBit = 0x400000,
+constexpr int32_t kTracksFalling = 4, kLanding = 5, kLandingDust = 2, kFallingDynamics = 0x40000000, kFallingBit = 0x400000,
                   kLanded = 0x2;
 constexpr float kLandingDustRadius = 1.0f, kLongFall = 0.8f, kJustHit = 0.05f;
 constexpr int32_t kDeath = 87, kDissolvingDeath = 95, kWeaponOn = 213, kWeaponOff = 214;
 enum : int32_t { kMapChange = 111, kLevelEvent = 2, kHurt = 1, kScript = 7, kShake = 115, kSpecialOrder = 9345 };
 
-enum { kKeyCamera, kKeyRewind, kKeyMessage, kKeyLying, kKeyRow612, kKeys };
-RefCache<kKeys> g_refs(std::array<AIModel_tdst_Key, kKeys>{{{'(', AIModel_C_Key_Camera},
+enum { kTracksKeyCamera, kTracksKeyRewind, kKeyMessage, kKeyLying, kKeyRow612, kTracksKeys };
+RefCache<kTracksKeys> g_tracksRefs(std::array<AIModel_tdst_Key, kTracksKeys>{{{'(', AIModel_C_Key_Camera},
                                                             {'(', AIModel_C_Key_RewindManager},
                                                             {'\'', VellMan_C_MessageTrackKey},
                                                             {'\'', VellMan_C_LyingDownKey},
                                                             {'\'', VellMan_C_Row612Key}}});
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-OBJ_tdst_GameObject *Soldier() { return AI_gpst_CurrentGameObject; }
+OBJ_tdst_GameObject *TracksSoldier() { return AI_gpst_CurrentGameObject; }
 
-bool Finished(OBJ_tdst_GameObject *soldier) { return AI_EvalFunc_ACTActionFinished_C(soldier) != 0; }
+bool TracksFinished(OBJ_tdst_GameObject *soldier) { return AI_EvalFunc_ACTActionFinished_C(soldier) != 0; }
 
 void SetScriptedControl(OBJ_tdst_GameObject *soldier, bool scripted) {
     const MATH_tdst_Vector still{}, gravity{0.0f, 0.0f, -25.0f};
@@ -154,7 +153,7 @@ void OnScript(OBJ_tdst_GameObject *soldier, const AI_tdst_Message &message) {
             S::mi_ScriptedReleasePending(self) = 1;
         else
             VellMan_fn_EndScriptedAction(soldier);
-        if (S::mi_PresenceState(self) != kPresent) CombatActor::VellEnemy_fn_EnterMode2(soldier);
+        if (S::mi_PresenceState(self) != kTracksPresent) CombatActor::VellEnemy_fn_EnterMode2(soldier);
         SetScriptedControl(soldier, false);
         break;
     case 9: VellMan_fn_StoreScriptedAction(soldier, &message); break;
@@ -178,8 +177,8 @@ void OnShake(const AI_tdst_Message &message) {
             swallowed = true;
         }
     if (swallowed) return;
-    g_refs.Refresh();
-    if (OBJ_tdst_GameObject *camera = g_refs.Object(kKeyCamera))
+    g_tracksRefs.Refresh();
+    if (OBJ_tdst_GameObject *camera = g_tracksRefs.Object(kTracksKeyCamera))
         Camera_fn_StartShake(camera, message.af_Vector1[0], message.af_Vector1[1], message.af_Vector1[2],
                              AIModel_FloatSwitch(message.af_Vector2[0]), message.af_Vector2[1], message.af_Vector2[2]);
 }
@@ -189,14 +188,14 @@ void OnCombatOrder(OBJ_tdst_GameObject *soldier, const AI_tdst_Message &message)
     CombatActor::fn_UpdateTargetMessage(soldier, 0, 1);
     int32_t waiting = 0;
     CombatActor::fni_IsNextOrderWaiting(soldier, &waiting);
-    g_refs.Refresh();
-    if (!waiting) AI_EvalFunc_AITrackChange_C(2, g_refs.Function(kKeyLying));
+    g_tracksRefs.Refresh();
+    if (!waiting) AI_EvalFunc_AITrackChange_C(2, g_tracksRefs.Function(kKeyLying));
 }
 
 } // namespace
 
 int VellMan_MessageTrack() {
-    OBJ_tdst_GameObject *soldier = Soldier();
+    OBJ_tdst_GameObject *soldier = TracksSoldier();
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     AI_tdst_Instance *self = Self();
     S::mi_ScriptedReleasePending(self) = 0;
@@ -225,15 +224,15 @@ int VellMan_MessageTrack() {
         }
     }
     for (int32_t i = 0; i < held.count; ++i) AI_EvalFunc_MSGSend_C(soldier, &held.messages[size_t(i)]);
-    g_refs.Refresh();
-    if (S::mi_BehaviourDone(self) == 0 && self->apst_TrackFunction[2] != g_refs.Function(kKeyRow612) &&
+    g_tracksRefs.Refresh();
+    if (S::mi_BehaviourDone(self) == 0 && self->apst_TrackFunction[2] != g_tracksRefs.Function(kKeyRow612) &&
         !self->apst_TrackFunction[3])
         AIModel_Trace("AI Error: The soldier's behaviour waits on no action");
     return AIModel_C_TrackDone;
 }
 
 int VellMan_StartUpTrack() {
-    OBJ_tdst_GameObject *soldier = Soldier();
+    OBJ_tdst_GameObject *soldier = TracksSoldier();
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     AI_tdst_Instance *self = Self();
     const float now = AI_EvalFunc_TIMEGet_C();
@@ -293,17 +292,17 @@ int VellMan_StartUpTrack() {
         AI_EvalFunc_GRIDCellSet_C(&at, kOccupied);
         S::mi_GridMarked(self) = 1;
     }
-    S::mi_PresenceState(self) = kPresent;
-    g_refs.Refresh();
-    AI_EvalFunc_AITrackChange_C(1, g_refs.Function(kKeyMessage));
+    S::mi_PresenceState(self) = kTracksPresent;
+    g_tracksRefs.Refresh();
+    AI_EvalFunc_AITrackChange_C(1, g_tracksRefs.Function(kKeyMessage));
     return AIModel_C_TrackDone;
 }
 
 int VellMan_WaitTrack() {
-    OBJ_tdst_GameObject *soldier = Soldier();
+    OBJ_tdst_GameObject *soldier = TracksSoldier();
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     AI_tdst_Instance *self = Self();
-    if (Finished(soldier)) {
+    if (TracksFinished(soldier)) {
         S::mi_BehaviourDone(self) = 1;
         S::mi_AttackCounter(self) = 0;
     } else {
@@ -313,11 +312,11 @@ int VellMan_WaitTrack() {
 }
 
 int VellMan_RecoveryTrack() {
-    OBJ_tdst_GameObject *soldier = Soldier();
+    OBJ_tdst_GameObject *soldier = TracksSoldier();
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     AI_tdst_Instance *self = Self();
     S::mi_BehaviourDone(self) = 0;
-    if (!Finished(soldier)) return AIModel_C_TrackDone;
+    if (!TracksFinished(soldier)) return AIModel_C_TrackDone;
     S::mi_BehaviourDone(self) = 1;
     S::mi_HitReaction(self) = 0;
     S::mi_OnPath(self) = 0;
@@ -339,14 +338,14 @@ namespace {
 bool DiesLyingDown(OBJ_tdst_GameObject *soldier, float now) {
     AI_tdst_Instance *self = Self();
     if (now - S::mf_LastHitTime(self) <= kLyingFor) return false;
-    g_refs.Refresh();
-    if (OBJ_tdst_GameObject *rewind = g_refs.Object(kKeyRewind)) VCR_Manager_fn_DrainRewindBudget(rewind, kRewindDrain);
+    g_tracksRefs.Refresh();
+    if (OBJ_tdst_GameObject *rewind = g_tracksRefs.Object(kTracksKeyRewind)) VCR_Manager_fn_DrainRewindBudget(rewind, kRewindDrain);
     CombatActor::fn_SetAction(soldier, S::mf_DissolveDeath(self) > 0.0f ? kDissolvingDeath : kDeath);
     VellEnemy_fn_Reset(soldier, 0);
     return true;
 }
 
-bool Plays(OBJ_tdst_GameObject *soldier, int32_t action) { return AI_EvalFunc_ACTCurrentActionGet_C(soldier) == action; }
+bool TracksPlays(OBJ_tdst_GameObject *soldier, int32_t action) { return AI_EvalFunc_ACTCurrentActionGet_C(soldier) == action; }
 
 // The fall ends on the ground: dust and the landing.
 void Land(OBJ_tdst_GameObject *soldier) {
@@ -357,7 +356,7 @@ void Land(OBJ_tdst_GameObject *soldier) {
 } // namespace
 
 int VellMan_LyingDownTrack() {
-    OBJ_tdst_GameObject *soldier = Soldier();
+    OBJ_tdst_GameObject *soldier = TracksSoldier();
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     AI_tdst_Instance *self = Self();
     const MATH_tdst_Vector still{};
@@ -371,24 +370,24 @@ int VellMan_LyingDownTrack() {
 }
 
 int VellMan_FallingTrack() {
-    OBJ_tdst_GameObject *soldier = Soldier();
+    OBJ_tdst_GameObject *soldier = TracksSoldier();
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     AI_tdst_Instance *self = Self();
     const MATH_tdst_Vector at = S::mv_Position(self), start = S::mv_FallStart(self);
     const float dx = at.x - start.x, dy = at.y - start.y, dz = at.z - start.z;
     const float fall = std::sqrt(dx * dx + dy * dy + dz * dz);
-    if (Plays(soldier, kLanding)) {
+    if (TracksPlays(soldier, kLanding)) {
         AI_EvalFunc_DYNFlagsSetMask_C(soldier, 0, kFallingDynamics);
-        if (Finished(soldier)) {
+        if (TracksFinished(soldier)) {
             S::mi_BehaviourFlags(self) = (S::mi_BehaviourFlags(self) & ~kFallingBit) | kLanded;
             S::mi_BehaviourDone(self) = 1;
             S::mi_OnPath(self) = 0;
         }
         return AIModel_C_TrackDone;
     }
-    if (!Plays(soldier, kFalling)) return AIModel_C_TrackDone;
+    if (!TracksPlays(soldier, kTracksFalling)) return AIModel_C_TrackDone;
     const float now = AI_EvalFunc_TIMEGet_C(), sinceHit = now - S::mf_LastHitTime(self);
-    const bool twoItems = AI_EvalFunc_ACTActionItemCountGet_C(soldier, kFalling) == 2;
+    const bool twoItems = AI_EvalFunc_ACTActionItemCountGet_C(soldier, kTracksFalling) == 2;
     if (twoItems && sinceHit == 0.0f) {
         const int32_t item = AI_EvalFunc_ACTItemGet_C(soldier);
         const float half = 0.5f * float(AI_EvalFunc_ANIPlayerFrameCountGet_C(soldier, 0));
@@ -404,14 +403,14 @@ int VellMan_FallingTrack() {
 
 namespace {
 
-const AI_tdst_CompiledRow kRows[] = {{VellMan_C_MessageTrackKey, VellMan_MessageTrack},
+const AI_tdst_CompiledRow kTracksRows[] = {{VellMan_C_MessageTrackKey, VellMan_MessageTrack},
                                      {VellMan_C_StartUpKey, VellMan_StartUpTrack},
                                      {VellMan_C_LyingDownKey, VellMan_LyingDownTrack},
                                      {VellMan_C_WaitTrackKey, VellMan_WaitTrack},
                                      {VellMan_C_RecoveryTrackKey, VellMan_RecoveryTrack},
                                      {VellMan_C_FallingTrackKey, VellMan_FallingTrack}};
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+AI_tdst_CompiledList g_tracksList{kTracksRows, int32_t(std::size(kTracksRows)), nullptr};
 
 } // namespace
 
-void VellManTracks_Register() { AI_RegisterCompiledList(&g_list); }
+void VellManTracks_Register() { AI_RegisterCompiledList(&g_tracksList); }

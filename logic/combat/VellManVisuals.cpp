@@ -31,9 +31,9 @@ namespace {
 
 using S = SlotsVellMan;
 
-constexpr int32_t kChannels = 6, kFirstWoundKey = 2, kFirstWoundLayer = 2, kMaterial = 0;
+constexpr int32_t kChannels = 6, kFirstWoundKey = 2, kFirstWoundLayer = 2, kVisualsMaterial = 0;
 constexpr int32_t kPhaseBits = 7, kMark = 0x10;
-enum Phase : int32_t { kIdle, kStart, kRise, kFall, kOff, kDone };
+enum Phase : int32_t { kIdle, kVisualsStart, kRise, kFall, kOff, kVisualsDone };
 constexpr float kRiseTime = 0.3f, kFallTime = 0.75f;
 constexpr int32_t kGlowValue = 10, kStrengthValue = 0;
 
@@ -47,26 +47,24 @@ constexpr int32_t kSwayEntry = 64, kAltMark = 9, kMark2 = 10;
 constexpr float kSwayLimit = 0.25f, kSwayStep = 0.22f;
 
 constexpr int32_t kGroundReports = 64, kFootstep = 0;
-constexpr int32_t kEffectShapes[] = {1, 2};
-constexpr int32_t kEffectParticles = 3, kPlacedMessage = 110;
+constexpr int32_t kVisualsEffectShapes[] = {1, 2};
+constexpr int32_t kVisualsEffectParticles = 3, kPlacedMessage = 110;
 constexpr int32_t kOwnParticles = 0x2000000, kParticlesOff = 0x40000, kParticleSpread = 32;
 constexpr int32_t kParticleValues[] = {1, 33, 34};
 
-enum { kKeyGlobal, kKeyCamera, kKeyHitA, kKeyHitB, kKeyHitOne };
-RefCache<5> g_refs(std::array<AIModel_tdst_Key, 5>{{{'(', AIModel_C_Key_Global},
+enum { kVisualsKeyGlobal, kVisualsKeyCamera, kKeyHitA, kKeyHitB, kKeyHitOne };
+RefCache<5> g_visualsRefs(std::array<AIModel_tdst_Key, 5>{{{'(', AIModel_C_Key_Global},
                                                    {'(', AIModel_C_Key_Camera},
                                                    {'(', 0x2e004ed2},
                                                    {'(', 0x2e004edb},
                                                    {'(', 0x33000baa}}});
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
-OBJ_tdst_GameObject *Known(int row) {
-    g_refs.Refresh();
-    return g_refs.Object(row);
+OBJ_tdst_GameObject *VisualsKnown(int row) {
+    g_visualsRefs.Refresh();
+    return g_visualsRefs.Object(row);
 }
 
-OBJ_tdst_GameObject *Pelvis() { return AIModel_ResolveRef(S::mo_Pelvis(Self())); }
+OBJ_tdst_GameObject *VisualsPelvis() { return AIModel_ResolveRef(S::mo_Pelvis(Self())); }
 
 void SetPhase(int32_t &word, int32_t phase) { word = (word & ~kPhaseBits) | phase; }
 
@@ -77,7 +75,7 @@ void SetGlow(OBJ_tdst_GameObject *pelvis, int32_t key, float glow, float strengt
 
 // The pelvis the wound procedures work on; a missing one is traced.
 OBJ_tdst_GameObject *WoundPelvis() {
-    OBJ_tdst_GameObject *pelvis = Pelvis();
+    OBJ_tdst_GameObject *pelvis = VisualsPelvis();
     if (!pelvis) AIModel_Trace("Graphic object (Pelvis) is invalid");
     return pelvis;
 }
@@ -89,7 +87,7 @@ void StepChannel(OBJ_tdst_GameObject *pelvis, AI_tdst_Instance *self, int32_t i,
     const int32_t key = kFirstWoundKey + i;
     const bool strong = word & kMark;
     const float peakGlow = strong ? 0.6f : 0.3f, peak = strong ? 2.5f : 2.0f;
-    if ((word & kPhaseBits) == kStart) {
+    if ((word & kPhaseBits) == kVisualsStart) {
         AI_EvalFunc_MDFType23KeyEnable_C(pelvis, key, 1);
         stamp = now;
         SetPhase(word, kRise);
@@ -111,7 +109,7 @@ void StepChannel(OBJ_tdst_GameObject *pelvis, AI_tdst_Instance *self, int32_t i,
     if ((word & kPhaseBits) == kOff) {
         AI_EvalFunc_MDFType23KeyEnable_C(pelvis, key, 0);
         SetGlow(pelvis, key, 0.0f, 0.0f);
-        SetPhase(word, kDone);
+        SetPhase(word, kVisualsDone);
     }
 }
 
@@ -119,7 +117,7 @@ bool GlowActs() { return S::mi_WeaponGlowEnabled(Self()) != 0; }
 
 void SetFlashValue(int32_t number, float value) { AI_EvalFunc_GFXPostFXSet_C(kFlashEffect, 1, number, value); }
 
-MATH_tdst_Vector Scaled(const MATH_tdst_Vector &v, float k) { return {v.x * k, v.y * k, v.z * k}; }
+MATH_tdst_Vector VisualsScaled(const MATH_tdst_Vector &v, float k) { return {v.x * k, v.y * k, v.z * k}; }
 
 // One emitter instance a metre above the soldier, its axes and direction turned by the action.
 void AddHitInstance(OBJ_tdst_GameObject *generator, int32_t action) {
@@ -132,11 +130,11 @@ void AddHitInstance(OBJ_tdst_GameObject *generator, int32_t action) {
     case 24:
     case 124:
     case 125:
-        direction = Scaled(direction, -1.0f);
+        direction = VisualsScaled(direction, -1.0f);
         [[fallthrough]];
     case 28:
-        first = Scaled(first, -1.0f);
-        second = Scaled(second, -1.0f);
+        first = VisualsScaled(first, -1.0f);
+        second = VisualsScaled(second, -1.0f);
         break;
     default: direction = S::mv_PushDirection(self); break;
     }
@@ -146,15 +144,15 @@ void AddHitInstance(OBJ_tdst_GameObject *generator, int32_t action) {
 // The effect object's shapes shown and its particles let go again at the position.
 void BringBack(OBJ_tdst_GameObject *effect, const MATH_tdst_Vector &at) {
     Enemy_PlaceAt(effect, at);
-    for (int32_t entry : kEffectShapes)
+    for (int32_t entry : kVisualsEffectShapes)
         if (OBJ_tdst_GameObject *shape = AI_EvalFunc_FindEntry_C(effect, entry)) AI_EvalFunc_OBJHiddenSet_C(shape, 0);
-    if (OBJ_tdst_GameObject *particles = AI_EvalFunc_FindEntry_C(effect, kEffectParticles))
+    if (OBJ_tdst_GameObject *particles = AI_EvalFunc_FindEntry_C(effect, kVisualsEffectParticles))
         AI_EvalFunc_GFXParticleFlagsSetMask_C(particles, 0, kParticlesOff);
 }
 
 // The first placing: the duplicate's particles get a generator of their own following the second shape.
 void SetUpParticles(OBJ_tdst_GameObject *effect, AI_tdst_Instance *self) {
-    OBJ_tdst_GameObject *particles = AI_EvalFunc_FindEntry_C(effect, kEffectParticles);
+    OBJ_tdst_GameObject *particles = AI_EvalFunc_FindEntry_C(effect, kVisualsEffectParticles);
     if (!particles) {
         AIModel_Trace("AI Error: The effect object has no particle entry");
         return;
@@ -212,12 +210,12 @@ void Enemy_fn_OpenWound(OBJ_tdst_GameObject *soldier, int32_t type) {
     for (size_t n = 0; n < count; ++n) {
         int32_t &word = S::mi_WoundChannel(self, list[n]);
         if (word & kMark) continue;
-        if (OBJ_tdst_GameObject *pelvis = Pelvis())
-            AI_EvalFunc_MATLayerActiveSet_C(pelvis, kMaterial, kFirstWoundLayer + list[n], 1);
+        if (OBJ_tdst_GameObject *pelvis = VisualsPelvis())
+            AI_EvalFunc_MATLayerActiveSet_C(pelvis, kVisualsMaterial, kFirstWoundLayer + list[n], 1);
         word |= kMark;
         break;
     }
-    for (int32_t i = 0; i < kChannels; ++i) SetPhase(S::mi_WoundChannel(self, i), kStart);
+    for (int32_t i = 0; i < kChannels; ++i) SetPhase(S::mi_WoundChannel(self, i), kVisualsStart);
     S::mi_WoundRequest(self) = 0;
 }
 
@@ -234,12 +232,12 @@ void Enemy_fn_UpdateWounds(OBJ_tdst_GameObject *soldier) {
 void Enemy_fn_ResetPelvisChannels(OBJ_tdst_GameObject *soldier) {
     S::Procedure scope(soldier);
     AI_tdst_Instance *self = Self();
-    OBJ_tdst_GameObject *pelvis = S::mi_WoundsEnabled(self) ? WoundPelvis() : Pelvis();
+    OBJ_tdst_GameObject *pelvis = S::mi_WoundsEnabled(self) ? WoundPelvis() : VisualsPelvis();
     for (int32_t i = 0; i < kChannels; ++i) {
         int32_t &word = S::mi_WoundChannel(self, i);
         const int32_t phase = word & kPhaseBits;
-        if (phase == kIdle || phase == kDone) continue;
-        SetPhase(word, kDone);
+        if (phase == kIdle || phase == kVisualsDone) continue;
+        SetPhase(word, kVisualsDone);
         if (pelvis) SetGlow(pelvis, kFirstWoundKey + i, 0.0f, 0.0f);
     }
 }
@@ -250,14 +248,14 @@ void Enemy_fn_ClearFinishedWounds(OBJ_tdst_GameObject *soldier) {
     if (!S::mi_WoundsEnabled(self)) return;
     for (int32_t i = 0; i < kChannels; ++i) {
         int32_t &word = S::mi_WoundChannel(self, i);
-        if ((word & kPhaseBits) == kDone) SetPhase(word, kIdle);
+        if ((word & kPhaseBits) == kVisualsDone) SetPhase(word, kIdle);
     }
 }
 
 void Enemy_fn_UpdateStanceMarks(OBJ_tdst_GameObject *soldier) {
     S::Procedure scope(soldier);
     AI_tdst_Instance *self = Self();
-    OBJ_tdst_GameObject *pelvis = Pelvis();
+    OBJ_tdst_GameObject *pelvis = VisualsPelvis();
     if (!S::mi_MarksEnabled(self) || !pelvis) return;
     const int32_t alt = S::mi_AltStance(self) ? 1 : 0;
     AI_EvalFunc_MDFType23KeyEnable_C(pelvis, kAltMark, alt);
@@ -266,7 +264,7 @@ void Enemy_fn_UpdateStanceMarks(OBJ_tdst_GameObject *soldier) {
 
 void Enemy_fn_HideStanceMarks(OBJ_tdst_GameObject *soldier) {
     S::Procedure scope(soldier);
-    OBJ_tdst_GameObject *pelvis = Pelvis();
+    OBJ_tdst_GameObject *pelvis = VisualsPelvis();
     if (!S::mi_MarksEnabled(Self()) || !pelvis) return;
     AI_EvalFunc_MDFType23KeyEnable_C(pelvis, kAltMark, 0);
     AI_EvalFunc_MDFType23KeyEnable_C(pelvis, kMark2, 0);
@@ -294,8 +292,8 @@ void Enemy_fn_UpdateWeaponGlow(OBJ_tdst_GameObject *soldier) {
         const float t = now - S::mf_WeaponGlowTime(self, w);
         if (t < kGlowFade) {
             const float c = std::clamp(t / kGlowFade, 0.0f, 1.0f);
-            if (mode == 1) AI_EvalFunc_MATLayerBitsSet_C(weapon, kMaterial, 0, int32_t(kLayerSpan - c * kLayerSpan));
-            if (mode == 2) AI_EvalFunc_MATLayerBitsSet_C(weapon, kMaterial, 0, int32_t(c * kLayerSpan));
+            if (mode == 1) AI_EvalFunc_MATLayerBitsSet_C(weapon, kVisualsMaterial, 0, int32_t(kLayerSpan - c * kLayerSpan));
+            if (mode == 2) AI_EvalFunc_MATLayerBitsSet_C(weapon, kVisualsMaterial, 0, int32_t(c * kLayerSpan));
         } else if (mode == 2) {
             mode = 0;
             AI_EvalFunc_MDFType9Enable_C(weapon, kGlowTrails, 1);
@@ -312,9 +310,9 @@ void Enemy_fn_SetWeaponGlowMode(OBJ_tdst_GameObject *soldier, int32_t weapon, in
     OBJ_tdst_GameObject *object = AIModel_ResolveRef(S::mo_Weapon(self, weapon));
     if (mode == 1 && object) {
         AI_EvalFunc_MDFType9Enable_C(object, kGlowTrails, 0);
-        AI_EvalFunc_MATLayerBitsSet_C(object, kMaterial, 0, 0);
+        AI_EvalFunc_MATLayerBitsSet_C(object, kVisualsMaterial, 0, 0);
     } else if (mode == 2 && current == 1 && object) {
-        AI_EvalFunc_MATLayerBitsSet_C(object, kMaterial, 0, kFullLayer);
+        AI_EvalFunc_MATLayerBitsSet_C(object, kVisualsMaterial, 0, kFullLayer);
     }
     if (!(mode == 2 && current == 0)) S::mf_WeaponGlowTime(self, weapon) = AI_EvalFunc_TIMEGet_C();
     current = mode;
@@ -326,7 +324,7 @@ void Enemy_fn_ResetWeaponGlow(OBJ_tdst_GameObject *soldier) {
     if (!GlowActs()) return;
     for (int32_t w = 0; w < kWeapons; ++w) {
         if (OBJ_tdst_GameObject *weapon = AIModel_ResolveRef(S::mo_Weapon(self, w))) {
-            AI_EvalFunc_MATLayerBitsSet_C(weapon, kMaterial, 0, kFullLayer);
+            AI_EvalFunc_MATLayerBitsSet_C(weapon, kVisualsMaterial, 0, kFullLayer);
             AI_EvalFunc_MDFType9Enable_C(weapon, kGlowTrails, 1);
         }
         S::mi_WeaponGlowMode(self, w) = 2;
@@ -337,10 +335,10 @@ void Enemy_fn_StartFlash(OBJ_tdst_GameObject *soldier) {
     S::Procedure scope(soldier);
     AI_tdst_Instance *self = Self();
     if (!S::mi_FlashEnabled(self)) return;
-    OBJ_tdst_GameObject *pelvis = Pelvis();
+    OBJ_tdst_GameObject *pelvis = VisualsPelvis();
     MATH_tdst_Vector seen{};
     AI_EvalFunc_OBJPosGet_C(pelvis ? pelvis : soldier, &seen);
-    OBJ_tdst_GameObject *camera = Known(kKeyCamera);
+    OBJ_tdst_GameObject *camera = VisualsKnown(kVisualsKeyCamera);
     if (!camera || AI_EvalFunc_OBJInSightCone_C(camera, &seen, kFlashCone, 1e30f, 1) <= 0.0f) {
         S::mf_FlashProgress(self) = kNoFlash;
         return;
@@ -396,7 +394,7 @@ void Enemy_fn_RaiseDust(OBJ_tdst_GameObject *soldier, float strength, float radi
     if (!AI_EvalFunc_COLReportExists_C(soldier, kGroundReports)) return;
     const int32_t surface = AI_EvalFunc_COLReportSurfaceTypeGet_C(soldier, kGroundReports);
     if (surface <= 0) return;
-    OBJ_tdst_GameObject *global = Known(kKeyGlobal);
+    OBJ_tdst_GameObject *global = VisualsKnown(kVisualsKeyGlobal);
     const MATH_tdst_Vector at = S::mv_Position(Self()), down{0.0f, 0.0f, -1.0f};
     Global::fn_GenerateFootStepParticles(global, kFootstep, surface, &at, &down);
     const int32_t bursts = strength < 2.0f ? 0 : strength < 5.0f ? 2 : strength < 8.0f ? 4 : 6;
@@ -411,13 +409,13 @@ void Enemy_fn_RaiseDust(OBJ_tdst_GameObject *soldier, float strength, float radi
 
 void Enemy_fn_SpawnHitParticles(OBJ_tdst_GameObject *soldier, int32_t action) {
     S::Procedure scope(soldier);
-    AddHitInstance(Known(kKeyHitA), action);
-    AddHitInstance(Known(kKeyHitB), action);
+    AddHitInstance(VisualsKnown(kKeyHitA), action);
+    AddHitInstance(VisualsKnown(kKeyHitB), action);
 }
 
 void Enemy_fn_SpawnHitParticle(OBJ_tdst_GameObject *soldier, int32_t action) {
     S::Procedure scope(soldier);
-    AddHitInstance(Known(kKeyHitOne), action);
+    AddHitInstance(VisualsKnown(kKeyHitOne), action);
 }
 
 void Enemy_fn_PlaceEffectObjects(OBJ_tdst_GameObject *soldier) {

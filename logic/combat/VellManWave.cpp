@@ -17,14 +17,12 @@ constexpr int32_t kRefused = 2, kBehaviourA = 13, kBehaviourB = 14;
 constexpr float kNearest = 3.0f, kReach = 6.0f;
 constexpr uint32_t kMainTrackKey = 0x320007c0;
 
-enum { kKeyCombat, kKeyMain };
-RefCache<2> g_refs({{{'(', AIModel_C_Key_CombatManager}, {'\'', kMainTrackKey}}});
-
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
+enum { kWaveKeyCombat, kKeyMain };
+RefCache<2> g_waveRefs({{{'(', AIModel_C_Key_CombatManager}, {'\'', kMainTrackKey}}});
 
 // The combat manager holds no fight state and the time-factor change is not the hero's.
 bool ManagerLetsGo() {
-    OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat);
+    OBJ_tdst_GameObject *combat = g_waveRefs.Object(kWaveKeyCombat);
     if (!combat) return true;
     int32_t state = 0, owned = 0;
     CombatManager_fn_GetState(combat, &state);
@@ -36,7 +34,7 @@ bool ManagerLetsGo() {
 
 void VellMan_fn_bCanJoinWave(OBJ_tdst_GameObject *soldier, int32_t *out) {
     S::Procedure scope(soldier);
-    g_refs.Refresh();
+    g_waveRefs.Refresh();
     AI_tdst_Instance *self = Self();
     *out = 0;
     if (S::mi_WaveRefused(self) == kRefused) return;
@@ -49,7 +47,7 @@ void VellMan_fn_bCanJoinWave(OBJ_tdst_GameObject *soldier, int32_t *out) {
     const int32_t behaviour = S::mi_BehaviourNumber(self);
     *out = S::mi_BlendCount(self) == 0 && behaviour != kBehaviourA && behaviour != kBehaviourB && ManagerLetsGo() &&
            S::mf_Closeness(self) <= kNearest && S::mf_Reach(self) <= kReach &&
-           self->apst_TrackFunction[2] == g_refs.Function(kKeyMain);
+           self->apst_TrackFunction[2] == g_waveRefs.Function(kKeyMain);
 }
 
 void VellMan_fn_bIsWaveReady(OBJ_tdst_GameObject *soldier, int32_t *out) {

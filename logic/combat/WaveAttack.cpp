@@ -14,11 +14,11 @@ namespace {
 
 using namespace CombatMgrWords;
 
-enum { kIdle, kLaunch, kAttacking, kFinish };
+enum { kWaveAttackIdle, kLaunch, kAttacking, kFinish };
 constexpr int32_t kStrongOrder = 64, kOrder = 32;
 constexpr int32_t kHeroStrongStateA = 220, kHeroStrongStateB = 230;
 
-template <void (*Query)(OBJ_tdst_GameObject *, int32_t *)> bool Ask(OBJ_tdst_GameObject *soldier) {
+template <void (*Query)(OBJ_tdst_GameObject *, int32_t *)> bool WaveAttackAsk(OBJ_tdst_GameObject *soldier) {
     int32_t answer = 0;
     Query(soldier, &answer);
     return answer != 0;
@@ -26,7 +26,7 @@ template <void (*Query)(OBJ_tdst_GameObject *, int32_t *)> bool Ask(OBJ_tdst_Gam
 
 OBJ_tdst_GameObject *SlotActor(int32_t hero, int32_t slot) { return AIModel_ResolveRef(Occupant(hero, slot)); }
 
-bool Blocking(int32_t hero, int32_t slot) { return Occupant(hero, slot) == S::mo_BlockedSlotMarker(Self()); }
+bool WaveAttackBlocking(int32_t hero, int32_t slot) { return Occupant(hero, slot) == SlotsCombatMgr::mo_BlockedSlotMarker(Self()); }
 
 // An occupant that takes part: active and a soldier.
 OBJ_tdst_GameObject *ActiveSoldier(int32_t hero, int32_t slot) {
@@ -39,7 +39,7 @@ bool RingReady(int32_t hero, int32_t n) {
     bool allReady = true;
     for (int32_t slot = 0; slot < n; ++slot) {
         OBJ_tdst_GameObject *actor = SlotActor(hero, slot);
-        if (!actor || Blocking(hero, slot) || !Active(actor)) {
+        if (!actor || WaveAttackBlocking(hero, slot) || !Active(actor)) {
             allReady = false;
             continue;
         }
@@ -47,13 +47,13 @@ bool RingReady(int32_t hero, int32_t n) {
             AIModel_Trace("AI Error: object not supported in a wave Attack");
             return false;
         }
-        if (!Ask<VellMan_fn_bCanJoinWave>(actor)) return false;
+        if (!WaveAttackAsk<VellMan_fn_bCanJoinWave>(actor)) return false;
     }
     return allReady;
 }
 
 void Launch(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *hero, int32_t index, int32_t n) {
-    int32_t &slot = S::mi_WaveSlot(Self());
+    int32_t &slot = SlotsCombatMgr::mi_WaveSlot(Self());
     if (slot == -1) CombatMgr_fn_FindWaveStarter(manager, &slot);
     slot = ((slot + 1) % n + n) % n;
     int32_t state = 0;
@@ -66,20 +66,20 @@ void Launch(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *hero, int32_t ind
         AIModel_Trace("NOT supported");
         AIModel_Trace("AI Error: Actor Type NOT supported");
     }
-    ++S::mi_WaveLaunched(Self());
+    ++SlotsCombatMgr::mi_WaveLaunched(Self());
 }
 
 } // namespace
 
 void CombatMgr_fn_FindWaveStarter(OBJ_tdst_GameObject *manager, int32_t *out) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     *out = -1;
     const int32_t hero = TargetIndex(AIModel_Ref(Hero()));
     if (hero < 0) return;
     for (int32_t slot = 0; slot < kSlots; ++slot) {
-        if (Blocking(hero, slot)) continue;
+        if (WaveAttackBlocking(hero, slot)) continue;
         OBJ_tdst_GameObject *soldier = ActiveSoldier(hero, slot);
-        if (soldier && Ask<VellMan_fn_bIsWaveReady>(soldier)) {
+        if (soldier && WaveAttackAsk<VellMan_fn_bIsWaveReady>(soldier)) {
             *out = slot;
             return;
         }
@@ -87,7 +87,7 @@ void CombatMgr_fn_FindWaveStarter(OBJ_tdst_GameObject *manager, int32_t *out) {
 }
 
 void CombatMgr_fn_RunWaveAttack(OBJ_tdst_GameObject *manager) {
-    S::Procedure scope(manager);
+    SlotsCombatMgr::Procedure scope(manager);
     OBJ_tdst_GameObject *hero = Hero();
     const int32_t index = TargetIndex(AIModel_Ref(hero));
     if (index < 0) return;
@@ -96,11 +96,11 @@ void CombatMgr_fn_RunWaveAttack(OBJ_tdst_GameObject *manager) {
         AIModel_Trace("AI Error: no slot built for the wave attack");
         return;
     }
-    int32_t &state = S::mi_WaveState(Self());
-    if (state == kIdle) {
+    int32_t &state = SlotsCombatMgr::mi_WaveState(Self());
+    if (state == kWaveAttackIdle) {
         int32_t close = 0, starter = -1;
         CombatMgr_fn_iCountAttackersNear(manager, &close, AIModel_Ref(hero));
-        if (close > S::mt_RingCapacity(Self(), 0) - 1) CombatMgr_fn_FindWaveStarter(manager, &starter);
+        if (close > SlotsCombatMgr::mt_RingCapacity(Self(), 0) - 1) CombatMgr_fn_FindWaveStarter(manager, &starter);
         if (starter >= 0 && RingReady(index, n)) state = kLaunch;
     }
     if (state == kLaunch) {
@@ -108,22 +108,22 @@ void CombatMgr_fn_RunWaveAttack(OBJ_tdst_GameObject *manager) {
         state = kAttacking;
     }
     if (state == kAttacking) {
-        S::mt_MayAttack(Self(), index) = 0;
-        const int32_t slot = S::mi_WaveSlot(Self());
+        SlotsCombatMgr::mt_MayAttack(Self(), index) = 0;
+        const int32_t slot = SlotsCombatMgr::mi_WaveSlot(Self());
         OBJ_tdst_GameObject *soldier = ActiveSoldier(index, slot);
-        if (soldier && Ask<VellMan_fn_bIsAttacking>(soldier)) return;
-        if (soldier && Ask<VellMan_fn_bAttackSucceeded>(soldier)) {
-            state = S::mi_WaveLaunched(Self()) < n ? kLaunch : kFinish;
+        if (soldier && WaveAttackAsk<VellMan_fn_bIsAttacking>(soldier)) return;
+        if (soldier && WaveAttackAsk<VellMan_fn_bAttackSucceeded>(soldier)) {
+            state = SlotsCombatMgr::mi_WaveLaunched(Self()) < n ? kLaunch : kFinish;
         } else {
             CombatMgr_fn_ExpireAttackTimers(manager);
-            state = kIdle;
+            state = kWaveAttackIdle;
         }
     }
     if (state == kFinish) {
-        int32_t &slot = S::mi_WaveSlot(Self());
+        int32_t &slot = SlotsCombatMgr::mi_WaveSlot(Self());
         slot = (slot + 1) % n;
         if (OBJ_tdst_GameObject *last = SlotActor(index, slot); Active(last)) VellMan_fn_ResetAttackCounter(last);
         CombatMgr_fn_ExpireAttackTimers(manager);
-        state = kIdle;
+        state = kWaveAttackIdle;
     }
 }

@@ -45,7 +45,7 @@ constexpr float kAimRate = 10.0f, kTurnRate = 10.0f, kLaunchHeight = 1.5f, kMaxS
 constexpr float kWatchPause = 3.0f, kHitPause = 1.0f;
 
 enum { kKeyArrow, kKeyMarker, kKeySound, kKeyFlyer, kKeyCombat, kKeyGlobal, kKeyTrack };
-RefCache<7> g_refs({{{'(', kArrowTemplate},
+RefCache<7> g_combatRefs({{{'(', kArrowTemplate},
                      {'(', kMarker},
                      {'/', kShotSound},
                      {'*', kFlyerModel},
@@ -53,20 +53,18 @@ RefCache<7> g_refs({{{'(', kArrowTemplate},
                      {'(', AIModel_C_Key_Global},
                      {'\'', Talise_C_CombatTrackKey}}});
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
 using TaliseVectors::Add;
 using TaliseVectors::Sub;
 using TaliseVectors::Scale;
 using TaliseVectors::Dot;
 using TaliseVectors::Length;
 using TaliseVectors::Unit;
-MATH_tdst_Vector Position(OBJ_tdst_GameObject *object) {
+MATH_tdst_Vector CombatPosition(OBJ_tdst_GameObject *object) {
     MATH_tdst_Vector p{};
     AI_EvalFunc_OBJPosGet_C(object, &p);
     return p;
 }
-MATH_tdst_Vector Sight(OBJ_tdst_GameObject *object) {
+MATH_tdst_Vector CombatSight(OBJ_tdst_GameObject *object) {
     MATH_tdst_Vector s{};
     AI_EvalFunc_OBJSightGet_C(object, &s);
     return s;
@@ -81,7 +79,7 @@ bool FightAllowed(AI_tdst_Instance *self) { return S::mi_CombatEnabled(self) && 
 
 bool CounterPositive() {
     int32_t positive = 0;
-    if (OBJ_tdst_GameObject *global = g_refs.Object(kKeyGlobal)) Global::fni_IsCounterPositive(global, &positive);
+    if (OBJ_tdst_GameObject *global = g_combatRefs.Object(kKeyGlobal)) Global::fni_IsCounterPositive(global, &positive);
     return positive != 0;
 }
 
@@ -91,7 +89,7 @@ bool CompanionFights() {
 }
 
 MATH_tdst_Vector OffsetFor(OBJ_tdst_GameObject *actor) {
-    const auto *flyer = Mem_WordTo<AI_tdst_Model>(g_refs.Value(kKeyFlyer));
+    const auto *flyer = Mem_WordTo<AI_tdst_Model>(g_combatRefs.Value(kKeyFlyer));
     const bool isFlyer = actor && flyer && AI_EvalFunc_AIModelIs_C(actor, flyer);
     return {0.0f, 0.0f, isFlyer ? 0.5f : 1.0f};
 }
@@ -108,11 +106,11 @@ void StartAiming(OBJ_tdst_GameObject *me, AI_tdst_Instance *self) {
 }
 
 void Shoot(OBJ_tdst_GameObject *me, AI_tdst_Instance *self, OBJ_tdst_GameObject *target, const MATH_tdst_Vector &aim) {
-    const MATH_tdst_Vector from = Add(Position(me), {0.0f, 0.0f, kLaunchHeight});
-    const float speed = Talise_ShotSpeed(Length(Sub(Position(target), Position(me))));
+    const MATH_tdst_Vector from = Add(CombatPosition(me), {0.0f, 0.0f, kLaunchHeight});
+    const float speed = Talise_ShotSpeed(Length(Sub(CombatPosition(target), CombatPosition(me))));
     MATH_tdst_Vector shot = Sub(aim, from);
     if (Length(shot) > kMaxShot) shot = Scale(Unit(shot), kMaxShot);
-    if (OBJ_tdst_GameObject *arrowTemplate = g_refs.Object(kKeyArrow)) {
+    if (OBJ_tdst_GameObject *arrowTemplate = g_combatRefs.Object(kKeyArrow)) {
         if (OBJ_tdst_GameObject *arrow = AI_EvalFunc_OBJDuplicate_C(arrowTemplate, &from, me)) {
             AI_EvalFunc_OBJHiddenSet_C(arrow, 0);
             const MATH_tdst_Vector along = Unit(shot);
@@ -130,7 +128,7 @@ void Shoot(OBJ_tdst_GameObject *me, AI_tdst_Instance *self, OBJ_tdst_GameObject 
             launch.f_Float2 = 0.2f;
             launch.i_Id = kShotMessage;
             AI_EvalFunc_MSGSend_C(arrow, &launch);
-            AI_EvalFunc_SNDCall_C(arrow, kSoundGroup, g_refs.Value(kKeySound));
+            AI_EvalFunc_SNDCall_C(arrow, kSoundGroup, g_combatRefs.Value(kKeySound));
         }
     }
     const int32_t aiming = AI_EvalFunc_ACTCurrentActionGet_C(me);
@@ -140,9 +138,9 @@ void Shoot(OBJ_tdst_GameObject *me, AI_tdst_Instance *self, OBJ_tdst_GameObject 
 }
 
 // Aiming: turns towards the aim point and shoots once she faces it and her aiming action has run.
-void Aim(OBJ_tdst_GameObject *me, AI_tdst_Instance *self, OBJ_tdst_GameObject *target, const MATH_tdst_Vector &aim) {
-    const MATH_tdst_Vector from = Add(Position(me), {0.0f, 0.0f, kLaunchHeight});
-    const MATH_tdst_Vector sight = Sight(me);
+void CombatAim(OBJ_tdst_GameObject *me, AI_tdst_Instance *self, OBJ_tdst_GameObject *target, const MATH_tdst_Vector &aim) {
+    const MATH_tdst_Vector from = Add(CombatPosition(me), {0.0f, 0.0f, kLaunchHeight});
+    const MATH_tdst_Vector sight = CombatSight(me);
     const float angle = std::clamp(HorizontalAngle(sight, Sub(aim, from)), -kMaxAim, kMaxAim);
     WeighChannels(me, angle / kMaxAim);
     if (std::fabs(angle) > kBodyTurn) {
@@ -199,7 +197,7 @@ void Talise_fn_ComputeIntercept(OBJ_tdst_GameObject *, MATH_tdst_Vector *out, co
 void Talise_fn_JoinCombat(OBJ_tdst_GameObject *companion, int32_t action) {
     if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
-    g_refs.Refresh();
+    g_combatRefs.Refresh();
     AI_tdst_Instance *self = Self();
     AI_EvalFunc_ACTActionSet_C(companion, action);
     S::mi_Mode(self) = kModeFight;
@@ -210,15 +208,15 @@ void Talise_fn_JoinCombat(OBJ_tdst_GameObject *companion, int32_t action) {
     if (action == kJoinWaiting) S::mi_BehaviourCode(self) = kWait;
     if (CompanionFights()) {
         int32_t added = 0;
-        if (OBJ_tdst_GameObject *manager = g_refs.Object(kKeyCombat))
+        if (OBJ_tdst_GameObject *manager = g_combatRefs.Object(kKeyCombat))
             CombatMgr_fn_bAddActor(manager, &added, kCombatList, companion);
         if (!added) AIModel_Trace("Unable to join combat");
     }
-    AI_EvalFunc_AITrackChange_C(2, g_refs.Function(kKeyTrack));
+    AI_EvalFunc_AITrackChange_C(2, g_combatRefs.Function(kKeyTrack));
 }
 
 int Talise_CombatTrack() {
-    g_refs.Refresh();
+    g_combatRefs.Refresh();
     OBJ_tdst_GameObject *me = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *hero = AIModel_ResolveRef(1);
@@ -226,16 +224,16 @@ int Talise_CombatTrack() {
     S::mf_AlertTime(self) = 1.0f;
 
     OBJ_tdst_GameObject *watched = AIModel_ResolveRef(S::mo_WatchedActor(self));
-    const MATH_tdst_Vector here = Position(me), from = Add(here, {0.0f, 0.0f, kLaunchHeight});
-    MATH_tdst_Vector aim = Add(here, Scale(Sight(me), kAhead));
+    const MATH_tdst_Vector here = CombatPosition(me), from = Add(here, {0.0f, 0.0f, kLaunchHeight});
+    MATH_tdst_Vector aim = Add(here, Scale(CombatSight(me), kAhead));
     if (watched && watched != me) {
-        const MATH_tdst_Vector at = Position(watched);
+        const MATH_tdst_Vector at = CombatPosition(watched);
         MATH_tdst_Vector velocity{};
         AI_EvalFunc_DYNSpeedGet_C(watched, &velocity);
         Talise_fn_ComputeIntercept(me, &aim, &at, Talise_ShotSpeed(Length(Sub(at, here))), &velocity, &from);
     }
-    S::mv_MoveDirection(self) = watched ? Unit(Sub(Position(watched), here)) : MATH_tdst_Vector{};
-    if (OBJ_tdst_GameObject *marker = g_refs.Object(kKeyMarker)) AI_EvalFunc_OBJPosSet_C(marker, &aim);
+    S::mv_MoveDirection(self) = watched ? Unit(Sub(CombatPosition(watched), here)) : MATH_tdst_Vector{};
+    if (OBJ_tdst_GameObject *marker = g_combatRefs.Object(kKeyMarker)) AI_EvalFunc_OBJPosSet_C(marker, &aim);
 
     switch (S::mi_BehaviourCode(self)) {
     case kStart:
@@ -257,7 +255,7 @@ int Talise_CombatTrack() {
             Talise_fn_LeaveCombat(me, kJoinWaiting);
             return AIModel_C_TrackDone;
         } else {
-            Aim(me, self, watched, aim);
+            CombatAim(me, self, watched, aim);
         }
         break;
     case kFired:
@@ -289,8 +287,8 @@ int Talise_CombatTrack() {
 
     const int32_t code = S::mi_BehaviourCode(self);
     if (code != kAim && code != kFired && watched && watched != hero) {
-        const MATH_tdst_Vector at = Add(Position(watched), S::mv_CombatOffset(self));
-        const float angle = std::clamp(HorizontalAngle(Sight(me), Sub(at, here)), -kMaxLook, kMaxLook);
+        const MATH_tdst_Vector at = Add(CombatPosition(watched), S::mv_CombatOffset(self));
+        const float angle = std::clamp(HorizontalAngle(CombatSight(me), Sub(at, here)), -kMaxLook, kMaxLook);
         WeighChannels(me, angle / kMaxLook);
     }
     if (watched) {

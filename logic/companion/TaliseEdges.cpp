@@ -36,12 +36,12 @@ constexpr float kProbeRadius = 0.2f, kProbeHold = 0.1f;
 constexpr int kMostEdges = 16;
 
 enum { kKeyApproachA, kKeyApproachB };
-RefCache<2> g_refs({{{'*', kApproachableA}, {'*', kApproachableB}}});
+RefCache<2> g_edgesRefs({{{'*', kApproachableA}, {'*', kApproachableB}}});
 
 const MATH_tdst_Vector kNone{Talise_C_Keep, Talise_C_Keep, Talise_C_Keep};
 
-bool IsModel(OBJ_tdst_GameObject *object, int row) {
-    const auto *model = Mem_WordTo<AI_tdst_Model>(g_refs.Value(row));
+bool EdgesIsModel(OBJ_tdst_GameObject *object, int row) {
+    const auto *model = Mem_WordTo<AI_tdst_Model>(g_edgesRefs.Value(row));
     return model && object && AI_EvalFunc_AIModelIs_C(object, model);
 }
 
@@ -52,7 +52,7 @@ void Talise_fn_FindLadderEdge(OBJ_tdst_GameObject *companion, MATH_tdst_Vector *
     *out = kNone;
     if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
-    g_refs.Refresh();
+    g_edgesRefs.Refresh();
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
     OBJ_tdst_GameObject *me = AI_gpst_CurrentGameObject;
     S::mv_EdgePoint(self) = kNone;
@@ -69,7 +69,7 @@ void Talise_fn_FindLadderEdge(OBJ_tdst_GameObject *companion, MATH_tdst_Vector *
     MATH_tdst_Vector bestPoint{};
     for (int32_t m = 0; m < count; ++m) {
         OBJ_tdst_GameObject *owner = AI_EvalFunc_COLLineEvtOwnerGet_C(0, m);
-        if (!owner || !(IsModel(owner, kKeyApproachA) || IsModel(owner, kKeyApproachB) || owner == target)) continue;
+        if (!owner || !(EdgesIsModel(owner, kKeyApproachA) || EdgesIsModel(owner, kKeyApproachB) || owner == target)) continue;
         if (AI_EvalFunc_COLLineEvtTypeGet_C(0, m) != type) continue;
         if (!(AI_EvalFunc_COLLineEvtFlagsGet_C(0, m) & int32_t(kEdgeFlagMask))) continue;
         MATH_tdst_Vector point{};

@@ -20,7 +20,7 @@ constexpr int32_t kReplansOnRefusal = C_Run, kJumpA = 0x2, kJumpB = 0x4, kBlocke
 constexpr float kReached = 1.0f, kReachedLast = 0.5f;
 constexpr int32_t kPoints = 99; // the path array's room
 
-void Stop(AI_tdst_Instance *self) {
+void FollowPathStop(AI_tdst_Instance *self) {
     S::mi_MoveFlags(self) |= C_Arrived;
     S::mi_PathIndex(self) = -1;
     S::mi_NoPath(self) = 0;
@@ -53,7 +53,7 @@ void Talise_fn_FollowPath(OBJ_tdst_GameObject *companion, int32_t replan) {
     const MATH_tdst_Vector p{S::mv_LastPosition(self).x, S::mv_LastPosition(self).y, point.z};
     OBJ_tdst_GameObject *followed = AIModel_ResolveRef(S::mo_Goal(self));
     if (!followed || Distance(p, S::mv_PathPoints(self, 0)) < S::mf_ArrivalDistance(self)) {
-        Stop(self);
+        FollowPathStop(self);
         return;
     }
     const bool due = replan && AI_EvalFunc_AIEvery5Frames_C(companion) && AI_EvalFunc_AIEvery11Frames_C(companion);
@@ -76,7 +76,7 @@ void Talise_fn_FollowPath(OBJ_tdst_GameObject *companion, int32_t replan) {
         }
     }
     if (k - 1 < 0) {
-        Stop(self);
+        FollowPathStop(self);
         return;
     }
     S::mi_PathIndex(self) = k - 1;

@@ -33,7 +33,7 @@ constexpr uint32_t kShortWork = Talise_C_ShortWorkTrackKey, kWorkWait = Talise_C
 
 AI_tdst_Function *TrackOf(uint32_t key) { return Mem_WordTo<AI_tdst_Function>(AIModel_ResolveKey('\'', key)); }
 
-void BackToMovement() { AI_EvalFunc_AITrackChange_C(kMovementTrack, Function(K_MovementTrack)); }
+void InteractionTracksBackToMovement() { AI_EvalFunc_AITrackChange_C(kMovementTrack, Function(K_MovementTrack)); }
 
 void Work(bool mayWait) {
     AI_tdst_Instance *self = Self();
@@ -42,7 +42,7 @@ void Work(bool mayWait) {
     const uint32_t targetRef = S::mo_InteractionTarget(self);
     const AI_tdst_Instance *target = AIModel_ResolveRef(targetRef) ? AIModel_GetRefInstance(targetRef) : nullptr;
     if (!target) {
-        BackToMovement();
+        InteractionTracksBackToMovement();
         return;
     }
     if (mayWait && AIModel_ResolveRef(W::ref(target, 0))) {
@@ -57,7 +57,7 @@ void Work(bool mayWait) {
         P::mi_PointDone(point) = 1;
     IO_BroadcastEvent(AIModel_ResolveRef(targetRef), W::i32(target, 2));
     if (S::mo_InteractionTarget(self) == targetRef) S::mo_InteractionTarget(self) = 0;
-    BackToMovement();
+    InteractionTracksBackToMovement();
 }
 
 } // namespace
@@ -78,7 +78,7 @@ int Talise_WorkWaitTrack() {
     const uint32_t targetRef = S::mo_InteractionTarget(self);
     const AI_tdst_Instance *target = AIModel_ResolveRef(targetRef) ? AIModel_GetRefInstance(targetRef) : nullptr;
     if (!target) {
-        BackToMovement();
+        InteractionTracksBackToMovement();
         return AIModel_C_TrackDone;
     }
     if (!AI_EvalFunc_TIMEElapsed_C(S::mf_InteractionTime(self), W::f32(target, 5))) return AIModel_C_TrackDone;
@@ -100,7 +100,7 @@ int Talise_PointSpecialTrack() {
     AI_tdst_Instance *point = ServedPoint();
     if (!point) {
         AI_EvalFunc_TIMEFactorSet_C(1.0f);
-        BackToMovement();
+        InteractionTracksBackToMovement();
         return AIModel_C_TrackDone;
     }
     if (P::mf_PointWait(point) > 0.0f) {
@@ -118,7 +118,7 @@ int Talise_PointSpecialTrack() {
     if (elapsed >= duration) {
         P::mi_PointDone(point) = 1;
         AI_EvalFunc_TIMEFactorSet_C(1.0f);
-        BackToMovement();
+        InteractionTracksBackToMovement();
         return AIModel_C_TrackDone;
     }
     const float f = float(P::mi_PointTimeFactor(point)) / 100.0f, t = duration > 0.0f ? elapsed / duration : 1.0f;

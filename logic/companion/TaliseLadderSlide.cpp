@@ -22,7 +22,7 @@ namespace {
 using S = SlotsTalise;
 
 constexpr int32_t kNoSlide = 0x100, kLadderZoneFlag = 8;
-constexpr float kReach = 0.55f, kSlideWithin = 0.6f, kTurnRate = 10.0f;
+constexpr float kReach = 0.55f, kSlideWithin = 0.6f, kLadderSlideTurnRate = 10.0f;
 
 } // namespace
 
@@ -49,7 +49,7 @@ int Talise_SlideTrack() {
     OBJ_tdst_GameObject *me = AI_gpst_CurrentGameObject;
     MATH_tdst_Vector sight{}, turned{};
     AI_EvalFunc_OBJSightGet_C(me, &sight);
-    AI_EvalFunc_MATHVecSlerp_C(&sight, &S::mv_Sight(self), std::min(1.0f, kTurnRate * AI_EvalFunc_TIMEGetDt_C()),
+    AI_EvalFunc_MATHVecSlerp_C(&sight, &S::mv_Sight(self), std::min(1.0f, kLadderSlideTurnRate * AI_EvalFunc_TIMEGetDt_C()),
                                &turned);
     AI_EvalFunc_OBJSightSet_C(me, &turned);
     AI_EvalFunc_COLZoneFlagsSetMask_C(me, 0, kLadderZoneFlag);

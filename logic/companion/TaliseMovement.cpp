@@ -32,10 +32,10 @@ using namespace Talise;
 
 namespace {
 
-constexpr int32_t kFalling = 0x40000000, kHiddenEntry = 2, kFallAction = 20, kDodgeAction = 95;
-constexpr int32_t kJoinAction = 79, kClimbZone = 257, kMostPoints = 99;
+constexpr int32_t kFalling = 0x40000000, kMovementHiddenEntry = 2, kFallAction = 20, kDodgeAction = 95;
+constexpr int32_t kMovementJoinAction = 79, kClimbZone = 257, kMostPoints = 99;
 constexpr float kBehind = -0.707107f, kRunFar = 6.0f, kCommentFar = 20.0f, kTurnLimit = 1.308997f;
-constexpr float kPi = 3.141593f, kSteep = 0.785398f, kDodgeTime = 0.333f;
+constexpr float kMovementPi = 3.141593f, kSteep = 0.785398f, kDodgeTime = 0.333f;
 constexpr float kSlowRate = 15.0f, kFastRate = 20.0f, kRateRise = 5.0f;
 
 using Test = void (*)(OBJ_tdst_GameObject *, int32_t *);
@@ -52,7 +52,7 @@ bool Traverses(std::initializer_list<Test> tests) {
 
 void HideHelpers() {
     OBJ_tdst_GameObject *me = Me();
-    if (OBJ_tdst_GameObject *entry = AI_EvalFunc_FindEntry_C(me, kHiddenEntry)) {
+    if (OBJ_tdst_GameObject *entry = AI_EvalFunc_FindEntry_C(me, kMovementHiddenEntry)) {
         AI_EvalFunc_OBJHiddenSet_C(entry, 1);
         AI_EvalFunc_OBJDisable_C(entry, 1);
     }
@@ -243,7 +243,7 @@ void FaceHero(bool b) {
         const int32_t turn = move == 1 ? (cross.z < 0.0f ? 102 : 103) : (cross.z < 0.0f ? 107 : 108);
         AI_EvalFunc_ACTActionSet_C(me, turn);
         AI_EvalFunc_ANIPlayerReset_C(me);
-        AI_EvalFunc_ANIChannelWeightSet_C(me, 1, std::min(angle / kPi, 1.0f));
+        AI_EvalFunc_ANIChannelWeightSet_C(me, 1, std::min(angle / kMovementPi, 1.0f));
         AI_EvalFunc_ANIPoseApply_C(me);
     }
     float h = f.z - 0.25f;
@@ -288,7 +288,7 @@ void JoinOnHerOwn() {
     if (AI_tdst_Instance *point = ServedPoint(); point && P::mi_PointPriority(point) > 199) return;
     if (S::mi_HoldAfterArrival(self) || !S::mi_CombatEnabled(self) || S::mi_FarFromHero(self)) return;
     if (!S::mo_WatchedActor(self)) return;
-    Talise_fn_JoinCombat(Me(), kJoinAction);
+    Talise_fn_JoinCombat(Me(), kMovementJoinAction);
 }
 
 } // namespace

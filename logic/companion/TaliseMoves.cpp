@@ -57,8 +57,6 @@ int32_t LandingAction(float drop, int32_t current) {
     return drop > 5.0f ? 22 : drop > 2.5f ? 21 : drop > 0.9f ? 109 : current;
 }
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
 // The high-ledge chain: each step plays its action (the first when she found
 // the edge, the second when not) once the previous one has finished.
 struct ChainStep {

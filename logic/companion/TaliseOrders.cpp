@@ -17,7 +17,7 @@ using namespace Talise;
 
 namespace {
 
-constexpr int32_t kSlots = 5, kMovementTrack = 2, kMostPoints = 99;
+constexpr int32_t kSlots = 5, kOrdersMovementTrack = 2, kOrdersMostPoints = 99;
 constexpr float kWalkArrival = 0.5f, kRunArrival = 1.0f, kRunStopShort = 2.5f, kNearEnd2 = 2.0f;
 constexpr const char *kUnknownInteraction = "Talise : Unknown interaction type";
 enum Order { kTeleport, kInteraction, kWalk, kRun };
@@ -217,8 +217,8 @@ void Talise_fn_ApplyInteractionSlot(OBJ_tdst_GameObject *companion, int32_t inde
     if (index < 0) {
         Talise_fn_OrderRunToMainActor(companion);
     } else if (AI_tdst_Instance *point = PointVars(S::mo_InteractionSlots(self, index))) {
-        if (!AI_EvalFunc_AITrackGet_C(kMovementTrack))
-            AI_EvalFunc_AITrackChange_C(kMovementTrack, Function(K_MovementTrack));
+        if (!AI_EvalFunc_AITrackGet_C(kOrdersMovementTrack))
+            AI_EvalFunc_AITrackChange_C(kOrdersMovementTrack, Function(K_MovementTrack));
         const uint32_t destination = P::mo_PointDestination(point);
         switch (P::mi_PointKind(point)) {
         case 0: ServeWalk(destination); break;
@@ -240,7 +240,7 @@ void Talise_fn_ApplyInteractionSlot(OBJ_tdst_GameObject *companion, int32_t inde
             S::mi_SkipFrame(self) = 1;
             break;
         case 6: Talise_fn_ClearOrders(companion); break;
-        case 7: AI_EvalFunc_AITrackChange_C(kMovementTrack, Function(K_PointSpecialTrack)); break;
+        case 7: AI_EvalFunc_AITrackChange_C(kOrdersMovementTrack, Function(K_PointSpecialTrack)); break;
         default: break;
         }
     }
@@ -305,9 +305,9 @@ void Talise_fn_PlanPathTo(OBJ_tdst_GameObject *companion, int32_t *out, const MA
     AI_EvalFunc_GRIDPosSnap_C(destination, &end);
     S::mv_PathStart(self) = start;
     S::mv_Waypoint(self) = end;
-    uint32_t *points = S::Word(self, TaliseLayout::mv_PathPoints, 3 * kMostPoints);
-    const int32_t count = AI_EvalFunc_GRIDPathFind_C(companion, points, &start, &end, 0, 2, 99.0f, kMostPoints,
-                                                    kMostPoints);
+    uint32_t *points = S::Word(self, TaliseLayout::mv_PathPoints, 3 * kOrdersMostPoints);
+    const int32_t count = AI_EvalFunc_GRIDPathFind_C(companion, points, &start, &end, 0, 2, 99.0f, kOrdersMostPoints,
+                                                    kOrdersMostPoints);
     S::mi_PathCount(self) = count;
     const Vec last = S::mv_PathPoints(self, 0);
     const float dx = end.x - last.x, dy = end.y - last.y;
@@ -350,7 +350,7 @@ void Talise_fn_FindLastOpenPoint(OBJ_tdst_GameObject *companion, int32_t *out, i
     S::Procedure scope(companion);
     *out = 0;
     for (int32_t i = from - 1; i >= 0; --i)
-        if (i < kMostPoints && CellUnder(i) != 0x10) {
+        if (i < kOrdersMostPoints && CellUnder(i) != 0x10) {
             *out = i;
             return;
         }
@@ -384,5 +384,5 @@ void Talise_fn_RayToWaypoint(OBJ_tdst_GameObject *companion, OBJ_tdst_GameObject
     }
     S::Procedure scope(companion);
     const int32_t i = S::mi_PathIndex(Self());
-    *out = i >= 0 && i < kMostPoints ? RayTo(S::mv_PathPoints(Self(), i)) : nullptr;
+    *out = i >= 0 && i < kOrdersMostPoints ? RayTo(S::mv_PathPoints(Self(), i)) : nullptr;
 }

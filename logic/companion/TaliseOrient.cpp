@@ -27,8 +27,6 @@ constexpr int32_t kOrientRunning = 0x4;
 constexpr float kMaxRate = 255.0f;
 constexpr float kLateStepTime = 0.0f;
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
 bool Kept(const MATH_tdst_Vector &v) {
     return v.x == Talise_C_Keep && v.y == Talise_C_Keep && v.z == Talise_C_Keep;
 }

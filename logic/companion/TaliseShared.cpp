@@ -15,7 +15,7 @@ namespace Talise {
 
 namespace {
 
-RefCache<K_Count> g_refs({{{'(', AIModel_C_Key_Hero},
+RefCache<K_Count> g_sharedRefs({{{'(', AIModel_C_Key_Hero},
                            {'(', AIModel_C_Key_Camera},
                            {'(', AIModel_C_Key_GlobalState},
                            {'(', AIModel_C_Key_Global},
@@ -40,8 +40,8 @@ RefCache<K_Count> g_refs({{{'(', AIModel_C_Key_Hero},
 } // namespace
 
 uint32_t Value(Key key) {
-    g_refs.Refresh();
-    return g_refs.Value(key);
+    g_sharedRefs.Refresh();
+    return g_sharedRefs.Value(key);
 }
 
 bool IsOfModel(OBJ_tdst_GameObject *object, Key model) {

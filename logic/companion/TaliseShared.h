@@ -8,6 +8,7 @@
 #include "InteractionPointLayout.h"
 #include "TaliseLayout.h"
 #include "ai/AIinterp.h"
+#include "logic/companion/TaliseVectors.h"
 #include "logic/shared/AIModel.h"
 #include "sdk/MATHs/MATHvector.h"
 
@@ -20,7 +21,6 @@ using S = SlotsTalise;
 using P = SlotsInteractionPoint;
 using Vec = MATH_tdst_Vector;
 
-inline AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
 inline OBJ_tdst_GameObject *Me() { return AI_gpst_CurrentGameObject; }
 
 // mi_MoveFlags bits.
@@ -76,7 +76,7 @@ inline int32_t WalkAction() { return S::mf_AlertTime(Self()) > 0.0f ? 4 : 3; }
 
 // Her position and a reference's position ((0, 0, 0) for none).
 Vec Position(OBJ_tdst_GameObject *object);
-inline float Dot(const Vec &a, const Vec &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+using TaliseVectors::Dot;
 inline bool IsZero(const Vec &v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 // The horizontal part, unit length; (0, 0, 0) stays.
 Vec FlatUnit(const Vec &v);

@@ -32,7 +32,7 @@ constexpr int32_t kMovementTrack = 2, kHeadTrack = 3, kActorList = 0, kCompanion
 constexpr int32_t kWeaponEntry = 10, kGearEntries[] = {7, 2, 9};
 constexpr int32_t kFalling = 0x40000000, kSolidElement = 1, kModeFighting = 5, kModeDown = 4;
 constexpr float kJustActivated = 5.0f;
-const Vec kGravity{0.0f, 0.0f, -25.0f};
+const Vec kStateGravity{0.0f, 0.0f, -25.0f};
 
 void ShowEntry(int32_t entry, int32_t show) {
     if (OBJ_tdst_GameObject *object = AI_EvalFunc_FindEntry_C(Me(), entry)) {
@@ -228,7 +228,7 @@ void Talise_fn_ResetMoveState(OBJ_tdst_GameObject *companion) {
     S::mi_BehaviourCode(self) = 1000;
     AI_EvalFunc_COLInstanceFlags_C(companion, -1, 0);
     AI_EvalFunc_COLCobFlagsSetMask_C(companion, kSolidElement, 0);
-    AI_EvalFunc_DYNGravitySet_C(companion, &kGravity);
+    AI_EvalFunc_DYNGravitySet_C(companion, &kStateGravity);
     AI_EvalFunc_DYNFlagsSetMask_C(companion, kFalling, 0);
     AI_EvalFunc_ACTActionSet_C(companion, 1);
     AI_EvalFunc_AITrackChange_C(kMovementTrack, Function(K_MovementTrack));
@@ -243,7 +243,7 @@ void Talise_fn_ResumeNormal(OBJ_tdst_GameObject *companion, int32_t action) {
     if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     AI_tdst_Instance *self = Self();
-    AI_EvalFunc_DYNGravitySet_C(companion, &kGravity);
+    AI_EvalFunc_DYNGravitySet_C(companion, &kStateGravity);
     AI_EvalFunc_DYNFlagsSetMask_C(companion, kFalling, 0);
     S::mi_MoveAction(self) = action;
     S::mi_Mode(self) = 1;

@@ -25,7 +25,7 @@ namespace {
 
 using GS = SlotsGlobalState;
 
-constexpr int32_t kCarrierReport = 64, kModeHeld = 6, kModeBusy = 4, kActorList = 0;
+constexpr int32_t kCarrierReport = 64, kModeHeld = 6, kModeBusy = 4, kSupervisionActorList = 0;
 constexpr int32_t kDefeatAction = 75, kStayMessages = 1000;
 constexpr float kStep = 5.0f, kRegain = 30.0f, kFar2 = 225.0f, kNear2 = 100.0f, kHurtPose = 1.5f;
 constexpr float kHeadTurnRate = 7.0f;
@@ -164,7 +164,7 @@ int Talise_ActivationTrack() {
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     OBJ_tdst_GameObject *me = Me();
     Talise_fn_RestoreState(me);
-    if (OBJ_tdst_GameObject *actors = Object(K_ActorManager)) Actor_Manager_AddActor(actors, kActorList, me);
+    if (OBJ_tdst_GameObject *actors = Object(K_ActorManager)) Actor_Manager_AddActor(actors, kSupervisionActorList, me);
     Sector_Manager_fn_AddIO(Object(K_SectorManager), me);
     Talise_fn_ShowWeaponEntry(me, 0);
     S::mf_ActivationTime(Self()) = AI_EvalFunc_TIMEGet_C();

@@ -59,8 +59,6 @@ RefCache<9> g_refs({{{'(', kMarker},
 
 using W = Slots<struct WorkPointWords>; // the work point's own words: 3 picks its action
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
 using TaliseVectors::Add;
 using TaliseVectors::Sub;
 using TaliseVectors::Scale;

@@ -32,22 +32,14 @@ constexpr float kRemarkWindow = 3.0f, kRemarkPause = 5.0f, kRemarkRange = 40.0f;
 constexpr float kProbeHeight = 0.75f, kProbeStart = 0.41f, kProbeLength = 1.5f;
 
 enum { kKeyGlobal, kKeyCamera };
-RefCache<2> g_refs({{{'(', AIModel_C_Key_Global}, {'(', AIModel_C_Key_Camera}}});
-
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
-MATH_tdst_Vector Position(OBJ_tdst_GameObject *object) {
-    MATH_tdst_Vector p{};
-    AI_EvalFunc_OBJPosGet_C(object, &p);
-    return p;
-}
+RefCache<2> g_voiceRefs({{{'(', AIModel_C_Key_Global}, {'(', AIModel_C_Key_Camera}}});
 
 // Her attached object while no cinematic runs, else null: talk is silent in cinematics.
 OBJ_tdst_GameObject *TalkingHead(AI_tdst_Instance *self) {
     OBJ_tdst_GameObject *attached = AIModel_ResolveRef(S::mo_AttachedObject(self));
     if (!attached) return nullptr;
     int32_t cinematic = 0;
-    if (OBJ_tdst_GameObject *global = g_refs.Object(kKeyGlobal)) Global::fni_IsCounterPositive(global, &cinematic);
+    if (OBJ_tdst_GameObject *global = g_voiceRefs.Object(kKeyGlobal)) Global::fni_IsCounterPositive(global, &cinematic);
     return cinematic > 0 ? nullptr : attached;
 }
 
@@ -73,7 +65,7 @@ void ClosingLines(OBJ_tdst_GameObject *me, AI_tdst_Instance *self, float paramet
         HeroSays(self, 2, 0, 0.1f);
         Speak(me, self, 3, 0, 0.1f, 1.0f);
     }
-    if (OBJ_tdst_GameObject *camera = g_refs.Object(kKeyCamera)) Camera_fn_CompanionChatDone(camera);
+    if (OBJ_tdst_GameObject *camera = g_voiceRefs.Object(kKeyCamera)) Camera_fn_CompanionChatDone(camera);
 }
 
 bool SideIsFree(OBJ_tdst_GameObject *me, const MATH_tdst_Vector &at, const MATH_tdst_Vector &direction) {
@@ -90,7 +82,7 @@ bool SideIsFree(OBJ_tdst_GameObject *me, const MATH_tdst_Vector &at, const MATH_
 void Talise_fn_Talk(OBJ_tdst_GameObject *companion, float duration) {
     if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
-    g_refs.Refresh();
+    g_voiceRefs.Refresh();
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *head = TalkingHead(self);
     if (!head || AI_EvalFunc_ACTCurrentActionGet_C(head) == kTalkAction) return;
@@ -102,7 +94,7 @@ void Talise_fn_Talk(OBJ_tdst_GameObject *companion, float duration) {
 void Talise_fn_EndTalk(OBJ_tdst_GameObject *companion) {
     if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
-    g_refs.Refresh();
+    g_voiceRefs.Refresh();
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *head = TalkingHead(self);
     if (!head || AI_EvalFunc_ACTCurrentActionGet_C(head) != kTalkAction) return;
@@ -114,7 +106,7 @@ void Talise_fn_EndTalk(OBJ_tdst_GameObject *companion) {
 void Talise_fn_SetAttachedAction(OBJ_tdst_GameObject *companion, int32_t action) {
     if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
-    g_refs.Refresh();
+    g_voiceRefs.Refresh();
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *head = TalkingHead(self);
     if (!head) return;
@@ -127,11 +119,11 @@ void Talise_fn_SetAttachedAction(OBJ_tdst_GameObject *companion, int32_t action)
 void Talise_fn_ChatWithHero(OBJ_tdst_GameObject *companion) {
     if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
-    g_refs.Refresh();
+    g_voiceRefs.Refresh();
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *hero = AIModel_ResolveRef(1);
     int32_t inView = 0;
-    if (OBJ_tdst_GameObject *camera = g_refs.Object(kKeyCamera)) Camera_fn_IsCompanionOnScreen(camera, &inView);
+    if (OBJ_tdst_GameObject *camera = g_voiceRefs.Object(kKeyCamera)) Camera_fn_IsCompanionOnScreen(camera, &inView);
     float distance = kNearLimit;
     if (hero) {
         const MATH_tdst_Vector a = Position(hero), b = Position(companion);
@@ -185,7 +177,7 @@ void Talise_fn_ChatWithHero(OBJ_tdst_GameObject *companion) {
 void Talise_fn_IdleBehaviour(OBJ_tdst_GameObject *companion) {
     if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
-    g_refs.Refresh();
+    g_voiceRefs.Refresh();
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *hero = AIModel_ResolveRef(1);
     int32_t ignored = 0;

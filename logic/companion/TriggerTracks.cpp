@@ -26,12 +26,10 @@ using C = SlotsCinematicTrigger;
 constexpr int32_t kSeriesLater[] = {10, 110, 820};
 constexpr int32_t kSeriesGlobal = 830, kKindNumbered = 1;
 
-enum { kKeyGlobal, kKeyRun, kKeyCineMain };
-RefCache<3> g_refs({{{'(', AIModel_C_Key_Global},
+enum { kTriggerTracksKeyGlobal, kKeyRun, kKeyCineMain };
+RefCache<3> g_triggerTracksRefs({{{'(', AIModel_C_Key_Global},
                      {'\'', MovieTrigger_C_RunKey},
                      {'\'', CineTrigger_C_MainKey}}});
-
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
 
 // A half of the trigger word: 0 matches anything.
 bool Matches(int32_t wanted, int32_t value) { return wanted == 0 || wanted == value; }
@@ -47,8 +45,8 @@ void Fire(AI_tdst_Instance *self) {
                 return;
             }
         if (series == kSeriesGlobal) {
-            if (g_refs.Object(kKeyGlobal))
-                SlotsGlobal::mi_PendingMovie(AIModel_GetRefInstance(g_refs.Value(kKeyGlobal))) = number;
+            if (g_triggerTracksRefs.Object(kTriggerTracksKeyGlobal))
+                SlotsGlobal::mi_PendingMovie(AIModel_GetRefInstance(g_triggerTracksRefs.Value(kTriggerTracksKeyGlobal))) = number;
             return;
         }
     }
@@ -58,13 +56,13 @@ void Fire(AI_tdst_Instance *self) {
 } // namespace
 
 int MovieTrigger_IdleTrack() {
-    g_refs.Refresh();
-    AI_EvalFunc_AITrackChange_C(0, g_refs.Function(kKeyRun));
+    g_triggerTracksRefs.Refresh();
+    AI_EvalFunc_AITrackChange_C(0, g_triggerTracksRefs.Function(kKeyRun));
     return AIModel_C_TrackDone;
 }
 
 int MovieTrigger_RunTrack() {
-    g_refs.Refresh();
+    g_triggerTracksRefs.Refresh();
     OBJ_tdst_GameObject *me = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
     const uint32_t word = uint32_t(M::mi_TriggerWord(self));
@@ -83,11 +81,11 @@ int MovieTrigger_RunTrack() {
 }
 
 int CineTrigger_Init() {
-    g_refs.Refresh();
+    g_triggerTracksRefs.Refresh();
     AI_tdst_Instance *self = Self();
     if (C::mi_PlaysLeft(self) != 0 && AIModel_ResolveRef(C::mo_Target(self))) {
         C::mf_StateStart(self) = AI_EvalFunc_TIMEGet_C();
-        AI_EvalFunc_AITrackCurChange_C(g_refs.Function(kKeyCineMain));
+        AI_EvalFunc_AITrackCurChange_C(g_triggerTracksRefs.Function(kKeyCineMain));
     } else {
         AI_EvalFunc_AITrackCurClear_C();
     }

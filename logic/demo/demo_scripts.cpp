@@ -265,7 +265,7 @@ int OverlapsTrack0() {
     return AI_C_Native_Done;
 }
 
-const AI_tdst_CompiledRow kRows[] = {
+const AI_tdst_CompiledRow kDemoscriptsRows[] = {
     {DEMO_C_RootTrackKey, RootTrack0},
     {DEMO_C_BoxTrackKey, BoxTrack0},
     {DEMO_C_RewindTrackKey, RewindTrack0},
@@ -288,9 +288,9 @@ const AI_tdst_CompiledRow kRows[] = {
     {DEMO_C_HeroEvents[4].ul_Key, HeroEvent<4>},
 };
 static_assert(std::size(DEMO_C_HeroEvents) == 5, "a row for each sword event");
-AI_tdst_CompiledList g_list{kRows, int32_t(sizeof kRows / sizeof kRows[0]), nullptr};
+AI_tdst_CompiledList g_demoscriptsList{kDemoscriptsRows, int32_t(sizeof kDemoscriptsRows / sizeof kDemoscriptsRows[0]), nullptr};
 
 } // namespace
 
-void DEMO_RegisterCompiledScripts() { AI_RegisterCompiledList(&g_list); }
-void DEMO_UnregisterCompiledScripts() { AI_UnregisterCompiledList(&g_list); }
+void DEMO_RegisterCompiledScripts() { AI_RegisterCompiledList(&g_demoscriptsList); }
+void DEMO_UnregisterCompiledScripts() { AI_UnregisterCompiledList(&g_demoscriptsList); }

@@ -13,31 +13,29 @@
 
 namespace {
 
-using S = SlotsVellMan;
-
-RefCache<1> g_refs(std::array<AIModel_tdst_Key, 1>{{{'(', AIModel_C_Key_CombatManager}}});
+RefCache<1> g_actorMessageRefs(std::array<AIModel_tdst_Key, 1>{{{'(', AIModel_C_Key_CombatManager}}});
 
 } // namespace
 
 void Vantor_fn_BuildActorMessage(OBJ_tdst_GameObject *soldier, AI_tdst_Message *out, int32_t kind) {
-    S::Procedure scope(soldier);
-    g_refs.Refresh();
+    SlotsVellMan::Procedure scope(soldier);
+    g_actorMessageRefs.Refresh();
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
-    OBJ_tdst_GameObject *manager = g_refs.Object(0);
+    OBJ_tdst_GameObject *manager = g_actorMessageRefs.Object(0);
     int32_t supported = 0;
     VellMan_fn_GetSupportedOrderKind(soldier, &supported, kind);
     *out = {};
     switch (supported) {
     case 1:
     case 3: {
-        const int32_t weight = supported == 3 ? AIModel_FloatSwitch(S::mf_SpawnWeight(self)) : 0;
-        fn_BuildCombatOrder(manager, out, S::mo_WeaponOwner(self), S::mo_ZoneReference(self), S::mi_ActorType(self),
+        const int32_t weight = supported == 3 ? AIModel_FloatSwitch(SlotsVellMan::mf_SpawnWeight(self)) : 0;
+        fn_BuildCombatOrder(manager, out, SlotsVellMan::mo_WeaponOwner(self), SlotsVellMan::mo_ZoneReference(self), SlotsVellMan::mi_ActorType(self),
                             supported, weight);
         break;
     }
     case 2:
-        if (!AIModel_ResolveRef(S::mo_Target(self))) AIModel_Trace("AI Error: No target for the actor message");
-        CombatOrder_fn_BuildKind2(soldier, out, S::mo_Target(self));
+        if (!AIModel_ResolveRef(SlotsVellMan::mo_Target(self))) AIModel_Trace("AI Error: No target for the actor message");
+        CombatOrder_fn_BuildKind2(soldier, out, SlotsVellMan::mo_Target(self));
         break;
     default: AIModel_Trace("AI Error: Invalid actor message kind"); return;
     }

@@ -29,7 +29,7 @@ enum Ref { R_BalanceWalk, R_ActorA, R_ActorB, R_Count };
 RefCache<R_Count> g_refs(
     std::array<AIModel_tdst_Key, R_Count>{{{'\'', kBalanceWalkTrack}, {'*', 0x08001415}, {'*', 0x0a000691}}});
 
-bool IsModel(OBJ_tdst_GameObject *object, int ref) {
+bool AirContactsIsModel(OBJ_tdst_GameObject *object, int ref) {
     const auto *model = Mem_WordTo<AI_tdst_Model>(g_refs.Value(ref));
     return object && model && AI_EvalFunc_AIModelIs_C(object, model);
 }
@@ -80,8 +80,8 @@ void Vantor_fn_bPushOffTouchedActors(OBJ_tdst_GameObject *hero, int32_t *out, in
     const int32_t count = AI_EvalFunc_COLReportObjectsGet_C(hero, objects.Elements(), 5, reportFlags);
     for (int32_t i = 0; i < count; ++i) {
         OBJ_tdst_GameObject *actor = AIModel_ResolveRef(objects.Elements()[i]);
-        const bool first = IsModel(actor, R_ActorA);
-        if (!first && !IsModel(actor, R_ActorB)) continue;
+        const bool first = AirContactsIsModel(actor, R_ActorA);
+        if (!first && !AirContactsIsModel(actor, R_ActorB)) continue;
         MATH_tdst_Vector axis;
         if (first)
             AI_EvalFunc_OBJAxisGetC_C(actor, &axis); // the second axis

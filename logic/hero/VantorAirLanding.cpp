@@ -32,14 +32,14 @@ constexpr int32_t kNoTouchActions = 8, kGroundReports = 64, kReachOut = 222, kJu
 constexpr uint32_t kNoGroundProbe = 0x40000000;
 constexpr float kDeadlyDrop = 8.75f, kHardDrop = 6.25f, kRollCone = 1.0472f, kTurnBack = 2.181662f;
 
-enum Ref { R_Feedback, R_DeadlySound, R_StunnedTrack, R_AirAttackLanding, R_CombatManager, R_Count };
-RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{{{'(', 0x320031fa},
+enum AirLandingRef { R_Feedback, R_DeadlySound, R_StunnedTrack, R_AirAttackLanding, R_CombatManager, R_AirLandingCount };
+RefCache<R_AirLandingCount> g_airLandingRefs(std::array<AIModel_tdst_Key, R_AirLandingCount>{{{'(', 0x320031fa},
                                                                  {'/', 0xf00f0043},
                                                                  {'\'', 0x330008d9},
                                                                  {'\'', 0x0a000529},
                                                                  {'(', AIModel_C_Key_CombatManager}}});
 
-bool Pressed(OBJ_tdst_GameObject *hero, int32_t button, float within) {
+bool AirLandingPressed(OBJ_tdst_GameObject *hero, int32_t button, float within) {
     int32_t out = 0;
     Vantor_fn_bButtonPressedWithin(hero, &out, S::i_PadIndex(Self()), button, within);
     return out != 0;
@@ -70,7 +70,7 @@ void DeathEntry(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, bool control,
 void LandingTrack(AI_tdst_Instance *self, int ref, int32_t mode, int32_t state) {
     S::i_BehaviourMode(self) = mode;
     S::i_BehaviourState(self) = state;
-    AI_EvalFunc_AITrackChange_C(2, g_refs.Function(ref));
+    AI_EvalFunc_AITrackChange_C(2, g_airLandingRefs.Function(ref));
 }
 
 void Stunned(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
@@ -104,8 +104,8 @@ bool AttackLanding(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, int32_t ac
     }
     if (!S::b_InAirCombat(self)) {
         if (AI_EvalFunc_ACTActionFlagTest_C(hero, kNoTouchActions)) {
-            Vantor_fn_ResetState(hero, Pressed(hero, 2, 0.5f)                                        ? 500
-                                       : S::b_SecondAttackUnlocked(self) && Pressed(hero, 3, 0.5f) ? 501
+            Vantor_fn_ResetState(hero, AirLandingPressed(hero, 2, 0.5f)                                        ? 500
+                                       : S::b_SecondAttackUnlocked(self) && AirLandingPressed(hero, 3, 0.5f) ? 501
                                                                                                     : 510);
             VantorAir_Pulse(hero, 0.1f, 140.0f);
             return true;
@@ -119,7 +119,7 @@ bool AttackLanding(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, int32_t ac
     }
     if (action != 506 && action != 507) return false;
     const int32_t queued = S::ai_QueuedAttacks(self, 1);
-    OBJ_tdst_GameObject *manager = g_refs.Object(R_CombatManager);
+    OBJ_tdst_GameObject *manager = g_airLandingRefs.Object(R_CombatManager);
     const uint32_t target = S::o_CombatTarget(self);
     if (action == 506) {
         int32_t answer = 0;
@@ -155,8 +155,8 @@ void Tail(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, bool alt) {
 
 void VantorAir_Pulse(OBJ_tdst_GameObject *hero, float duration, float strength) {
     S::Procedure scope(hero);
-    g_refs.Refresh();
-    if (OBJ_tdst_GameObject *feedback = g_refs.Object(R_Feedback))
+    g_airLandingRefs.Refresh();
+    if (OBJ_tdst_GameObject *feedback = g_airLandingRefs.Object(R_Feedback))
         LevelEvent_fn_PushTimedEvent(feedback, 1, duration, strength, strength);
 }
 
@@ -211,12 +211,12 @@ float VantorAir_Apex(OBJ_tdst_GameObject *hero, bool strict) {
 
 void VantorAir_Land(OBJ_tdst_GameObject *hero, float drop, bool control, bool alt) {
     S::Procedure scope(hero);
-    g_refs.Refresh();
+    g_airLandingRefs.Refresh();
     AI_tdst_Instance *self = Self();
     const int32_t action = S::i_CurrentAction(self);
     if (drop > kDeadlyDrop) {
         DeathEntry(hero, self, control, alt);
-        if (!alt) AI_EvalFunc_SNDCall_C(hero, 2, g_refs.Value(R_DeadlySound));
+        if (!alt) AI_EvalFunc_SNDCall_C(hero, 2, g_airLandingRefs.Value(R_DeadlySound));
         VantorAir_Pulse(hero, 0.2f, 180.0f);
         BankToGround(hero);
         if (!alt) Still(hero);

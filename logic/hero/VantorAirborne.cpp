@@ -49,16 +49,16 @@ namespace {
 constexpr int Done = AIModel_C_TrackDone;
 
 constexpr int32_t kInAir = 1042, kOnWall = 1043;
-constexpr int32_t kFall = 59, kReachOut = 222, kReachOutWall = 223, kKickJump = 89, kBarCatchFrom = 191,
+constexpr int32_t kFall = 59, kAirborneReachOut = 222, kReachOutWall = 223, kKickJump = 89, kBarCatchFrom = 191,
                   kBarCatch = 192, kHoldFrames = 371;
-constexpr int32_t kGroundReports = 64, kWallReports = 128, kLandingItem = 4096, kJumpButton = 0;
-constexpr int32_t kNoTouchActions = 8, kKickAnytime = 64, kTakesWall = 128;
+constexpr int32_t kAirborneGroundReports = 64, kWallReports = 128, kLandingItem = 4096, kAirborneJumpButton = 0;
+constexpr int32_t kAirborneNoTouchActions = 8, kKickAnytime = 64, kTakesWall = 128;
 constexpr uint32_t kBeamLines = 0x80400;
 constexpr int32_t kWallZoneFlag = 512, kHangZoneFlag = 32;
 constexpr float kOutOfWorld = -200.0f, kCryDrop = 9.0f, kAutoActionDrop = 7.0f, kWallDrop = 6.0f;
 
-enum Ref { R_Global, R_RepulseManager, R_Hero, R_FallCry, R_SwingPole, R_Feedback, R_BarHang, R_Self, R_Count };
-RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{{{'(', AIModel_C_Key_Global},
+enum AirborneRef { R_Global, R_RepulseManager, R_Hero, R_FallCry, R_SwingPole, R_AirborneFeedback, R_BarHang, R_Self, R_AirborneCount };
+RefCache<R_AirborneCount> g_airborneRefs(std::array<AIModel_tdst_Key, R_AirborneCount>{{{'(', AIModel_C_Key_Global},
                                                                  {'(', 0x080003b6},
                                                                  {'(', AIModel_C_Key_Hero},
                                                                  {'/', 0xf00f0010},
@@ -69,7 +69,7 @@ RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{{{'(', AIModel_C_
 
 float Dot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 MATH_tdst_Vector Negated(const MATH_tdst_Vector &v) { return {-v.x, -v.y, -v.z}; }
-bool Pressed(OBJ_tdst_GameObject *hero, int32_t button, float within) {
+bool AirbornePressed(OBJ_tdst_GameObject *hero, int32_t button, float within) {
     int32_t out = 0;
     Vantor_fn_bButtonPressedWithin(hero, &out, S::i_PadIndex(Self()), button, within);
     return out != 0;
@@ -90,13 +90,13 @@ bool JumpEnds(AI_tdst_Instance *self) {
 // State 1043: the wall slide, the kick off it and the drop from it.
 int OnWall(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
     const int32_t action = AI_EvalFunc_ACTCurrentActionGet_C(hero);
-    if (action == kReachOutWall && AI_EvalFunc_COLReportExists_C(hero, kGroundReports)) {
+    if (action == kReachOutWall && AI_EvalFunc_COLReportExists_C(hero, kAirborneGroundReports)) {
         S::i_BehaviourState(self) = kInAir;
         return Done;
     }
     if (AI_EvalFunc_ACTActionFlagTest_C(hero, 1) && !AI_EvalFunc_ACTActionFinished_C(hero)) return Done;
     if (action != kReachOutWall &&
-        (AI_EvalFunc_ACTActionFlagTest_C(hero, kKickAnytime) || Pressed(hero, kJumpButton, 0.5f))) {
+        (AI_EvalFunc_ACTActionFlagTest_C(hero, kKickAnytime) || AirbornePressed(hero, kAirborneJumpButton, 0.5f))) {
         MATH_tdst_Vector sight = Negated(Sight(hero));
         AI_EvalFunc_OBJRotationSet_C(hero, &sight, &C_Up);
         MATH_tdst_Vector object{0.0f, 0.0f, 0.0f};
@@ -152,7 +152,7 @@ bool BarCatch(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, float drop) {
         S::i_BehaviourState(self) = 1071;
         AI_EvalFunc_ACTActionSet_C(hero, kBarCatch);
     } else {
-        const auto *swingPole = Mem_WordTo<AI_tdst_Model>(g_refs.Value(R_SwingPole));
+        const auto *swingPole = Mem_WordTo<AI_tdst_Model>(g_airborneRefs.Value(R_SwingPole));
         if (swingPole && AI_EvalFunc_AIModelIs_C(owner, swingPole)) {
             S::o_LinkedObject(self) = Ref32::Of(owner).ul_Word;
             SwingPole_fn_SetGrabType(owner, 0);
@@ -171,7 +171,7 @@ bool BarCatch(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, float drop) {
     S::i_PoleValue1352(self) = 0;
     S::i_MoveValue912(self) = 0.0f;
     S::i_FlightValue1052(self) = 0;
-    AI_EvalFunc_AITrackCurChange_C(g_refs.Function(R_BarHang));
+    AI_EvalFunc_AITrackCurChange_C(g_airborneRefs.Function(R_BarHang));
     return true;
 }
 
@@ -196,7 +196,7 @@ float LowestWallStep(OBJ_tdst_GameObject *hero) {
 
 // A wall met in the air: touched actors and boxes, a step to climb by an
 // automatic action, or the wall taken (state 1043). Always ends the frame.
-int WallContact(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, bool control, float drop) {
+int AirborneWallContact(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, bool control, float drop) {
     const MATH_tdst_Vector speed = Speed(hero);
     MATH_tdst_Vector flat{speed.x, speed.y, 0.0f};
     int32_t out = 0;
@@ -206,7 +206,7 @@ int WallContact(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, bool control,
     Vantor_fn_bPushOffTouchedActors(hero, &out, kWallReports);
     if (out) return Done;
     const int32_t action = AI_EvalFunc_ACTCurrentActionGet_C(hero);
-    if (!control || AI_EvalFunc_ACTActionFlagTest_C(hero, kNoTouchActions) || !(drop < kWallDrop) || action == 88 ||
+    if (!control || AI_EvalFunc_ACTActionFlagTest_C(hero, kAirborneNoTouchActions) || !(drop < kWallDrop) || action == 88 ||
         AI_EvalFunc_COLReportSurfaceIdGet_C(hero, kWallReports) == 54)
         return Done;
     Friction0(hero);
@@ -242,14 +242,14 @@ int WallContact(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, bool control,
     VantorAir_Pulse(hero, 0.1f, 165.0f);
     AI_EvalFunc_COLZoneFlagsSetMask_C(hero, 0, kWallZoneFlag);
     int32_t contactAction = S::b_WallKickSide(self) ? 217 : 218;
-    if (S::b_WallProbeDone(self) && AI_EvalFunc_ACTPlayerActionGet_C(hero) == kReachOut) {
+    if (S::b_WallProbeDone(self) && AI_EvalFunc_ACTPlayerActionGet_C(hero) == kAirborneReachOut) {
         AI_EvalFunc_ACTPlayerStop_C(hero, 2);
         contactAction = kReachOutWall;
     }
     Vantor_fn_SetNbBhv_OrientToObjectTransitions(hero, 1);
     const MATH_tdst_Vector facing = Negated(n);
     Vantor_fn_TransitionToBhv_OrientToObject(hero, 0, &C_NoPositionVector, &facing, &C_Up, 0.133f, contactAction, 0,
-                                             g_refs.Value(R_Self), C_NoAction);
+                                             g_airborneRefs.Value(R_Self), C_NoAction);
     Vantor_fn_StartOrientToTarget(hero, 0, 0);
     S::i_BehaviourState(self) = kOnWall;
     return Done;
@@ -260,12 +260,12 @@ int WallContact(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, bool control,
 int Flying(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, bool control, float drop) {
     const int32_t action = S::i_CurrentAction(self);
     const float frame = AI_EvalFunc_ANIPlayerFrameGet_C(hero, 0);
-    if (action == kKickJump && frame < 6.0f && Pressed(hero, kJumpButton, 0.1f)) {
+    if (action == kKickJump && frame < 6.0f && AirbornePressed(hero, kAirborneJumpButton, 0.1f)) {
         S::o_LinkedObject(self) = 0;
         Vantor_fn_SetNbBhv_OrientToObjectTransitions(hero, 1);
         const MATH_tdst_Vector sight = Sight(hero);
         Vantor_fn_TransitionToBhv_OrientToObject(hero, 0, &C_NoPositionVector, &sight, &C_Up, 0.133f, 218, 0,
-                                                 g_refs.Value(R_Self), C_NoAction);
+                                                 g_airborneRefs.Value(R_Self), C_NoAction);
         Vantor_fn_StartOrientToTarget(hero, 0, 0);
         S::v_BehaviourStartPos(self) = Position(hero);
         S::f_FallStartZ(self) = Position(hero).z;
@@ -273,11 +273,11 @@ int Flying(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, bool control, floa
         S::i_BehaviourState(self) = kOnWall;
         return Done;
     }
-    if (AI_EvalFunc_COLReportExists_C(hero, kWallReports)) return WallContact(hero, self, control, drop);
+    if (AI_EvalFunc_COLReportExists_C(hero, kWallReports)) return AirborneWallContact(hero, self, control, drop);
     if (action == 479 && frame > 3.0f && frame < 10.0f) {
-        if (Pressed(hero, 2, 0.2f))
+        if (AirbornePressed(hero, 2, 0.2f))
             AI_EvalFunc_ACTActionSet_C(hero, 481);
-        else if (S::b_SecondAttackUnlocked(self) && Pressed(hero, 3, 0.2f))
+        else if (S::b_SecondAttackUnlocked(self) && AirbornePressed(hero, 3, 0.2f))
             AI_EvalFunc_ACTActionSet_C(hero, 482);
     }
     MATH_tdst_Vector &target = S::v_TargetSight(self);
@@ -322,7 +322,7 @@ bool LandingTakenOver(OBJ_tdst_GameObject *hero, bool control) {
         Vantor_fn_bPushTouchedBoxes(hero, &pushed, 192);
         return true;
     }
-    Vantor_fn_bPushOffTouchedActors(hero, &out, kGroundReports);
+    Vantor_fn_bPushOffTouchedActors(hero, &out, kAirborneGroundReports);
     return out != 0 || S::b_HoldLanding(Self()) != 0;
 }
 
@@ -335,7 +335,7 @@ int Touchdown(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, float drop, boo
     S::b_Landed(self) = 1;
     if (!S::b_PushForced(self)) S::o_LinkedObject(self) = 0;
     S::i_LandingMove(self) = C_NoAction;
-    Vantor_fn_RideSupport(hero, AI_EvalFunc_COLReportOtherGet_C(hero, kGroundReports));
+    Vantor_fn_RideSupport(hero, AI_EvalFunc_COLReportOtherGet_C(hero, kAirborneGroundReports));
     if (S::i_CurrentAction(self) == S::i_HangAction7(self)) {
         int32_t onBeam = 0;
         Vantor_fn_bLandOnBeam(hero, &onBeam);
@@ -354,7 +354,7 @@ int InAir(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
     const bool control = Controlled(hero);
     Vantor_fn_RecordAttackButton(hero);
     const int32_t current = S::i_CurrentAction(self);
-    const bool touching = AI_EvalFunc_COLReportExists_C(hero, kGroundReports) ||
+    const bool touching = AI_EvalFunc_COLReportExists_C(hero, kAirborneGroundReports) ||
                           AI_EvalFunc_COLReportExists_C(hero, kWallReports);
     if (current == kFall || current == 69 || current == 70 || current == 399) {
         if (!AI_EvalFunc_TIMEElapsed_C(S::f_LandingTime(self), 0.5f))
@@ -364,7 +364,7 @@ int InAir(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
     } else {
         S::i_StuckFrames(self) = 0;
     }
-    VantorAir_RepulseAndBank(hero, g_refs.Object(R_RepulseManager), g_refs.Object(R_Hero));
+    VantorAir_RepulseAndBank(hero, g_airborneRefs.Object(R_RepulseManager), g_airborneRefs.Object(R_Hero));
     if (control) VantorAir_ReachOutProbe(hero);
     if (JumpEnds(self) && AI_EvalFunc_ACTActionFinished_C(hero) && current != 70) {
         AI_EvalFunc_DYNSpeedSet_C(hero, &S::v_LastSpeed(self));
@@ -374,7 +374,7 @@ int InAir(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
     if (drop > kCryDrop && !S::b_FallCryPlayed(self) && AI_EvalFunc_TIMEElapsed_C(S::f_LandingTime(self), 0.3f)) {
         S::b_FallCryPlayed(self) = 1;
         AI_EvalFunc_SNDVoiceStop_C();
-        AI_EvalFunc_SNDCall_C(hero, 2, g_refs.Value(R_FallCry));
+        AI_EvalFunc_SNDCall_C(hero, 2, g_airborneRefs.Value(R_FallCry));
     }
     if (S::b_FallStarted(self) && drop > 0.1f) {
         AI_EvalFunc_COLZoneFlagsSetMask_C(hero, kWallZoneFlag, 0);
@@ -385,7 +385,7 @@ int InAir(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
         if (S::b_PoleGrabArmed(self) && Speed(hero).z < 0.0f && BarCatch(hero, self, drop)) return Done;
         S::b_JumpHold(self) = 0;
         if ((!S::b_FallStarted(self) || drop < kAutoActionDrop) &&
-            !AI_EvalFunc_ACTActionFlagTest_C(hero, kNoTouchActions) && AutoAction(hero)) {
+            !AI_EvalFunc_ACTActionFlagTest_C(hero, kAirborneNoTouchActions) && AutoAction(hero)) {
             Friction0(hero);
             AI_EvalFunc_COLZoneFlagsSetMask_C(hero, 0, kWallZoneFlag);
             return Done;
@@ -405,7 +405,7 @@ int InAir(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
             return Done;
         }
     }
-    if (!AI_EvalFunc_COLReportExists_C(hero, kGroundReports) || !S::b_FallStarted(self))
+    if (!AI_EvalFunc_COLReportExists_C(hero, kAirborneGroundReports) || !S::b_FallStarted(self))
         return Flying(hero, self, control, drop);
 
     S::i_FlightValue1052(self) = 0;
@@ -420,7 +420,7 @@ int InAir(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
 // with the landing item (L) in place of control.
 int AltInAir(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
     const bool item = !Controlled(hero);
-    VantorAir_RepulseAndBank(hero, g_refs.Object(R_RepulseManager), g_refs.Object(R_Hero));
+    VantorAir_RepulseAndBank(hero, g_airborneRefs.Object(R_RepulseManager), g_airborneRefs.Object(R_Hero));
     if (!item) VantorAir_ReachOutProbe(hero);
     if (JumpEnds(self) && AI_EvalFunc_ACTActionFinished_C(hero) && S::i_CurrentAction(self) != 70) {
         AI_EvalFunc_DYNSpeedSet_C(hero, &S::v_LastSpeed(self));
@@ -436,7 +436,7 @@ int AltInAir(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
         if (S::b_PoleGrabArmed(self) && Speed(hero).z < 0.0f && BarCatch(hero, self, drop)) return Done;
         S::b_JumpHold(self) = 0;
         if ((!S::b_FallStarted(self) || drop < kAutoActionDrop) &&
-            !AI_EvalFunc_ACTActionFlagTest_C(hero, kNoTouchActions) && AutoAction(hero)) {
+            !AI_EvalFunc_ACTActionFlagTest_C(hero, kAirborneNoTouchActions) && AutoAction(hero)) {
             Friction0(hero);
             return Done;
         }
@@ -454,7 +454,7 @@ int AltInAir(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
             return Done;
         }
     }
-    if (!AI_EvalFunc_COLReportExists_C(hero, kGroundReports) || !S::b_FallStarted(self)) {
+    if (!AI_EvalFunc_COLReportExists_C(hero, kAirborneGroundReports) || !S::b_FallStarted(self)) {
         if (!AI_EvalFunc_COLReportExists_C(hero, kWallReports)) return Done;
         Vantor_fn_NotifyContactObjects(hero, &out, 192, 0);
         int32_t pushed = 0;
@@ -463,7 +463,7 @@ int AltInAir(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
         Vantor_fn_bTouchSpecialObject(hero, &out, kWallReports);
         if (out) return Done;
         const int32_t action = S::i_CurrentAction(self);
-        if (item || AI_EvalFunc_ACTActionFlagTest_C(hero, kNoTouchActions) || !(drop < kWallDrop) || action == 88 ||
+        if (item || AI_EvalFunc_ACTActionFlagTest_C(hero, kAirborneNoTouchActions) || !(drop < kWallDrop) || action == 88 ||
             AI_EvalFunc_COLReportSurfaceIdGet_C(hero, kWallReports) == 54)
             return Done;
         Friction0(hero);
@@ -491,7 +491,7 @@ int AltInAir(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
         Vantor_fn_PushBoxes(hero, &pushed, 192);
         return Done;
     }
-    Vantor_fn_bTouchSpecialObject(hero, &out, kGroundReports);
+    Vantor_fn_bTouchSpecialObject(hero, &out, kAirborneGroundReports);
     if (out || S::b_HoldLanding(self)) return Done;
     return Touchdown(hero, self, drop, !item, true);
 }
@@ -502,9 +502,9 @@ int Vantor_trk_Airborne() {
     OBJ_tdst_GameObject *hero = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
     if (!S::Fits(self)) return Done;
-    g_refs.Refresh();
+    g_airborneRefs.Refresh();
     if (Position(hero).z < kOutOfWorld) {
-        Global::fn_KillOutOfWorld(g_refs.Object(R_Global));
+        Global::fn_KillOutOfWorld(g_airborneRefs.Object(R_Global));
         return Done;
     }
     if (S::i_BehaviourState(self) == kOnWall) return OnWall(hero, self);
@@ -516,6 +516,6 @@ int Vantor_bhv_AirborneAlt() {
     OBJ_tdst_GameObject *hero = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
     if (!S::Fits(self)) return Done;
-    g_refs.Refresh();
+    g_airborneRefs.Refresh();
     return S::i_BehaviourState(self) == kInAir ? AltInAir(hero, self) : Done;
 }

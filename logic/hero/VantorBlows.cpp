@@ -43,12 +43,12 @@ constexpr int32_t kEventId = 2, kWeaponOnCode = 213;
 constexpr int32_t kBlockButton = 5;
 constexpr int32_t kBeamBlow = 346, kDeathBlow = 402, kRecoveringBlow = 425;
 constexpr uint32_t kHoldingSwitch = 0x40000000, kRestart = 0x80000000u;
-constexpr int32_t kCounterWindow = 0x400, kBeamLines = 0x80400, kBeamEdge = 1024, kLineSet = 0;
+constexpr int32_t kCounterWindow = 0x400, kBlowsBeamLines = 0x80400, kBeamEdge = 1024, kLineSet = 0;
 constexpr float kQuarter = 0.785398f, kThreeQuarters = 2.356194f;
 
-enum Ref { R_CombatManager, R_Global, R_CounterSound, R_GuardSound, R_HitSound, R_CombatTrack, R_GrabTrack,
-           R_KnockBackTrack, R_KnockedDownTrack, R_HangTrack, R_Count };
-RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{{{'(', AIModel_C_Key_CombatManager},
+enum BlowsRef { R_BlowsCombatManager, R_BlowsGlobal, R_CounterSound, R_GuardSound, R_HitSound, R_CombatTrack, R_GrabTrack,
+           R_KnockBackTrack, R_KnockedDownTrack, R_HangTrack, R_BlowsCount };
+RefCache<R_BlowsCount> g_blowsRefs(std::array<AIModel_tdst_Key, R_BlowsCount>{{{'(', AIModel_C_Key_CombatManager},
                                                                  {'(', AIModel_C_Key_Global},
                                                                  {'/', 0xf00300ec},
                                                                  {'/', 0xf00300eb},
@@ -60,7 +60,7 @@ RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{{{'(', AIModel_C_
                                                                  {'\'', 0xbb000019}}});
 
 int32_t Restart(int32_t action) { return int32_t(uint32_t(action) | kRestart); }
-void Track2(int ref) { AI_EvalFunc_AITrackChange_C(2, g_refs.Function(ref)); }
+void Track2(int ref) { AI_EvalFunc_AITrackChange_C(2, g_blowsRefs.Function(ref)); }
 bool Heavy(int32_t strength) { return strength >= 3 && strength <= 5; }
 
 bool BlockHeld(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
@@ -104,13 +104,13 @@ bool Counter(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, uint32_t attacke
     S::i_CombatValue1108(self) = 0;
     S::mo_CombatTarget(self) = attacker;
     int32_t accepted = 0;
-    ActorModel_fn_Dispatch3(g_refs.Object(R_CombatManager), &accepted, attacker, C_ActorInteraction_Counter,
+    ActorModel_fn_Dispatch3(g_blowsRefs.Object(R_BlowsCombatManager), &accepted, attacker, C_ActorInteraction_Counter,
                             int32_t(AIModel_Ref(hero)));
-    AI_EvalFunc_SNDCall_C(hero, 2, g_refs.Value(R_CounterSound));
-    if (OBJ_tdst_GameObject *sword = AIModel_ResolveRef(S::mo_Sword(self)); sword && g_refs.Object(R_Global)) {
+    AI_EvalFunc_SNDCall_C(hero, 2, g_blowsRefs.Value(R_CounterSound));
+    if (OBJ_tdst_GameObject *sword = AIModel_ResolveRef(S::mo_Sword(self)); sword && g_blowsRefs.Object(R_BlowsGlobal)) {
         const MATH_tdst_Vector at = Plus(Position(sword), FirstAxis(sword), 0.7f);
         const MATH_tdst_Vector back = Plus({0, 0, 0}, Sight(hero), -1.0f);
-        Global::fn_GenerateFootStepParticles(g_refs.Object(R_Global), 1, 64, &at, &back);
+        Global::fn_GenerateFootStepParticles(g_blowsRefs.Object(R_BlowsGlobal), 1, 64, &at, &back);
     }
     constexpr const char *kTrace = "Vantor -> fn_ProcessMeeleeWeaponHits : Invalid attack direction in counter";
     if (action == 580 || action == 581) {
@@ -132,7 +132,7 @@ void EndGrab(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
     int32_t accepted = 0;
     const int32_t kind = AI_EvalFunc_ACTCurrentActionGet_C(hero) == 591 ? C_ActorInteraction_RetrieveStanding_Cancel
                                                                          : C_ActorInteraction_Retrieve_Cancel;
-    ActorModel_fn_Dispatch3(g_refs.Object(R_CombatManager), &accepted, S::mo_CombatTarget(self), kind,
+    ActorModel_fn_Dispatch3(g_blowsRefs.Object(R_BlowsCombatManager), &accepted, S::mo_CombatTarget(self), kind,
                             int32_t(AIModel_Ref(hero)));
 }
 
@@ -148,7 +148,7 @@ void Vantor_fn_DropPendingWeaponEvents(OBJ_tdst_GameObject *hero) {
 
 void Vantor_fn_ProcessMeeleeWeaponHits(OBJ_tdst_GameObject *hero, const AI_tdst_Message *message) {
     S::Procedure scope(hero);
-    g_refs.Refresh();
+    g_blowsRefs.Refresh();
     AI_tdst_Instance *self = Self();
     Vantor_fn_DropPendingWeaponEvents(hero);
     WeaponsOff(hero);
@@ -159,7 +159,7 @@ void Vantor_fn_ProcessMeeleeWeaponHits(OBJ_tdst_GameObject *hero, const AI_tdst_
     const MATH_tdst_Vector h = attacker ? FlatDirection(Position(hero), Position(attacker), sight) : sight;
     const float a = AI_EvalFunc_MATHVecAngle_C(&sight, &h, &C_Up);
     int32_t kind = 0;
-    ActorModel_fn_Dispatch5(g_refs.Object(R_CombatManager), &kind, attackerRef);
+    ActorModel_fn_Dispatch5(g_blowsRefs.Object(R_BlowsCombatManager), &kind, attackerRef);
     const Hurt_tdst_Word w = Hurt_WordUnpack(message->i_Int1);
     const float damage = message->f_Float1;
     const int32_t hit = HitAction(w, a);
@@ -243,7 +243,7 @@ void Vantor_fn_ProcessMeeleeWeaponHits(OBJ_tdst_GameObject *hero, const AI_tdst_
             S::mo_CombatTarget(self) = attackerRef;
             Face(hero, h);
             SoftRumble(0.15f);
-            AI_EvalFunc_SNDCall_C(hero, 2, g_refs.Value(R_GuardSound));
+            AI_EvalFunc_SNDCall_C(hero, 2, g_blowsRefs.Value(R_GuardSound));
             S::i_CombatValue1108(self) = 0;
             S::mi_BhvClass(self) = 10;
             S::mi_BhvId(self) = 1121;
@@ -269,7 +269,7 @@ void Vantor_fn_ProcessMeeleeWeaponHits(OBJ_tdst_GameObject *hero, const AI_tdst_
         EndGrab(hero, self);
         Track2(R_CombatTrack);
     }
-    AI_EvalFunc_SNDCall_C(hero, 2, g_refs.Value(R_HitSound));
+    AI_EvalFunc_SNDCall_C(hero, 2, g_blowsRefs.Value(R_HitSound));
     if (id == 1601 || id == 1602) {
         AI_EvalFunc_DYNFlagsSetMask_C(hero, int32_t(kHoldingSwitch), 0);
         Track2(R_CombatTrack);
@@ -284,7 +284,7 @@ void Vantor_fn_ProcessMeeleeWeaponHits(OBJ_tdst_GameObject *hero, const AI_tdst_
 
 void Vantor_fn_ApplyMeleeHit(OBJ_tdst_GameObject *hero, float damage, int32_t hitAction, int32_t deathAction) {
     S::Procedure scope(hero);
-    g_refs.Refresh();
+    g_blowsRefs.Refresh();
     AI_tdst_Instance *self = Self();
     TakeHit(hero, self, damage, hitAction);
     const int32_t plain = hitAction & 0x7FFFFFFF;
@@ -329,7 +329,7 @@ void Vantor_fn_ApplyMeleeHit(OBJ_tdst_GameObject *hero, float damage, int32_t hi
 
 void Vantor_fn_HurtOnBeam(OBJ_tdst_GameObject *hero, float angle, float damage) {
     S::Procedure scope(hero);
-    g_refs.Refresh();
+    g_blowsRefs.Refresh();
     AI_tdst_Instance *self = Self();
     Vantor_fn_ApplyMeleeHit(hero, damage, kBeamBlow, kBeamBlow);
     if (S::mi_Health(self) < 1) {
@@ -346,7 +346,7 @@ void Vantor_fn_HurtOnBeam(OBJ_tdst_GameObject *hero, float angle, float damage) 
     }
     const MATH_tdst_Vector at = Position(hero), sight = Sight(hero);
     if (AI_EvalFunc_COLLineEvtTest_C(hero, kLineSet, &at, 1.0f) == 0) AIModel_Trace("No edge detected while beam walking !");
-    const int32_t line = AI_EvalFunc_COLLineEvtNearestGet_C(kLineSet, &at, 1, kBeamLines);
+    const int32_t line = AI_EvalFunc_COLLineEvtNearestGet_C(kLineSet, &at, 1, kBlowsBeamLines);
     MATH_tdst_Vector target = at, along = sight;
     bool edge = true;
     if (line >= 0) {
@@ -366,7 +366,7 @@ void Vantor_fn_HurtOnBeam(OBJ_tdst_GameObject *hero, float angle, float damage) 
     Vantor_fn_SetNbBhv_OrientToObjectTransitions(hero, 1);
     // The hang entry's action: 0x8E, one more when the blow came from the right, 0x20 more off a plain edge.
     const int32_t action = 0x8E + (angle <= 0.0f ? 1 : 0) + (edge ? 0 : 0x20);
-    Vantor_fn_TransitionToBhv_OrientToObject(hero, 0, &target, &along, &C_Up, 0.1f, action, 0, g_refs.Value(R_HangTrack),
+    Vantor_fn_TransitionToBhv_OrientToObject(hero, 0, &target, &along, &C_Up, 0.1f, action, 0, g_blowsRefs.Value(R_HangTrack),
                                              C_NoAction);
     Vantor_fn_StartOrientToTarget(hero, 1, 1);
     S::mf_HangStartTime(self) = AI_EvalFunc_TIMEGet_C();

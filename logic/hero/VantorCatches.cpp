@@ -26,7 +26,7 @@ using namespace Vantor;
 namespace {
 
 constexpr int32_t kSegment = 1;
-constexpr int32_t kGroundReports = 64, kWallReports = 0x80;
+constexpr int32_t kCatchesGroundReports = 64, kCatchesWallReports = 0x80;
 constexpr uint32_t kGrabLines = 0x4ff40f, kRepellingLines = 0x40000, kAlwaysCatch = 0x1000a;
 constexpr int32_t kFallThroughFlag = 8, kSlipSurface = 0x80000, kHeavyLanding = 0x1000;
 constexpr int32_t kGroundProbe = 0x40000000;
@@ -35,7 +35,7 @@ constexpr float kProbeSpread = 0.2f, kProbeRise = 0.5f, kProbeDepth = 2.0f, kGro
 constexpr float kFallMaxSpeed = 5.0f, kFallMaxRise = 1.0f, kRunFallDamping = 0.7f;
 constexpr int32_t kCatchAction = 399, kKeepPlaying = 396, kFallAction = 69, kFallOffAction = 70;
 constexpr int32_t kAirborneClass = 4;
-constexpr uint32_t kRestart = 0x80000000u;
+constexpr uint32_t kCatchesRestart = 0x80000000u;
 constexpr float kAligned = 0.5f, kSurfaceTurn = 0.785398f;
 // The catch sound is level data the hero's files do not name: the call plays no event.
 constexpr uint32_t kCatchSound = 0;
@@ -44,7 +44,7 @@ constexpr int32_t kEffectsGroup = 2;
 // Whether a wall report's normal lies along the direction.
 bool WallAlong(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &direction) {
     MATH_tdst_Vector normal;
-    return AI_EvalFunc_COLReportFindByNormal_C(hero, kWallReports, &direction, kAligned, &normal) != 0;
+    return AI_EvalFunc_COLReportFindByNormal_C(hero, kCatchesWallReports, &direction, kAligned, &normal) != 0;
 }
 
 // The nearest grab line within half a metre: its vector, false when none.
@@ -65,7 +65,7 @@ void Catch(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &facing, bool direc
     S::mv_WantedDir(self) = {0.0f, 0.0f, 0.0f};
     const int32_t current = S::mi_CurrentAction(self);
     const int32_t from = current == 394 || current == 391 || !AI_EvalFunc_ACTNextItemTest_C(hero, kHeavyLanding) ? 73 : 74;
-    const int32_t action = int32_t(kRestart | kCatchAction);
+    const int32_t action = int32_t(kCatchesRestart | kCatchAction);
     if (direct) {
         AI_EvalFunc_ACTActionSetEx_C(hero, action, uint16_t(from), 16, 4);
         AI_EvalFunc_DYNFlagsSetMask_C(hero, 0, kGroundProbe);
@@ -132,7 +132,7 @@ void Vantor_fn_bStartFallIfNoGround(OBJ_tdst_GameObject *hero, int32_t *out, int
     AI_tdst_Instance *self = Self();
     *out = 0;
     const MATH_tdst_Vector position = Position(hero), sight = Sight(hero);
-    OBJ_tdst_GameObject *ground = AI_EvalFunc_COLReportOtherGet_C(hero, kGroundReports);
+    OBJ_tdst_GameObject *ground = AI_EvalFunc_COLReportOtherGet_C(hero, kCatchesGroundReports);
     const bool fallThrough = ground && AI_EvalFunc_OBJFlagsTest_C(ground, kFallThroughFlag);
     bool probeHit = false;
     if (!fallThrough) {
@@ -154,9 +154,9 @@ void Vantor_fn_bStartFallIfNoGround(OBJ_tdst_GameObject *hero, int32_t *out, int
     AI_EvalFunc_OBJHierarchyDetach_C(hero);
     AI_EvalFunc_OBJBankingSet_C(hero, &C_Up);
     MATH_tdst_Vector away = sight;
-    if (AI_EvalFunc_COLReportExists_C(hero, kGroundReports)) {
+    if (AI_EvalFunc_COLReportExists_C(hero, kCatchesGroundReports)) {
         MATH_tdst_Vector contact;
-        AI_EvalFunc_COLReportContactGet_C(hero, kGroundReports, &contact);
+        AI_EvalFunc_COLReportContactGet_C(hero, kCatchesGroundReports, &contact);
         away = Minus(position, contact);
     }
     if (std::fabs(away.x) <= 0.01f && std::fabs(away.y) <= 0.01f) away = sight;
@@ -200,7 +200,7 @@ void Vantor_fn_bCatchLineInReachBhv(OBJ_tdst_GameObject *hero, int32_t *out) {
 void Vantor_fn_bCatchOnSurface(OBJ_tdst_GameObject *hero, int32_t *out) {
     S::Procedure scope(hero);
     *out = 0;
-    if (AI_EvalFunc_COLReportFindBySurfaceFlags_C(hero, kGroundReports, kSlipSurface) == -1) return;
+    if (AI_EvalFunc_COLReportFindBySurfaceFlags_C(hero, kCatchesGroundReports, kSlipSurface) == -1) return;
     const MATH_tdst_Vector back = Plus({0, 0, 0}, Sight(hero), -1.0f);
     MATH_tdst_Vector up = C_Up, facing;
     AI_EvalFunc_MATHVecRotate_C(&back, &up, AI_EvalFunc_MATHRandFloat_C(-kSurfaceTurn, kSurfaceTurn), &facing);

@@ -29,20 +29,20 @@ using namespace Vantor;
 
 namespace {
 
-constexpr int32_t kJumpButton = 0, kSwordButton = 2, kSecondButton = 3, kBlockButton = 5;
+constexpr int32_t kCombatInputJumpButton = 0, kSwordButton = 2, kSecondButton = 3, kCombatInputBlockButton = 5;
 constexpr int32_t kEnemies = 1, kForwardTap = 1, kCompanionSlot = 1, kCompanionWarning = 337;
 constexpr int32_t kStunned = 1, kGrabbable = 2, kFrozen = 256, kWallingStates = 63;
 constexpr int32_t kComboLength = 6, kMaxPresses = 10;
-constexpr uint32_t kRestart = 0x80000000u;
-constexpr float kQuarter = 0.785398f, kThreeQuarters = 2.356194f, kHalfPi = 1.570796f, kPi = 3.141593f;
+constexpr uint32_t kCombatInputRestart = 0x80000000u;
+constexpr float kCombatInputQuarter = 0.785398f, kCombatInputThreeQuarters = 2.356194f, kHalfPi = 1.570796f, kPi = 3.141593f;
 constexpr float kCone = 1.047198f, kNearRange = 3.0f, kFarRange = 6.0f, kTapAge = 0.3f;
 // Looking for an object to strike: height band and distance filters, the list
 // of struck objects.
 constexpr int32_t kObjectFilters = 38, kObjectList = 10;
 constexpr float kObjectReach = 3.0f, kObjectBelow = 0.3f, kObjectAbove = 0.7f;
 
-enum Ref { R_ActorManager, R_CombatManager, R_Registry, R_GrabTrack, R_Flyer, R_Count };
-RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{{{'(', AIModel_C_Key_ActorManager},
+enum CombatInputRef { R_ActorManager, R_CombatInputCombatManager, R_Registry, R_CombatInputGrabTrack, R_Flyer, R_CombatInputCount };
+RefCache<R_CombatInputCount> g_combatInputRefs(std::array<AIModel_tdst_Key, R_CombatInputCount>{{{'(', AIModel_C_Key_ActorManager},
                                                                 {'(', AIModel_C_Key_CombatManager},
                                                                 {'(', AIModel_C_Key_IOListManager},
                                                                 {'\'', 0x0a000529},
@@ -52,9 +52,9 @@ RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{{{'(', AIModel_C_
 enum Side { Front, Left, Right, Back };
 using Row = std::array<int32_t, 4>;
 
-int32_t Restart(int32_t action) { return int32_t(uint32_t(action) | kRestart); }
+int32_t CombatInputRestart(int32_t action) { return int32_t(uint32_t(action) | kCombatInputRestart); }
 
-bool Pressed(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, int32_t button, float within) {
+bool CombatInputPressed(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, int32_t button, float within) {
     int32_t out = 0;
     Vantor_fn_bButtonPressedWithin(hero, &out, S::mi_PadIndex(self), button, within);
     return out != 0;
@@ -70,13 +70,13 @@ bool Flag(OBJ_tdst_GameObject *hero, int32_t mask) { return AI_EvalFunc_ACTActio
 
 int32_t TargetState(OBJ_tdst_GameObject *target) {
     int32_t state = 0;
-    ActorModel_fn_Dispatch2(g_refs.Object(R_CombatManager), &state, AIModel_Ref(target));
+    ActorModel_fn_Dispatch2(g_combatInputRefs.Object(R_CombatInputCombatManager), &state, AIModel_Ref(target));
     return state;
 }
 
 bool Accepts(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *target, int32_t interaction) {
     int32_t accepted = 0;
-    ActorModel_fn_Dispatch3(g_refs.Object(R_CombatManager), &accepted, AIModel_Ref(target), interaction,
+    ActorModel_fn_Dispatch3(g_combatInputRefs.Object(R_CombatInputCombatManager), &accepted, AIModel_Ref(target), interaction,
                             int32_t(AIModel_Ref(hero)));
     return accepted != 0;
 }
@@ -85,7 +85,7 @@ bool Grabbable(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *target) {
     return TargetState(target) == kGrabbable && Accepts(hero, target, C_ActorInteraction_Retrieve_Request);
 }
 
-MATH_tdst_Vector Turned(const MATH_tdst_Vector &v, float angle) {
+MATH_tdst_Vector CombatInputTurned(const MATH_tdst_Vector &v, float angle) {
     MATH_tdst_Vector up = C_Up, out;
     AI_EvalFunc_MATHVecRotate_C(&v, &up, angle, &out);
     return out;
@@ -115,15 +115,15 @@ bool StickDirection(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, float *an
 OBJ_tdst_GameObject *BestActor(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &direction, float cone, float range,
                                int32_t kind) {
     OBJ_tdst_GameObject *best = nullptr;
-    Actor_Manager_fno_GetBestActorForMultiTarget(g_refs.Object(R_ActorManager), &best, kEnemies, hero, nullptr,
+    Actor_Manager_fno_GetBestActorForMultiTarget(g_combatInputRefs.Object(R_ActorManager), &best, kEnemies, hero, nullptr,
                                                  &direction, cone, range, kind);
     return best;
 }
 
 Side SideOf(float a) {
-    if (std::fabs(a) < kQuarter) return Front;
-    if (a >= kQuarter && a < kThreeQuarters) return Left;
-    if (a <= -kQuarter && a > -kThreeQuarters) return Right;
+    if (std::fabs(a) < kCombatInputQuarter) return Front;
+    if (a >= kCombatInputQuarter && a < kCombatInputThreeQuarters) return Left;
+    if (a <= -kCombatInputQuarter && a > -kCombatInputThreeQuarters) return Right;
     return Back;
 }
 
@@ -132,13 +132,13 @@ constexpr std::array<float, 4> kSideTurn{0.0f, -kHalfPi, kHalfPi, kPi};
 
 // The hero turned towards the target, then by the side's turn.
 void FaceSide(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &towards, Side side) {
-    Face(hero, Turned(towards, kSideTurn[side]));
+    Face(hero, CombatInputTurned(towards, kSideTurn[side]));
 }
 
 void Grab(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, const MATH_tdst_Vector &towards, Side side) {
     FaceSide(hero, towards, side);
     S::mi_BhvId(self) = 1143;
-    AI_EvalFunc_AITrackChange_C(2, g_refs.Function(R_GrabTrack));
+    AI_EvalFunc_AITrackChange_C(2, g_combatInputRefs.Function(R_CombatInputGrabTrack));
 }
 
 MATH_tdst_Vector Towards(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *target) {
@@ -157,7 +157,7 @@ void TurnedBlow(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, int32_t actio
 void DirectedBlow(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, OBJ_tdst_GameObject *target, int32_t z, Side side,
                   float d, const MATH_tdst_Vector &towards) {
     const float turn = kSideTurn[side];
-    auto pick = [&](const Row &row) { return Restart(row[side]); };
+    auto pick = [&](const Row &row) { return CombatInputRestart(row[side]); };
     switch (z) {
     case 1:
         if (TargetState(target) == kFrozen) return TurnedBlow(hero, self, Row{565, 567, 568, 566}[side], turn);
@@ -183,9 +183,9 @@ void DirectedBlow(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, OBJ_tdst_Ga
     default:
         if (Grabbable(hero, target)) {
             if (side == Back)
-                AI_EvalFunc_ACTActionSet_C(hero, Restart(434));
+                AI_EvalFunc_ACTActionSet_C(hero, CombatInputRestart(434));
             else
-                AI_EvalFunc_ACTActionSetEx_C(hero, Restart(435), uint16_t(Row{431, 432, 433, 0}[side]), 80, 10);
+                AI_EvalFunc_ACTActionSetEx_C(hero, CombatInputRestart(435), uint16_t(Row{431, 432, 433, 0}[side]), 80, 10);
             return Grab(hero, self, towards, side);
         }
         return TurnedBlow(hero, self, pick(Row{555, 555, 555, 556}), side == Back ? kPi : 0.0f);
@@ -199,7 +199,7 @@ void StrikeAround(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
     uint32_t found = 0;
     const MATH_tdst_Vector at = Position(hero), sight = Sight(hero);
     if (!S::i_Var388(self))
-        if (OBJ_tdst_GameObject *registry = g_refs.Object(R_Registry))
+        if (OBJ_tdst_GameObject *registry = g_combatInputRefs.Object(R_Registry))
             IOListManager::IOList_fn_FindObject(registry, &found, kObjectFilters, kObjectList, &at, &sight,
                                                 kObjectReach, 0.0f, at.z - kObjectBelow, at.z + kObjectAbove);
     if (found) {
@@ -221,7 +221,7 @@ enum class Outcome { Started, Refused, Continue };
 
 // Step 6: the jump button's dodges, jumps and walling attacks.
 Outcome Jump(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, float stick, float x) {
-    if (!AI_EvalFunc_TIMEElapsed_C(S::mf_WeaponToggleTime(self), 0.5f) || !Pressed(hero, self, kJumpButton, 0.2f))
+    if (!AI_EvalFunc_TIMEElapsed_C(S::mf_WeaponToggleTime(self), 0.5f) || !CombatInputPressed(hero, self, kCombatInputJumpButton, 0.2f))
         return Outcome::Continue;
     S::mb_LockOn(self) = 0;
     S::i_CombatValue1108(self) = 0.0f;
@@ -240,7 +240,7 @@ Outcome Jump(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, float stick, flo
         AI_EvalFunc_ACTActionSet_C(hero, action);
         return Outcome::Refused;
     };
-    if (x < kQuarter) {
+    if (x < kCombatInputQuarter) {
         int32_t ahead = 0;
         Vantor_fn_bWallingTargetAhead(hero, &ahead);
         if (!ahead) return dodge(1131, 460);
@@ -250,9 +250,9 @@ Outcome Jump(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, float stick, flo
         Vantor_fn_StartWallingAttack(hero, 1);
         return Outcome::Started;
     }
-    if (s > 0.0f && s < kThreeQuarters) return dodge(1111, 474);
-    if (s > -kThreeQuarters && s < 0.0f) return dodge(1110, 469);
-    if (x >= kThreeQuarters) {
+    if (s > 0.0f && s < kCombatInputThreeQuarters) return dodge(1111, 474);
+    if (s > -kCombatInputThreeQuarters && s < 0.0f) return dodge(1110, 469);
+    if (x >= kCombatInputThreeQuarters) {
         dodge(1112, 466);
         Vantor_fn_StartModeBlend(hero, 0, 5.0f, 0.0f);
         return Outcome::Refused;
@@ -263,21 +263,21 @@ Outcome Jump(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, float stick, flo
 // Step 8: the second weapon's blow or grab. A target 6 m or more away starts
 // nothing and reports nothing started.
 Outcome SecondWeapon(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
-    if (!S::mb_SecondWeapon(self) || !Pressed(hero, self, kSecondButton, 0.2f)) return Outcome::Continue;
+    if (!S::mb_SecondWeapon(self) || !CombatInputPressed(hero, self, kSecondButton, 0.2f)) return Outcome::Continue;
     OBJ_tdst_GameObject *target = AIModel_ResolveRef(S::mo_CombatTarget(self));
     if (!target) {
-        AI_EvalFunc_ACTActionSet_C(hero, Restart(569));
+        AI_EvalFunc_ACTActionSet_C(hero, CombatInputRestart(569));
     } else {
         const float d = FlatDistance(hero, target);
         if (d >= kFarRange) return Outcome::Refused;
         S::mi_PendingAttack(self) = -1;
         if (Grabbable(hero, target)) {
             const int32_t pick = AI_EvalFunc_MATHRandInt_C(0, 2); // 0 or 1
-            AI_EvalFunc_ACTActionSet_C(hero, Restart(d < 2.0f ? 605 + pick : d < 4.0f ? 610 + pick : 615));
+            AI_EvalFunc_ACTActionSet_C(hero, CombatInputRestart(d < 2.0f ? 605 + pick : d < 4.0f ? 610 + pick : 615));
             Grab(hero, self, Towards(hero, target), Front);
             return Outcome::Started;
         }
-        AI_EvalFunc_ACTActionSet_C(hero, Restart(d < 3.0f ? 569 : 573));
+        AI_EvalFunc_ACTActionSet_C(hero, CombatInputRestart(d < 3.0f ? 569 : 573));
     }
     S::mi_BhvId(self) = 1101;
     return Outcome::Started;
@@ -294,7 +294,7 @@ void SwordBlow(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
         const float d = std::sqrt(gap.x * gap.x + gap.y * gap.y + gap.z * gap.z);
         int32_t doubleTap = 0;
         Vantor_fn_bStickDoubleTapped(hero, &doubleTap, kTapAge, kTapAge, kForwardTap);
-        const auto *flyer = Mem_WordTo<AI_tdst_Model>(g_refs.Value(R_Flyer));
+        const auto *flyer = Mem_WordTo<AI_tdst_Model>(g_combatInputRefs.Value(R_Flyer));
         if (TargetState(target) == kFrozen) {
             AI_EvalFunc_ACTActionSet_C(hero, 565);
         } else if (Accepts(hero, target, C_ActorInteraction_Frozen_Status)) {
@@ -303,14 +303,14 @@ void SwordBlow(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
             S::i_CombatValue624(self) = 0;
             AI_EvalFunc_ACTActionSet_C(hero, d < 3.0f ? 604 : 547);
         } else if ((flyer && AI_EvalFunc_AIModelIs_C(target, flyer)) || d <= 3.0f) {
-            AI_EvalFunc_ACTActionSet_C(hero, Restart(S::mt_ComboActions(self, pending)));
+            AI_EvalFunc_ACTActionSet_C(hero, CombatInputRestart(S::mt_ComboActions(self, pending)));
         } else {
             AI_EvalFunc_ACTActionSet_C(hero, 597);
             pending = 0;
         }
     } else {
         StrikeAround(hero, self);
-        AI_EvalFunc_ACTActionSet_C(hero, Restart(S::mt_ComboActions(self, pending)));
+        AI_EvalFunc_ACTActionSet_C(hero, CombatInputRestart(S::mt_ComboActions(self, pending)));
     }
     S::mi_AttackStep(self) = 0;
     S::mi_BhvId(self) = 1101;
@@ -320,7 +320,7 @@ void SwordBlow(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
 
 void Vantor_fn_bChooseDirectedAttack(OBJ_tdst_GameObject *hero, int32_t *result) {
     S::Procedure scope(hero);
-    g_refs.Refresh();
+    g_combatInputRefs.Refresh();
     AI_tdst_Instance *self = Self();
     *result = 0;
     float n = 0.0f;
@@ -329,11 +329,11 @@ void Vantor_fn_bChooseDirectedAttack(OBJ_tdst_GameObject *hero, int32_t *result)
     const bool close = S::mi_BhvId(self) == 1804;
     int32_t z = 0;
     float range = kFarRange;
-    if (Pressed(hero, self, kSwordButton, kTapAge)) {
+    if (CombatInputPressed(hero, self, kSwordButton, kTapAge)) {
         z = close ? 5 : 1;
-    } else if (S::mb_SecondWeapon(self) && Pressed(hero, self, kSecondButton, kTapAge)) {
+    } else if (S::mb_SecondWeapon(self) && CombatInputPressed(hero, self, kSecondButton, kTapAge)) {
         z = close ? 6 : 3;
-    } else if (Pressed(hero, self, kJumpButton, kTapAge)) {
+    } else if (CombatInputPressed(hero, self, kCombatInputJumpButton, kTapAge)) {
         z = 4;
         range = kNearRange;
     }
@@ -341,7 +341,7 @@ void Vantor_fn_bChooseDirectedAttack(OBJ_tdst_GameObject *hero, int32_t *result)
     if (z == 0 || (close && z != 5 && z != 6)) return;
 
     const MATH_tdst_Vector sight = Sight(hero);
-    OBJ_tdst_GameObject *best = BestActor(hero, Turned(sight, -n), kCone, range, z);
+    OBJ_tdst_GameObject *best = BestActor(hero, CombatInputTurned(sight, -n), kCone, range, z);
     if (!best || best == AIModel_ResolveRef(S::mo_CombatTarget(self))) return;
 
     const float d = FlatDistance(hero, best);
@@ -355,7 +355,7 @@ void Vantor_fn_bChooseDirectedAttack(OBJ_tdst_GameObject *hero, int32_t *result)
 
 void Vantor_fn_bProcessCombatInput(OBJ_tdst_GameObject *hero, int32_t *result, float stick, float targetAngle) {
     S::Procedure scope(hero);
-    g_refs.Refresh();
+    g_combatInputRefs.Refresh();
     AI_tdst_Instance *self = Self();
     *result = 0;
     const float now = AI_EvalFunc_TIMEGet_C();
@@ -394,7 +394,7 @@ void Vantor_fn_bProcessCombatInput(OBJ_tdst_GameObject *hero, int32_t *result, f
         return;
     }
 
-    if (Pressed(hero, self, kSwordButton, 0.5f)) {
+    if (CombatInputPressed(hero, self, kSwordButton, 0.5f)) {
         const bool left = a0 == 470 || a0 == 471 || id == 1110, right = a0 == 475 || a0 == 476 || id == 1111;
         if (left || right) {
             Vantor_fn_ClearHistory(hero);
@@ -412,7 +412,7 @@ void Vantor_fn_bProcessCombatInput(OBJ_tdst_GameObject *hero, int32_t *result, f
         return;
     }
 
-    if (Pressed(hero, self, kSwordButton, S::mf_AttackPressWindow(self))) {
+    if (CombatInputPressed(hero, self, kSwordButton, S::mf_AttackPressWindow(self))) {
         SwordBlow(hero, self);
         *result = 1;
         return;
@@ -425,12 +425,12 @@ void Vantor_fn_bProcessCombatInput(OBJ_tdst_GameObject *hero, int32_t *result, f
 
 void Vantor_fn_bTryBlockAttack(OBJ_tdst_GameObject *hero, int32_t *result) {
     S::Procedure scope(hero);
-    g_refs.Refresh();
+    g_combatInputRefs.Refresh();
     AI_tdst_Instance *self = Self();
     *result = 0;
     const int32_t id = S::mi_BhvId(self);
     if (id == 1139 && S::mb_ParryRecoil(self)) {
-        if (Held(hero, self, kBlockButton)) {
+        if (Held(hero, self, kCombatInputBlockButton)) {
             if (Held(hero, self, kSwordButton) || Held(hero, self, kSecondButton))
                 S::mf_BlockAttackTime(self) = AI_EvalFunc_TIMEGet_C();
         } else {
@@ -439,10 +439,10 @@ void Vantor_fn_bTryBlockAttack(OBJ_tdst_GameObject *hero, int32_t *result) {
     }
     if (!AI_EvalFunc_TIMEElapsed_C(S::mf_BlockAttackTime(self), 0.5f)) return;
     if (AI_EvalFunc_TIMEElapsed_C(S::mf_EvadeTime(self), 0.2f) && id != 1103 && id != 1107) return;
-    if (!Pressed(hero, self, kBlockButton, 0.2f) && !Held(hero, self, kBlockButton)) return;
-    const bool sword = Pressed(hero, self, kSwordButton, 0.2f);
+    if (!CombatInputPressed(hero, self, kCombatInputBlockButton, 0.2f) && !Held(hero, self, kCombatInputBlockButton)) return;
+    const bool sword = CombatInputPressed(hero, self, kSwordButton, 0.2f);
     if (!sword) {
-        if (!S::mb_SecondWeapon(self) || !Pressed(hero, self, kSecondButton, 0.2f)) return;
+        if (!S::mb_SecondWeapon(self) || !CombatInputPressed(hero, self, kSecondButton, 0.2f)) return;
         S::mi_Button3Latch(self) = 1;
     }
 
@@ -450,10 +450,10 @@ void Vantor_fn_bTryBlockAttack(OBJ_tdst_GameObject *hero, int32_t *result) {
     if (!StickDirection(hero, self, &n)) n = 0.0f;
     const MATH_tdst_Vector sight = Sight(hero);
     bool behind = false;
-    if (OBJ_tdst_GameObject *best = BestActor(hero, Turned(sight, -n), kCone, kFarRange, 1)) {
+    if (OBJ_tdst_GameObject *best = BestActor(hero, CombatInputTurned(sight, -n), kCone, kFarRange, 1)) {
         S::mo_CombatTarget(self) = AIModel_Ref(best);
         const MATH_tdst_Vector towards = Towards(hero, best);
-        behind = std::fabs(AI_EvalFunc_MATHVecAngle_C(&sight, &towards, &C_Up)) > kThreeQuarters;
+        behind = std::fabs(AI_EvalFunc_MATHVecAngle_C(&sight, &towards, &C_Up)) > kCombatInputThreeQuarters;
     }
     AI_EvalFunc_ACTActionSet_C(hero, sword ? (behind ? 581 : 580) : (behind ? 583 : 582));
     S::mi_BhvId(self) = 1124;
@@ -462,8 +462,8 @@ void Vantor_fn_bTryBlockAttack(OBJ_tdst_GameObject *hero, int32_t *result) {
 
 void Vantor_fn_bWallingTargetAhead(OBJ_tdst_GameObject *hero, int32_t *result) {
     S::Procedure scope(hero);
-    g_refs.Refresh();
+    g_combatInputRefs.Refresh();
     AI_tdst_Instance *self = Self();
-    OBJ_tdst_GameObject *best = BestActor(hero, Sight(hero), kQuarter, kNearRange, 4);
+    OBJ_tdst_GameObject *best = BestActor(hero, Sight(hero), kCombatInputQuarter, kNearRange, 4);
     *result = best && TargetState(best) <= kWallingStates && best == AIModel_ResolveRef(S::mo_CombatTarget(self));
 }

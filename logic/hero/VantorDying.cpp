@@ -32,15 +32,15 @@ using namespace Vantor;
 
 namespace {
 
-constexpr int Done = AIModel_C_TrackDone;
+constexpr int DyingDone = AIModel_C_TrackDone;
 constexpr int32_t kStruck = 2101, kDown = 2102, kLying = 2103, kFinal = 2104;
-constexpr int32_t kFatalBlow = 346, kFallAgain = 399, kGroundReports = 64, kLandingItem = 4096;
+constexpr int32_t kFatalBlow = 346, kFallAgain = 399, kDyingGroundReports = 64, kDyingLandingItem = 4096;
 constexpr int32_t kRewindButton = 4, kFastDrainButton = 1;
-constexpr uint32_t kNoGroundProbe = 0x40000000;
+constexpr uint32_t kDyingNoGroundProbe = 0x40000000;
 constexpr float kLandingDrop = 6.0f;
 
-enum Ref { R_Rewind, R_RewindSound, R_DeadlySound, R_ActorManager, R_Global, R_Count };
-RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{{{'(', AIModel_C_Key_RewindManager},
+enum DyingRef { R_Rewind, R_RewindSound, R_DyingDeadlySound, R_DyingActorManager, R_DyingGlobal, R_DyingCount };
+RefCache<R_DyingCount> g_dyingRefs(std::array<AIModel_tdst_Key, R_DyingCount>{{{'(', AIModel_C_Key_RewindManager},
                                                                  {'/', 0xf00f0011},
                                                                  {'/', 0xf00f0043},
                                                                  {'(', AIModel_C_Key_ActorManager},
@@ -50,7 +50,7 @@ bool Falling(OBJ_tdst_GameObject *hero) {
     const int32_t action = AI_EvalFunc_ACTCurrentActionGet_C(hero);
     return action == 59 || action == 396;
 }
-bool Grounded(OBJ_tdst_GameObject *hero) { return AI_EvalFunc_COLReportExists_C(hero, kGroundReports) != 0; }
+bool Grounded(OBJ_tdst_GameObject *hero) { return AI_EvalFunc_COLReportExists_C(hero, kDyingGroundReports) != 0; }
 bool CatchLedge(OBJ_tdst_GameObject *hero) {
     int32_t caught = 0;
     Vantor_fn_bTryCatchLedge(hero, &caught);
@@ -66,9 +66,9 @@ bool Rewind(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
     Vantor_fn_bButtonPressedWithin(hero, &pressed, S::i_PadIndex(self), kRewindButton, 0.35f);
     if (!pressed) return false;
     int32_t started = 0;
-    VCR_Manager_fn_StartRewind(g_refs.Object(R_Rewind), &started, 0.0f, 1, 0);
+    VCR_Manager_fn_StartRewind(g_dyingRefs.Object(R_Rewind), &started, 0.0f, 1, 0);
     if (!started) return false;
-    AI_EvalFunc_SNDPlayForced_C(hero, 2, g_refs.Value(R_RewindSound));
+    AI_EvalFunc_SNDPlayForced_C(hero, 2, g_dyingRefs.Value(R_RewindSound));
     S::i_PowerTanks(self) -= 1;
     return true;
 }
@@ -88,16 +88,16 @@ int Final(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, float delay) {
     S::f_DeathEndTime(self) = AI_EvalFunc_TIMEGet_C();
     S::f_DeathDelay(self) = delay;
     if (!Falling(hero)) AI_EvalFunc_ACTActionSet_C(hero, S::i_DeathEndAction(self));
-    Enemy_fn_UpdateAttackHistory(g_refs.Object(R_ActorManager), 0, hero);
+    Enemy_fn_UpdateAttackHistory(g_dyingRefs.Object(R_DyingActorManager), 0, hero);
     S::i_BehaviourState(self) = kFinal;
-    return Done;
+    return DyingDone;
 }
 
 int FallAgain(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
     AI_EvalFunc_ACTActionSet_C(hero, kFallAgain);
-    AI_EvalFunc_DYNFlagsSetMask_C(hero, 0, kNoGroundProbe);
+    AI_EvalFunc_DYNFlagsSetMask_C(hero, 0, kDyingNoGroundProbe);
     S::i_BehaviourState(self) = kStruck;
-    return Done;
+    return DyingDone;
 }
 
 // Stage 2101; true when the pass ends here.
@@ -105,14 +105,14 @@ bool Struck(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
     if (AI_EvalFunc_ACTCurrentActionGet_C(hero) == kFatalBlow && AI_EvalFunc_ANIPlayerFrameGet_C(hero, 0) < 10.0f)
         return true;
     const bool falling = Falling(hero);
-    if ((AI_EvalFunc_ACTNextItemTest_C(hero, kLandingItem) || falling) && Grounded(hero)) {
+    if ((AI_EvalFunc_ACTNextItemTest_C(hero, kDyingLandingItem) || falling) && Grounded(hero)) {
         Vantor_fn_LandingEffects(hero, kLandingDrop);
         if (CatchLedge(hero)) return true;
         ResetDeathTime(self);
         S::i_DeathLieAction(self) = falling ? 64 : 429;
         S::i_DeathEndAction(self) = falling ? 65 : 430;
         AI_EvalFunc_ACTActionSet_C(hero, falling ? 62 : 63);
-        AI_EvalFunc_SNDCall_C(hero, 2, g_refs.Value(R_DeadlySound));
+        AI_EvalFunc_SNDCall_C(hero, 2, g_dyingRefs.Value(R_DyingDeadlySound));
         Vantor_fn_LandingEffects(hero, kLandingDrop);
         VantorAir_Pulse(hero, 0.2f, 180.0f);
         S::i_BehaviourState(self) = kDown;
@@ -177,32 +177,32 @@ bool Lying(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
 int Vantor_trk_Dying() {
     OBJ_tdst_GameObject *hero = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return Done;
-    g_refs.Refresh();
-    if (Rewind(hero, self)) return Done;
+    if (!S::Fits(self)) return DyingDone;
+    g_dyingRefs.Refresh();
+    if (Rewind(hero, self)) return DyingDone;
     switch (S::i_BehaviourState(self)) {
     case kStruck:
-        if (Struck(hero, self)) return Done;
+        if (Struck(hero, self)) return DyingDone;
         break;
     case kDown:
-        if (Down(hero, self)) return Done;
+        if (Down(hero, self)) return DyingDone;
         break;
     case kLying:
-        if (Lying(hero, self)) return Done;
+        if (Lying(hero, self)) return DyingDone;
         break;
     case kFinal:
         if (AI_EvalFunc_TIMEElapsed_C(S::f_DeathEndTime(self), S::f_DeathDelay(self))) {
-            Global::fn_KillOutOfWorld(g_refs.Object(R_Global));
+            Global::fn_KillOutOfWorld(g_dyingRefs.Object(R_DyingGlobal));
             AI_EvalFunc_AITrackCurClear_C();
         }
         break;
     default:
         break;
     }
-    if (S::i_BehaviourState(self) == kFinal || AI_EvalFunc_RECIsRecording_C()) return Done;
+    if (S::i_BehaviourState(self) == kFinal || AI_EvalFunc_RECIsRecording_C()) return DyingDone;
     int32_t fast = 0;
     Vantor_fn_iJoyButtonValue(hero, &fast, S::i_PadIndex(self), kFastDrainButton);
     const bool slow = S::i_PowerTanks(self) > 0 && S::b_SecondAttackUnlocked(self) && !fast;
     AI_EvalFunc_RECConsume_C((slow ? 1.0f : 10.0f) * AI_EvalFunc_TIMEGetDt_C());
-    return Done;
+    return DyingDone;
 }

@@ -38,17 +38,17 @@ using namespace Vantor;
 
 namespace {
 
-constexpr int32_t kSegment = 1;
-constexpr uint32_t kCatchLines = 0x4ff40f, kTwoSided = 0x4c1400, kBar = 0x1000, kBeamLines = 0x80400,
+constexpr int32_t kEdgeCatchSegment = 1;
+constexpr uint32_t kCatchLines = 0x4ff40f, kTwoSided = 0x4c1400, kBar = 0x1000, kEdgeCatchBeamLines = 0x80400,
                    kProbeBetween = 0x442403, kBoxFamily = 0x442000, kHighHand = 0x4f9400, kToBalance = 0x1000a,
-                   kLowerOffsetSet1 = 0x400400, kAutoLines = 0x10, kNoGroundProbe = 0x40000000;
-constexpr int32_t kNoTouchActions = 8, kWallZoneFlag = 0x200, kHangZoneFlag = 0x20, kNoCatchObject = 8,
+                   kLowerOffsetSet1 = 0x400400, kAutoLines = 0x10, kEdgeCatchNoGroundProbe = 0x40000000;
+constexpr int32_t kEdgeCatchNoTouchActions = 8, kEdgeCatchWallZoneFlag = 0x200, kEdgeCatchHangZoneFlag = 0x20, kNoCatchObject = 8,
                   kNoAttachObject = 0x20;
 constexpr int32_t kHang = 1073, kChestHigh = 1071, kHangClass = 7, kBeamClass = 15, kBeamState = 1501;
 constexpr float kHardFall = 7.0f, kAlongLow = 0.349066f, kAlongHigh = 2.792527f;
 
-enum Ref { R_Hang, R_BeamWalk, R_BarSwing, R_Marker, R_Box, R_SwingPole, R_HardSound, R_Count };
-RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{{{'\'', 0xbb000019},
+enum EdgeCatchRef { R_Hang, R_BeamWalk, R_BarSwing, R_Marker, R_Box, R_EdgeCatchSwingPole, R_HardSound, R_EdgeCatchCount };
+RefCache<R_EdgeCatchCount> g_edgeCatchRefs(std::array<AIModel_tdst_Key, R_EdgeCatchCount>{{{'\'', 0xbb000019},
                                                                  {'\'', Vantor_C_BeamWalkKey},
                                                                  {'\'', Vantor_RowKey(370)},
                                                                  {'(', 0xbb0000dd},
@@ -56,24 +56,24 @@ RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{{{'\'', 0xbb00001
                                                                  {'*', 0x33000f88},
                                                                  {'/', 0xf00f0043}}});
 
-float Dot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-MATH_tdst_Vector Scaled(const MATH_tdst_Vector &v, float s) { return {v.x * s, v.y * s, v.z * s}; }
-float Length(const MATH_tdst_Vector &v) { return std::sqrt(Dot(v, v)); }
+float EdgeCatchDot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+MATH_tdst_Vector EdgeCatchScaled(const MATH_tdst_Vector &v, float s) { return {v.x * s, v.y * s, v.z * s}; }
+float Length(const MATH_tdst_Vector &v) { return std::sqrt(EdgeCatchDot(v, v)); }
 MATH_tdst_Vector FlatUnit(const MATH_tdst_Vector &v, const MATH_tdst_Vector &fallback) {
     const float n = std::hypot(v.x, v.y);
     return n > 0.0f ? MATH_tdst_Vector{v.x / n, v.y / n, 0.0f} : fallback;
 }
-bool IsModel(OBJ_tdst_GameObject *object, int ref) {
-    const auto *model = Mem_WordTo<AI_tdst_Model>(g_refs.Value(ref));
+bool EdgeCatchIsModel(OBJ_tdst_GameObject *object, int ref) {
+    const auto *model = Mem_WordTo<AI_tdst_Model>(g_edgeCatchRefs.Value(ref));
     return object && model && AI_EvalFunc_AIModelIs_C(object, model);
 }
 void Mark(const MATH_tdst_Vector &at) {
-    if (OBJ_tdst_GameObject *marker = g_refs.Object(R_Marker)) AI_EvalFunc_OBJPosSet_C(marker, &at);
+    if (OBJ_tdst_GameObject *marker = g_edgeCatchRefs.Object(R_Marker)) AI_EvalFunc_OBJPosSet_C(marker, &at);
 }
 void OneStep(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &at, const MATH_tdst_Vector &facing, float time,
              int32_t action, int32_t turned, int ref, int32_t finalAction) {
     Vantor_fn_SetNbBhv_OrientToObjectTransitions(hero, 1);
-    Vantor_fn_TransitionToBhv_OrientToObject(hero, 0, &at, &facing, &C_Up, time, action, turned, g_refs.Value(ref),
+    Vantor_fn_TransitionToBhv_OrientToObject(hero, 0, &at, &facing, &C_Up, time, action, turned, g_edgeCatchRefs.Value(ref),
                                              finalAction);
     Vantor_fn_StartOrientToTarget(hero, 1, 1);
 }
@@ -84,7 +84,7 @@ bool Room(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &at, const MATH_tdst
 }
 
 // What the line gives the catch.
-struct Catch {
+struct EdgeCatchCatch {
     OBJ_tdst_GameObject *hero, *owner;
     AI_tdst_Instance *self;
     int32_t line;
@@ -94,20 +94,20 @@ struct Catch {
     bool facing, behind, along;
 };
 
-int32_t HardLanding(Catch &c) {
-    AI_EvalFunc_SNDCall_C(c.hero, 2, g_refs.Value(R_HardSound));
+int32_t HardLanding(EdgeCatchCatch &c) {
+    AI_EvalFunc_SNDCall_C(c.hero, 2, g_edgeCatchRefs.Value(R_HardSound));
     S::mb_NoTrapVoice(c.self) = 0;
     S::mf_CatchTime(c.self) = AI_EvalFunc_TIMEGet_C();
     VantorAir_Pulse(c.hero, 0.15f, 180.0f);
     AI_EvalFunc_ACTActionSetEx_C(c.hero, 399, 73, 16, 4);
     const MATH_tdst_Vector still{0.0f, 0.0f, 0.0f};
     AI_EvalFunc_DYNSpeedSet_C(c.hero, &still);
-    const MATH_tdst_Vector away = Scaled(c.vector, -1.0f);
+    const MATH_tdst_Vector away = EdgeCatchScaled(c.vector, -1.0f);
     AI_EvalFunc_OBJRotationSet_C(c.hero, &away, &C_Up);
     return 1;
 }
 
-int32_t BeamLanding(Catch &c) {
+int32_t BeamLanding(EdgeCatchCatch &c) {
     const MATH_tdst_Vector below = Plus(c.at, C_Up, 0.5f);
     Vantor_fn_QueryDownward(c.hero, &below, 1);
     Vantor_fn_LandingDust(c.hero, &c.at, c.fallen);
@@ -117,7 +117,7 @@ int32_t BeamLanding(Catch &c) {
     AI_EvalFunc_COLLineEvtPointGet_C(0, c.line, 0, &e0);
     AI_EvalFunc_COLLineEvtPointGet_C(0, c.line, 1, &e1);
     MATH_tdst_Vector direction = FlatUnit(Minus(e1, e0), c.sight);
-    if (Dot(direction, c.sight) < 0.0f) direction = Scaled(direction, -1.0f);
+    if (EdgeCatchDot(direction, c.sight) < 0.0f) direction = EdgeCatchScaled(direction, -1.0f);
     int32_t action = 335;
     if (S::i_CurrentAction(c.self) == 333)
         action = 323;
@@ -130,8 +130,8 @@ int32_t BeamLanding(Catch &c) {
     Vantor_fn_StartModeBlend(c.hero, 1, 10.0f, 0.0f);
     Vantor_fn_PlayRandomReactionTimed(c.hero, 3, 0, 1.0f);
     Vantor_fn_PlayRandomReaction(c.hero, 0, 1.0f);
-    AI_EvalFunc_COLZoneFlagsSetMask_C(c.hero, kHangZoneFlag, kWallZoneFlag);
-    AI_EvalFunc_DYNFlagsSetMask_C(c.hero, kNoGroundProbe, 0);
+    AI_EvalFunc_COLZoneFlagsSetMask_C(c.hero, kEdgeCatchHangZoneFlag, kEdgeCatchWallZoneFlag);
+    AI_EvalFunc_DYNFlagsSetMask_C(c.hero, kEdgeCatchNoGroundProbe, 0);
     const MATH_tdst_Vector down{0.0f, 0.0f, -1.0f};
     AI_EvalFunc_DYNVectorSet_C(c.hero, &down);
     S::i_BehaviourMode(c.self) = kBeamClass;
@@ -141,7 +141,7 @@ int32_t BeamLanding(Catch &c) {
     return 1;
 }
 
-int32_t BarGrab(Catch &c) {
+int32_t BarGrab(EdgeCatchCatch &c) {
     AI_tdst_Instance *self = c.self;
     Vantor_fn_AttachToGround(c.hero, c.owner);
     Vantor_fn_SetHangActions(c.hero, 16);
@@ -152,19 +152,19 @@ int32_t BarGrab(Catch &c) {
         S::i_PoleValue1136(self) = 0;
         S::i_PoleValue1352(self) = 0;
     }
-    MATH_tdst_Vector v = Dot(c.vector, c.sight) < 0.0f ? Scaled(c.vector, -1.0f) : c.vector;
+    MATH_tdst_Vector v = EdgeCatchDot(c.vector, c.sight) < 0.0f ? EdgeCatchScaled(c.vector, -1.0f) : c.vector;
     if (action != entryEnd) {
         MATH_tdst_Vector up = C_Up, normal, speed;
         AI_EvalFunc_MATHVecRotate_C(&v, &up, 1.5707964f, &normal);
         AI_EvalFunc_DYNSpeedGet_C(c.hero, &speed);
-        const float across = Length(Plus(speed, normal, -Dot(speed, normal) / Dot(normal, normal)));
+        const float across = Length(Plus(speed, normal, -EdgeCatchDot(speed, normal) / EdgeCatchDot(normal, normal)));
         action = across > 1.0f ? 359 : across > 0.5f ? 181 : 180;
     }
     const bool swing = action == 359;
     S::mv_HangOffset(self) = {0.0f, -0.05f, 2.4f};
     S::i_BehaviourState(self) = kHang;
     AI_EvalFunc_COLCobFlagsSetMask_C(c.hero, 0, 0x13);
-    AI_EvalFunc_COLZoneFlagsSetMask_C(c.hero, kHangZoneFlag, kWallZoneFlag);
+    AI_EvalFunc_COLZoneFlagsSetMask_C(c.hero, kEdgeCatchHangZoneFlag, kEdgeCatchWallZoneFlag);
     MATH_tdst_Vector offset;
     AI_EvalFunc_MATHVecTransform_C(c.hero, &S::mv_HangOffset(self), &offset);
     const MATH_tdst_Vector at = Minus(c.at, offset);
@@ -183,7 +183,7 @@ int32_t BarGrab(Catch &c) {
         OneStep(c.hero, at, v, 0.1f, action, 0, R_Hang, C_NoAction);
     }
     if (action == entryEnd) AI_EvalFunc_ACTActionSetEx_C(c.hero, action, 151, 16, 4);
-    if (IsModel(c.owner, R_SwingPole)) {
+    if (EdgeCatchIsModel(c.owner, R_EdgeCatchSwingPole)) {
         S::mo_LinkObject(self) = Ref32::Of(c.owner).ul_Word;
         SwingPole_fn_SetGrabType(c.owner, swing ? 1 : 2);
     } else {
@@ -195,12 +195,12 @@ int32_t BarGrab(Catch &c) {
     return 1;
 }
 
-int32_t Ledge(Catch &c) {
+int32_t Ledge(EdgeCatchCatch &c) {
     AI_tdst_Instance *self = c.self;
     const int set = (c.flags & kProbeBetween) ? 1 : 2;
     Vantor_fn_SetHangActions(c.hero, set);
     const uint32_t k = c.flags & kToBalance;
-    const float room = IsModel(c.owner, R_Box) ? 2.0f : 1.5f;
+    const float room = EdgeCatchIsModel(c.owner, R_Box) ? 2.0f : 1.5f;
     const float setRoom = set == 2 ? 2.5f : room;
     const MATH_tdst_Vector setOffset = set == 2 ? MATH_tdst_Vector{0.0f, 0.0f, 2.4f} : MATH_tdst_Vector{0.0f, -0.5f, 1.4f};
     const MATH_tdst_Vector reference{0.0f, 0.3f, 0.0f}, none{0.0f, 0.0f, 0.0f};
@@ -238,7 +238,7 @@ int32_t Ledge(Catch &c) {
             }
         }
     } else {
-        if (Dot(v, c.sight) < 0.0f) v = Scaled(v, -1.0f);
+        if (EdgeCatchDot(v, c.sight) < 0.0f) v = EdgeCatchScaled(v, -1.0f);
         const bool twoSided = (c.flags & kTwoSided) != 0;
         if ((!twoSided && c.facing) || (twoSided && !c.behind)) return 0;
         if (!Room(c.hero, c.at, v, setRoom)) return 0;
@@ -252,7 +252,7 @@ int32_t Ledge(Catch &c) {
     AI_EvalFunc_COLLineEvtTest_C(c.hero, 0, &c.at, 0.7f);
     int32_t started = 0;
     if (AI_EvalFunc_COLLineEvtCountGet_C(0) > 0 &&
-        AI_EvalFunc_COLLineEvtNearestGet_C(0, &c.position, kSegment, int32_t(kAutoLines)) >= 0)
+        AI_EvalFunc_COLLineEvtNearestGet_C(0, &c.position, kEdgeCatchSegment, int32_t(kAutoLines)) >= 0)
         Vantor_fn_TryAutoAction(c.hero, &started, 0);
     if (started) {
         Vantor_fn_SnapSword(c.hero, 0, 3);
@@ -261,7 +261,7 @@ int32_t Ledge(Catch &c) {
         return 1;
     }
     if (!AI_EvalFunc_OBJFlagsTest_C(c.owner, kNoAttachObject)) Vantor_fn_AttachToGround(c.hero, c.owner);
-    AI_EvalFunc_COLZoneFlagsSetMask_C(c.hero, kHangZoneFlag, kWallZoneFlag);
+    AI_EvalFunc_COLZoneFlagsSetMask_C(c.hero, kEdgeCatchHangZoneFlag, kEdgeCatchWallZoneFlag);
 
     float time = 0.2f;
     if (shortTime) AI_EvalFunc_COLCobFlagsSetMask_C(c.hero, 0, 0x13);
@@ -272,13 +272,13 @@ int32_t Ledge(Catch &c) {
     const MATH_tdst_Vector below = Plus(Plus(c.at, C_Up, 0.5f), v, -0.1f);
     Vantor_fn_QueryDownward(c.hero, &below, 1);
     Vantor_fn_LandingDust(c.hero, &c.at, c.fallen);
-    const MATH_tdst_Vector between = Plus(Plus(c.at, C_Up, -1.0f), v, 0.5f), back = Scaled(v, -1.0f);
+    const MATH_tdst_Vector between = Plus(Plus(c.at, C_Up, -1.0f), v, 0.5f), back = EdgeCatchScaled(v, -1.0f);
     Vantor_fn_QueryBetween(c.hero, &between, &back, 1);
 
     MATH_tdst_Vector at = c.at;
     int32_t turned = 1;
     if (action >= 186 && action <= 188) {
-        if (Dot(v, c.sight) >= 0.0f) v = Scaled(v, -1.0f);
+        if (EdgeCatchDot(v, c.sight) >= 0.0f) v = EdgeCatchScaled(v, -1.0f);
         turned = 0;
         at = Plus(at, v, -(action == 186 ? -offset.y : 0.5f - offset.y));
         time = 0.1f;
@@ -289,7 +289,7 @@ int32_t Ledge(Catch &c) {
     Mark(at);
     Vantor_fn_LeaveAction222(c.hero);
     Vantor_fn_SnapSword(c.hero, 0, 3);
-    OneStep(c.hero, at, Scaled(v, -1.0f), time, action, turned, R_Hang, C_NoAction);
+    OneStep(c.hero, at, EdgeCatchScaled(v, -1.0f), time, action, turned, R_Hang, C_NoAction);
     VantorAir_Pulse(c.hero, 0.1f, 140.0f);
     Vantor_fn_NotifyGlobalActor(c.hero, 354, nullptr);
     S::mo_LinkObject(self) = 0;
@@ -303,14 +303,14 @@ int32_t Ledge(Catch &c) {
 int32_t TryCatch(OBJ_tdst_GameObject *hero) {
     AI_tdst_Instance *self = Self();
     if (!AI_EvalFunc_TIMEElapsed_C(S::mf_HurtFallTime(self), 0.35f)) return 0;
-    Catch c{};
+    EdgeCatchCatch c{};
     c.hero = hero;
     c.self = self;
     c.position = Position(hero);
     const MATH_tdst_Vector low{-0.3f, -0.7f, -0.1f}, high{0.3f, 0.5f, 2.5f};
     AI_EvalFunc_COLLineEvtTestBoxLocal_C(hero, 0, &low, &high);
     if (AI_EvalFunc_COLLineEvtCountGet_C(0) == 0) return 0;
-    c.line = AI_EvalFunc_COLLineEvtNearestGet_C(0, &c.position, kSegment, int32_t(kCatchLines));
+    c.line = AI_EvalFunc_COLLineEvtNearestGet_C(0, &c.position, kEdgeCatchSegment, int32_t(kCatchLines));
     if (c.line < 0) return 0;
     c.owner = AI_EvalFunc_COLLineEvtOwnerGet_C(0, c.line);
     c.flags = uint32_t(AI_EvalFunc_COLLineEvtFlagsGet_C(0, c.line));
@@ -318,12 +318,12 @@ int32_t TryCatch(OBJ_tdst_GameObject *hero) {
     AI_EvalFunc_COLLineEvtUpGet_C(0, c.line, &c.vector);
     AI_EvalFunc_OBJSightGet_C(hero, &c.sight);
     const bool twoSided = (c.flags & kTwoSided) != 0;
-    c.facing = twoSided || !(Dot(c.vector, c.sight) > 0.0f);
+    c.facing = twoSided || !(EdgeCatchDot(c.vector, c.sight) > 0.0f);
     const MATH_tdst_Vector centre = Plus(c.position, C_Up);
     AI_EvalFunc_COLLineEvtClosestPointGet_C(0, c.line, &centre, &c.at);
     Mark(c.at);
     const MATH_tdst_Vector rel = Minus(c.at, c.position);
-    const float localY = -Dot(rel, FlatUnit(c.sight, c.sight)); // the sight is the local -y axis
+    const float localY = -EdgeCatchDot(rel, FlatUnit(c.sight, c.sight)); // the sight is the local -y axis
     const float threshold = c.flags == kBar ? 0.1f : -0.2f;
     const int32_t current = S::i_CurrentAction(self);
     if (c.flags == kBar && (current == 356 || current == 357) && AI_EvalFunc_ACTItemGet_C(hero) == 0 &&
@@ -333,7 +333,7 @@ int32_t TryCatch(OBJ_tdst_GameObject *hero) {
     if (c.behind && rel.z - 1.0f > 0.2f) return 0;
     if (twoSided) {
         const MATH_tdst_Vector toLine = FlatUnit(rel, c.sight);
-        if (Dot(c.vector, toLine) > 0.0f) c.vector = Scaled(c.vector, -1.0f);
+        if (EdgeCatchDot(c.vector, toLine) > 0.0f) c.vector = EdgeCatchScaled(c.vector, -1.0f);
     }
     MATH_tdst_Vector e0, e1;
     AI_EvalFunc_COLLineEvtPointGet_C(0, c.line, 0, &e0);
@@ -341,7 +341,7 @@ int32_t TryCatch(OBJ_tdst_GameObject *hero) {
     const MATH_tdst_Vector closest = c.at;
     AI_EvalFunc_MATHSegClosestPointInset_C(&closest, &e0, &e1, 0.5f, &c.at);
     const MATH_tdst_Vector direction = Minus(e1, e0);
-    const float cosine = Dot(direction, c.sight) / (Length(direction) * Length(c.sight));
+    const float cosine = EdgeCatchDot(direction, c.sight) / (Length(direction) * Length(c.sight));
     const float angle = std::acos(cosine < -1.0f ? -1.0f : cosine > 1.0f ? 1.0f : cosine);
     c.along = angle < kAlongLow || angle > kAlongHigh;
     S::mv_JumpLineVector(self) = c.vector;
@@ -357,8 +357,8 @@ int32_t TryCatch(OBJ_tdst_GameObject *hero) {
     if (c.dz > 1.2f && !AI_EvalFunc_TIMEElapsed_C(S::mf_BarDropTime(self), 0.3f)) return 0;
     if (c.owner && AI_EvalFunc_OBJFlagsTest_C(c.owner, kNoCatchObject)) return 0;
 
-    const bool noTouch = AI_EvalFunc_ACTActionFlagTest_C(hero, kNoTouchActions) != 0;
-    if (c.flags & kBeamLines) {
+    const bool noTouch = AI_EvalFunc_ACTActionFlagTest_C(hero, kEdgeCatchNoTouchActions) != 0;
+    if (c.flags & kEdgeCatchBeamLines) {
         if (noTouch) return 0;
         if (c.along && c.dz < 0.02f) return BeamLanding(c);
     }
@@ -370,6 +370,6 @@ int32_t TryCatch(OBJ_tdst_GameObject *hero) {
 
 void Vantor_fn_bTryCatchEdge(OBJ_tdst_GameObject *hero, int32_t *out) {
     S::Procedure scope(hero);
-    g_refs.Refresh();
+    g_edgeCatchRefs.Refresh();
     *out = TryCatch(hero);
 }

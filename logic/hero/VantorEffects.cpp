@@ -62,7 +62,7 @@ enum {
     kDrinkSoundRow,
     kEffectKeys
 };
-RefCache<kEffectKeys> g_refs(std::array<AIModel_tdst_Key, kEffectKeys>{{{'(', kGlowObject},
+RefCache<kEffectKeys> g_effectsRefs(std::array<AIModel_tdst_Key, kEffectKeys>{{{'(', kGlowObject},
                                                                        {'(', kHighlightObject},
                                                                        {'(', kDustEmitter},
                                                                        {'(', kItemEmitters[0]},
@@ -76,8 +76,8 @@ RefCache<kEffectKeys> g_refs(std::array<AIModel_tdst_Key, kEffectKeys>{{{'(', kG
                                                                        {'/', kDrinkSound}}});
 
 OBJ_tdst_GameObject *Keyed(int row) {
-    g_refs.Refresh();
-    return g_refs.Object(row);
+    g_effectsRefs.Refresh();
+    return g_effectsRefs.Object(row);
 }
 
 void Layer(OBJ_tdst_GameObject *object, int32_t material, int32_t layer, int32_t level, int32_t show) {
@@ -107,7 +107,7 @@ void Emit(OBJ_tdst_GameObject *emitter, OBJ_tdst_GameObject *source) {
     AI_EvalFunc_GFXParticleAddInstance_C(emitter, &at, &kZero, &kZero, &kZero);
 }
 
-OBJ_tdst_GameObject *Ref(uint32_t word) { return AIModel_ResolveRef(word); }
+OBJ_tdst_GameObject *EffectsRef(uint32_t word) { return AIModel_ResolveRef(word); }
 
 // The landing particle table: none below 2 m, then 2, 4 or 6 extra
 // footstep particles spread within 0.4, 0.6 or 0.8 of the point.
@@ -237,7 +237,7 @@ void Vantor_fn_HighlightOff(OBJ_tdst_GameObject *hero) {
 void Vantor_fn_UpdateLayerPulse(OBJ_tdst_GameObject *hero) {
     S::Procedure scope(hero);
     AI_tdst_Instance *self = Self();
-    OBJ_tdst_GameObject *object = Ref(S::o_PulseObject(self));
+    OBJ_tdst_GameObject *object = EffectsRef(S::o_PulseObject(self));
     float &level = S::f_PulseLevel(self);
     const float dt = AI_EvalFunc_TIMEGetDt_C();
     switch (S::i_PulseState(self)) {
@@ -269,7 +269,7 @@ void Vantor_fn_UpdateLayerPulse(OBJ_tdst_GameObject *hero) {
 
 void Vantor_fn_EmitItemParticles(OBJ_tdst_GameObject *hero) {
     S::Procedure scope(hero);
-    OBJ_tdst_GameObject *item = Ref(S::o_SecondItem(Self()));
+    OBJ_tdst_GameObject *item = EffectsRef(S::o_SecondItem(Self()));
     if (!item) return;
     MATH_tdst_Vector point;
     AI_EvalFunc_MATHPointToGlobal_C(item, &kItemPoint, &point);
@@ -296,8 +296,8 @@ void Vantor_fn_EmitWaterParticles(OBJ_tdst_GameObject *hero) {
         AI_EvalFunc_GFXParticleParamSet_C(emitter, kParamHeight, Position(hero).z);
         AI_EvalFunc_GFXParticleParamSet_C(emitter, kParamSize, kWaterSize);
     }
-    Emit(emitter, Ref(first[r]));
-    Emit(emitter, Ref(second[r]));
+    Emit(emitter, EffectsRef(first[r]));
+    Emit(emitter, EffectsRef(second[r]));
 }
 
 void Vantor_fn_EmitDustParticles(OBJ_tdst_GameObject *hero) {
@@ -305,7 +305,7 @@ void Vantor_fn_EmitDustParticles(OBJ_tdst_GameObject *hero) {
     AI_tdst_Instance *self = Self();
     if (S::b_InWater(self) || !EmissionDue(S::f_DustStartTime(self), S::f_DustEmitTime(self))) return;
     OBJ_tdst_GameObject *emitter = Keyed(kDustRow);
-    OBJ_tdst_GameObject *foot = Ref(AI_EvalFunc_MATHRandInt_C(0, 2) ? S::o_Foot2(self) : S::o_Foot1(self));
+    OBJ_tdst_GameObject *foot = EffectsRef(AI_EvalFunc_MATHRandInt_C(0, 2) ? S::o_Foot2(self) : S::o_Foot1(self));
     if (emitter) {
         AI_EvalFunc_GFXParticleParamSet_C(emitter, kParamHeight, Position(hero).z);
         AI_EvalFunc_GFXParticleParamSet_C(emitter, kParamSize, kDustSize);
@@ -355,7 +355,7 @@ void Vantor_fn_FadeBodyEffect(OBJ_tdst_GameObject *hero) {
     if (fade <= 0.0f) return;
     fade = std::fmax(0.0f, fade - kBodyFadeRate * AI_EvalFunc_TIMEGetDt_C());
     for (uint32_t slot : kFadeSlots) {
-        OBJ_tdst_GameObject *object = Ref(S::ref(self, slot));
+        OBJ_tdst_GameObject *object = EffectsRef(S::ref(self, slot));
         if (!object) continue;
         AI_EvalFunc_MDFType23ParamSet_C(object, 0, kModifierValue, fade);
         if (fade == 0.0f) AI_EvalFunc_MDFEnable_C(object, kModifierType, 0, 1);
@@ -367,7 +367,7 @@ void Vantor_fn_ResetBodyEffect(OBJ_tdst_GameObject *hero) {
     AI_tdst_Instance *self = Self();
     S::f_BodyFade(self) = 0.0f;
     for (uint32_t slot : kFadeSlots) {
-        OBJ_tdst_GameObject *object = Ref(S::ref(self, slot));
+        OBJ_tdst_GameObject *object = EffectsRef(S::ref(self, slot));
         if (!object) continue;
         AI_EvalFunc_MDFType23ParamSet_C(object, 0, kModifierValue, 0.0f);
         AI_EvalFunc_MDFEnable_C(object, kModifierType, 0, 1);
@@ -379,7 +379,7 @@ void Vantor::LightPowerGlow(OBJ_tdst_GameObject *hero, float length) {
     AI_tdst_Instance *self = Self();
     S::f_BodyFade(self) = 1.0f;
     for (uint32_t slot : kFadeSlots) {
-        OBJ_tdst_GameObject *object = Ref(S::ref(self, slot));
+        OBJ_tdst_GameObject *object = EffectsRef(S::ref(self, slot));
         if (!object) continue;
         AI_EvalFunc_MDFEnable_C(object, kModifierType, 0, 0);
         AI_EvalFunc_MDFType23ParamSet_C(object, 0, kModifierValue, 1.0f);
@@ -402,7 +402,7 @@ void Vantor_fn_UpdateFadeLevel(OBJ_tdst_GameObject *hero) {
 void Vantor_fn_PlayBoxPushSound(OBJ_tdst_GameObject *hero) {
     S::Procedure scope(hero);
     AI_tdst_Instance *self = Self();
-    OBJ_tdst_GameObject *box = Ref(S::o_LinkedObject(self));
+    OBJ_tdst_GameObject *box = EffectsRef(S::o_LinkedObject(self));
     if (SNDITF_IsEventPlaying(S::h_PushSound(self)) || S::i_PushPullType(self) != kBoxKind || !box) return;
     int32_t start = 0, loop = 0;
     IO_Box_fn_GetPushStartSound(box, &start);
@@ -414,7 +414,7 @@ void Vantor_fn_PlayBoxPushSound(OBJ_tdst_GameObject *hero) {
 void Vantor_fn_PlayBoxStopSound(OBJ_tdst_GameObject *hero) {
     S::Procedure scope(hero);
     AI_tdst_Instance *self = Self();
-    OBJ_tdst_GameObject *box = Ref(S::o_LinkedObject(self));
+    OBJ_tdst_GameObject *box = EffectsRef(S::o_LinkedObject(self));
     if (S::i_PushPullType(self) != kBoxKind || !box) return;
     int32_t end = 0;
     IO_Box_fn_GetReleaseSound(box, &end);
@@ -433,6 +433,6 @@ void Vantor_fn_bTryDrink(OBJ_tdst_GameObject *hero, int32_t *out) {
     if (OBJ_tdst_GameObject *emitter = Keyed(kDrinkRow))
         AI_EvalFunc_GFXParticleParamSet_C(emitter, kParamHeight, Position(hero).z + kDrinkHeight);
     const int32_t state = AI_EvalFunc_SNDStateGet_C();
-    if (state != 3 && state != 4) AI_EvalFunc_SNDStatePlay_C(kDrinkState, g_refs.Value(kDrinkSoundRow));
+    if (state != 3 && state != 4) AI_EvalFunc_SNDStatePlay_C(kDrinkState, g_effectsRefs.Value(kDrinkSoundRow));
     *out = 1;
 }

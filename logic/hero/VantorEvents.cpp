@@ -41,13 +41,13 @@ namespace {
 
 constexpr int32_t kEventId = 2, kScriptDestroyed = 6;
 constexpr int32_t kGroundReports = 64, kWallReports = 128, kLastCast = 0xffff, kWaterSurface = 53;
-constexpr int32_t kFootstep = 0, kWeaponHit = 1, kSplash = 2, kLanding = 3;
-constexpr int32_t kMarkedFlag = 4, kCarryHandEntry = 4, kVisualEntry = 22;
+constexpr int32_t kEventsFootstep = 0, kWeaponHit = 1, kEventsSplash = 2, kLanding = 3;
+constexpr int32_t kEventsMarkedFlag = 4, kCarryHandEntry = 4, kVisualEntry = 22;
 constexpr int32_t kMaxHealthCap = 250, kTankLevels = 10, kTanksPerLevel = 8;
 constexpr uint32_t kPulseFlag = 0x40000, kBubblesFlag = 0x40000;
-constexpr MATH_tdst_Vector kDown{0.0f, 0.0f, -1.0f}, kZero{0.0f, 0.0f, 0.0f};
+constexpr MATH_tdst_Vector kEventsDown{0.0f, 0.0f, -1.0f}, kEventsZero{0.0f, 0.0f, 0.0f};
 
-enum Ref {
+enum EventsRef {
     R_Hud,
     R_PickUpSound,
     R_Global,
@@ -58,9 +58,9 @@ enum Ref {
     R_Bubbles,
     R_WaterSplash,
     R_BoneDust,
-    R_Count
+    R_EventsCount
 };
-RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{{{'(', 0x0e00027f},
+RefCache<R_EventsCount> g_eventsRefs(std::array<AIModel_tdst_Key, R_EventsCount>{{{'(', 0x0e00027f},
                                                                  {'/', 0xf00300ed},
                                                                  {'(', AIModel_C_Key_Global},
                                                                  {'(', 0x2e004f22},
@@ -71,16 +71,16 @@ RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{{{'(', 0x0e00027f
                                                                  {'(', 0x2e004efd},
                                                                  {'(', 0x8700536e}}});
 
-OBJ_tdst_GameObject *Ref(uint32_t word) { return AIModel_ResolveRef(word); }
+OBJ_tdst_GameObject *EventsRef(uint32_t word) { return AIModel_ResolveRef(word); }
 
 void Particles(int32_t type, int32_t surface, const MATH_tdst_Vector &at, const MATH_tdst_Vector &direction) {
-    if (OBJ_tdst_GameObject *global = g_refs.Object(R_Global))
+    if (OBJ_tdst_GameObject *global = g_eventsRefs.Object(R_Global))
         Global::fn_GenerateFootStepParticles(global, type, surface, &at, &direction);
 }
 
-void Instance(int ref, const MATH_tdst_Vector &at, const MATH_tdst_Vector &a = kZero,
-              const MATH_tdst_Vector &b = kZero, const MATH_tdst_Vector &c = kZero) {
-    if (OBJ_tdst_GameObject *particles = g_refs.Object(ref)) AI_EvalFunc_GFXParticleAddInstance_C(particles, &at, &a, &b, &c);
+void Instance(int ref, const MATH_tdst_Vector &at, const MATH_tdst_Vector &a = kEventsZero,
+              const MATH_tdst_Vector &b = kEventsZero, const MATH_tdst_Vector &c = kEventsZero) {
+    if (OBJ_tdst_GameObject *particles = g_eventsRefs.Object(ref)) AI_EvalFunc_GFXParticleAddInstance_C(particles, &at, &a, &b, &c);
 }
 
 // The weapon an event parameter names: 1 and 2 the feet, 3 the second weapon, others the index itself.
@@ -90,16 +90,16 @@ int32_t WeaponOf(int32_t p) { return p == 1 || p == 2 ? 2 : p == 3 ? 1 : p; }
 void GroundFootfall(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, const MATH_tdst_Vector &at, int32_t bit) {
     if (AI_EvalFunc_COLReportExists_C(hero, kGroundReports)) {
         const int32_t surface = AI_EvalFunc_COLReportSurfaceByteGet_C(hero, kGroundReports);
-        if (surface != -1) Particles(kFootstep, surface, at, kDown);
+        if (surface != -1) Particles(kEventsFootstep, surface, at, kEventsDown);
         OBJ_tdst_GameObject *other = AI_EvalFunc_COLReportOtherGet_C(hero, kGroundReports);
-        if (other && AI_EvalFunc_OBJFlagsTest_C(other, kMarkedFlag)) Instance(R_MarkedDust, Plus(at, kDown, 0.5f));
+        if (other && AI_EvalFunc_OBJFlagsTest_C(other, kEventsMarkedFlag)) Instance(R_MarkedDust, Plus(at, kEventsDown, 0.5f));
     }
     if (!S::mb_InWater(self) && !AI_EvalFunc_TIMEElapsed_C(S::mf_WaterContactTime(self), 10.0f))
         S::mi_WaterEventBits(self) |= bit;
 }
 
 void Footfall(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, int32_t code) {
-    OBJ_tdst_GameObject *foot = Ref(code == 218 ? S::o_FootA(self) : S::o_FootB(self));
+    OBJ_tdst_GameObject *foot = EventsRef(code == 218 ? S::o_FootA(self) : S::o_FootB(self));
     const MATH_tdst_Vector at = Position(foot ? foot : hero);
     const MATH_tdst_Vector sight = Sight(hero);
     switch (S::mi_BhvClass(self)) {
@@ -111,18 +111,18 @@ void Footfall(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, int32_t code) {
         break;
     case 8:
         if (S::mi_HangSurface(self) != -1) {
-            Particles(kFootstep, S::mi_HangSurface(self), at, kDown);
-            Particles(kSplash, S::mi_HangSurface(self), Plus(at, sight, -0.25f), kZero);
+            Particles(kEventsFootstep, S::mi_HangSurface(self), at, kEventsDown);
+            Particles(kEventsSplash, S::mi_HangSurface(self), Plus(at, sight, -0.25f), kEventsZero);
         }
         break;
     case 15:
         if (AI_EvalFunc_COLReportExists_C(hero, kGroundReports)) {
             const int32_t surface = AI_EvalFunc_COLReportSurfaceByteGet_C(hero, kGroundReports);
             if (surface == -1) break;
-            Particles(kFootstep, surface, at, kDown);
+            Particles(kEventsFootstep, surface, at, kEventsDown);
             MATH_tdst_Vector second;
             AI_EvalFunc_OBJAxisGetC_C(hero, &second);
-            Particles(kSplash, surface, Plus(at, second, AI_EvalFunc_MATHRandInt_C(0, 1) ? 0.15f : -0.15f), kZero);
+            Particles(kEventsSplash, surface, Plus(at, second, AI_EvalFunc_MATHRandInt_C(0, 1) ? 0.15f : -0.15f), kEventsZero);
         }
         break;
     case 5:
@@ -144,16 +144,16 @@ void PowerPickUp(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
     } else if (++S::mi_TankProgress(self) < kTanksPerLevel) {
         S::mi_RewindTanks(self) = S::mi_MaxRewindTanks(self);
         S::mi_Vell(self) = S::mi_MaxVell(self);
-        GameInterfaceManager_fn_PlayHUDEvent(g_refs.Object(R_Hud), 1);
+        GameInterfaceManager_fn_PlayHUDEvent(g_eventsRefs.Object(R_Hud), 1);
     } else {
         S::mi_MaxRewindTanks(self) += 1;
         S::mi_RewindTanks(self) = S::mi_MaxRewindTanks(self);
         S::mi_TankProgress(self) = 0;
         S::mi_Vell(self) = S::mi_MaxVell(self);
-        GameInterfaceManager_fn_PlayHUDEvent(g_refs.Object(R_Hud), 2);
+        GameInterfaceManager_fn_PlayHUDEvent(g_eventsRefs.Object(R_Hud), 2);
     }
-    AI_EvalFunc_SNDCall_C(hero, 2, g_refs.Value(R_PickUpSound));
-    if (OBJ_tdst_GameObject *link = Ref(S::mo_LinkObject(self))) AI_EvalFunc_MSGSendSimple_C(link, kEventId, 215);
+    AI_EvalFunc_SNDCall_C(hero, 2, g_eventsRefs.Value(R_PickUpSound));
+    if (OBJ_tdst_GameObject *link = EventsRef(S::mo_LinkObject(self))) AI_EvalFunc_MSGSendSimple_C(link, kEventId, 215);
     S::mo_LinkObject(self) = 0;
 }
 
@@ -180,7 +180,7 @@ void SwordAway(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
 }
 
 void SwordOnGround(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
-    OBJ_tdst_GameObject *sword = Ref(S::mo_Sword(self));
+    OBJ_tdst_GameObject *sword = EventsRef(S::mo_Sword(self));
     if (!sword) return;
     const MATH_tdst_Vector start = Plus(Position(sword), FirstAxis(sword), 0.5f), reach{0.0f, 0.0f, -0.5f};
     if (!WorldRayObject(hero, start, reach)) return;
@@ -198,7 +198,7 @@ void SwordOnGround(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
 
 void Vantor_ProcessEventMessages(OBJ_tdst_GameObject *hero, const AI_tdst_Message *message) {
     S::Procedure scope(hero);
-    g_refs.Refresh();
+    g_eventsRefs.Refresh();
     AI_tdst_Instance *self = Self();
     if (message->i_Id != kEventId) AIModel_Trace("Vantor->ProcessEventMessages : Message ID is not Event type.");
     const int32_t p = message->i_Int2;
@@ -218,11 +218,11 @@ void Vantor_ProcessEventMessages(OBJ_tdst_GameObject *hero, const AI_tdst_Messag
         Vantor_fn_SetWeaponActivation(hero, WeaponOf(p), 0);
         break;
     case 215:
-        AttachAt(Ref(S::mo_LinkObject(self)), AI_EvalFunc_FindEntry_C(hero, kCarryHandEntry), {0.0409f, 0.0377f, 0.27f},
+        AttachAt(EventsRef(S::mo_LinkObject(self)), AI_EvalFunc_FindEntry_C(hero, kCarryHandEntry), {0.0409f, 0.0377f, 0.27f},
                  {1, 0, 0}, {0, 1, 0}, {0, 0, -1});
         break;
     case 216:
-        if (OBJ_tdst_GameObject *link = Ref(S::mo_LinkObject(self))) {
+        if (OBJ_tdst_GameObject *link = EventsRef(S::mo_LinkObject(self))) {
             AI_EvalFunc_OBJHierarchyDetach_C(link);
             // The carried object may be the one whose script runs: nothing of it is touched afterwards.
             if (OBJ_Destroy_C(link) == kScriptDestroyed) return;
@@ -261,7 +261,7 @@ void Vantor_ProcessEventMessages(OBJ_tdst_GameObject *hero, const AI_tdst_Messag
         S::mb_MoveToDone(self) = 0;
         S::mi_MoveToFlags(self) = p;
         if (p & 4) Vantor_fn_TransitionToMovement(hero, -1, C_NoAction, 0, 0);
-        OBJ_tdst_GameObject *goal = Ref(message->st_Second.ul_Word);
+        OBJ_tdst_GameObject *goal = EventsRef(message->st_Second.ul_Word);
         S::mo_LinkObject(self) = message->st_Second.ul_Word;
         if (goal) S::mv_WantedDir(self) = FlatDirection(Position(hero), Position(goal), Sight(hero));
         S::mv_MoveToSight(self) = second;
@@ -269,16 +269,16 @@ void Vantor_ProcessEventMessages(OBJ_tdst_GameObject *hero, const AI_tdst_Messag
         break;
     }
     case 242:
-        if (Ref(message->st_Sender.ul_Word) == Ref(S::mo_ActionObject(self))) S::mo_ActionObject(self) = 0;
+        if (EventsRef(message->st_Sender.ul_Word) == EventsRef(S::mo_ActionObject(self))) S::mo_ActionObject(self) = 0;
         break;
     case 243: {
-        OBJ_tdst_GameObject *source = Ref(message->st_Second.ul_Word);
-        Vantor_fn_CopyTargetList(hero, source ? source : Ref(S::mo_TargetListSource(self)), 0);
+        OBJ_tdst_GameObject *source = EventsRef(message->st_Second.ul_Word);
+        Vantor_fn_CopyTargetList(hero, source ? source : EventsRef(S::mo_TargetListSource(self)), 0);
         break;
     }
     case 244: S::mo_TargetListSource(self) = message->st_Second.ul_Word; break;
     case 245: {
-        OBJ_tdst_GameObject *hand = Ref(p == 0 || p == 3 ? S::mo_HandRight(self) : S::mo_HandLeft(self));
+        OBJ_tdst_GameObject *hand = EventsRef(p == 0 || p == 3 ? S::mo_HandRight(self) : S::mo_HandLeft(self));
         const MATH_tdst_Vector at = hand ? Position(hand) : Position(hero);
         static constexpr int32_t kLevels[4][2] = {{2, 4}, {0, 3}, {5, -1}, {1, -1}};
         if (p >= 0 && p < 4)
@@ -289,7 +289,7 @@ void Vantor_ProcessEventMessages(OBJ_tdst_GameObject *hero, const AI_tdst_Messag
     }
     case 246: AI_EvalFunc_OBJBoneGroupSet_C(hero, kVisualEntry, nullptr); break;
     case 247:
-        if (p == 0) Vantor_fn_StoreReferenceVectors(hero, &kZero, 0.2f);
+        if (p == 0) Vantor_fn_StoreReferenceVectors(hero, &kEventsZero, 0.2f);
         if (p == 1) {
             const MATH_tdst_Vector raised{0.0f, 0.3f, 0.0f};
             Vantor_fn_StoreReferenceVectors(hero, &raised, 0.2f);
@@ -298,12 +298,12 @@ void Vantor_ProcessEventMessages(OBJ_tdst_GameObject *hero, const AI_tdst_Messag
     case 249:
         S::mi_MaxHealth(self) = S::mi_MaxHealth(self) + 15 > kMaxHealthCap ? kMaxHealthCap : S::mi_MaxHealth(self) + 15;
         S::mi_Health(self) = S::mi_MaxHealth(self);
-        GameInterfaceManager_fn_PlayHUDEvent(g_refs.Object(R_Hud), 0);
+        GameInterfaceManager_fn_PlayHUDEvent(g_eventsRefs.Object(R_Hud), 0);
         break;
     case 254:
         S::mb_SecondWeapon(self) = p;
-        AI_EvalFunc_OBJHiddenSet_C(Ref(S::mo_SecondWeapon(self)), p == 0);
-        AI_EvalFunc_OBJHiddenSet_C(g_refs.Object(R_SecondWeaponFx), p == 0);
+        AI_EvalFunc_OBJHiddenSet_C(EventsRef(S::mo_SecondWeapon(self)), p == 0);
+        AI_EvalFunc_OBJHiddenSet_C(g_eventsRefs.Object(R_SecondWeaponFx), p == 0);
         break;
     case 255: S::i_PushFieldMode(self) = 2; break;
     case 256: S::i_PushFieldMode(self) = 0; break;
@@ -311,10 +311,10 @@ void Vantor_ProcessEventMessages(OBJ_tdst_GameObject *hero, const AI_tdst_Messag
     case 258:
     case 259:
         if (S::mi_BhvClass(self) == 7 && S::mi_HangSurface(self) != -1) {
-            OBJ_tdst_GameObject *hand = Ref(message->i_Int1 == 258 ? S::mo_HandRight(self) : S::mo_HandLeft(self));
+            OBJ_tdst_GameObject *hand = EventsRef(message->i_Int1 == 258 ? S::mo_HandRight(self) : S::mo_HandLeft(self));
             const MATH_tdst_Vector at = hand ? Position(hand) : Position(hero);
-            Particles(kFootstep, S::mi_HangSurface(self), at, kDown);
-            Particles(kSplash, S::mi_HangSurface(self), at, kZero);
+            Particles(kEventsFootstep, S::mi_HangSurface(self), at, kEventsDown);
+            Particles(kEventsSplash, S::mi_HangSurface(self), at, kEventsZero);
         }
         break;
     case 262: {
@@ -326,7 +326,7 @@ void Vantor_ProcessEventMessages(OBJ_tdst_GameObject *hero, const AI_tdst_Messag
     case 263: SwordAway(hero, self); break;
     case 264: Vantor_fn_SwordGlint(hero); break;
     case 265:
-        if (OBJ_tdst_GameObject *bubbles = g_refs.Object(R_Bubbles)) {
+        if (OBJ_tdst_GameObject *bubbles = g_eventsRefs.Object(R_Bubbles)) {
             if (p == 1) {
                 AI_EvalFunc_GFXParticleFlagsSetMask_C(bubbles, int32_t(kBubblesFlag), 0);
             } else {
@@ -339,8 +339,8 @@ void Vantor_ProcessEventMessages(OBJ_tdst_GameObject *hero, const AI_tdst_Messag
     case 267: AI_EvalFunc_DYNFlagsSetMask_C(hero, p ? int32_t(kPulseFlag) : 0, p ? 0 : int32_t(kPulseFlag)); break;
     case 268: SwordOnGround(hero, self); break;
     case 269:
-        if (OBJ_tdst_GameObject *dust = g_refs.Object(R_BoneDust)) {
-            OBJ_tdst_GameObject *bone = Ref(p ? S::mo_Bone14(self) : S::mo_Bone13(self));
+        if (OBJ_tdst_GameObject *dust = g_eventsRefs.Object(R_BoneDust)) {
+            OBJ_tdst_GameObject *bone = EventsRef(p ? S::mo_Bone14(self) : S::mo_Bone13(self));
             const MATH_tdst_Vector at = bone ? Position(bone) : Position(hero);
             AI_EvalFunc_GFXParticleParamSet_C(dust, 23, at.z + 0.3f);
             AI_EvalFunc_GFXParticleParamSet_C(dust, 1, 0.15f);

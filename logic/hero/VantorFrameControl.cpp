@@ -71,10 +71,10 @@ constexpr float kMinTimeFactor = 0.4f, kSlowMotionStartFactor = 0.99f;
 constexpr int32_t kSlowMotionCost = 2;
 constexpr int32_t kEffectType = 26, kEffectPhase = 26100, kEffectKind = 26101;
 constexpr int32_t kPhaseRunning = 1, kPhaseEnding = 2, kPhaseRefused = 5;
-constexpr int32_t kHudRewindEvent = 3, kSoundGroup = 2;
+constexpr int32_t kHudRewindEvent = 3, kFrameControlSoundGroup = 2;
 constexpr float kRewindDrain = 0.65f, kFlyRewindDrain = 0.25f, kRecorderMinimum = 0.01f;
 constexpr uint32_t kExcludedMaps[] = {0x0f005364, 0x0f005363, 0x0b0044c9, 0x0e00016c};
-constexpr int32_t kWaterQuery = 64, kWaterSurface = 53;
+constexpr int32_t kWaterQuery = 64, kFrameControlWaterSurface = 53;
 constexpr float kStillTolerance = 0.01f;
 constexpr int32_t kContactFlag = 2048, kContactKinds = 192;
 constexpr float kStickBlendRate = 20.0f, kDirectLevelRelease = 0.25f;
@@ -86,12 +86,12 @@ constexpr int32_t kHurtMessage = 1, kEventMessage = 2, kCinematicMessage = 7, kP
 constexpr int32_t kReleaseCode = 207, kParticleOff = 0x40000;
 constexpr uint32_t kUsableModel = 0x320000dc, kEmitter = 0x2e005825;
 
-bool Pressed(OBJ_tdst_GameObject *hero, int32_t button) {
+bool FrameControlPressed(OBJ_tdst_GameObject *hero, int32_t button) {
     int32_t out = 0;
     Vantor_fn_bJoyButton(hero, &out, S::mi_PadIndex(Self()), button);
     return out != 0;
 }
-bool Held(OBJ_tdst_GameObject *hero, int32_t button) {
+bool FrameControlHeld(OBJ_tdst_GameObject *hero, int32_t button) {
     int32_t out = 0;
     Vantor_fn_iJoyButtonValue(hero, &out, S::mi_PadIndex(Self()), button);
     return out != 0;
@@ -104,7 +104,7 @@ bool Released(OBJ_tdst_GameObject *hero, int32_t button) {
 
 // Button 4 down since at least the hold time, by its press time in Global.
 bool HeldLongEnough(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *global) {
-    if (!global || !Held(hero, kPowerButton)) return false;
+    if (!global || !FrameControlHeld(hero, kPowerButton)) return false;
     float pressed = 0.0f;
     Global::fn_fGetButtonPressTime(global, &pressed, S::mi_PadIndex(Self()), kPowerButton);
     return AI_EvalFunc_TIMEElapsed_C(pressed, kHoldTime) != 0;
@@ -195,7 +195,7 @@ template <typename Refs> void EndSlowMotion(OBJ_tdst_GameObject *hero, AI_tdst_I
     GameInterfaceManager_fn_SetGaugeMode(refs.Object(kHud), 0);
     CombatManager_fn_SetOwner(refs.Object(kCombatMgr), hero, 0);
     AI_EvalFunc_SNDGlobalLevelSet_C(1.0f, 0.5f);
-    AI_EvalFunc_SNDCall_C(hero, kSoundGroup, refs.Value(kPowerEndSound));
+    AI_EvalFunc_SNDCall_C(hero, kFrameControlSoundGroup, refs.Value(kPowerEndSound));
     VCR_Manager_fn_DrainRewindBudget(refs.Object(kRewindMgr), kRewindDrain);
     if (S::mi_PowerEffectKey(self) != -1) {
         AI_EvalFunc_GFXEffectIntSet_C(hero, S::mi_PowerEffectKey(self), kEffectPhase, kPhaseEnding);
@@ -212,8 +212,8 @@ template <typename Refs> void StartSlowMotion(OBJ_tdst_GameObject *hero, AI_tdst
     S::mf_SlowMotionElapsed(self) = 0.0f;
     GameInterfaceManager_fn_SetGaugeMode(refs.Object(kHud), 1);
     CombatManager_fn_SetOwner(refs.Object(kCombatMgr), hero, 1);
-    AI_EvalFunc_SNDCall_C(hero, kSoundGroup, refs.Value(kSlowSoundA));
-    AI_EvalFunc_SNDCall_C(hero, kSoundGroup, refs.Value(kSlowSoundB));
+    AI_EvalFunc_SNDCall_C(hero, kFrameControlSoundGroup, refs.Value(kSlowSoundA));
+    AI_EvalFunc_SNDCall_C(hero, kFrameControlSoundGroup, refs.Value(kSlowSoundB));
     AI_EvalFunc_SNDGlobalLevelSet_C(0.75f, 0.5f);
     const int32_t key = AI_EvalFunc_GFXEffectCreateAuto_C(hero, kEffectType);
     S::mi_PowerEffectKey(self) = key;
@@ -224,7 +224,7 @@ template <typename Refs> void StartSlowMotion(OBJ_tdst_GameObject *hero, AI_tdst
 template <typename Refs> void TimePowers(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, const Refs &refs) {
     OBJ_tdst_GameObject *global = refs.Object(kGlobal);
     if (S::mb_SlowMotion(self)) {
-        if (Pressed(hero, kPowerButton)) S::mb_PowerArmed(self) = 1;
+        if (FrameControlPressed(hero, kPowerButton)) S::mb_PowerArmed(self) = 1;
         if (S::mi_RewindTanks(self) > 0 && S::mb_PowerArmed(self) && HeldLongEnough(hero, global)) {
             S::mb_PowerArmed(self) = 0;
             if (!AskRewind(refs)) return;
@@ -236,8 +236,8 @@ template <typename Refs> void TimePowers(OBJ_tdst_GameObject *hero, AI_tdst_Inst
             S::mf_TimeFactor(self) = 1.0f;
             AI_EvalFunc_TIMEFactorSet_C(1.0f);
             AI_EvalFunc_SNDGlobalLevelSet_C(1.0f, 0.0f);
-            AI_EvalFunc_SNDCall_C(hero, kSoundGroup, refs.Value(kRewindSound));
-            AI_EvalFunc_SNDCall_C(hero, kSoundGroup, refs.Value(kPowerEndSound));
+            AI_EvalFunc_SNDCall_C(hero, kFrameControlSoundGroup, refs.Value(kRewindSound));
+            AI_EvalFunc_SNDCall_C(hero, kFrameControlSoundGroup, refs.Value(kPowerEndSound));
             AI_EvalFunc_GFXEffectIntSet_C(hero, S::mi_PowerEffectKey(self), kEffectPhase, kPhaseEnding);
         } else if (S::mf_SlowMotionElapsed(self) >= kSlowMotionLimit || Released(hero, kPowerButton)) {
             EndSlowMotion(hero, self, refs);
@@ -254,7 +254,7 @@ template <typename Refs> void TimePowers(OBJ_tdst_GameObject *hero, AI_tdst_Inst
         return;
     const bool busy = id == 1107 || id == 1103;
     if (AI_EvalFunc_RECAvailableGet_C() > kRecorderMinimum && !busy && bhvClass != 23 && bhvClass != 1) {
-        if (Pressed(hero, kPowerButton)) S::mb_PowerArmed(self) = 1;
+        if (FrameControlPressed(hero, kPowerButton)) S::mb_PowerArmed(self) = 1;
         if (S::mb_PowerArmed(self) && HeldLongEnough(hero, global)) {
             S::mb_PowerArmed(self) = 0;
             if (S::mi_RewindTanks(self) <= 0) {
@@ -264,7 +264,7 @@ template <typename Refs> void TimePowers(OBJ_tdst_GameObject *hero, AI_tdst_Inst
                 GameInterfaceManager_fn_PlayHUDEvent(refs.Object(kHud), kHudRewindEvent);
                 S::mb_SlowMotion(self) = 0;
                 S::mf_TimeFactor(self) = 1.0f;
-                AI_EvalFunc_SNDCall_C(hero, kSoundGroup, refs.Value(kRewindSound));
+                AI_EvalFunc_SNDCall_C(hero, kFrameControlSoundGroup, refs.Value(kRewindSound));
             }
         }
     }
@@ -294,10 +294,10 @@ template <typename Refs> void DebugFly(OBJ_tdst_GameObject *hero, AI_tdst_Instan
     AI_EvalFunc_COLCobFlagsSetMask_C(hero, 0, -1);
     AI_EvalFunc_COLInstanceFlags_C(hero, 0, 255);
     AI_EvalFunc_DYNFlagsSetMask_C(hero, 0, kGroundProbeFlag);
-    if (Held(hero, kHealthButton)) S::mi_MaxHealth(self) = kBoostedHealth;
+    if (FrameControlHeld(hero, kHealthButton)) S::mi_MaxHealth(self) = kBoostedHealth;
     S::mi_Health(self) = S::mi_MaxHealth(self);
     if (S::mb_SecondWeapon(self)) {
-        if (Held(hero, kTanksButton)) S::mi_MaxRewindTanks(self) = kBoostedTanks;
+        if (FrameControlHeld(hero, kTanksButton)) S::mi_MaxRewindTanks(self) = kBoostedTanks;
         S::mi_RewindTanks(self) = S::mi_MaxRewindTanks(self);
         S::mi_Vell(self) = S::mi_MaxVell(self) = 2 * S::mi_MaxRewindTanks(self);
         S::mi_VellSlotProgress(self) = 0;
@@ -359,11 +359,11 @@ int Vantor_bhv_FrameControl() {
     Vantor_fn_DebugTrace(hero);
     Vantor_fn_DebugKeys(hero);
     Vantor_fn_UpdateComboInput(hero);
-    if (debug && Pressed(hero, kPauseButton)) Interface_fn_DebugPause(refs.Object(kInterface));
+    if (debug && FrameControlPressed(hero, kPauseButton)) Interface_fn_DebugPause(refs.Object(kInterface));
 
     S::mb_InWater(self) = 0;
     if (AI_EvalFunc_COLReportExists_C(hero, kWaterQuery) &&
-        AI_EvalFunc_COLReportSurfaceIdGet_C(hero, kWaterQuery) == kWaterSurface) {
+        AI_EvalFunc_COLReportSurfaceIdGet_C(hero, kWaterQuery) == kFrameControlWaterSurface) {
         S::mb_InWater(self) = 1;
         S::mf_WaterContactTime(self) = AI_EvalFunc_TIMEGet_C();
     }
@@ -407,7 +407,7 @@ int Vantor_bhv_FrameControl() {
 
     AI_EvalFunc_DYNFlagsSetMask_C(hero, kDynamicsFrameFlag, 0);
 
-    if (debug && S::mb_ActionsAllowed(self) && S::mi_BhvClass(self) != kFlyClass && Pressed(hero, kFlyButton))
+    if (debug && S::mb_ActionsAllowed(self) && S::mi_BhvClass(self) != kFlyClass && FrameControlPressed(hero, kFlyButton))
         DebugFly(hero, self, refs);
     return AIModel_C_TrackDone;
 }

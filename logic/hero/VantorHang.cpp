@@ -44,18 +44,18 @@ namespace {
 
 using L = VantorLayout;
 constexpr int Done = AIModel_C_TrackDone;
-constexpr int32_t kSegment = 1;
+constexpr int32_t kHangSegment = 1;
 
 // Line kinds by their flag words.
-constexpr uint32_t kHangLines = 0x4ff40f, kBeamLines = 0x80400, kBar = 0x1000, kToBalanceWalk = 0x1000a,
-                   kBalanceLines = 0x0a, kJumpUpLine = 0x40000, kNoClimbFinish = 0x426000,
+constexpr uint32_t kHangLines = 0x4ff40f, kHangBeamLines = 0x80400, kBar = 0x1000, kToBalanceWalk = 0x1000a,
+                   kHangBalanceLines = 0x0a, kJumpUpLine = 0x40000, kNoClimbFinish = 0x426000,
                    kOpposeFacing = 0x4c1400, kProbeBetween = 0x442403, kProbeStraightDown = 0x480400,
                    kInsetLines = 0x400000, kFamilyHigh = 0xbc00c, kFamilyLow = 0x2403, kLowKindFor4 = 0x400400,
                    kBeamA = 0x400, kBeamB = 0x80000;
 
 // Entry states and classes.
 constexpr int32_t kClimbWait = 1071, kTimedDrop = 1072, kNormalHang = 1073, kBarSwingState = 1074;
-constexpr int32_t kHangClass = 7, kBeamEntryClass = 15, kBeamEntryState = 1501;
+constexpr int32_t kHangHangClass = 7, kBeamEntryClass = 15, kBeamEntryState = 1501;
 
 // Actions.
 constexpr int32_t kFallAction = 59, kToBeamLeft = 117, kToBeamRight = 118, kBarSwing = 349, kBarMove = 354;
@@ -69,9 +69,9 @@ constexpr int32_t kHolds = 1, kNoButtons = 2, kNoTracking = 4, kHeightOnly = 8, 
 constexpr int32_t kJumpButton = 0, kDropButton = 1, kAttackButton = 2, kSwingButton = 5;
 
 // Report kinds.
-constexpr int32_t kGroundReports = 64, kWallReports = 128;
+constexpr int32_t kHangGroundReports = 64, kHangWallReports = 128;
 
-constexpr float kPi = 3.14159265f, kHalfPi = 1.5707964f, kQuarterPi = 0.785398f;
+constexpr float kPi = 3.14159265f, kHangHalfPi = 1.5707964f, kQuarterPi = 0.785398f;
 constexpr float kDeadBand = 0.5f, kSteerLimit = 2.6f, kBackAngle = 2.094396f, kScreenTurn = 0.174533f;
 constexpr float kNoScreenAngle = -1000.0f, kNoHandLine = -100000.0f;
 // The corner bounds as the level data was made for them, not the exact angles.
@@ -80,17 +80,17 @@ constexpr float kBend = 0.087266f;
 constexpr float kCornerReach = 1.2f, kJunctionReach = 0.52f;
 
 // Rows handed over to.
-constexpr uint32_t kBeamWalkTrack = Vantor_C_BeamWalkKey, kBarSwingTrack = Vantor_RowKey(370),
-                   kAirborneTrack = 0xbb000016, kHangAttackTrack = Vantor_RowKey(406), kHangTrack = 0xbb000019;
+constexpr uint32_t kHangBeamWalkTrack = Vantor_C_BeamWalkKey, kBarSwingTrack = Vantor_RowKey(370),
+                   kAirborneTrack = 0xbb000016, kHangAttackTrack = Vantor_RowKey(406), kHangHangTrack = 0xbb000019;
 constexpr uint32_t kHandsMarker = 0xbb0000dd, kSwingPoleModel = 0x33000f88;
 
-enum Ref { R_BeamWalk, R_BarSwing, R_Airborne, R_HangAttack, R_Hang, R_HandsMarker, R_M0, R_M1, R_M2, R_M3,
-           R_SwingPole, R_Count };
-RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{{{'\'', kBeamWalkTrack},
+enum HangRef { R_HangBeamWalk, R_BarSwing, R_Airborne, R_HangAttack, R_HangHang, R_HandsMarker, R_M0, R_M1, R_M2, R_M3,
+           R_SwingPole, R_HangCount };
+RefCache<R_HangCount> g_hangRefs(std::array<AIModel_tdst_Key, R_HangCount>{{{'\'', kHangBeamWalkTrack},
                                                                  {'\'', kBarSwingTrack},
                                                                  {'\'', kAirborneTrack},
                                                                  {'\'', kHangAttackTrack},
-                                                                 {'\'', kHangTrack},
+                                                                 {'\'', kHangHangTrack},
                                                                  {'(', kHandsMarker},
                                                                  {'(', 0xbb0000d9},
                                                                  {'(', 0xbb0000da},
@@ -98,31 +98,30 @@ RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{{{'\'', kBeamWalk
                                                                  {'(', 0xbb0000dc},
                                                                  {'*', kSwingPoleModel}}});
 
-float Dot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-MATH_tdst_Vector Scaled(const MATH_tdst_Vector &v, float s) { return {v.x * s, v.y * s, v.z * s}; }
-MATH_tdst_Vector Flat(const MATH_tdst_Vector &v) { return {v.x, v.y, 0.0f}; }
-float FlatDistance(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return std::hypot(a.x - b.x, a.y - b.y); }
+float HangDot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+MATH_tdst_Vector HangScaled(const MATH_tdst_Vector &v, float s) { return {v.x * s, v.y * s, v.z * s}; }
+MATH_tdst_Vector HangFlat(const MATH_tdst_Vector &v) { return {v.x, v.y, 0.0f}; }
+float HangFlatDistance(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return std::hypot(a.x - b.x, a.y - b.y); }
 float Distance(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
     const MATH_tdst_Vector d = Minus(a, b);
-    return std::sqrt(Dot(d, d));
+    return std::sqrt(HangDot(d, d));
 }
 MATH_tdst_Vector Unit(MATH_tdst_Vector v) {
-    const float n = std::sqrt(Dot(v, v));
-    return n > 0.0f ? Scaled(v, 1.0f / n) : v;
+    const float n = std::sqrt(HangDot(v, v));
+    return n > 0.0f ? HangScaled(v, 1.0f / n) : v;
 }
-float Clamp(float x, float lo, float hi) { return x < lo ? lo : x > hi ? hi : x; }
-float Lerp(float a, float b, float t) { return AI_EvalFunc_MATHLerp_C(a, b, Clamp(t, 0.0f, 1.0f)); }
+float HangClamp(float x, float lo, float hi) { return x < lo ? lo : x > hi ? hi : x; }
+float Lerp(float a, float b, float t) { return AI_EvalFunc_MATHLerp_C(a, b, HangClamp(t, 0.0f, 1.0f)); }
 
-
-void Mark(int row, const MATH_tdst_Vector &at) {
-    if (OBJ_tdst_GameObject *marker = g_refs.Object(row)) AI_EvalFunc_OBJPosSet_C(marker, &at);
+void HangMark(int row, const MATH_tdst_Vector &at) {
+    if (OBJ_tdst_GameObject *marker = g_hangRefs.Object(row)) AI_EvalFunc_OBJPosSet_C(marker, &at);
 }
 
 // The nearest hangable line of set 0 after a test around the point, -1 none.
 int32_t NearestHangLine(OBJ_tdst_GameObject *hero, int32_t set, const MATH_tdst_Vector &at, float radius) {
     AI_EvalFunc_COLLineEvtTest_C(hero, set, &at, radius);
     if (AI_EvalFunc_COLLineEvtCountGet_C(set) == 0) return -1;
-    return AI_EvalFunc_COLLineEvtNearestGet_C(set, &at, kSegment, int32_t(kHangLines));
+    return AI_EvalFunc_COLLineEvtNearestGet_C(set, &at, kHangSegment, int32_t(kHangLines));
 }
 
 // The line the hands hold this frame.
@@ -143,7 +142,7 @@ struct Frame {
     int32_t Pad() const { return S::mi_PadIndex(self); }
 };
 
-bool Held(const Frame &f, int32_t button) {
+bool HangHeld(const Frame &f, int32_t button) {
     int32_t out = 0;
     Vantor_fn_iJoyButtonValue(f.hero, &out, f.Pad(), button);
     return out != 0;
@@ -154,7 +153,7 @@ bool PressedWithin(const Frame &f, int32_t button, float seconds) {
     return out != 0;
 }
 // A press this very frame.
-bool Pressed(const Frame &f, int32_t button) {
+bool HangPressed(const Frame &f, int32_t button) {
     int32_t out = 0;
     Vantor_fn_bJoyButton(f.hero, &out, f.Pad(), button);
     return out != 0;
@@ -182,7 +181,7 @@ void ClimbEnded(const Frame &f) {
         return;
     }
     const uint32_t flags = Flags(0, i);
-    if (flags & kBeamLines) {
+    if (flags & kHangBeamLines) {
         AI_EvalFunc_ACTActionSet_C(f.hero, S::mf_StickAngle(self) < 0.0f ? kToBeamLeft : kToBeamRight);
         S::mi_MoveClass(self) = 0;
         S::mf_Balance(self) = 0.0f;
@@ -191,8 +190,8 @@ void ClimbEnded(const Frame &f) {
         S::mi_BhvClass(self) = kBeamEntryClass;
         S::mi_BhvId(self) = kBeamEntryState;
         AI_EvalFunc_COLZoneFlagsSetMask_C(f.hero, 0, 32);
-        AI_EvalFunc_AITrackCurChange_C(g_refs.Function(R_BeamWalk));
-    } else if (flags & kBalanceLines) {
+        AI_EvalFunc_AITrackCurChange_C(g_hangRefs.Function(R_HangBeamWalk));
+    } else if (flags & kHangBalanceLines) {
         int32_t started = 0;
         Vantor_fn_bTryBalanceWalkEntry(f.hero, &started);
         if (!started) Fall(f);
@@ -225,14 +224,14 @@ void LatchSteering(const Frame &f) {
 // Step 5: true when the hero let go.
 bool Safety(const Frame &f) {
     AI_tdst_Instance *self = f.self;
-    if (AI_EvalFunc_COLReportExists_C(f.hero, kGroundReports) && f.current != kPoleSlide &&
+    if (AI_EvalFunc_COLReportExists_C(f.hero, kHangGroundReports) && f.current != kPoleSlide &&
         AI_EvalFunc_TIMEElapsed_C(S::mf_HangStartTime(self), 0.5f) &&
         AI_EvalFunc_TIMEElapsed_C(S::mf_EdgeDropTime(self), 0.8f)) {
         Vantor_fn_LetGo(f.hero, C_NoAction);
         return true;
     }
     OBJ_tdst_GameObject *pole = AIModel_ResolveRef(S::mo_LinkObject(self));
-    const auto *model = Mem_WordTo<AI_tdst_Model>(g_refs.Value(R_SwingPole));
+    const auto *model = Mem_WordTo<AI_tdst_Model>(g_hangRefs.Value(R_SwingPole));
     if (pole && model && AI_EvalFunc_AIModelIs_C(pole, model) && f.current != HangIdle(f)) {
         MATH_tdst_Vector axis, foot;
         AI_EvalFunc_OBJAxisGetB_C(pole, &axis);
@@ -271,8 +270,8 @@ bool TrackLine(Frame &f, Line *line, bool *reversed) {
     line->flags = Flags(0, i);
     line->vector = LineVector(0, i);
     S::mi_HangLineFlags(self) = int32_t(line->flags);
-    *reversed = (line->flags & kOpposeFacing) && Dot(line->vector, f.sight) > 0.0f;
-    if (*reversed) line->vector = Scaled(line->vector, -1.0f);
+    *reversed = (line->flags & kOpposeFacing) && HangDot(line->vector, f.sight) > 0.0f;
+    if (*reversed) line->vector = HangScaled(line->vector, -1.0f);
     // The hands brought onto the face's plane, then straight up or down onto the line.
     MATH_tdst_Vector onFace, across, along = Minus(line->p1, line->p0);
     Talise_fn_ComputeApproachPoint(f.hero, &onFace, &f.hands, &line->p0, &line->vector, &line->vector);
@@ -280,7 +279,7 @@ bool TrackLine(Frame &f, Line *line, bool *reversed) {
     Talise_fn_ComputeApproachPoint(f.hero, &line->onLine, &onFace, &line->p0, &across, &C_Up);
     SNDITF_SetSoundParamValue(f.hero, AI_EvalFunc_COLLineEvtValueGet_C(0, i));
     const MATH_tdst_Vector body = Minus(line->onLine, f.offset);
-    Mark(R_HandsMarker, body);
+    HangMark(R_HandsMarker, body);
     if (f.Flag(kHeightOnly)) {
         f.position.z = body.z;
         AI_EvalFunc_OBJPosSet_C(f.hero, &f.position);
@@ -288,9 +287,9 @@ bool TrackLine(Frame &f, Line *line, bool *reversed) {
         f.position = body;
         AI_EvalFunc_OBJPosSet_C(f.hero, &f.position);
         MATH_tdst_Vector facing;
-        const MATH_tdst_Vector wall = Scaled(Flat(line->vector), -1.0f);
-        AI_EvalFunc_MATHVecBlend_C(&f.sight, &wall, Clamp(10.0f * f.dt, 0.0f, 1.0f), &facing);
-        facing = Flat(facing);
+        const MATH_tdst_Vector wall = HangScaled(HangFlat(line->vector), -1.0f);
+        AI_EvalFunc_MATHVecBlend_C(&f.sight, &wall, HangClamp(10.0f * f.dt, 0.0f, 1.0f), &facing);
+        facing = HangFlat(facing);
         if (!AI_EvalFunc_MATHVecIsNull_C(&facing)) {
             AI_EvalFunc_MATHVecHorizNormalize_C(&facing);
             AI_EvalFunc_OBJRotationSet_C(f.hero, &facing, &C_Up);
@@ -301,7 +300,7 @@ bool TrackLine(Frame &f, Line *line, bool *reversed) {
     if (!(line->flags & kProbeStraightDown)) below = Plus(below, f.sight, 0.25f);
     Vantor_fn_QueryDownward(f.hero, &below, 0);
     if (line->flags & kProbeBetween) {
-        const MATH_tdst_Vector back = Scaled(line->vector, -1.0f);
+        const MATH_tdst_Vector back = HangScaled(line->vector, -1.0f);
         Vantor_fn_QueryBetween(f.hero, &f.position, &back, 0);
     }
     return true;
@@ -312,9 +311,9 @@ void StartBarSwing(const Frame &f, OBJ_tdst_GameObject *owner, int32_t action) {
     AI_tdst_Instance *self = f.self;
     Vantor_fn_StartHandIkBlend(f.hero, 0, 10.0f);
     AI_EvalFunc_ACTActionSet_C(f.hero, action);
-    S::mi_BhvClass(self) = kHangClass;
+    S::mi_BhvClass(self) = kHangHangClass;
     S::mi_BhvId(self) = kBarSwingState;
-    AI_EvalFunc_AITrackCurChange_C(g_refs.Function(R_BarSwing));
+    AI_EvalFunc_AITrackCurChange_C(g_hangRefs.Function(R_BarSwing));
     S::mo_LinkObject(self) = owner && AI_EvalFunc_OBJFlagsTest_C(owner, 16) ? AIModel_Ref(owner) : 0;
     S::mb_SwingButton(self) = 1;
     S::mb_StickTapped(self) = 1;
@@ -328,7 +327,7 @@ void StartBarSwing(const Frame &f, OBJ_tdst_GameObject *owner, int32_t action) {
 void JumpBack(const Frame &f) {
     AI_tdst_Instance *self = f.self;
     AI_EvalFunc_DYNFlagsSetMask_C(f.hero, 0, 0x40000000);
-    MATH_tdst_Vector facing = Flat(f.sight);
+    MATH_tdst_Vector facing = HangFlat(f.sight);
     const MATH_tdst_Vector position = Plus(f.position, Unit(facing), -0.01f);
     AI_EvalFunc_OBJPosSet_C(f.hero, &position);
     if (!AI_EvalFunc_MATHVecIsNull_C(&facing)) {
@@ -339,7 +338,7 @@ void JumpBack(const Frame &f) {
     AI_EvalFunc_ACTActionSet_C(f.hero, kJumpBack);
     S::mi_BhvClass(self) = 4;
     S::mi_BhvId(self) = 1043;
-    AI_EvalFunc_AITrackCurChange_C(g_refs.Function(R_Airborne));
+    AI_EvalFunc_AITrackCurChange_C(g_hangRefs.Function(R_Airborne));
     S::v_BehaviourStartPos(self) = position;
     S::f_FallStartZ(self) = position.z;
     S::b_FallStarted(self) = 0;
@@ -354,24 +353,24 @@ bool Buttons(const Frame &f, const Line &line, bool corner) {
     AI_tdst_Instance *self = f.self;
     const uint32_t flags = uint32_t(S::mi_HangLineFlags(self));
     const bool flag8 = f.Flag(kHeightOnly);
-    if (Held(f, kSwingButton) &&
+    if (HangHeld(f, kSwingButton) &&
         (f.current == 353 || (flags == kBar && !flag8 && !f.Flag(kBarMoveFlag)))) {
         StartBarSwing(f, line.owner, kBarSwing);
         return true;
     }
-    OBJ_tdst_GameObject *wall = AI_EvalFunc_COLReportOtherGet_C(f.hero, kWallReports);
+    OBJ_tdst_GameObject *wall = AI_EvalFunc_COLReportOtherGet_C(f.hero, kHangWallReports);
     int32_t moving = 0;
     Vantor_fn_bOnMovableFather(f.hero, &moving);
     if (wall && moving && wall != AI_EvalFunc_OBJFatherGet_C(f.hero) && f.dt > 0.0f &&
-        FlatDistance(S::v_SupportPosPrev(self), S::v_SupportPos(self)) / f.dt > 0.1f) {
+        HangFlatDistance(S::v_SupportPosPrev(self), S::v_SupportPos(self)) / f.dt > 0.1f) {
         Vantor_fn_LetGo(f.hero, C_NoAction);
         return true;
     }
-    if ((Held(f, kDropButton) && flags != kBar) || Pressed(f, kDropButton)) {
+    if ((HangHeld(f, kDropButton) && flags != kBar) || HangPressed(f, kDropButton)) {
         Vantor_fn_LetGo(f.hero, C_NoAction);
         return true;
     }
-    if (Held(f, kJumpButton) && !corner) {
+    if (HangHeld(f, kJumpButton) && !corner) {
         if (std::fabs(S::mf_StickAngleFiltered(self)) > kBackAngle) {
             if (flag8) return false;
             if (HangIdle(f) == 123 && PressedWithin(f, kJumpButton, 0.2f)) {
@@ -410,7 +409,7 @@ bool Buttons(const Frame &f, const Line &line, bool corner) {
         S::mf_WalkBlend(self) = 0.0f;
         S::mi_ShimmyDir(self) = 0;
         AI_EvalFunc_ACTActionSet_C(f.hero, S::i_HangAction12(self));
-        AI_EvalFunc_AITrackCurChange_C(g_refs.Function(R_HangAttack));
+        AI_EvalFunc_AITrackCurChange_C(g_hangRefs.Function(R_HangAttack));
         return true;
     }
     return false;
@@ -439,34 +438,34 @@ MATH_tdst_Vector SideAxis(const Frame &f) {
 // Step 8.2: the next line in the shimmy's direction and the kind of corner it makes.
 Corner FindCorner(const Frame &f, Line &line, int32_t direction) {
     Corner k;
-    const MATH_tdst_Vector towards = Scaled(SideAxis(f), -float(direction));
+    const MATH_tdst_Vector towards = HangScaled(SideAxis(f), -float(direction));
     AI_EvalFunc_COLLineEvtOrientSet_C(0, line.index, &towards);
     line.p0 = End(0, line.index, 0);
     line.p1 = End(0, line.index, 1);
     Vantor_fn_iGetCornerLine(f.hero, &k.adjacent, 0, line.index);
-    Mark(R_M0, line.p0);
-    Mark(R_M1, line.p1);
+    HangMark(R_M0, line.p0);
+    HangMark(R_M1, line.p1);
     if (k.adjacent < 0) {
         k.point = line.p1;
     } else {
         k.flags = Flags(0, k.adjacent);
         k.q0 = End(0, k.adjacent, 0);
         k.q1 = End(0, k.adjacent, 1);
-        Mark(R_M2, k.q0);
-        Mark(R_M3, k.q1);
+        HangMark(R_M2, k.q0);
+        HangMark(R_M3, k.q1);
         const bool pairs = ((line.flags & kBeamA) && (k.flags & kBeamB)) || ((line.flags & kBeamB) && (k.flags & kBeamA));
         float inset = 0.0f;
-        if ((k.flags & kInsetLines) || ((k.flags & kBeamLines) && !pairs))
+        if ((k.flags & kInsetLines) || ((k.flags & kHangBeamLines) && !pairs))
             inset = 0.15f;
         else if (k.flags == kBar)
             inset = 0.05f;
         MATH_tdst_Vector side = SideAxis(f);
         Vantor_fn_vGetCornerPoint(f.hero, &k.point, &line.p0, &line.p1, &k.q0, &k.q1, &f.hands, &side, inset);
     }
-    Mark(R_HandsMarker, k.point);
-    k.distance = FlatDistance(f.hands, k.point);
+    HangMark(R_HandsMarker, k.point);
+    k.distance = HangFlatDistance(f.hands, k.point);
     if (k.adjacent < 0 || k.distance >= kCornerReach) return k;
-    const MATH_tdst_Vector next = Minus(k.q1, k.q0), flatNext = Flat(next);
+    const MATH_tdst_Vector next = Minus(k.q1, k.q0), flatNext = HangFlat(next);
     if (AI_EvalFunc_MATHVecAngleAbs_C(&next, &flatNext) > kRiseLimit) {
         k.cornerClass = 1;
         return k;
@@ -480,7 +479,7 @@ Corner FindCorner(const Frame &f, Line &line, int32_t direction) {
         k.cornerClass = 3;
         return k;
     }
-    const MATH_tdst_Vector current = Flat(Minus(line.p1, line.p0));
+    const MATH_tdst_Vector current = HangFlat(Minus(line.p1, line.p0));
     MATH_tdst_Vector up = C_Up;
     k.angle = AI_EvalFunc_MATHVecAngle_C(&current, &horizontal, &up);
     const float size = std::fabs(k.angle);
@@ -489,9 +488,9 @@ Corner FindCorner(const Frame &f, Line &line, int32_t direction) {
         // A corner turning to the shimmy's side needs room behind the hero and a free column at the next line.
         const float offsetY = S::mv_HangOffset(f.self).y;
         const MATH_tdst_Vector from = Plus(f.position, f.sight, -0.5f);
-        const MATH_tdst_Vector reach = Scaled(SideAxis(f), float(direction) * (1.0f - offsetY));
+        const MATH_tdst_Vector reach = HangScaled(SideAxis(f), float(direction) * (1.0f - offsetY));
         int32_t free = 0;
-        const MATH_tdst_Vector middle = Scaled(Plus(k.q0, k.q1), 0.5f);
+        const MATH_tdst_Vector middle = HangScaled(Plus(k.q0, k.q1), 0.5f);
         const MATH_tdst_Vector face = LineVector(0, k.adjacent);
         if (!WorldRayHits(f.hero, from, reach)) Vantor_fn_bFrontColumnFree(f.hero, &free, &middle, &face, 1.5f);
         if (!free) k.cornerClass = 0;
@@ -533,10 +532,10 @@ bool Junction(const Frame &f, const Line &line, const Corner &k, int32_t directi
         }
         return true;
     }
-    const float reach = (line.flags & kBeamLines) ? 0.2f : 0.1f;
+    const float reach = (line.flags & kHangBeamLines) ? 0.2f : 0.1f;
     if (Distance(f.hands, k.point) > reach || std::fabs(k.angle) <= kBend) return false;
     MATH_tdst_Vector w = LineVector(0, k.adjacent);
-    if ((k.flags & kOpposeFacing) && Dot(w, f.sight) > 0.0f) w = Scaled(w, -1.0f);
+    if ((k.flags & kOpposeFacing) && HangDot(w, f.sight) > 0.0f) w = HangScaled(w, -1.0f);
     const MATH_tdst_Vector along = Minus(k.q1, k.q0);
     MATH_tdst_Vector across, target;
     const MATH_tdst_Vector start = Plus(k.q0, Unit(along), 0.15f);
@@ -545,10 +544,10 @@ bool Junction(const Frame &f, const Line &line, const Corner &k, int32_t directi
     const MATH_tdst_Vector &offset = S::mv_HangOffset(f.self);
     target = Plus(target, w, -offset.y);
     target.z -= offset.z;
-    const MATH_tdst_Vector facing = Scaled(w, -1.0f);
+    const MATH_tdst_Vector facing = HangScaled(w, -1.0f);
     Vantor_fn_SetNbBhv_OrientToObjectTransitions(f.hero, 1);
     Vantor_fn_TransitionToBhv_OrientToObject(f.hero, 0, &target, &facing, &C_Up, 0.15f, C_NoAction, 0,
-                                             g_refs.Value(R_Hang), C_NoAction);
+                                             g_hangRefs.Value(R_HangHang), C_NoAction);
     Vantor_fn_StartOrientToTarget(f.hero, 0, 0);
     return true;
 }
@@ -565,7 +564,7 @@ void TurnCorner(const Frame &f, const Line &line, const Corner &k, int32_t direc
     AI_EvalFunc_COLZoneActiveMaskSetMask_C(f.hero, 0, 19);
     S::mi_ShimmyDir(self) = 0;
     AI_EvalFunc_ANIPlayerReset_C(f.hero);
-    SetChannelWeight(f.hero, 1, (std::fmin(std::fabs(k.angle), kHalfPi) - kQuarterPi) / kQuarterPi);
+    SetChannelWeight(f.hero, 1, (std::fmin(std::fabs(k.angle), kHangHalfPi) - kQuarterPi) / kQuarterPi);
 }
 
 // Step 8.7: the shimmy's speed blend, or the bar move's signed one.
@@ -583,7 +582,7 @@ void ShimmySpeed(const Frame &f, const Corner &k, int32_t direction) {
             blend = Lerp(blend, 0.2f * d, 10.0f * f.dt);
         else
             blend = Lerp(blend, 0.0f, 10.0f * f.dt);
-        blend = Clamp(blend, -1.0f, 1.0f);
+        blend = HangClamp(blend, -1.0f, 1.0f);
         AI_EvalFunc_ANIPlayerRateSet_C(f.hero, 0, 30.0f + 10.0f * std::fabs(blend));
         SetChannelWeight(f.hero, 1, blend < 0.0f ? -blend : 0.0f);
         SetChannelWeight(f.hero, 2, blend > 0.0f ? blend : 0.0f);
@@ -597,7 +596,7 @@ void ShimmySpeed(const Frame &f, const Corner &k, int32_t direction) {
         blend = Lerp(blend, wanted, (released ? 10.0f : 1.5f) * f.dt);
     else
         blend = Lerp(blend, 0.2f, 10.0f * f.dt);
-    SetChannelWeight(f.hero, 1, Clamp(blend, 0.0f, 1.0f));
+    SetChannelWeight(f.hero, 1, HangClamp(blend, 0.0f, 1.0f));
 }
 
 // Step 8: true when the frame ended.
@@ -605,7 +604,7 @@ bool Shimmy(Frame &f, Line &line, bool haveLine) {
     AI_tdst_Instance *self = f.self;
     S::mb_HangReady(self) = 1;
     S::v_PadVector1800(self) = S::mv_StickFiltered(self);
-    S::mb_SwingButton(self) = Held(f, kSwingButton) ? 1 : 0;
+    S::mb_SwingButton(self) = HangHeld(f, kSwingButton) ? 1 : 0;
     const bool finished = AI_EvalFunc_ACTActionFinished_C(f.hero) != 0;
     const bool barMove = f.Flag(kBarMoveFlag);
     const bool free = finished || !f.Flag(kHolds) || f.current == HangIdle(f);
@@ -667,8 +666,8 @@ bool Shimmy(Frame &f, Line &line, bool haveLine) {
     if (direction != 0) {
         if (S::mf_StickRawMagnitude(self) <= C_StickDeadZone) {
             MATH_tdst_Vector normal;
-            if (AI_EvalFunc_COLReportNormalAverage_C(f.hero, kWallReports, &normal)) {
-                const MATH_tdst_Vector side = Scaled(SideAxis(f), -float(direction));
+            if (AI_EvalFunc_COLReportNormalAverage_C(f.hero, kHangWallReports, &normal)) {
+                const MATH_tdst_Vector side = HangScaled(SideAxis(f), -float(direction));
                 if (AI_EvalFunc_MATHVecAngleAbs_C(&normal, &side) > kQuarterPi) choice = HangIdle(f);
             }
         } else {
@@ -707,7 +706,7 @@ void HandLines(const Frame &f, bool reversed) {
         }
         const MATH_tdst_Vector at = Position(object);
         *hand.vector = LineVector(1, i);
-        if (reversed) *hand.vector = Scaled(*hand.vector, -1.0f);
+        if (reversed) *hand.vector = HangScaled(*hand.vector, -1.0f);
         AI_EvalFunc_COLLineEvtClosestPointGet_C(1, i, &at, hand.point);
         height += 0.5f * (hand.point->z - f.hands.z);
     }
@@ -720,13 +719,13 @@ int Vantor_bhv_Hang() {
     OBJ_tdst_GameObject *hero = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
     if (!S::Fits(self)) return Done;
-    g_refs.Refresh();
+    g_hangRefs.Refresh();
     Frame f{hero, self, AI_EvalFunc_TIMEGetDt_C() * AI_EvalFunc_OBJTimeFactorGet_C(hero), AI_EvalFunc_TIMEGet_C(),
             Position(hero), {}, {}, {}, S::mi_CurrentAction(self)};
     AI_EvalFunc_OBJSightGet_C(hero, &f.sight);
     AI_EvalFunc_MATHVecTransform_C(hero, &S::mv_HangOffset(self), &f.offset);
     f.hands = Plus(f.position, f.offset);
-    Mark(R_HandsMarker, f.hands);
+    HangMark(R_HandsMarker, f.hands);
 
     Line line;
     bool reversed = false;

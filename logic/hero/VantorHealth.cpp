@@ -32,14 +32,14 @@ using namespace Vantor;
 
 namespace {
 
-constexpr uint32_t kHud = 0x0e00027f, kCombatManager = 0x08002717, kMainCamera = 0xcc000403;
+constexpr uint32_t kHealthHud = 0x0e00027f, kCombatManager = 0x08002717, kMainCamera = 0xcc000403;
 constexpr uint32_t kTimePowerEndSound = 0xf00e0009;
 constexpr int32_t kNoEffect = -1, kEffectEndParameter = 26100, kEffectEnding = 2, kEndSoundGroup = 2;
 constexpr float kFullSoundLevel = 1.0f, kSoundLevelSeconds = 0.5f;
 constexpr float kHealDraw = 30.0f, kRegenInterval = 1.0f;
 constexpr int32_t kCloudsPerUpgrade = 16, kUnitsPerUpgrade = 2;
 constexpr int32_t kEventTank = 4, kEventCloud = 5, kEventUpgrade = 6, kEventUnit = 8;
-constexpr int32_t kBoostedHealth = 250, kBoostedTanks = 10, kBoostedUnits = 20;
+constexpr int32_t kHealthBoostedHealth = 250, kHealthBoostedTanks = 10, kBoostedUnits = 20;
 constexpr int32_t kGlobalActorSlot = 1, kLevelEventId = 2;
 constexpr int32_t kFirstStartMode = 1, kLastStartMode = 10;
 // A drinkable source ahead: the nearest listed source within 3 m in the sight's half-space, its height
@@ -52,7 +52,7 @@ int32_t RoundHalfEven(float value) { return int32_t(std::lrintf(value)); }
 
 // Full tanks and units of the boosted reserve.
 void BoostTanks(AI_tdst_Instance *self) {
-    S::i_PowerTanksMax(self) = S::i_PowerTanks(self) = kBoostedTanks;
+    S::i_PowerTanksMax(self) = S::i_PowerTanks(self) = kHealthBoostedTanks;
     S::i_PowerUnitsMax(self) = S::i_PowerUnits(self) = kBoostedUnits;
     S::i_PowerCloudCount(self) = 0;
     S::i_PowerValue2220(self) = 0;
@@ -118,7 +118,7 @@ void Vantor_fn_Regenerate(OBJ_tdst_GameObject *hero) {
 }
 
 void Vantor_fn_AddPowerCloud(OBJ_tdst_GameObject *hero) {
-    static RefCache<1> refs(std::array<AIModel_tdst_Key, 1>{{{'(', kHud}}});
+    static RefCache<1> refs(std::array<AIModel_tdst_Key, 1>{{{'(', kHealthHud}}});
     S::Procedure scope(hero);
     refs.Refresh();
     AI_tdst_Instance *self = Self();
@@ -146,7 +146,7 @@ void Vantor_fn_AddPowerCloud(OBJ_tdst_GameObject *hero) {
 
 void Vantor_fn_ResetTimePower(OBJ_tdst_GameObject *hero, int32_t keepLevels) {
     static RefCache<3> refs(
-        std::array<AIModel_tdst_Key, 3>{{{'(', kHud}, {'(', kCombatManager}, {'/', kTimePowerEndSound}}});
+        std::array<AIModel_tdst_Key, 3>{{{'(', kHealthHud}, {'(', kCombatManager}, {'/', kTimePowerEndSound}}});
     S::Procedure scope(hero);
     refs.Refresh();
     AI_tdst_Instance *self = Self();
@@ -183,7 +183,7 @@ void Vantor_fn_bApplyStatsCommand(OBJ_tdst_GameObject *hero, int32_t *done, int3
         S::i_PowerUnits(self) = S::i_PowerUnitsMax(self);
         break;
     case 2:
-        S::i_HealthMax(self) = S::i_Health(self) = kBoostedHealth;
+        S::i_HealthMax(self) = S::i_Health(self) = kHealthBoostedHealth;
         break;
     case 3:
         if (unlocked)
@@ -192,7 +192,7 @@ void Vantor_fn_bApplyStatsCommand(OBJ_tdst_GameObject *hero, int32_t *done, int3
             *done = 0;
         break;
     case 4:
-        S::i_HealthMax(self) = S::i_Health(self) = kBoostedHealth;
+        S::i_HealthMax(self) = S::i_Health(self) = kHealthBoostedHealth;
         if (unlocked) BoostTanks(self);
         break;
     default:

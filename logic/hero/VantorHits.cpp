@@ -20,8 +20,8 @@ constexpr uint32_t kHurtParticles = 0x33000baa;
 constexpr int32_t kFatalPose = 407;
 constexpr float kParticleLift = 0.4f;
 
-enum Ref { R_Feedback, R_Particles, R_Count };
-RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{
+enum HitsRef { R_Feedback, R_Particles, R_HitsCount };
+RefCache<R_HitsCount> g_hitsRefs(std::array<AIModel_tdst_Key, R_HitsCount>{
     {{'(', AIModel_C_Key_FeedbackRelay}, {'(', kHurtParticles}}});
 
 } // namespace
@@ -34,12 +34,12 @@ void WeaponsOff(OBJ_tdst_GameObject *hero) {
 }
 
 void Rumble(int32_t kind, float duration, float a, float b) {
-    g_refs.Refresh();
-    if (OBJ_tdst_GameObject *relay = g_refs.Object(R_Feedback)) LevelEvent_fn_PushTimedEvent(relay, kind, duration, a, b);
+    g_hitsRefs.Refresh();
+    if (OBJ_tdst_GameObject *relay = g_hitsRefs.Object(R_Feedback)) LevelEvent_fn_PushTimedEvent(relay, kind, duration, a, b);
 }
 
 void TakeHit(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, float damage, int32_t hitAction) {
-    g_refs.Refresh();
+    g_hitsRefs.Refresh();
     WeaponsOff(hero);
     // The particles' axes by the side the blow came from: the hero's first
     // axis and sight, swapped and signed for the sides and the back.
@@ -58,7 +58,7 @@ void TakeHit(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, float damage, in
         if (!AI_EvalFunc_MATHVecIsNull_C(&a)) up = C_Up;
     }
     OBJ_tdst_GameObject *body = AIModel_ResolveRef(S::mo_Body(self));
-    if (OBJ_tdst_GameObject *particles = g_refs.Object(R_Particles); particles && body) {
+    if (OBJ_tdst_GameObject *particles = g_hitsRefs.Object(R_Particles); particles && body) {
         const MATH_tdst_Vector at = Plus(Position(body), C_Up, kParticleLift);
         AI_EvalFunc_GFXParticleAddInstance_C(particles, &at, &a, &b, &up);
     }

@@ -46,15 +46,15 @@ namespace {
 
 constexpr int32_t kHurtId = 1, kLevelTrap = 1, kMeleeSubCode = 1;
 constexpr int32_t kAbsorbClass = 1, kDeadClass = 21, kPowerClass = 23, kCarryClass = 25, kCinematicClass = 17;
-constexpr int32_t kHangClass = 7, kLineClass = 8, kPoleClass = 9;
+constexpr int32_t kHurtHangClass = 7, kLineClass = 8, kPoleClass = 9;
 constexpr int32_t kTimeOutTrap = 12, kFallTrap = 2, kDeathFall = 405;
 constexpr float kDeathFallDamage = 2000.0f;
 constexpr int32_t kBodyFlags = 0x13, kTrapZoneFlags = 0x208;
 constexpr uint32_t kHoldingSwitch = 0x40000000;
 constexpr int32_t kBarHold = 4096;
-constexpr uint32_t kSwingPoleModel = 0x33000f88, kSecondWeaponFx = 0x2e010f40;
+constexpr uint32_t kHurtSwingPoleModel = 0x33000f88, kSecondWeaponFx = 0x2e010f40;
 
-enum Ref {
+enum HurtRef {
     R_Camera,
     R_CombatManager,
     R_LeverTrack,
@@ -65,11 +65,11 @@ enum Ref {
     R_CinematicTrack,
     R_TimeOutVoice,
     R_TrapSound,
-    R_SwingPole,
-    R_SecondWeaponFx,
-    R_Count
+    R_HurtSwingPole,
+    R_HurtSecondWeaponFx,
+    R_HurtCount
 };
-RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{{{'(', AIModel_C_Key_Camera},
+RefCache<R_HurtCount> g_hurtRefs(std::array<AIModel_tdst_Key, R_HurtCount>{{{'(', AIModel_C_Key_Camera},
                                                                  {'(', AIModel_C_Key_CombatManager},
                                                                  {'\'', 0x330009f6},
                                                                  {'\'', 0x057ccb4d},
@@ -79,7 +79,7 @@ RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{{{'(', AIModel_C_
                                                                  {'\'', Vantor_C_CinematicTrackKey},
                                                                  {'/', 0xf00f0010},
                                                                  {'/', 0xf00f0011},
-                                                                 {'*', kSwingPoleModel},
+                                                                 {'*', kHurtSwingPoleModel},
                                                                  {'(', kSecondWeaponFx}}});
 
 bool InClass(AI_tdst_Instance *self, std::initializer_list<int32_t> classes) {
@@ -88,9 +88,9 @@ bool InClass(AI_tdst_Instance *self, std::initializer_list<int32_t> classes) {
     return false;
 }
 
-void Track2(int ref) { AI_EvalFunc_AITrackChange_C(2, g_refs.Function(ref)); }
+void HurtTrack2(int ref) { AI_EvalFunc_AITrackChange_C(2, g_hurtRefs.Function(ref)); }
 
-void Still(OBJ_tdst_GameObject *hero) {
+void HurtStill(OBJ_tdst_GameObject *hero) {
     const MATH_tdst_Vector none{0.0f, 0.0f, 0.0f};
     AI_EvalFunc_DYNSpeedSet_C(hero, &none);
 }
@@ -107,18 +107,18 @@ void ReleaseCarried(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
 // The fighting behaviours' way out of a grab or a walling run into combat.
 void LeaveCombatMove(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
     const int32_t id = S::mi_BhvId(self);
-    if (id == 1142) Track2(R_CombatTrack);
+    if (id == 1142) HurtTrack2(R_CombatTrack);
     if (id >= 1143 && id <= 1145) {
         int32_t accepted = 0;
         const int32_t kind = AI_EvalFunc_ACTCurrentActionGet_C(hero) == 591 ? C_ActorInteraction_RetrieveStanding_Cancel
                                                                              : C_ActorInteraction_Retrieve_Cancel;
-        ActorModel_fn_Dispatch3(g_refs.Object(R_CombatManager), &accepted, S::mo_CombatTarget(self), kind,
+        ActorModel_fn_Dispatch3(g_hurtRefs.Object(R_CombatManager), &accepted, S::mo_CombatTarget(self), kind,
                                 int32_t(AIModel_Ref(hero)));
-        Track2(R_CombatTrack);
+        HurtTrack2(R_CombatTrack);
     }
     if (id == 1601 || id == 1602) {
         AI_EvalFunc_DYNFlagsSetMask_C(hero, int32_t(kHoldingSwitch), 0);
-        Track2(R_CombatTrack);
+        HurtTrack2(R_CombatTrack);
     }
 }
 
@@ -155,7 +155,7 @@ bool ChooseTrapHit(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, AI_tdst_Me
         OBJ_tdst_GameObject *sender = AIModel_ResolveRef(m.st_Sender.ul_Word);
         S::mt_OrientPositions(self, 0) = sender ? Position(sender) : MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
         if (m.f_Float1 == kDeathFallDamage) {
-            Camera_fn_RequestSpecialView(g_refs.Object(R_Camera), 9);
+            Camera_fn_RequestSpecialView(g_hurtRefs.Object(R_Camera), 9);
             hit.death = kDeathFall;
             DeathActions(self, 406, 407);
             S::mt_OrientPositions(self, 0) = first;
@@ -209,7 +209,7 @@ bool ChooseTrapHit(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, AI_tdst_Me
         MATH_tdst_Vector axis = C_Up, turned;
         AI_EvalFunc_MATHVecRotate_C(&v, &axis, turn, &turned);
         const int32_t action = S::mi_CurrentAction(self);
-        if (!InClass(self, {kHangClass, kLineClass}) || (action >= 202 && action <= 205))
+        if (!InClass(self, {kHurtHangClass, kLineClass}) || (action >= 202 && action <= 205))
             hit.push = Plus({0, 0, 0}, turned, -1.0f);
         break;
     }
@@ -236,7 +236,7 @@ void TimeOutDeath(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, const AI_td
     S::mb_TimeDeath(self) = 1;
     if (!S::mb_NoTrapVoice(self)) {
         AI_EvalFunc_SNDVoiceStop_C();
-        AI_EvalFunc_SNDCall_C(hero, 2, g_refs.Value(R_TimeOutVoice));
+        AI_EvalFunc_SNDCall_C(hero, 2, g_hurtRefs.Value(R_TimeOutVoice));
     }
     AI_EvalFunc_TIMEFactorSet_C(1.0f);
     S::mb_SlowMotion(self) = 0;
@@ -252,7 +252,7 @@ void TimeOutDeath(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, const AI_td
         S::mi_DeathCause(self) = 1;
         DeathActions(self, 64, 65);
     }
-    if (m.i_Int2 != 0) Camera_fn_RequestSpecialView10(g_refs.Object(R_Camera));
+    if (m.i_Int2 != 0) Camera_fn_RequestSpecialView10(g_hurtRefs.Object(R_Camera));
 }
 
 // The equipment word a cinematic applies: bit 0 hides the second weapon,
@@ -260,7 +260,7 @@ void TimeOutDeath(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, const AI_td
 void ShowWeapons(AI_tdst_Instance *self, int32_t word) {
     const int32_t hideSecond = word & 1, hideSword = word >> 1 & 1;
     AI_EvalFunc_OBJHiddenSet_C(AIModel_ResolveRef(S::mo_SecondWeapon(self)), hideSecond);
-    AI_EvalFunc_OBJHiddenSet_C(g_refs.Object(R_SecondWeaponFx), hideSecond);
+    AI_EvalFunc_OBJHiddenSet_C(g_hurtRefs.Object(R_HurtSecondWeaponFx), hideSecond);
     S::mb_SecondWeapon(self) = !hideSecond;
     AI_EvalFunc_OBJHiddenSet_C(AIModel_ResolveRef(S::mo_Sword(self)), hideSword);
     S::mb_SwordShown(self) = !hideSword;
@@ -292,7 +292,7 @@ void StartCinematic(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, const AI_
     Vantor_fn_StartModeBlend(hero, 0, -1.0f, 0.0f);
     S::mi_BhvClass(self) = kCinematicClass;
     S::mi_BhvId(self) = 1700;
-    Track2(R_CinematicTrack);
+    HurtTrack2(R_CinematicTrack);
 }
 
 // 1 when the cinematic's end was taken (the last of the nested ones).
@@ -340,11 +340,11 @@ int32_t EndCinematic(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, const AI
 
 void Vantor_fn_bProcessHurtMessages(OBJ_tdst_GameObject *hero, int32_t *result, const AI_tdst_Message *message) {
     S::Procedure scope(hero);
-    g_refs.Refresh();
+    g_hurtRefs.Refresh();
     AI_tdst_Instance *self = Self();
     *result = 0;
     const int32_t action = S::mi_CurrentAction(self);
-    AI_tdst_Function *lever = g_refs.Function(R_LeverTrack);
+    AI_tdst_Function *lever = g_hurtRefs.Function(R_LeverTrack);
     if (action == 382 || action == 383 || !S::mb_ControlsEnabled(self) || (lever && AI_EvalFunc_AITrackIs_C(2, lever)))
         return;
     if (message->i_Id != kHurtId) AIModel_Trace("Vantor->ProcessHurtMessages : Message ID is not Hurt type.");
@@ -378,7 +378,7 @@ void Vantor_fn_bProcessHurtMessages(OBJ_tdst_GameObject *hero, int32_t *result, 
 
 void Vantor_fn_bProcessTrapMessages(OBJ_tdst_GameObject *hero, int32_t *result, const AI_tdst_Message *message) {
     S::Procedure scope(hero);
-    g_refs.Refresh();
+    g_hurtRefs.Refresh();
     AI_tdst_Instance *self = Self();
     *result = 0;
     AI_tdst_Message m = *message;
@@ -405,7 +405,7 @@ void Vantor_fn_bProcessTrapMessages(OBJ_tdst_GameObject *hero, int32_t *result, 
     TrapHit hit;
     if (!ChooseTrapHit(hero, self, m, type, hit)) return;
     WeaponsOff(hero);
-    AI_EvalFunc_SNDCall_C(hero, 2, g_refs.Value(R_TrapSound));
+    AI_EvalFunc_SNDCall_C(hero, 2, g_hurtRefs.Value(R_TrapSound));
 
     const int32_t hurt = int32_t(uint32_t(hit.hurt) | 0x80000000u);
     int32_t died = 0;
@@ -414,7 +414,7 @@ void Vantor_fn_bProcessTrapMessages(OBJ_tdst_GameObject *hero, int32_t *result, 
         LeaveCombatMove(hero, self);
         PlaceAndFace(hero, hit.place, hit.push);
         Vantor_fn_ApplyTrapHit(hero, &died, damage, hurt, hit.death);
-    } else if (S::mi_BhvClass(self) == kHangClass) {
+    } else if (S::mi_BhvClass(self) == kHurtHangClass) {
         Vantor_fn_HurtAndFall(hero, damage);
     } else if (((action >= 202 && action <= 205) || S::mi_BhvClass(self) != kLineClass) &&
                !S::mb_NoHurtReaction(self) && !S::mb_HurtFalling(self) && action != S::mi_GuardAction(self)) {
@@ -426,7 +426,7 @@ void Vantor_fn_bProcessTrapMessages(OBJ_tdst_GameObject *hero, int32_t *result, 
             Vantor_fn_SetBehaviour(hero, 396, 0, 0, C_NoAction, 0, 0, 0);
             Vantor_fn_ApplyTrapHit(hero, &died, damage, C_NoAction, hit.death);
         } else {
-            if (hit.death != kDeathFall) Still(hero);
+            if (hit.death != kDeathFall) HurtStill(hero);
             Vantor_fn_ApplyTrapHit(hero, &died, damage, hurt, hit.death);
         }
     } else {
@@ -438,7 +438,7 @@ void Vantor_fn_bProcessTrapMessages(OBJ_tdst_GameObject *hero, int32_t *result, 
 void Vantor_fn_ApplyTrapHit(OBJ_tdst_GameObject *hero, int32_t *died, float damage, int32_t hurtAction,
                             int32_t deathAction) {
     S::Procedure scope(hero);
-    g_refs.Refresh();
+    g_hurtRefs.Refresh();
     AI_tdst_Instance *self = Self();
     TakeHit(hero, self, damage, hurtAction);
     *died = 0;
@@ -454,13 +454,13 @@ void Vantor_fn_ApplyTrapHit(OBJ_tdst_GameObject *hero, int32_t *died, float dama
             S::mi_BhvClass(self) = 18;
             S::mi_BhvId(self) = 1803;
             Vantor_fn_StartModeBlend(hero, 0, 5.0f, 0.0f);
-            Track2(R_KnockedDownTrack);
+            HurtTrack2(R_KnockedDownTrack);
         } else {
             AI_EvalFunc_DYNFlagsSetMask_C(hero, 0, int32_t(kHoldingSwitch));
             S::mi_MoveClass(self) = 2;
             S::mi_BhvClass(self) = 19;
             S::mi_BhvId(self) = 1900;
-            Track2(R_HurtRecoverTrack);
+            HurtTrack2(R_HurtRecoverTrack);
         }
         return;
     }
@@ -471,11 +471,11 @@ void Vantor_fn_ApplyTrapHit(OBJ_tdst_GameObject *hero, int32_t *died, float dama
 void Vantor_fn_EnterDeathState(OBJ_tdst_GameObject *hero, int32_t action, int32_t transition, int32_t value1,
                                int32_t value2, float wait, int32_t force) {
     S::Procedure scope(hero);
-    g_refs.Refresh();
+    g_hurtRefs.Refresh();
     AI_tdst_Instance *self = Self();
     if (!force && S::mi_BhvClass(self) == kDeadClass) return;
     Vantor_fn_ResetBlendState(hero, 0);
-    CombatManager_fn_SetFlag(g_refs.Object(R_CombatManager));
+    CombatManager_fn_SetFlag(g_hurtRefs.Object(R_CombatManager));
     Vantor_fn_PlayRandomReactionTimed(hero, 8, 0, 1.0f);
     Vantor_fn_PlayRandomReaction(hero, 4, 1.0f);
     WeaponsOff(hero);
@@ -494,12 +494,12 @@ void Vantor_fn_EnterDeathState(OBJ_tdst_GameObject *hero, int32_t action, int32_
     S::mf_DeathStartTime(self) = AI_EvalFunc_TIMEGet_C();
     AI_EvalFunc_SNDVoiceStop_C();
     Vantor_fn_NotifyGlobalActor(hero, 331, nullptr);
-    Track2(R_DeathTrack);
+    HurtTrack2(R_DeathTrack);
 }
 
 void Vantor_fn_bProcessCinematicMessages(OBJ_tdst_GameObject *hero, int32_t *result, const AI_tdst_Message *message) {
     S::Procedure scope(hero);
-    g_refs.Refresh();
+    g_hurtRefs.Refresh();
     AI_tdst_Instance *self = Self();
     *result = 0;
     switch (message->i_Int1) {
@@ -518,13 +518,13 @@ void Vantor_fn_bProcessCinematicMessages(OBJ_tdst_GameObject *hero, int32_t *res
 }
 
 int Vantor_trk_CinematicHold() {
-    Still(AI_gpst_CurrentGameObject);
+    HurtStill(AI_gpst_CurrentGameObject);
     return AIModel_C_TrackDone;
 }
 
 void Vantor_fn_KnockOffHold(OBJ_tdst_GameObject *hero, float damage) {
     S::Procedure scope(hero);
-    g_refs.Refresh();
+    g_hurtRefs.Refresh();
     AI_tdst_Instance *self = Self();
     S::mb_HurtFalling(self) = 1;
     Vantor_fn_SnapSword(hero, 0, 3);
@@ -536,7 +536,7 @@ void Vantor_fn_KnockOffHold(OBJ_tdst_GameObject *hero, float damage) {
         AI_EvalFunc_OBJPosSet_C(hero, &at);
     }
     OBJ_tdst_GameObject *pole = AIModel_ResolveRef(S::o_LinkedObject(self));
-    const auto *swingPole = Mem_WordTo<AI_tdst_Model>(g_refs.Value(R_SwingPole));
+    const auto *swingPole = Mem_WordTo<AI_tdst_Model>(g_hurtRefs.Value(R_HurtSwingPole));
     if (pole && swingPole && AI_EvalFunc_AIModelIs_C(pole, swingPole)) {
         SwingPole_fn_StartSwing(pole);
         S::o_LinkedObject(self) = 0;
@@ -564,6 +564,6 @@ void Vantor_fn_KnockOffHold(OBJ_tdst_GameObject *hero, float damage) {
     S::v_BehaviourStartPos(self) = start;
     S::f_FallStartZ(self) = start.z;
     Vantor_fn_SetBehaviour(hero, 396, 0, 0, -2, 0, 0, 1);
-    Still(hero);
+    HurtStill(hero);
     S::b_PoleGrabArmed(self) = 0;
 }

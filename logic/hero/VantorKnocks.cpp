@@ -51,12 +51,12 @@ struct Frame {
 
 bool OnGround(const Frame &f) { return AI_EvalFunc_COLReportExists_C(f.hero, kGroundReports) != 0; }
 bool Finished(const Frame &f) { return AI_EvalFunc_ACTActionFinished_C(f.hero) != 0; }
-bool Held(const Frame &f, int32_t button) {
+bool KnocksHeld(const Frame &f, int32_t button) {
     int32_t out = 0;
     Vantor_fn_iJoyButtonValue(f.hero, &out, S::mi_PadIndex(f.self), button);
     return out != 0;
 }
-bool PressedWithin(const Frame &f, int32_t button) {
+bool KnocksPressedWithin(const Frame &f, int32_t button) {
     int32_t out = 0;
     Vantor_fn_bButtonPressedRecently(f.hero, &out, S::mi_PadIndex(f.self), button, kPressAge);
     return out != 0;
@@ -68,11 +68,11 @@ bool CaughtLine(const Frame &f) {
 }
 
 // Into the fall with the action; a throw keeps the fall start it stored.
-void Fall(const Frame &f, int32_t action, int32_t item, int32_t value1, int32_t value2) {
+void KnocksFall(const Frame &f, int32_t action, int32_t item, int32_t value1, int32_t value2) {
     Vantor_fn_SetBehaviour(f.hero, action, 0, 0, item, value1, value2, 1);
     S::mv_WantedDir(f.self) = {0.0f, 0.0f, 0.0f};
 }
-void ThrownFall(const Frame &f) { Fall(f, kFall, kFall, 16, 4); }
+void ThrownFall(const Frame &f) { KnocksFall(f, kFall, kFall, 16, 4); }
 
 // The landing that ends each throw; other actions keep theirs.
 int32_t Landing(int32_t throwAction) {
@@ -119,9 +119,9 @@ bool GroundStrike(const Frame &f) {
         return true;
     }
     int32_t action = 0;
-    if (PressedWithin(f, kSwordButton))
+    if (KnocksPressedWithin(f, kSwordButton))
         action = kGroundStrike;
-    else if (S::mb_SecondWeapon(self) && PressedWithin(f, kSecondButton))
+    else if (S::mb_SecondWeapon(self) && KnocksPressedWithin(f, kSecondButton))
         action = kGroundSecondStrike;
     if (!action) return false;
     const MATH_tdst_Vector sight = Sight(f.hero);
@@ -135,10 +135,10 @@ bool GroundStrike(const Frame &f) {
 }
 
 // Entry 1804: block, strike, get up or lie on; true when a move started.
-bool Lying(const Frame &f) {
+bool KnocksLying(const Frame &f) {
     AI_tdst_Instance *self = f.self;
     const bool drawn = S::mb_WeaponDrawn(self) != 0, shown = S::mb_SwordShown(self) != 0;
-    if (shown && !AI_EvalFunc_ACTActionFlagTest_C(f.hero, 1) && Held(f, kBlockButton)) {
+    if (shown && !AI_EvalFunc_ACTActionFlagTest_C(f.hero, 1) && KnocksHeld(f, kBlockButton)) {
         S::mf_KnockStrafeBlend(self) = 0.0f;
         if (drawn)
             AI_EvalFunc_ACTActionSet_C(f.hero, kBlock);
@@ -150,12 +150,12 @@ bool Lying(const Frame &f) {
     }
     if (drawn) {
         if (GroundStrike(f)) return true;
-    } else if (shown && (PressedWithin(f, kSwordButton) ||
-                         (S::mb_SecondWeapon(self) && PressedWithin(f, kSecondButton)))) {
+    } else if (shown && (KnocksPressedWithin(f, kSwordButton) ||
+                         (S::mb_SecondWeapon(self) && KnocksPressedWithin(f, kSecondButton)))) {
         AI_EvalFunc_ACTActionSetEx_C(f.hero, kStrikeAttempt, 441, 16, 6);
         return true;
     }
-    if (PressedWithin(f, kJumpButton) || PressedWithin(f, kSwordButton)) {
+    if (KnocksPressedWithin(f, kJumpButton) || KnocksPressedWithin(f, kSwordButton)) {
         S::mo_CombatTarget(self) = 0;
         S::mo_ActionObject(self) = 0;
         if (drawn) {
@@ -178,7 +178,7 @@ bool Lying(const Frame &f) {
 void Blocking(const Frame &f) {
     AI_tdst_Instance *self = f.self;
     if (!AI_EvalFunc_ACTActionFlagTest_C(f.hero, 1) && !AI_EvalFunc_ANIStateBitGet_C(f.hero) &&
-        !Held(f, kBlockButton)) {
+        !KnocksHeld(f, kBlockButton)) {
         AI_EvalFunc_ACTActionSet_C(f.hero, kLie);
         S::mi_BhvId(self) = kLying;
         return;
@@ -250,12 +250,12 @@ int Vantor_bhv_KnockedDown() {
     switch (entry) {
     case kFalling:
         if (S::mi_CurrentAction(self) == kFallingDown && AI_EvalFunc_ANIPlayerFrameGet_C(hero, 0) > 4.0f && !ground) {
-            Fall(f, kFallDown, C_NoAction, 0, 0);
+            KnocksFall(f, kFallDown, C_NoAction, 0, 0);
             return Done;
         }
         if (AI_EvalFunc_ACTItemGet_C(hero) != 1) return Done;
         if (!ground) {
-            Fall(f, kFallDown, C_NoAction, 0, 0);
+            KnocksFall(f, kFallDown, C_NoAction, 0, 0);
             return Done;
         }
         if (CaughtLine(f)) return Done;
@@ -264,7 +264,7 @@ int Vantor_bhv_KnockedDown() {
         S::mi_BhvId(self) = kLying;
         return Done;
     case kLying:
-        if (Lying(f) && S::mb_InWater(self)) S::mf_WaterSplashTime(self) = AI_EvalFunc_TIMEGet_C();
+        if (KnocksLying(f) && S::mb_InWater(self)) S::mf_WaterSplashTime(self) = AI_EvalFunc_TIMEGet_C();
         return Done;
     case kBlocking: Blocking(f); return Done;
     case kRising:

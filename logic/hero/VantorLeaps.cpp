@@ -38,9 +38,9 @@ using namespace Vantor;
 namespace {
 
 constexpr int32_t kAllWeapons = -1, kWallingClass = 16, kWallingEntry = 1601, kWallClass = 22, kWallEntry = 2201;
-constexpr uint32_t kNoGroundProbe = 0x40000000;
+constexpr uint32_t kLeapsNoGroundProbe = 0x40000000;
 constexpr uint32_t kNoWallAttackMap = 0x0e00016c;
-constexpr int32_t kSlipperyWall = 0x20, kSearchZone = 512, kEnemies = 1, kMultiTargetKind = 1;
+constexpr int32_t kSlipperyWall = 0x20, kSearchZone = 512, kLeapsEnemies = 1, kMultiTargetKind = 1;
 constexpr int32_t kUnreachable = 0xc0, kFrozen = 256;
 constexpr float kApex = 0.6f, kOvershoot = 0.5f, kModeBlendTime = 10.0f;
 constexpr float kWallRayHeight = 0.9f, kWallReach = 2.5f, kSteepWall = 0.866025f, kFacedWall = -0.707107f;
@@ -50,10 +50,10 @@ constexpr float kBeside = 1.25f, kGroundProbeHeight = 1.5f, kGroundProbeDepth = 
 constexpr float kGlowStretch = 1.3f, kTrailBack = 10.0f, kTrailHeight = 0.75f, kStrikeDamage = 20.0f;
 constexpr int32_t kFrozenStrike = 532, kStrike = 531, kFrozenEffect = 4, kStrikeEffect = 3;
 constexpr int32_t kEffectPhase = 26100, kSoundGroup = 2;
-constexpr uint32_t kRestart = 0x80000000u;
+constexpr uint32_t kLeapsRestart = 0x80000000u;
 
-enum Ref {
-    R_ActorManager,
+enum LeapsRef {
+    R_LeapsActorManager,
     R_CombatManager,
     R_Registry,
     R_GlobalState,
@@ -61,9 +61,9 @@ enum Ref {
     R_StrikeSound,
     R_WallingTrack,
     R_WallFinishTrack,
-    R_Count
+    R_LeapsCount
 };
-RefCache<R_Count, 1> g_refs(std::array<AIModel_tdst_Key, R_Count>{{{'(', AIModel_C_Key_ActorManager},
+RefCache<R_LeapsCount, 1> g_leapsRefs(std::array<AIModel_tdst_Key, R_LeapsCount>{{{'(', AIModel_C_Key_ActorManager},
                                                                    {'(', AIModel_C_Key_CombatManager},
                                                                    {'(', AIModel_C_Key_IOListManager},
                                                                    {'(', AIModel_C_Key_GlobalState},
@@ -73,7 +73,7 @@ RefCache<R_Count, 1> g_refs(std::array<AIModel_tdst_Key, R_Count>{{{'(', AIModel
                                                                    {'\'', Vantor_RowKey(412)}}},
                             {{{R_GlobalState, GlobalStateLayout::mi_CurrentMap}}});
 
-MATH_tdst_Vector Turned(const MATH_tdst_Vector &v, float angle) {
+MATH_tdst_Vector LeapsTurned(const MATH_tdst_Vector &v, float angle) {
     MATH_tdst_Vector up = C_Up, out;
     AI_EvalFunc_MATHVecRotate_C(&v, &up, angle, &out);
     return out;
@@ -94,14 +94,14 @@ void TakeOff(OBJ_tdst_GameObject *hero) {
     Vantor_fn_SetWeaponModifiers(hero, kAllWeapons, 0);
     Vantor_fn_StartModeBlend(hero, 0, kModeBlendTime, 0.0f);
 }
-void Jump(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &by) {
+void LeapsJump(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &by) {
     const MATH_tdst_Vector to = Plus(Position(hero), by);
     AI_EvalFunc_DYNJumpTo_C(hero, &to, kApex);
 }
 
 int32_t StateOf(OBJ_tdst_GameObject *actor) {
     int32_t state = 0;
-    ActorModel_fn_Dispatch2(g_refs.Object(R_CombatManager), &state, AIModel_Ref(actor));
+    ActorModel_fn_Dispatch2(g_leapsRefs.Object(R_CombatManager), &state, AIModel_Ref(actor));
     return state;
 }
 
@@ -109,11 +109,11 @@ int32_t StateOf(OBJ_tdst_GameObject *actor) {
 // with the zone flag 512 that the hero's flags keep otherwise, else a close target.
 OBJ_tdst_GameObject *MultiTarget(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
     if (S::mf_StickRawMagnitude(self) > C_StickDeadZone) {
-        const MATH_tdst_Vector direction = Turned(Sight(hero), -S::mf_StickAngle(self));
+        const MATH_tdst_Vector direction = LeapsTurned(Sight(hero), -S::mf_StickAngle(self));
         const int32_t zones = AI_EvalFunc_COLZoneFlagsGet_C(hero);
         AI_EvalFunc_COLZoneFlagsSetMask_C(hero, kSearchZone, 0);
         OBJ_tdst_GameObject *best = nullptr;
-        Actor_Manager_fno_GetBestActorForMultiTarget(g_refs.Object(R_ActorManager), &best, kEnemies, hero, nullptr,
+        Actor_Manager_fno_GetBestActorForMultiTarget(g_leapsRefs.Object(R_LeapsActorManager), &best, kLeapsEnemies, hero, nullptr,
                                                      &direction, kSearchCone, kSearchRange, kMultiTargetKind);
         AI_EvalFunc_COLZoneFlagsSetMask_C(hero, zones, ~zones);
         return best;
@@ -128,7 +128,7 @@ OBJ_tdst_GameObject *MultiTarget(OBJ_tdst_GameObject *hero, AI_tdst_Instance *se
 
 void Vantor_fn_StartWallingAttack(OBJ_tdst_GameObject *hero, int32_t quarter) {
     S::Procedure scope(hero);
-    g_refs.Refresh();
+    g_leapsRefs.Refresh();
     AI_tdst_Instance *self = Self();
     if (quarter < 1 || quarter > 4) {
         AIModel_Trace("Invalid quarter for walling attack");
@@ -136,25 +136,25 @@ void Vantor_fn_StartWallingAttack(OBJ_tdst_GameObject *hero, int32_t quarter) {
     }
     S::mi_WallAttackQuarter(self) = quarter - 1;
     TakeOff(hero);
-    AI_EvalFunc_DYNFlagsSetMask_C(hero, 0, kNoGroundProbe);
+    AI_EvalFunc_DYNFlagsSetMask_C(hero, 0, kLeapsNoGroundProbe);
     AI_EvalFunc_ACTActionSet_C(hero, S::mt_WallingActions(self, 0, quarter - 1));
     OBJ_tdst_GameObject *target = AIModel_ResolveRef(S::mo_CombatTarget(self));
-    Jump(hero, target ? Overshot(Minus(Position(target), Position(hero))) : MATH_tdst_Vector{0.0f, 0.0f, 0.0f});
+    LeapsJump(hero, target ? Overshot(Minus(Position(target), Position(hero))) : MATH_tdst_Vector{0.0f, 0.0f, 0.0f});
     S::mi_BhvClass(self) = kWallingClass;
     S::mi_BhvId(self) = kWallingEntry;
     S::mt_QueuedButtons(self, 0) = S::mt_QueuedButtons(self, 1) = -1;
     S::mv_FallStartPos(self) = Position(hero);
-    AI_EvalFunc_AITrackCurChange_C(g_refs.Function(R_WallingTrack));
+    AI_EvalFunc_AITrackCurChange_C(g_leapsRefs.Function(R_WallingTrack));
 }
 
 void Vantor_fn_bTryWallAttack(OBJ_tdst_GameObject *hero, int32_t *result) {
     S::Procedure scope(hero);
-    g_refs.Refresh();
+    g_leapsRefs.Refresh();
     AI_tdst_Instance *self = Self();
     *result = 0;
-    const int32_t *map = g_refs.Var<int32_t>(0);
+    const int32_t *map = g_leapsRefs.Var<int32_t>(0);
     if ((map && uint32_t(*map) == kNoWallAttackMap) || S::mi_StickQuadrant(self) == 0) return;
-    const MATH_tdst_Vector g = Turned(Sight(hero), -S::mf_StickAngle(self));
+    const MATH_tdst_Vector g = LeapsTurned(Sight(hero), -S::mf_StickAngle(self));
     const MATH_tdst_Vector from = Plus(Position(hero), {0.0f, 0.0f, kWallRayHeight});
     const MATH_tdst_Vector reach{g.x * kWallReach, g.y * kWallReach, g.z * kWallReach};
     if (!WorldRayObject(hero, from, reach) ||
@@ -173,25 +173,25 @@ void Vantor_fn_bTryWallAttack(OBJ_tdst_GameObject *hero, int32_t *result) {
     const int32_t quarter = S::mi_WallAttackQuarter(self) = S::mi_StickQuadrant(self) - 1;
     const MATH_tdst_Vector facing = quarter == 0   ? g
                                     : quarter == 1 ? MATH_tdst_Vector{-g.x, -g.y, -g.z}
-                                    : quarter == 2 ? Turned(g, -kHalfPi)
-                                                   : Turned(g, kHalfPi);
+                                    : quarter == 2 ? LeapsTurned(g, -kHalfPi)
+                                                   : LeapsTurned(g, kHalfPi);
     AI_EvalFunc_OBJRotationSet_C(hero, &facing, &C_Up);
-    AI_EvalFunc_DYNFlagsSetMask_C(hero, 0, kNoGroundProbe);
+    AI_EvalFunc_DYNFlagsSetMask_C(hero, 0, kLeapsNoGroundProbe);
     AI_EvalFunc_ACTActionSet_C(hero, S::mt_WallAttackActions(self, 0, quarter));
-    Jump(hero, Overshot(Minus(hit, from)));
+    LeapsJump(hero, Overshot(Minus(hit, from)));
     S::mv_FallStartPos(self) = Position(hero);
     S::mb_AttackButtonSeen(self) = 0;
     S::mb_AttackJump(self) = 0;
     S::mi_AttackStep(self) = 0;
     S::mi_BhvClass(self) = kWallClass;
     S::mi_BhvId(self) = kWallEntry;
-    AI_EvalFunc_AITrackCurChange_C(g_refs.Function(R_WallFinishTrack));
+    AI_EvalFunc_AITrackCurChange_C(g_leapsRefs.Function(R_WallFinishTrack));
     *result = 1;
 }
 
 void Vantor_fn_SelectMultiTarget(OBJ_tdst_GameObject *hero, int32_t *result) {
     S::Procedure scope(hero);
-    g_refs.Refresh();
+    g_leapsRefs.Refresh();
     AI_tdst_Instance *self = Self();
     *result = 0;
     OBJ_tdst_GameObject *target = MultiTarget(hero, self);
@@ -208,12 +208,12 @@ void Vantor_fn_SelectMultiTarget(OBJ_tdst_GameObject *hero, int32_t *result) {
     p.z = ground.z + kAboveGround;
 
     S::mv_PowerStartPos(self) = start;
-    if (OBJ_tdst_GameObject *registry = g_refs.Object(R_Registry)) IOList_fn_BreakAlongSegment(registry, &start, &p);
+    if (OBJ_tdst_GameObject *registry = g_leapsRefs.Object(R_Registry)) IOList_fn_BreakAlongSegment(registry, &start, &p);
     AI_EvalFunc_OBJPosSet_C(hero, &p);
     Face(hero, FlatDirection(p, at, sight));
     const MATH_tdst_Vector span = Minus(at, start);
     const float length = kGlowStretch * std::sqrt(span.x * span.x + span.y * span.y + span.z * span.z);
-    if (OBJ_tdst_GameObject *trail = g_refs.Object(R_Trail)) {
+    if (OBJ_tdst_GameObject *trail = g_leapsRefs.Object(R_Trail)) {
         const MATH_tdst_Vector behind = Plus(Plus(p, back, -kTrailBack), {0.0f, 0.0f, kTrailHeight});
         AI_EvalFunc_OBJPosSet_C(trail, &behind);
     }
@@ -242,8 +242,8 @@ void Vantor_fn_SelectMultiTarget(OBJ_tdst_GameObject *hero, int32_t *result) {
     AI_EvalFunc_GFXEffectIntSet_C(hero, S::mi_CombatPowerEffectKey(self), kEffectPhase,
                                   frozen ? kFrozenEffect : kStrikeEffect);
     int32_t delivered = 0;
-    ActorModel_fn_DeliverHurt(g_refs.Object(R_CombatManager), &delivered, AIModel_Ref(target), &hurt);
-    AI_EvalFunc_SNDCall_C(hero, kSoundGroup, g_refs.Value(R_StrikeSound));
-    AI_EvalFunc_ACTActionSet_C(hero, int32_t(uint32_t(frozen ? kFrozenStrike : kStrike) | kRestart));
+    ActorModel_fn_DeliverHurt(g_leapsRefs.Object(R_CombatManager), &delivered, AIModel_Ref(target), &hurt);
+    AI_EvalFunc_SNDCall_C(hero, kSoundGroup, g_leapsRefs.Value(R_StrikeSound));
+    AI_EvalFunc_ACTActionSet_C(hero, int32_t(uint32_t(frozen ? kFrozenStrike : kStrike) | kLeapsRestart));
     *result = 1;
 }

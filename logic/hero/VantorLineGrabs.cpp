@@ -34,7 +34,7 @@ using namespace Vantor;
 
 namespace {
 
-constexpr int32_t kSegment = 1;
+constexpr int32_t kLineGrabsSegment = 1;
 constexpr int32_t kColumnLines = 0x10, kPoleOrRope = 0x60, kPole = 32, kRope = 64, kContinuing = 112;
 constexpr int32_t kTouchReports = 0xc0, kGrabSurface = 8, kPoleSurface = 2, kPoleSurfaceReports = 0x2000;
 constexpr int32_t kHangClass = 7, kAirborneClass = 4, kAirborneAltClass = 5, kClimbClass = 9;
@@ -44,29 +44,29 @@ constexpr int32_t kPoleAirGrab = 248, kRopeAirGrab = 263, kPoleGroundGrab = 226,
 constexpr float kQuarterPi = 0.785398f, kThreeQuarterPi = 2.356194f;
 
 constexpr uint32_t kColumnTrack = 0x057cc848, kRopeTrack = 0xbb000024, kMarker = 0xbb0000dd, kPad = 0x320031fa;
-enum Ref { R_ColumnClimb, R_RopeHang, R_Marker, R_Pad, R_Count };
-RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{
+enum LineGrabsRef { R_ColumnClimb, R_RopeHang, R_Marker, R_Pad, R_LineGrabsCount };
+RefCache<R_LineGrabsCount> g_lineGrabsRefs(std::array<AIModel_tdst_Key, R_LineGrabsCount>{
     {{'\'', kColumnTrack}, {'\'', kRopeTrack}, {'(', kMarker}, {'(', kPad}}});
 
-float Dot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float Length(const MATH_tdst_Vector &v) { return std::sqrt(Dot(v, v)); }
-MATH_tdst_Vector Scaled(const MATH_tdst_Vector &v, float s) { return {v.x * s, v.y * s, v.z * s}; }
-MATH_tdst_Vector Unit(const MATH_tdst_Vector &v) {
-    const float n = Length(v);
-    return n > 0.0f ? Scaled(v, 1.0f / n) : v;
+float LineGrabsDot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float LineGrabsLength(const MATH_tdst_Vector &v) { return std::sqrt(LineGrabsDot(v, v)); }
+MATH_tdst_Vector LineGrabsScaled(const MATH_tdst_Vector &v, float s) { return {v.x * s, v.y * s, v.z * s}; }
+MATH_tdst_Vector LineGrabsUnit(const MATH_tdst_Vector &v) {
+    const float n = LineGrabsLength(v);
+    return n > 0.0f ? LineGrabsScaled(v, 1.0f / n) : v;
 }
-MATH_tdst_Vector Horizontal(MATH_tdst_Vector v, const MATH_tdst_Vector &fallback) {
+MATH_tdst_Vector LineGrabsHorizontal(MATH_tdst_Vector v, const MATH_tdst_Vector &fallback) {
     v.z = 0.0f;
     if (AI_EvalFunc_MATHVecIsNull_C(&v)) return fallback;
     AI_EvalFunc_MATHVecHorizNormalize_C(&v);
     return v;
 }
-void Mark(const MATH_tdst_Vector &at) {
-    if (OBJ_tdst_GameObject *marker = g_refs.Object(R_Marker)) AI_EvalFunc_OBJPosSet_C(marker, &at);
+void LineGrabsMark(const MATH_tdst_Vector &at) {
+    if (OBJ_tdst_GameObject *marker = g_lineGrabsRefs.Object(R_Marker)) AI_EvalFunc_OBJPosSet_C(marker, &at);
 }
 // The short shake of a grab made in the air.
 void PadShake() {
-    if (OBJ_tdst_GameObject *pad = g_refs.Object(R_Pad)) LevelEvent_fn_PushTimedEvent(pad, 1, 0.1f, 140.0f, 140.0f);
+    if (OBJ_tdst_GameObject *pad = g_lineGrabsRefs.Object(R_Pad)) LevelEvent_fn_PushTimedEvent(pad, 1, 0.1f, 140.0f, 140.0f);
 }
 bool JumpHeld(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
     int32_t down = 0;
@@ -86,8 +86,8 @@ Upright Raise(OBJ_tdst_GameObject *hero, int32_t set, int32_t index) {
     AI_EvalFunc_COLLineEvtPointGet_C(set, index, 1, &u.top);
     const MATH_tdst_Vector position = Position(hero);
     AI_EvalFunc_COLLineEvtClosestPointGet_C(set, index, &position, &u.closest);
-    u.length = Length(Minus(u.top, u.bottom));
-    u.up = Unit(Minus(u.top, u.bottom));
+    u.length = LineGrabsLength(Minus(u.top, u.bottom));
+    u.up = LineGrabsUnit(Minus(u.top, u.bottom));
     return u;
 }
 // Fills set 0 with the lines around the point 0.8 m above the hero.
@@ -129,7 +129,7 @@ void Vantor_fn_bTryGrabColumnInFront(OBJ_tdst_GameObject *hero, int32_t *out) {
 
 void Vantor_fn_bTryGrabColumn(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set) {
     S::Procedure scope(hero);
-    g_refs.Refresh();
+    g_lineGrabsRefs.Refresh();
     AI_tdst_Instance *self = Self();
     *out = 0;
     if (AI_EvalFunc_COLReportFindBySurfaceFlags_C(hero, kTouchReports, kGrabSurface) != -1) {
@@ -140,7 +140,7 @@ void Vantor_fn_bTryGrabColumn(OBJ_tdst_GameObject *hero, int32_t *out, int32_t s
     }
     if (AI_EvalFunc_COLLineEvtCountGet_C(set) == 0) return;
     const MATH_tdst_Vector position = Position(hero), sight = Sight(hero);
-    const int32_t k = AI_EvalFunc_COLLineEvtNearestGet_C(set, &position, kSegment, kColumnLines);
+    const int32_t k = AI_EvalFunc_COLLineEvtNearestGet_C(set, &position, kLineGrabsSegment, kColumnLines);
     if (k < 0) return;
     OBJ_tdst_GameObject *column = AI_EvalFunc_COLLineEvtOwnerGet_C(set, k);
     const int32_t behaviourClass = S::mi_BhvClass(self);
@@ -150,15 +150,15 @@ void Vantor_fn_bTryGrabColumn(OBJ_tdst_GameObject *hero, int32_t *out, int32_t s
     OBJ_tdst_GameObject *seen = WorldRayObject(hero, Plus(position, C_Up, 1.0f), Minus(Plus(c, C_Up, 0.2f),
                                                                                         Plus(position, C_Up, 1.0f)));
     if (seen && seen != column) return;
-    float height = std::round(Length(Minus(u.bottom, c)) / 0.5f) * 0.5f;
+    float height = std::round(LineGrabsLength(Minus(u.bottom, c)) / 0.5f) * 0.5f;
     MATH_tdst_Vector side;
     AI_EvalFunc_COLLineEvtUpGet_C(set, k, &side);
-    side = Horizontal(side, side);
-    const MATH_tdst_Vector toColumn = Horizontal(Minus(c, position), sight);
-    const bool inFront = Dot(toColumn, sight) >= 0.0f;
-    if (Dot(side, toColumn) > 0.0f) side = Scaled(side, -1.0f);
+    side = LineGrabsHorizontal(side, side);
+    const MATH_tdst_Vector toColumn = LineGrabsHorizontal(Minus(c, position), sight);
+    const bool inFront = LineGrabsDot(toColumn, sight) >= 0.0f;
+    if (LineGrabsDot(side, toColumn) > 0.0f) side = LineGrabsScaled(side, -1.0f);
     const bool nearTop = height > u.length - 2.0f, nearBottom = height <= 0.5f;
-    MATH_tdst_Vector facing = Scaled(side, -1.0f);
+    MATH_tdst_Vector facing = LineGrabsScaled(side, -1.0f);
     int32_t action = kColumnGrab;
     float time = 0.1f;
     bool shake = false;
@@ -167,11 +167,11 @@ void Vantor_fn_bTryGrabColumn(OBJ_tdst_GameObject *hero, int32_t *out, int32_t s
         MATH_tdst_Vector stick, up = C_Up;
         AI_EvalFunc_MATHVecRotate_C(&sight, &up, -S::mf_StickAngle(self), &stick);
         const float off = AI_EvalFunc_MATHVecAngleAbs_C(&sight, &facing);
-        if (Dot(stick, toColumn) < 0.0f || (off > kQuarterPi && off < kThreeQuarterPi) ||
-            Length(Minus(c, position)) >= 1.0f)
+        if (LineGrabsDot(stick, toColumn) < 0.0f || (off > kQuarterPi && off < kThreeQuarterPi) ||
+            LineGrabsLength(Minus(c, position)) >= 1.0f)
             return;
-        facing = Scaled(facing, Dot(sight, facing));
-        side = Scaled(facing, -1.0f);
+        facing = LineGrabsScaled(facing, LineGrabsDot(sight, facing));
+        side = LineGrabsScaled(facing, -1.0f);
         if (S::mi_HangEntryEndAction(self) == 152) height += 0.5f;
     } else if (behaviourClass == kAirborneClass || behaviourClass == kAirborneAltClass) {
         shake = true;
@@ -183,9 +183,9 @@ void Vantor_fn_bTryGrabColumn(OBJ_tdst_GameObject *hero, int32_t *out, int32_t s
                 action = kColumnGrabLow;
             }
             Vantor_fn_vGetFreeGrabSide(hero, &side, &c, &side, &u.up);
-            facing = Scaled(side, -1.0f);
+            facing = LineGrabsScaled(side, -1.0f);
         } else if (nearTop) {
-            const MATH_tdst_Vector down = Scaled(u.up, -2.0f);
+            const MATH_tdst_Vector down = LineGrabsScaled(u.up, -2.0f);
             const bool nearFree = !WorldRayHits(hero, Plus(u.top, side, 0.5f), down);
             const bool farFree = !WorldRayHits(hero, Plus(u.top, side, -0.5f), down);
             const float topItem = AI_EvalFunc_ACTActionItemDurationGet_C(hero, kColumnTopGrab, 0);
@@ -194,12 +194,12 @@ void Vantor_fn_bTryGrabColumn(OBJ_tdst_GameObject *hero, int32_t *out, int32_t s
                 time = 0.2f;
             } else if (inFront && farFree) {
                 height = u.length - 0.5f;
-                side = Scaled(side, -1.0f);
+                side = LineGrabsScaled(side, -1.0f);
                 action = kColumnTopGrab;
                 time = topItem;
             } else if (!inFront && nearFree) {
                 height = u.length - 0.5f;
-                facing = Scaled(facing, -1.0f);
+                facing = LineGrabsScaled(facing, -1.0f);
                 action = kColumnTopGrab;
                 time = topItem;
             } else {
@@ -208,10 +208,10 @@ void Vantor_fn_bTryGrabColumn(OBJ_tdst_GameObject *hero, int32_t *out, int32_t s
             }
         } else {
             Vantor_fn_vGetFreeGrabSide(hero, &side, &c, &side, &u.up);
-            facing = Scaled(side, -1.0f);
+            facing = LineGrabsScaled(side, -1.0f);
         }
     } else {
-        const float ahead = Dot(toColumn, sight);
+        const float ahead = LineGrabsDot(toColumn, sight);
         if (JumpHeld(hero, self)) {
             if (ahead < 0.173648f) return;
         } else if (S::mf_StickMagnitude(self) < C_StickDeadZone || ahead < 0.707107f ||
@@ -220,12 +220,12 @@ void Vantor_fn_bTryGrabColumn(OBJ_tdst_GameObject *hero, int32_t *out, int32_t s
         }
         if (nearTop) {
             height = u.length - 0.5f;
-            side = Scaled(side, -1.0f);
+            side = LineGrabsScaled(side, -1.0f);
             action = kColumnTopGrab;
         } else {
-            Mark(c);
+            LineGrabsMark(c);
             Vantor_fn_vGetFreeGrabSide(hero, &side, &c, &side, &u.up);
-            facing = Scaled(side, -1.0f);
+            facing = LineGrabsScaled(side, -1.0f);
             action = kColumnGroundGrab;
         }
         time = AI_EvalFunc_ACTActionItemDurationGet_C(hero, action, 0);
@@ -236,7 +236,7 @@ void Vantor_fn_bTryGrabColumn(OBJ_tdst_GameObject *hero, int32_t *out, int32_t s
     S::mf_GrabLineLength(self) = u.length;
     const MATH_tdst_Vector place =
         Plus(Plus(u.bottom, u.up, height), side, AI_EvalFunc_COLLineEvtLengthGet_C(set, k) + 0.5f);
-    Mark(place);
+    LineGrabsMark(place);
     S::mo_RopeBone(self) = 0;
     S::mi_PoleCounter(self) = 0;
     S::mi_BhvClass(self) = kClimbClass;
@@ -246,13 +246,13 @@ void Vantor_fn_bTryGrabColumn(OBJ_tdst_GameObject *hero, int32_t *out, int32_t s
     SNDITF_SetSoundParamValue(hero, AI_EvalFunc_COLLineEvtValueGet_C(set, k));
     Vantor_fn_LeaveAction222(hero);
     Vantor_fn_SetTargetOffset(hero, &c);
-    CarryOnto(hero, place, facing, time, action, g_refs.Value(R_ColumnClimb));
+    CarryOnto(hero, place, facing, time, action, g_lineGrabsRefs.Value(R_ColumnClimb));
     *out = 1;
 }
 
 void Vantor_fn_bTryGrabPole(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set) {
     S::Procedure scope(hero);
-    g_refs.Refresh();
+    g_lineGrabsRefs.Refresh();
     AI_tdst_Instance *self = Self();
     *out = 0;
     const int32_t surface = AI_EvalFunc_COLReportFindBySurfaceFlags_C(hero, kTouchReports, kPoleSurface) != -1
@@ -269,7 +269,7 @@ void Vantor_fn_bTryGrabPole(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set
     }
     if (AI_EvalFunc_COLLineEvtCountGet_C(set) == 0) return;
     const MATH_tdst_Vector position = Position(hero), sight = Sight(hero);
-    const int32_t k = AI_EvalFunc_COLLineEvtNearestGet_C(set, &position, kSegment, kPoleOrRope);
+    const int32_t k = AI_EvalFunc_COLLineEvtNearestGet_C(set, &position, kLineGrabsSegment, kPoleOrRope);
     if (k < 0) return;
     OBJ_tdst_GameObject *linked = AIModel_ResolveRef(S::mo_LinkObject(self));
     OBJ_tdst_GameObject *held = AI_EvalFunc_COLLineEvtOwnerGet_C(set, k);
@@ -281,11 +281,11 @@ void Vantor_fn_bTryGrabPole(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set
         if (!held || held == linked) return;
     }
     const Upright u = Raise(hero, set, k);
-    float height = Length(Minus(u.bottom, u.closest));
+    float height = LineGrabsLength(Minus(u.bottom, u.closest));
     const bool nearTop = height > u.length - 2.0f && AI_EvalFunc_COLLineEvtNextGet_C(set, k, 1, kContinuing, 1) < 0;
     const bool nearBottom = height <= 0.5f && AI_EvalFunc_COLLineEvtNextGet_C(set, k, 1, kContinuing, 0) < 0;
-    const MATH_tdst_Vector toPole = Horizontal(Minus(u.closest, position), sight);
-    MATH_tdst_Vector facing = Unit(Minus(u.closest, position));
+    const MATH_tdst_Vector toPole = LineGrabsHorizontal(Minus(u.closest, position), sight);
+    MATH_tdst_Vector facing = LineGrabsUnit(Minus(u.closest, position));
     int32_t action;
     float time = 0.1f;
     const bool airborne = S::mi_BhvClass(self) == kAirborneClass;
@@ -298,7 +298,7 @@ void Vantor_fn_bTryGrabPole(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set
         }
         action = rope ? kRopeAirGrab : kPoleAirGrab;
     } else {
-        if (Dot(toPole, sight) < 0.707107f) return;
+        if (LineGrabsDot(toPole, sight) < 0.707107f) return;
         action = kPoleGroundGrab;
         if (nearTop)
             height = u.length - 0.5f;
@@ -334,12 +334,12 @@ void Vantor_fn_bTryGrabPole(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set
     }
     AI_EvalFunc_COLZoneFlagsSetMask_C(hero, 0, 512);
     SNDITF_SetSoundParamValue(hero, AI_EvalFunc_COLLineEvtValueGet_C(set, k));
-    Mark(place);
+    LineGrabsMark(place);
     Vantor_fn_LeaveAction222(hero);
     Vantor_fn_SetLineKindActions(hero, kind);
     Vantor_fn_SnapSword(hero, 0, 3);
     Vantor_fn_PlayRandomReactionTimed(hero, 2, 0, 2.0f);
     Vantor_fn_PlayRandomReaction(hero, 0, 0.5f);
-    CarryOnto(hero, place, facing, time, action, g_refs.Value(R_RopeHang));
+    CarryOnto(hero, place, facing, time, action, g_lineGrabsRefs.Value(R_RopeHang));
     *out = 1;
 }

@@ -22,24 +22,24 @@ using namespace Vantor;
 
 namespace {
 
-constexpr int32_t kSegment = 1;
-constexpr uint32_t kGrabLines = 0x4ff40f, kTwoSided = 0x4c1400, kAnyAngleJump = 0x81000;
+constexpr int32_t kLinesSegment = 1;
+constexpr uint32_t kLinesGrabLines = 0x4ff40f, kLinesTwoSided = 0x4c1400, kAnyAngleJump = 0x81000;
 constexpr uint32_t kUprightLine = 0x10, kLedgeLines = 0x9040f, kNoLedge = 0x5, kLowCatch = 0x3003;
-constexpr float kPi = 3.14159265f, kHalfPi = 1.5707964f, kOneDegree = 0.017453f;
+constexpr float kPi = 3.14159265f, kLinesHalfPi = 1.5707964f, kOneDegree = 0.017453f;
 constexpr float kMaxFacing = 1.047198f;
 constexpr uint32_t kMarkerA = 0xbb0000d9, kMarkerB = 0xbb0000da, kJumpMarker = 0xbb0000dd;
 
 RefCache<3> g_markers(std::array<AIModel_tdst_Key, 3>{{{'(', kMarkerA}, {'(', kMarkerB}, {'(', kJumpMarker}}});
 
-void Mark(int row, const MATH_tdst_Vector &at) {
+void LinesMark(int row, const MATH_tdst_Vector &at) {
     g_markers.Refresh();
     if (OBJ_tdst_GameObject *marker = g_markers.Object(row)) AI_EvalFunc_OBJPosSet_C(marker, &at);
 }
 
-float Dot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-MATH_tdst_Vector Scaled(const MATH_tdst_Vector &v, float s) { return {v.x * s, v.y * s, v.z * s}; }
-MATH_tdst_Vector Flat(const MATH_tdst_Vector &v) { return {v.x, v.y, 0.0f}; }
-bool IsSegment(int32_t set, int32_t i) { return AI_EvalFunc_COLLineEvtTypeGet_C(set, i) == kSegment; }
+float LinesDot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+MATH_tdst_Vector LinesScaled(const MATH_tdst_Vector &v, float s) { return {v.x * s, v.y * s, v.z * s}; }
+MATH_tdst_Vector LinesFlat(const MATH_tdst_Vector &v) { return {v.x, v.y, 0.0f}; }
+bool IsSegment(int32_t set, int32_t i) { return AI_EvalFunc_COLLineEvtTypeGet_C(set, i) == kLinesSegment; }
 MATH_tdst_Vector Closest(int32_t set, int32_t i, const MATH_tdst_Vector &to) {
     MATH_tdst_Vector c;
     AI_EvalFunc_COLLineEvtClosestPointGet_C(set, i, &to, &c);
@@ -48,7 +48,7 @@ MATH_tdst_Vector Closest(int32_t set, int32_t i, const MATH_tdst_Vector &to) {
 // The line's vector turned against the sight when the line may be taken from either side.
 MATH_tdst_Vector FacingVector(int32_t set, int32_t i, const MATH_tdst_Vector &sight) {
     MATH_tdst_Vector v = LineVector(set, i);
-    if ((Flags(set, i) & kTwoSided) && Dot(v, sight) > 0.0f) v = Scaled(v, -1.0f);
+    if ((Flags(set, i) & kLinesTwoSided) && LinesDot(v, sight) > 0.0f) v = LinesScaled(v, -1.0f);
     return v;
 }
 
@@ -80,13 +80,13 @@ int32_t HangTypeOf(uint32_t flags) {
 // ends; false when the planes give no point.
 bool JumpPointOnLine(const MATH_tdst_Vector &hero, const MATH_tdst_Vector &e0, const MATH_tdst_Vector &e1,
                      const MATH_tdst_Vector &v, MATH_tdst_Vector *out) {
-    const float vv = Dot(v, v);
+    const float vv = LinesDot(v, v);
     if (vv == 0.0f) return false;
-    const MATH_tdst_Vector p1 = Plus(hero, v, Dot(Minus(e0, hero), v) / vv);
+    const MATH_tdst_Vector p1 = Plus(hero, v, LinesDot(Minus(e0, hero), v) / vv);
     MATH_tdst_Vector along = Minus(e1, e0), normal;
     AI_EvalFunc_MATHVecCross_C(&along, &v, &normal);
     if (AI_EvalFunc_MATHFloatIsZero_C(normal.z)) return false;
-    const MATH_tdst_Vector p2{p1.x, p1.y, p1.z + Dot(Minus(e0, p1), normal) / normal.z};
+    const MATH_tdst_Vector p2{p1.x, p1.y, p1.z + LinesDot(Minus(e0, p1), normal) / normal.z};
     AI_EvalFunc_MATHSegClosestPointInset_C(&p2, &e0, &e1, 0.5f, out);
     return true;
 }
@@ -97,7 +97,7 @@ void fn_vScanForNearbyAutoOrientObject(OBJ_tdst_GameObject *hero, MATH_tdst_Vect
                                        const MATH_tdst_Vector *direction, float halfWidth, float range, float cone,
                                        int32_t filter) {
     S::Procedure scope(hero);
-    if (std::fabs(std::sqrt(Dot(*direction, *direction)) - 1.0f) > 0.0001f)
+    if (std::fabs(std::sqrt(LinesDot(*direction, *direction)) - 1.0f) > 0.0001f)
         AIModel_Trace("Vantor->fn_vScanForNearbyAutoOrientObject : v_ScanDirection is not normalized.");
     const MATH_tdst_Vector low{-halfWidth, -range, -5.0f}, high{halfWidth, 0.0f, 2.0f};
     const MATH_tdst_Vector position = Position(hero);
@@ -108,14 +108,14 @@ void fn_vScanForNearbyAutoOrientObject(OBJ_tdst_GameObject *hero, MATH_tdst_Vect
         const uint32_t flags = Flags(0, i);
         if (!IsSegment(0, i) || !(flags & uint32_t(filter))) continue;
         const MATH_tdst_Vector c = Closest(0, i, position);
-        Mark(0, c);
+        LinesMark(0, c);
         if (flags == kUprightLine) {
             // A column counts only where it rises 2 m above the nearest point.
             AI_EvalFunc_COLLineEvtOrientSet_C(0, i, &C_Up);
             if (End(0, i, 1).z - c.z < 2.0f) continue;
         }
         MATH_tdst_Vector to = Minus(c, position);
-        if (std::sqrt(Dot(to, to)) >= range) continue;
+        if (std::sqrt(LinesDot(to, to)) >= range) continue;
         const float angle = AI_EvalFunc_MATHVecAngleAbs_C(&to, direction);
         if (angle < bestAngle && angle < cone) {
             bestAngle = angle;
@@ -137,19 +137,19 @@ void Vantor_fn_vFindJumpHangPoint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *o
     AI_EvalFunc_COLLineEvtTestBoxLocal_C(hero, 0, &low, &high);
     for (int32_t i = 0; i < AI_EvalFunc_COLLineEvtCountGet_C(0); ++i) {
         const uint32_t flags = Flags(0, i);
-        if (!IsSegment(0, i) || !(flags & kGrabLines)) continue;
+        if (!IsSegment(0, i) || !(flags & kLinesGrabLines)) continue;
         const MATH_tdst_Vector v = FacingVector(0, i, sight);
-        const MATH_tdst_Vector back = Scaled(v, -1.0f);
+        const MATH_tdst_Vector back = LinesScaled(v, -1.0f);
         const float facing = AI_EvalFunc_MATHVecAngleAbs_C(&sight, &back);
         MATH_tdst_Vector t;
         if (!((flags & kAnyAngleJump) || facing < kMaxFacing) || !JumpPointOnLine(position, End(0, i, 0), End(0, i, 1), v, &t))
             continue;
-        Mark(2, t);
+        LinesMark(2, t);
         if (t.z < position.z + lowest || t.z > position.z + highest) continue;
-        MATH_tdst_Vector e = Flat(Minus(t, position));
-        float d = std::sqrt(Dot(e, e));
+        MATH_tdst_Vector e = LinesFlat(Minus(t, position));
+        float d = std::sqrt(LinesDot(e, e));
         const float angle = AI_EvalFunc_MATHVecIsNull_C(&e) ? 1.0f : AI_EvalFunc_MATHVecAngleAbs_C(&sight, &e);
-        if (angle > kHalfPi) d = -d;
+        if (angle > kLinesHalfPi) d = -d;
         if (CloseJumpOnly(AI_EvalFunc_COLLineEvtOwnerGet_C(0, i)) && t.z <= position.z + 2.75f &&
             (d < -0.5f || d > 0.7f))
             continue;
@@ -179,7 +179,7 @@ void Vantor_fn_iFindLineBelow(OBJ_tdst_GameObject *hero, int32_t *out) {
     }
     const MATH_tdst_Vector low{-0.1f, -0.7f, -9.5f}, high{0.1f, 0.5f, 0.5f};
     AI_EvalFunc_COLLineEvtTestBoxLocal_C(hero, 0, &low, &high);
-    const MATH_tdst_Vector back = Scaled(sight, -1.0f);
+    const MATH_tdst_Vector back = LinesScaled(sight, -1.0f);
     MATH_tdst_Vector best = C_NoPositionVector;
     bool found = false;
     int32_t result = 0;
@@ -191,19 +191,19 @@ void Vantor_fn_iFindLineBelow(OBJ_tdst_GameObject *hero, int32_t *out) {
         Vantor_fn_vLinePlaneCrossing(hero, &p, &position, &side, &e0, &e1);
         if (AIModel_VecEqual(&p, &C_NoPositionVector)) continue;
         if (!(p.z < position.z + 0.5f) || position.z - p.z > dropLimit || (found && !(p.z > best.z))) continue;
-        const MATH_tdst_Vector facing = (flags & kTwoSided) ? back : LineVector(0, i);
-        if (!(Dot(back, facing) > 0.0f)) continue;
+        const MATH_tdst_Vector facing = (flags & kLinesTwoSided) ? back : LineVector(0, i);
+        if (!(LinesDot(back, facing) > 0.0f)) continue;
         const MATH_tdst_Vector to = Minus(p, position);
         MATH_tdst_Vector local;
         AI_EvalFunc_MATHVecToLocal_C(hero, &to, &local);
-        Mark(2, local);
+        LinesMark(2, local);
         const float lower = (flags & kLowCatch) ? -0.7f : -0.3f;
         if (local.y < lower || local.y > 0.3f) continue;
         best = p;
         found = true;
         result = int32_t(flags);
     }
-    if (found) Mark(2, best);
+    if (found) LinesMark(2, best);
     S::mv_JumpTarget(self) = best;
     *out = result;
 }
@@ -213,11 +213,11 @@ void Vantor_fn_iGetCornerLine(OBJ_tdst_GameObject *hero, int32_t *out, int32_t s
     *out = -1;
     const MATH_tdst_Vector corner = End(set, line, 1);
     uint32_t indices[10];
-    const int32_t count = AI_EvalFunc_COLLineEvtClosestFind_C(set, &corner, 0.2f, kSegment, int32_t(kGrabLines),
+    const int32_t count = AI_EvalFunc_COLLineEvtClosestFind_C(set, &corner, 0.2f, kLinesSegment, int32_t(kLinesGrabLines),
                                                               indices, 10);
     if (count < 2) return;
-    const MATH_tdst_Vector d = Flat(Minus(End(set, line, 0), corner));
-    const MATH_tdst_Vector back = Scaled(Sight(hero), -1.0f);
+    const MATH_tdst_Vector d = LinesFlat(Minus(End(set, line, 0), corner));
+    const MATH_tdst_Vector back = LinesScaled(Sight(hero), -1.0f);
     MATH_tdst_Vector up = C_Up;
     float bestCost = 2.0f * kPi;
     for (int32_t k = 0; k < count; ++k) {
@@ -225,9 +225,9 @@ void Vantor_fn_iGetCornerLine(OBJ_tdst_GameObject *hero, int32_t *out, int32_t s
         if (l == line) continue;
         AI_EvalFunc_COLLineEvtChainOrient_C(set, l, line);
         const MATH_tdst_Vector a = End(set, l, 0), b = End(set, l, 1);
-        const MATH_tdst_Vector w = Flat(Minus(b, a));
-        Mark(0, a);
-        Mark(1, b);
+        const MATH_tdst_Vector w = LinesFlat(Minus(b, a));
+        LinesMark(0, a);
+        LinesMark(1, b);
         const float a1 = AI_EvalFunc_MATHVecAngle_C(&d, &w, &up);
         const float a2 = AI_EvalFunc_MATHVecAngle_C(&d, &back, &up);
         // The turn the same way as the hero's back costs its angle, the other way round the rest of the circle.
@@ -243,22 +243,22 @@ void Vantor_fn_vGetLedgeHangTarget(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *
     S::Procedure scope(hero);
     *out = {0.0f, 0.0f, 0.0f};
     const MATH_tdst_Vector position = Position(hero), sight = Sight(hero);
-    MATH_tdst_Vector ahead = Flat(sight);
+    MATH_tdst_Vector ahead = LinesFlat(sight);
     AI_EvalFunc_MATHVecHorizNormalize_C(&ahead);
     const MATH_tdst_Vector origin = Plus(position, {0.0f, 0.0f, -5.0f});
-    const MATH_tdst_Vector along = Scaled(ahead, reach), height{0.0f, 0.0f, 9.0f};
+    const MATH_tdst_Vector along = LinesScaled(ahead, reach), height{0.0f, 0.0f, 9.0f};
     AI_EvalFunc_COLLineEvtTestRect_C(hero, 0, &origin, &along, &height);
-    const int32_t i = AI_EvalFunc_COLLineEvtNearestGet_C(0, &position, kSegment, int32_t(kLedgeLines));
+    const int32_t i = AI_EvalFunc_COLLineEvtNearestGet_C(0, &position, kLinesSegment, int32_t(kLedgeLines));
     if (i < 0 || (Flags(0, i) & kNoLedge)) return;
     const MATH_tdst_Vector v = FacingVector(0, i, sight);
-    if (Dot(v, sight) < 0.0f) *out = Plus(Plus(Closest(0, i, position), v, 0.3f), {0.0f, 0.0f, -2.0f});
+    if (LinesDot(v, sight) < 0.0f) *out = Plus(Plus(Closest(0, i, position), v, 0.3f), {0.0f, 0.0f, -2.0f});
 }
 
 void Vantor_fn_vGetCornerPoint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out, const MATH_tdst_Vector *a0,
                                const MATH_tdst_Vector *a1, const MATH_tdst_Vector *b0, const MATH_tdst_Vector *b1,
                                const MATH_tdst_Vector *point, const MATH_tdst_Vector *side, float offset) {
     S::Procedure scope(hero);
-    MATH_tdst_Vector u = Flat(Minus(*a1, *a0)), w = Flat(Minus(*b1, *b0));
+    MATH_tdst_Vector u = LinesFlat(Minus(*a1, *a0)), w = LinesFlat(Minus(*b1, *b0));
     const float angle = AI_EvalFunc_MATHVecAngleAbs_C(&u, &w);
     // Lines running the same way or opposite ways meet nowhere: the end of line A stands for the corner.
     if (angle < kOneDegree || angle > kPi - kOneDegree) {
@@ -266,10 +266,10 @@ void Vantor_fn_vGetCornerPoint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out,
         return;
     }
     MATH_tdst_Vector up = C_Up, normal, crossing = *point;
-    AI_EvalFunc_MATHVecRotate_C(&w, &up, kHalfPi, &normal);
+    AI_EvalFunc_MATHVecRotate_C(&w, &up, kLinesHalfPi, &normal);
     AI_EvalFunc_MATHLinePlaneIntersect_C(point, b0, &normal, &u, &crossing);
     AI_EvalFunc_MATHVecNormalize_C(&u, &u);
-    crossing = Plus(crossing, u, Dot(w, *side) > 0.0f ? -offset : offset);
+    crossing = Plus(crossing, u, LinesDot(w, *side) > 0.0f ? -offset : offset);
     AI_EvalFunc_MATHPointToLineVec_C(&crossing, a0, a1, out);
 }
 
@@ -278,7 +278,7 @@ void Vantor_fn_oGetLineOwnerAtJumpTarget(OBJ_tdst_GameObject *hero, OBJ_tdst_Gam
     *owner = nullptr;
     const MATH_tdst_Vector target = S::mv_JumpTarget(Self());
     AI_EvalFunc_COLLineEvtTest_C(hero, 0, &target, 0.2f);
-    const int32_t i = AI_EvalFunc_COLLineEvtNearestGet_C(0, &target, kSegment, int32_t(kGrabLines));
+    const int32_t i = AI_EvalFunc_COLLineEvtNearestGet_C(0, &target, kLinesSegment, int32_t(kLinesGrabLines));
     if (i < 0) return;
     const MATH_tdst_Vector c = Closest(0, i, target);
     if (std::fabs(c.x - target.x) <= 0.1f && std::fabs(c.y - target.y) <= 0.1f && std::fabs(c.z - target.z) <= 0.1f)

@@ -50,24 +50,24 @@ using namespace Vantor;
 
 namespace {
 
-constexpr int Done = AIModel_C_TrackDone;
+constexpr int MovementDone = AIModel_C_TrackDone;
 
 // Classes, postures and the actions this behaviour plays.
 constexpr int32_t kWait = 0, kWalk = 1, kRun = 2, kUndecided = -2;
 constexpr int32_t kPlain = 0, kSword = 1, kWater = 2;
-constexpr int32_t kStand = 1, kStandSwordInWater = 2, kQuickUTurn = 14, kRoll = 42, kStandingJump = 48;
+constexpr int32_t kMovementStand = 1, kStandSwordInWater = 2, kQuickUTurn = 14, kRoll = 42, kStandingJump = 48;
 constexpr int32_t kLongJump = 54, kLowHangJump = 121, kHighHangJump = 150;
 constexpr int32_t kSheathe = 437, kSheatheForHang = 438, kDraw = 440, kEnterCombat = 450;
 constexpr int32_t kWalkingStopAction = 9;
 
-// Buttons of the hero's pad.
-constexpr int32_t kJumpButton = 0, kDropButton = 1, kSwordButton = 2, kSecondButton = 3, kUseButton = 5;
+// MovementButtons of the hero's pad.
+constexpr int32_t kMovementJumpButton = 0, kDropButton = 1, kMovementSwordButton = 2, kMovementSecondButton = 3, kUseButton = 5;
 
 // Report kinds.
-constexpr int32_t kGroundReports = 64, kWallReports = 128, kPushReports = 0x100000, kBoxKinds = 192;
+constexpr int32_t kMovementGroundReports = 64, kMovementWallReports = 128, kPushReports = 0x100000, kBoxKinds = 192;
 constexpr int32_t kSlidingWalls = 0x220;
 
-constexpr float kPi = 3.14159265f, kHalfPi = 1.570796f;
+constexpr float kMovementPi = 3.14159265f, kMovementHalfPi = 1.570796f;
 constexpr float kUTurnAngle = 2.181662f, kUTurnRunSpeed = 3.3f, kQuickUTurnGap = 0.7f;
 constexpr float kWallPushAngle = 0.785398f, kWallWalk = 1.0f, kWallStop = 2.0f;
 constexpr float kArrival = 0.4f, kScriptedInput = 0.7f, kScriptedTurn = 0.3f;
@@ -75,7 +75,7 @@ constexpr float kRunRate = 12.0f, kRunRateMax = 16.0f, kSlopeLimit = 0.523599f;
 constexpr float kLeanDeadZone = 0.174533f;
 constexpr float kWeaponToggleGap = 0.2f;
 constexpr float kCombatRadius = 15.0f, kTargetRange = 6.0f;
-constexpr int32_t kEnemies = 1;
+constexpr int32_t kMovementEnemies = 1;
 constexpr uint32_t kNoSwordMap = 0x0b0044c9;
 
 // Scripted-walk arrival flags.
@@ -83,25 +83,25 @@ constexpr int32_t kArriveOrient = 1, kArriveClearTrack = 2, kArrivePlace = 8, kA
 
 // The jump's searches.
 constexpr float kScanAngle = 0.523599f;
-constexpr uint32_t kJumpMarker = 0xbb0000dd, kSplash = 0x33000d47, kApproachWall = 0x33000f20;
+constexpr uint32_t kMovementJumpMarker = 0xbb0000dd, kSplash = 0x33000d47, kApproachWall = 0x33000f20;
 constexpr uint32_t kEndScriptedWalk = Vantor_RowKey(414);
 constexpr int32_t kClimbLines = 0x40103, kWallLines = 0x40101;
 constexpr int32_t kRollZoneMode = 4;
 constexpr int32_t kDirtLevels[] = {2, 0, 1, 4, 3, 5};
 constexpr float kCleaning = 50.0f;
 
-enum Ref {
+enum MovementRef {
     R_JumpMarker,
-    R_ActorManager,
-    R_CombatManager,
+    R_MovementActorManager,
+    R_MovementCombatManager,
     R_Global,
-    R_GlobalState,
+    R_MovementGlobalState,
     R_Splash,
     R_ApproachWall,
     R_EndScriptedWalk,
-    R_Count
+    R_MovementCount
 };
-RefCache<R_Count, 2> g_refs(std::array<AIModel_tdst_Key, R_Count>{{{'(', kJumpMarker},
+RefCache<R_MovementCount, 2> g_movementRefs(std::array<AIModel_tdst_Key, R_MovementCount>{{{'(', kMovementJumpMarker},
                                                                    {'(', 0x080003b6},
                                                                    {'(', 0x08002717},
                                                                    {'(', AIModel_C_Key_Global},
@@ -109,28 +109,28 @@ RefCache<R_Count, 2> g_refs(std::array<AIModel_tdst_Key, R_Count>{{{'(', kJumpMa
                                                                    {'(', kSplash},
                                                                    {'\'', kApproachWall},
                                                                    {'\'', kEndScriptedWalk}}},
-                            {{{R_Global, GlobalLayout::mi_InputWait}, {R_GlobalState, GlobalStateLayout::mi_CurrentMap}}});
+                            {{{R_Global, GlobalLayout::mi_InputWait}, {R_MovementGlobalState, GlobalStateLayout::mi_CurrentMap}}});
 
-bool IsZero(const MATH_tdst_Vector &v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
-float Clamp(float x, float lo, float hi) { return x < lo ? lo : x > hi ? hi : x; }
-float Lerp(float a, float b, float t) { return AI_EvalFunc_MATHLerp_C(a, b, t); }
+bool MovementIsZero(const MATH_tdst_Vector &v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+float MovementClamp(float x, float lo, float hi) { return x < lo ? lo : x > hi ? hi : x; }
+float MovementLerp(float a, float b, float t) { return AI_EvalFunc_MATHLerp_C(a, b, t); }
 
 // What one frame of the behaviour works with.
-struct Frame {
+struct MovementFrame {
     OBJ_tdst_GameObject *hero;
     AI_tdst_Instance *self;
     float dt, now;
     MATH_tdst_Vector position, sight;
 };
 
-bool Pressed(const Frame &f, int32_t button) {
+bool MovementPressed(const MovementFrame &f, int32_t button) {
     int32_t out = 0;
     Vantor_fn_bJoyButton(f.hero, &out, S::mi_PadIndex(f.self), button);
     return out != 0;
 }
 
 // The movement action of the class in the posture (nothing for values outside the table).
-void PlayMove(const Frame &f, int32_t moveClass, int32_t posture, int32_t item = C_NoAction, int32_t v1 = 0,
+void PlayMove(const MovementFrame &f, int32_t moveClass, int32_t posture, int32_t item = C_NoAction, int32_t v1 = 0,
               int32_t v2 = 0) {
     if (moveClass < 0 || moveClass > 2 || posture < 0 || posture > 2) return;
     const int32_t action = S::mt_MoveActions(f.self, moveClass, posture);
@@ -140,13 +140,13 @@ void PlayMove(const Frame &f, int32_t moveClass, int32_t posture, int32_t item =
         AI_EvalFunc_ACTActionSetEx_C(f.hero, action, uint16_t(item), uint8_t(v1), uint8_t(v2));
 }
 
-void Sheathe(const Frame &f, int32_t action = kSheathe) { AI_EvalFunc_ACTPlayerActionSet_C(f.hero, action); }
+void Sheathe(const MovementFrame &f, int32_t action = kSheathe) { AI_EvalFunc_ACTPlayerActionSet_C(f.hero, action); }
 
-int32_t PostureNow(const Frame &f) {
+int32_t PostureNow(const MovementFrame &f) {
     return S::mb_InWater(f.self) ? kWater : S::mb_WeaponDrawn(f.self) ? kSword : kPlain;
 }
 
-MATH_tdst_Vector Flat(MATH_tdst_Vector v, const MATH_tdst_Vector &fallback) {
+MATH_tdst_Vector MovementFlat(MATH_tdst_Vector v, const MATH_tdst_Vector &fallback) {
     v.z = 0.0f;
     if (AI_EvalFunc_MATHVecIsNull_C(&v)) return fallback;
     AI_EvalFunc_MATHVecHorizNormalize_C(&v);
@@ -158,7 +158,7 @@ float TurnAngle(const MATH_tdst_Vector &from, const MATH_tdst_Vector &to) {
     return AI_EvalFunc_MATHVecAngle_C(&from, &to, &up);
 }
 
-MATH_tdst_Vector Turned(const MATH_tdst_Vector &v, float angle) {
+MATH_tdst_Vector MovementTurned(const MATH_tdst_Vector &v, float angle) {
     MATH_tdst_Vector up = C_Up, out;
     AI_EvalFunc_MATHVecRotate_C(&v, &up, angle, &out);
     return out;
@@ -167,36 +167,36 @@ MATH_tdst_Vector Turned(const MATH_tdst_Vector &v, float angle) {
 void SetSpeed(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &speed) { AI_EvalFunc_DYNSpeedSet_C(hero, &speed); }
 
 // Ends the scripted walk: those who started it wait for mb_MoveToDone.
-void EndScriptedWalk(const Frame &f) {
+void EndScriptedWalk(const MovementFrame &f) {
     S::mb_MoveToActive(f.self) = 0;
     S::mb_MoveToDone(f.self) = 1;
     S::mo_LinkObject(f.self) = 0;
 }
 
-// Step 4: a touching pusher turns the hero away along its own axis.
-void PushedAside(const Frame &f) {
+// MovementStep 4: a touching pusher turns the hero away along its own axis.
+void PushedAside(const MovementFrame &f) {
     OBJ_tdst_GameObject *other = AI_EvalFunc_COLReportOtherGet_C(f.hero, kPushReports);
     if (!other) return;
     MATH_tdst_Vector axis;
     AI_EvalFunc_OBJSightGet_C(other, &axis);
     axis = {-axis.x, -axis.y, -axis.z};
-    const MATH_tdst_Vector d = Flat(Minus(Position(other), f.position), axis);
+    const MATH_tdst_Vector d = MovementFlat(Minus(Position(other), f.position), axis);
     const float s = AI_EvalFunc_MATHSign_C(-(axis.x * d.x + axis.y * d.y));
     MATH_tdst_Vector speed;
     AI_EvalFunc_DYNSpeedGet_C(f.hero, &speed);
     SetSpeed(f.hero, Plus(speed, axis, s));
 }
 
-// Step 7.2: walks to mo_LinkObject; true when the frame ends.
-bool ScriptedWalk(const Frame &f) {
+// MovementStep 7.2: walks to mo_LinkObject; true when the frame ends.
+bool ScriptedWalk(const MovementFrame &f) {
     OBJ_tdst_GameObject *target = AIModel_ResolveRef(S::mo_LinkObject(f.self));
     if (!target) {
         EndScriptedWalk(f);
         return true;
     }
     const MATH_tdst_Vector to = Minus(Position(target), f.position);
-    S::mv_WantedDir(f.self) = Flat(to, f.sight);
-    if (AI_EvalFunc_COLReportExists_C(f.hero, kWallReports)) {
+    S::mv_WantedDir(f.self) = MovementFlat(to, f.sight);
+    if (AI_EvalFunc_COLReportExists_C(f.hero, kMovementWallReports)) {
         int32_t pushed = 0;
         Vantor_fn_PushBoxes(f.hero, &pushed, kBoxKinds);
     }
@@ -222,7 +222,7 @@ bool ScriptedWalk(const Frame &f) {
         }
         S::mi_PrevMoveClass(f.self) = kWait;
         S::mi_MoveClass(f.self) = kWait;
-        AI_EvalFunc_ACTActionSet_C(f.hero, kStand);
+        AI_EvalFunc_ACTActionSet_C(f.hero, kMovementStand);
         SetSpeed(f.hero, {0.0f, 0.0f, 0.0f});
         if (flags & kArriveClearTrack) AI_EvalFunc_AITrackCurChange_C(nullptr);
         return true;
@@ -230,13 +230,13 @@ bool ScriptedWalk(const Frame &f) {
     // Brought onto the target and turned to its facing before the walk's end behaviour.
     Vantor_fn_SetNbBhv_OrientToObjectTransitions(f.hero, 1);
     Vantor_fn_TransitionToBhv_OrientToObject(f.hero, 0, &place, &facing, &C_Up, kScriptedTurn, C_NoAction, 0,
-                                             g_refs.Value(R_EndScriptedWalk), C_NoAction);
+                                             g_movementRefs.Value(R_EndScriptedWalk), C_NoAction);
     Vantor_fn_StartOrientToTarget(f.hero, 0, 0);
     return true;
 }
 
-// Step 7: the wanted direction; true when the frame ends.
-bool WantedDirection(const Frame &f) {
+// MovementStep 7: the wanted direction; true when the frame ends.
+bool WantedDirection(const MovementFrame &f) {
     if (S::mb_MoveToActive(f.self)) return ScriptedWalk(f);
     AI_tdst_Instance *self = f.self;
     if (!S::mb_StickFrameHeld(self) && S::mf_StickSteerBlend(self) < 1.0f)
@@ -244,8 +244,8 @@ bool WantedDirection(const Frame &f) {
     if (S::mf_StickMagnitude(self) > C_StickDeadZone) {
         if (!S::mb_StickFrameHeld(self)) {
             const MATH_tdst_Vector wanted =
-                Turned(f.sight, -(S::mf_StickAngleFiltered(self) * S::mf_StickSteerBlend(self)));
-            S::mv_WantedDir(self) = Flat(wanted, f.sight);
+                MovementTurned(f.sight, -(S::mf_StickAngleFiltered(self) * S::mf_StickSteerBlend(self)));
+            S::mv_WantedDir(self) = MovementFlat(wanted, f.sight);
         }
         S::mf_MoveInput(self) = S::mf_StickMagnitude(self);
     } else {
@@ -255,11 +255,11 @@ bool WantedDirection(const Frame &f) {
     return false;
 }
 
-// Step 10.1: a reversal of more than 125 degrees turns round at once.
-bool UTurn(const Frame &f) {
+// MovementStep 10.1: a reversal of more than 125 degrees turns round at once.
+bool UTurn(const MovementFrame &f) {
     AI_tdst_Instance *self = f.self;
     const MATH_tdst_Vector sight = S::mv_Sight(self), wanted = S::mv_WantedDir(self);
-    if (IsZero(sight) || IsZero(wanted) || std::fabs(TurnAngle(sight, wanted)) <= kUTurnAngle) return false;
+    if (MovementIsZero(sight) || MovementIsZero(wanted) || std::fabs(TurnAngle(sight, wanted)) <= kUTurnAngle) return false;
     S::mv_Sight(self) = wanted;
     int32_t &moveClass = S::mi_MoveClass(self);
     if (S::mb_UTurnReset(self)) {
@@ -281,17 +281,17 @@ bool UTurn(const Frame &f) {
     return true;
 }
 
-// Step 10.7: pushing into a wall slows the hero down; touching it at an angle slides along it.
-void AgainstWall(const Frame &f, int32_t &moveClass) {
+// MovementStep 10.7: pushing into a wall slows the hero down; touching it at an angle slides along it.
+void AgainstWall(const MovementFrame &f, int32_t &moveClass) {
     AI_tdst_Instance *self = f.self;
-    if (!AI_EvalFunc_COLReportExists_C(f.hero, kWallReports) ||
-        (AI_EvalFunc_COLReportSurfaceFlagsGet_C(f.hero, kWallReports) & kSlidingWalls))
+    if (!AI_EvalFunc_COLReportExists_C(f.hero, kMovementWallReports) ||
+        (AI_EvalFunc_COLReportSurfaceFlagsGet_C(f.hero, kMovementWallReports) & kSlidingWalls))
         return;
     MATH_tdst_Vector normal;
-    AI_EvalFunc_COLReportNormalAverage_C(f.hero, kWallReports, &normal);
-    normal = Flat(normal, {-f.sight.x, -f.sight.y, 0.0f});
+    AI_EvalFunc_COLReportNormalAverage_C(f.hero, kMovementWallReports, &normal);
+    normal = MovementFlat(normal, {-f.sight.x, -f.sight.y, 0.0f});
     const MATH_tdst_Vector into{-normal.x, -normal.y, 0.0f};
-    const MATH_tdst_Vector wanted = IsZero(S::mv_WantedDir(self)) ? f.sight : S::mv_WantedDir(self);
+    const MATH_tdst_Vector wanted = MovementIsZero(S::mv_WantedDir(self)) ? f.sight : S::mv_WantedDir(self);
     const float alpha = TurnAngle(into, wanted);
     if (std::fabs(alpha) < kWallPushAngle) {
         if (!S::mb_PushingWall(self)) {
@@ -306,11 +306,11 @@ void AgainstWall(const Frame &f, int32_t &moveClass) {
         return;
     }
     S::mb_PushingWall(self) = 0;
-    if (std::fabs(alpha) < kHalfPi) S::mv_WantedDir(self) = Turned(normal, -AI_EvalFunc_MATHSign_C(alpha) * kHalfPi);
+    if (std::fabs(alpha) < kMovementHalfPi) S::mv_WantedDir(self) = MovementTurned(normal, -AI_EvalFunc_MATHSign_C(alpha) * kMovementHalfPi);
 }
 
-// Step 10.11: the action of a new class.
-void ClassChange(const Frame &f, int32_t moveClass) {
+// MovementStep 10.11: the action of a new class.
+void ClassChange(const MovementFrame &f, int32_t moveClass) {
     AI_tdst_Instance *self = f.self;
     const int32_t previous = S::mi_PrevMoveClass(self);
     int32_t &posture = S::mi_Posture(self);
@@ -342,12 +342,12 @@ void ClassChange(const Frame &f, int32_t moveClass) {
     }
 }
 
-// Step 10.13: the class's own upkeep.
-void KeepClass(const Frame &f, int32_t moveClass) {
+// MovementStep 10.13: the class's own upkeep.
+void KeepClass(const MovementFrame &f, int32_t moveClass) {
     AI_tdst_Instance *self = f.self;
     if (moveClass == kWait) {
         if (!S::mb_ControlsEnabled(self)) {
-            if (AI_EvalFunc_ACTActionFinished_C(f.hero)) AI_EvalFunc_ACTActionSet_C(f.hero, int32_t(0x80000000u | kStand));
+            if (AI_EvalFunc_ACTActionFinished_C(f.hero)) AI_EvalFunc_ACTActionSet_C(f.hero, int32_t(0x80000000u | kMovementStand));
         } else {
             Vantor_fn_UpdateIdle(f.hero);
         }
@@ -358,11 +358,11 @@ void KeepClass(const Frame &f, int32_t moveClass) {
         float target = std::fmin(1.2f * (S::mf_MoveInput(self) - threshold) / (1.0f - threshold), 0.5f);
         if (S::mb_InWater(self)) target = 0.0f;
         float &blend = S::mf_WalkBlend(self);
-        const int32_t *inputWait = g_refs.Var<int32_t>(0);
+        const int32_t *inputWait = g_movementRefs.Var<int32_t>(0);
         if (!inputWait || *inputWait == 0)
-            blend = Lerp(blend, target, (blend > 0.5f ? 3.0f : 5.0f) * f.dt);
+            blend = MovementLerp(blend, target, (blend > 0.5f ? 3.0f : 5.0f) * f.dt);
         else
-            blend = Lerp(blend, 0.0f, 15.0f * f.dt);
+            blend = MovementLerp(blend, 0.0f, 15.0f * f.dt);
         AI_EvalFunc_ANIChannelWeightSet_C(f.hero, 1, std::fmin(2.0f * blend, 1.0f));
         AI_EvalFunc_ANIPlayerFlagSet_C(f.hero, 1);
         AI_EvalFunc_ANIPlayerRateSet_C(f.hero, 0, 20.0f + 55.0f * blend);
@@ -371,27 +371,27 @@ void KeepClass(const Frame &f, int32_t moveClass) {
         const int32_t action = S::mi_CurrentAction(self);
         if (action == 4 || action == 5) {
             float slope = 0.0f;
-            if (AI_EvalFunc_COLReportExists_C(f.hero, kGroundReports)) {
+            if (AI_EvalFunc_COLReportExists_C(f.hero, kMovementGroundReports)) {
                 MATH_tdst_Vector contact, axis;
-                AI_EvalFunc_COLReportFacingNormalGet_C(f.hero, kGroundReports, &contact);
+                AI_EvalFunc_COLReportFacingNormalGet_C(f.hero, kMovementGroundReports, &contact);
                 AI_EvalFunc_OBJSightGet_C(f.hero, &axis);
                 axis = {-axis.x, -axis.y, -axis.z};
                 MATH_tdst_Vector side;
                 AI_EvalFunc_OBJAxisGetB_C(f.hero, &side);
-                slope = Clamp(AI_EvalFunc_MATHVecAngle_C(&f.sight, &contact, &side) + kHalfPi, -kSlopeLimit,
+                slope = MovementClamp(AI_EvalFunc_MATHVecAngle_C(&f.sight, &contact, &side) + kMovementHalfPi, -kSlopeLimit,
                               kSlopeLimit) /
                         kSlopeLimit;
             }
             float &rate = S::mf_RunAnimRate(self);
-            rate = Clamp(rate + 2.0f * f.dt, kRunRate, kRunRateMax) + 2.0f * slope;
+            rate = MovementClamp(rate + 2.0f * f.dt, kRunRate, kRunRateMax) + 2.0f * slope;
             AI_EvalFunc_ANIPlayerRateSet_C(f.hero, 0, rate);
         }
         S::mf_WalkBlend(self) = 1.0f;
     }
 }
 
-// Step 10: the movement decision; true when the frame ends.
-bool Decide(const Frame &f) {
+// MovementStep 10: the movement decision; true when the frame ends.
+bool MovementDecide(const MovementFrame &f) {
     AI_tdst_Instance *self = f.self;
     if (UTurn(f)) return true;
     S::mb_UTurnReset(self) = 0;
@@ -407,7 +407,7 @@ bool Decide(const Frame &f) {
             return true;
         }
     }
-    if (Pressed(f, kJumpButton)) {
+    if (MovementPressed(f, kMovementJumpButton)) {
         Vantor_fn_TryAutoAction(f.hero, &started, -2);
         if (started) {
             Sheathe(f);
@@ -418,7 +418,7 @@ bool Decide(const Frame &f) {
     if (S::mi_PrevMoveClass(self) != kUndecided) S::mi_PrevMoveClass(self) = moveClass;
     Vantor_fn_iGetMovementActionBasedOnJoy(f.hero, &moveClass, S::mf_MoveInput(self));
     AgainstWall(f, moveClass);
-    Vantor_fn_bTryEdgeEntry(f.hero, &started, Pressed(f, kDropButton) ? 1 : 0);
+    Vantor_fn_bTryEdgeEntry(f.hero, &started, MovementPressed(f, kDropButton) ? 1 : 0);
     if (started) return true;
     int32_t &posture = S::mi_Posture(self);
     if (!S::mb_InWater(self) && posture == kWater) {
@@ -430,12 +430,12 @@ bool Decide(const Frame &f) {
     }
     if (AI_EvalFunc_ACTActionFlagTest_C(f.hero, 8)) {
         int32_t fighting = 0;
-        if (OBJ_tdst_GameObject *manager = g_refs.Object(R_CombatManager)) CombatMgr_fn_iGetVar300(manager, &fighting);
+        if (OBJ_tdst_GameObject *manager = g_movementRefs.Object(R_MovementCombatManager)) CombatMgr_fn_iGetVar300(manager, &fighting);
         OBJ_tdst_GameObject *enemy = nullptr;
         if (fighting > 0)
-            Actor_Manager_fno_GetNearestVisibleActor(g_refs.Object(R_ActorManager), &enemy, kEnemies, f.hero, kCombatRadius);
+            Actor_Manager_fno_GetNearestVisibleActor(g_movementRefs.Object(R_MovementActorManager), &enemy, kMovementEnemies, f.hero, kCombatRadius);
         if (enemy) {
-            AI_EvalFunc_ACTActionSet_C(f.hero, kStand);
+            AI_EvalFunc_ACTActionSet_C(f.hero, kMovementStand);
             Vantor_fn_ResetIdle(f.hero);
         }
     }
@@ -446,12 +446,12 @@ bool Decide(const Frame &f) {
     return false;
 }
 
-// Step 11: the facing follows the wanted direction.
-void Face(const Frame &f) {
+// MovementStep 11: the facing follows the wanted direction.
+void Face(const MovementFrame &f) {
     AI_tdst_Instance *self = f.self;
     if (AI_EvalFunc_ACTItemFlagsGet_C(f.hero) & 4) return;
     const MATH_tdst_Vector wanted = S::mv_WantedDir(self);
-    if (!IsZero(wanted)) {
+    if (!MovementIsZero(wanted)) {
         const float rate = S::mb_MoveToActive(self) ? 10.0f : S::mi_CurrentAction(self) == kRoll ? 3.0f : 5.0f;
         MATH_tdst_Vector blended;
         AI_EvalFunc_MATHVecSlerp_C(&f.sight, &wanted, std::fmin(rate * f.dt, 1.0f), &blended);
@@ -463,7 +463,7 @@ void Face(const Frame &f) {
 }
 
 // The jump start of button 0 (step 12.3); it always ends the frame.
-void StartJump(const Frame &f) {
+void StartJump(const MovementFrame &f) {
     AI_tdst_Instance *self = f.self;
     S::mb_JumpToHang(self) = 0;
     S::mi_JumpParam(self) = 0;
@@ -485,7 +485,7 @@ void StartJump(const Frame &f) {
         S::mv_WantedDir(self) = {0.0f, 0.0f, 0.0f};
         Vantor_fn_SetHangActions(f.hero, S::mi_HangType(self));
         action = (S::mi_HangType(self) & (1 | 4)) ? kLowHangJump : kHighHangJump;
-        if (OBJ_tdst_GameObject *marker = g_refs.Object(R_JumpMarker)) AI_EvalFunc_OBJPosSet_C(marker, &hang);
+        if (OBJ_tdst_GameObject *marker = g_movementRefs.Object(R_JumpMarker)) AI_EvalFunc_OBJPosSet_C(marker, &hang);
         const MATH_tdst_Vector offset = S::mv_HangOffset(self);
         MATH_tdst_Vector body = Plus(hang, S::mv_JumpLineVector(self), -offset.y);
         body.z = hang.z - offset.z;
@@ -495,8 +495,8 @@ void StartJump(const Frame &f) {
     } else {
         MATH_tdst_Vector toward{0.0f, 0.0f, 0.0f};
         fn_vScanForNearbyAutoOrientObject(f.hero, &toward, &f.sight, 1.0f, 6.0f, kScanAngle, 0x270);
-        if (IsZero(toward)) fn_vScanForNearbyAutoOrientObject(f.hero, &toward, &f.sight, 2.0f, 8.0f, kScanAngle, 0x40);
-        if (!IsZero(toward)) {
+        if (MovementIsZero(toward)) fn_vScanForNearbyAutoOrientObject(f.hero, &toward, &f.sight, 2.0f, 8.0f, kScanAngle, 0x40);
+        if (!MovementIsZero(toward)) {
             S::mv_JumpLandPos(self) = Plus(f.position, toward, 6.0f);
             S::mv_WantedDir(self) = toward;
         } else {
@@ -516,7 +516,7 @@ void StartJump(const Frame &f) {
         Sheathe(f, S::mb_JumpToHang(self) ? kSheatheForHang : kSheathe);
         if (action == kLongJump) {
             const float least = S::mf_LongJumpMinDist(self), most = S::mf_LongJumpMaxDist(self);
-            const float run = most > least ? (Clamp(distance, least, most) - least) / (most - least) : 1.0f;
+            const float run = most > least ? (MovementClamp(distance, least, most) - least) / (most - least) : 1.0f;
             AI_EvalFunc_ANIChannelFlagsSet_C(f.hero, 1, 1, 0);
             AI_EvalFunc_ANIChannelWeightSet_C(f.hero, 1, std::fmin(1.0f, 1.2f * run));
         }
@@ -534,7 +534,7 @@ void StartJump(const Frame &f) {
         } else {
             S::f_DashTime(self) = f.now;
             S::mv_WantedDir(self) = f.sight;
-            AI_EvalFunc_AITrackCurChange_C(g_refs.Function(R_ApproachWall));
+            AI_EvalFunc_AITrackCurChange_C(g_movementRefs.Function(R_ApproachWall));
         }
         return;
     }
@@ -543,7 +543,7 @@ void StartJump(const Frame &f) {
     if (!S::mb_InWater(self)) {
         Vantor_fn_SoilClothes(f.hero, 1);
     } else {
-        if (OBJ_tdst_GameObject *splash = g_refs.Object(R_Splash)) {
+        if (OBJ_tdst_GameObject *splash = g_movementRefs.Object(R_Splash)) {
             const MATH_tdst_Vector at = Plus(Plus(f.position, f.sight), {0.0f, 0.0f, 0.25f});
             AI_EvalFunc_OBJDuplicate_C(splash, &at, f.hero);
         }
@@ -556,28 +556,28 @@ void StartJump(const Frame &f) {
 
 // What a button step did: nothing (the next step is tried), its work (the
 // later steps are not), or a hand-over that ends the frame.
-enum class Step { NotTaken, Taken, EndFrame };
+enum class MovementStep { NotTaken, Taken, EndFrame };
 
-// Step 12.4: buttons 2 and 3 draw the sword or go into combat.
-Step SwordButtons(const Frame &f) {
+// MovementStep 12.4: buttons 2 and 3 draw the sword or go into combat.
+MovementStep SwordButtons(const MovementFrame &f) {
     AI_tdst_Instance *self = f.self;
-    const int32_t *map = g_refs.Var<int32_t>(1);
-    if (map && uint32_t(*map) == kNoSwordMap) return Step::NotTaken;
-    if (f.now - S::mf_WeaponToggleTime(self) < kWeaponToggleGap) return Step::NotTaken;
-    const bool second = Pressed(f, kSecondButton) && S::mb_SecondWeapon(self);
-    if (!(Pressed(f, kSwordButton) && S::mb_SwordShown(self)) && !second) return Step::NotTaken;
+    const int32_t *map = g_movementRefs.Var<int32_t>(1);
+    if (map && uint32_t(*map) == kNoSwordMap) return MovementStep::NotTaken;
+    if (f.now - S::mf_WeaponToggleTime(self) < kWeaponToggleGap) return MovementStep::NotTaken;
+    const bool second = MovementPressed(f, kMovementSecondButton) && S::mb_SecondWeapon(self);
+    if (!(MovementPressed(f, kMovementSwordButton) && S::mb_SwordShown(self)) && !second) return MovementStep::NotTaken;
     int32_t used = 0;
     if (S::mb_WeaponDrawn(self)) {
         OBJ_tdst_GameObject *best = nullptr;
-        Actor_Manager_fno_GetBestActorForMultiTarget(g_refs.Object(R_ActorManager), &best, kEnemies, f.hero,
-                                                     AIModel_ResolveRef(S::mo_CombatTarget(self)), &f.sight, kPi,
+        Actor_Manager_fno_GetBestActorForMultiTarget(g_movementRefs.Object(R_MovementActorManager), &best, kMovementEnemies, f.hero,
+                                                     AIModel_ResolveRef(S::mo_CombatTarget(self)), &f.sight, kMovementPi,
                                                      kTargetRange, 1);
         if (!best && second) {
             Vantor_fn_bTryUseNearbyObject(f.hero, &used);
-            if (used) return Step::EndFrame;
+            if (used) return MovementStep::EndFrame;
         }
         Vantor_fn_ResetState(f.hero, kEnterCombat);
-        return Step::EndFrame;
+        return MovementStep::EndFrame;
     }
     Vantor_fn_NotifyGlobalActor(f.hero, 330, nullptr);
     AI_EvalFunc_ACTPlayerActionSet_C(f.hero, kDraw);
@@ -592,13 +592,13 @@ Step SwordButtons(const Frame &f) {
         PlayMove(f, moveClass, posture);
     if (second) {
         Vantor_fn_bTryUseNearbyObject(f.hero, &used);
-        if (used) return Step::EndFrame;
+        if (used) return MovementStep::EndFrame;
     }
-    return Step::Taken;
+    return MovementStep::Taken;
 }
 
-// Step 12: the buttons' actions, the first that applies taken; true when the frame ends.
-bool Buttons(const Frame &f) {
+// MovementStep 12: the buttons' actions, the first that applies taken; true when the frame ends.
+bool MovementButtons(const MovementFrame &f) {
     AI_tdst_Instance *self = f.self;
     if (AI_EvalFunc_ACTActionFlagTest_C(f.hero, 2)) return false;
     int32_t started = 0;
@@ -611,7 +611,7 @@ bool Buttons(const Frame &f) {
                 return true;
             }
         }
-        if (Pressed(f, kUseButton)) {
+        if (MovementPressed(f, kUseButton)) {
             Vantor_fn_bTryPushPull(f.hero, &started);
             if (started) {
                 Sheathe(f);
@@ -620,24 +620,24 @@ bool Buttons(const Frame &f) {
             Vantor_fn_bTryRestoreHealth(f.hero, &started);
             return started != 0;
         }
-        if (Pressed(f, kJumpButton)) {
+        if (MovementPressed(f, kMovementJumpButton)) {
             StartJump(f);
             return true;
         }
-        const Step sword = SwordButtons(f);
-        if (sword != Step::NotTaken) return sword == Step::EndFrame;
+        const MovementStep sword = SwordButtons(f);
+        if (sword != MovementStep::NotTaken) return sword == MovementStep::EndFrame;
     }
     if (!S::mb_WeaponDrawn(self)) return false;
     if (AI_EvalFunc_AIEvery5Frames_C(f.hero)) {
         OBJ_tdst_GameObject *enemy = nullptr;
-        Actor_Manager_fno_GetNearestVisibleActor(g_refs.Object(R_ActorManager), &enemy, kEnemies, f.hero, kTargetRange);
+        Actor_Manager_fno_GetNearestVisibleActor(g_movementRefs.Object(R_MovementActorManager), &enemy, kMovementEnemies, f.hero, kTargetRange);
         S::mo_CombatTarget(self) = enemy ? AIModel_Ref(enemy) : 0;
         if (enemy) {
             Vantor_fn_ResetState(f.hero, kEnterCombat);
             return true;
         }
     }
-    if (f.now - S::mf_WeaponToggleTime(self) >= kWeaponToggleGap && Pressed(f, kDropButton)) {
+    if (f.now - S::mf_WeaponToggleTime(self) >= kWeaponToggleGap && MovementPressed(f, kDropButton)) {
         AI_EvalFunc_ACTPlayerActionSet_C(f.hero, kSheathe);
         S::mb_WeaponDrawn(self) = 0;
         S::mf_WeaponToggleTime(self) = f.now;
@@ -649,17 +649,17 @@ bool Buttons(const Frame &f) {
     return false;
 }
 
-// Step 13: leaning into the run's curves.
-void RunLean(const Frame &f) {
+// MovementStep 13: leaning into the run's curves.
+void RunLean(const MovementFrame &f) {
     AI_tdst_Instance *self = f.self;
     float &lean = S::mf_RunLean(self);
     if (S::mi_MoveClass(self) != kRun || !AI_EvalFunc_ANIChannelIsUsed_C(f.hero, 1)) {
         lean = 0.0f;
         return;
     }
-    const float turn = Clamp(15.0f * TurnAngle(S::mv_PrevSight(self), S::mv_Sight(self)), -kHalfPi, kHalfPi);
-    const float target = std::fabs(turn) < kLeanDeadZone ? 0.0f : turn / kHalfPi;
-    lean = Lerp(lean, 0.7f * target, 5.0f * f.dt);
+    const float turn = MovementClamp(15.0f * TurnAngle(S::mv_PrevSight(self), S::mv_Sight(self)), -kMovementHalfPi, kMovementHalfPi);
+    const float target = std::fabs(turn) < kLeanDeadZone ? 0.0f : turn / kMovementHalfPi;
+    lean = MovementLerp(lean, 0.7f * target, 5.0f * f.dt);
     AI_EvalFunc_ANIPlayerReset_C(f.hero);
     if (lean < 0.0f)
         AI_EvalFunc_ANIChannelWeightSet_C(f.hero, 1, -lean);
@@ -674,40 +674,40 @@ void RunLean(const Frame &f) {
 int Vantor_bhv_Movement() {
     OBJ_tdst_GameObject *hero = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return Done;
-    g_refs.Refresh();
+    if (!S::Fits(self)) return MovementDone;
+    g_movementRefs.Refresh();
     S::mb_FrameToggle(self) = !S::mb_FrameToggle(self);
     const MATH_tdst_Vector down{0.0f, 0.0f, -1.0f};
     MATH_tdst_Vector probe;
     AI_EvalFunc_DYNVectorGet_C(hero, &probe);
     if (!AIModel_VecEqual(&probe, &down)) AI_EvalFunc_DYNVectorSet_C(hero, &down);
-    Frame f{hero, self, AI_EvalFunc_TIMEGetDt_C() * AI_EvalFunc_OBJTimeFactorGet_C(hero), AI_EvalFunc_TIMEGet_C(),
+    MovementFrame f{hero, self, AI_EvalFunc_TIMEGetDt_C() * AI_EvalFunc_OBJTimeFactorGet_C(hero), AI_EvalFunc_TIMEGet_C(),
             Position(hero), {}};
     AI_EvalFunc_OBJSightGet_C(hero, &f.sight);
 
     PushedAside(f);
     int32_t out = 0;
-    Vantor_fn_NotifyContactObjects(hero, &out, kGroundReports, 0);
+    Vantor_fn_NotifyContactObjects(hero, &out, kMovementGroundReports, 0);
     Vantor_fn_bStartFallIfNoGround(hero, &out, 1);
-    if (out) return Done;
-    if (WantedDirection(f)) return Done;
+    if (out) return MovementDone;
+    if (WantedDirection(f)) return MovementDone;
     const int32_t current = S::mi_CurrentAction(self);
     if (current == 11 || current == kRoll || current == 60) {
         Vantor_fn_bTryEdgeEntry(hero, &out, 0);
-        if (out) return Done;
+        if (out) return MovementDone;
     }
     const bool busy = (AI_EvalFunc_ACTItemFlagsGet_C(hero) & 1) && !AI_EvalFunc_ACTActionFinished_C(hero);
-    if (!busy && Decide(f)) return Done;
+    if (!busy && MovementDecide(f)) return MovementDone;
     Face(f);
-    if (Buttons(f)) return Done;
+    if (MovementButtons(f)) return MovementDone;
     RunLean(f);
-    if (OBJ_tdst_GameObject *ground = AI_EvalFunc_COLReportOtherGet_C(hero, kGroundReports))
+    if (OBJ_tdst_GameObject *ground = AI_EvalFunc_COLReportOtherGet_C(hero, kMovementGroundReports))
         Vantor_fn_AttachToGround(hero, ground);
     S::mv_PrevSight(self) = S::mv_Sight(self);
     MATH_tdst_Vector speed;
     AI_EvalFunc_DYNSpeedGet_C(hero, &speed);
     const float horizontal = std::hypot(speed.x, speed.y);
     float &smoothed = S::mf_SmoothedSpeed(self);
-    smoothed = horizontal >= smoothed ? horizontal : Lerp(smoothed, horizontal, 10.0f * f.dt);
-    return Done;
+    smoothed = horizontal >= smoothed ? horizontal : MovementLerp(smoothed, horizontal, 10.0f * f.dt);
+    return MovementDone;
 }

@@ -33,7 +33,7 @@ constexpr int32_t kStickMovement = -1;
 
 bool IsMarker(const MATH_tdst_Vector &v) { return AIModel_VecEqual(&v, &C_NoPositionVector); }
 
-MATH_tdst_Vector Turned(const MATH_tdst_Vector &v, float angle) {
+MATH_tdst_Vector OrientTurned(const MATH_tdst_Vector &v, float angle) {
     MATH_tdst_Vector up = C_Up, out;
     AI_EvalFunc_MATHVecRotate_C(&v, &up, angle, &out);
     return out;
@@ -111,12 +111,12 @@ int Vantor_bhv_OrientToObject() {
         const float turn = AI_EvalFunc_MATHVecAngle_C(&S::mv_OrientFatherSight(self), &fatherSight, &axis);
         origin = Position(father);
         if (!IsMarker(target)) {
-            start = Turned(start, turn);
-            target = Turned(target, turn);
+            start = OrientTurned(start, turn);
+            target = OrientTurned(target, turn);
         }
         if (!IsMarker(targetSight)) {
-            startSight = Turned(startSight, turn);
-            targetSight = Turned(targetSight, turn);
+            startSight = OrientTurned(startSight, turn);
+            targetSight = OrientTurned(targetSight, turn);
         }
         S::mv_OrientFatherSight(self) = fatherSight;
     }

@@ -18,7 +18,7 @@ using namespace Vantor;
 
 namespace {
 
-constexpr uint32_t kRayCaster = 0x330057fd;
+constexpr uint32_t kRigRayCaster = 0x330057fd;
 constexpr uint32_t kFootprintEmitter = 0x3300014a;
 constexpr float kHandsOff = -100000.0f;
 constexpr float kMaxDrop = 0.5f;
@@ -27,7 +27,7 @@ constexpr float kGripZ = -0.0716f;
 constexpr int32_t kWallModeBehaviour = 15;
 constexpr MATH_tdst_Vector kFootAhead{0.0f, 0.1f, 0.0f};
 
-MATH_tdst_Vector Blend(const MATH_tdst_Vector &from, const MATH_tdst_Vector &to, float f) {
+MATH_tdst_Vector RigBlend(const MATH_tdst_Vector &from, const MATH_tdst_Vector &to, float f) {
     MATH_tdst_Vector out;
     AI_EvalFunc_MATHVecBlend_C(&from, &to, f, &out);
     return out;
@@ -98,7 +98,7 @@ void Vantor_fn_StartModeBlend(OBJ_tdst_GameObject *hero, int32_t mode, float rat
 }
 
 void Vantor_fn_AdaptFeetToGround(OBJ_tdst_GameObject *hero) {
-    static RefCache<3> refs({{{'(', kRayCaster}, {'(', AIModel_C_Key_Hero}, {'(', kFootprintEmitter}}});
+    static RefCache<3> refs({{{'(', kRigRayCaster}, {'(', AIModel_C_Key_Hero}, {'(', kFootprintEmitter}}});
     S::Procedure scope(hero);
     refs.Refresh();
     AI_tdst_Instance *self = Self();
@@ -117,12 +117,12 @@ void Vantor_fn_AdaptFeetToGround(OBJ_tdst_GameObject *hero) {
         const float length = Vec3_Length(&d);
         const float c = length > 0.0f ? std::fabs(d.z / length) : 0.0f;
         const MATH_tdst_Vector wanted{0.0f, 0.0f, AI_EvalFunc_MATHLerp_C(0.0f, kMaxDrop, c)};
-        S::v_PelvisDrop(self) = Blend(S::v_PelvisDrop(self), wanted, std::fmin(1.0f, AI_EvalFunc_TIMEGetDt_C() * kDropRate));
+        S::v_PelvisDrop(self) = RigBlend(S::v_PelvisDrop(self), wanted, std::fmin(1.0f, AI_EvalFunc_TIMEGetDt_C() * kDropRate));
         const MATH_tdst_Vector lowered = Minus(Position(body), S::v_PelvisDrop(self));
         AI_EvalFunc_OBJPosSet_C(body, &lowered);
         if (blend < 1.0f) {
-            a.target = Blend(a.animated, a.target, blend);
-            b.target = Blend(b.animated, b.target, blend);
+            a.target = RigBlend(a.animated, a.target, blend);
+            b.target = RigBlend(b.animated, b.target, blend);
         }
         Teleport(footA, a.target);
         Teleport(footB, b.target);
@@ -134,10 +134,10 @@ void Vantor_fn_AdaptFeetToGround(OBJ_tdst_GameObject *hero) {
         return;
     }
     if (blend >= 1.0f) return;
-    const MATH_tdst_Vector targetA = Plus(p, Blend(S::v_FootAStartOffset(self), Minus(Position(footA), p), blend));
-    const MATH_tdst_Vector targetB = Plus(p, Blend(S::v_FootBStartOffset(self), Minus(Position(footB), p), blend));
+    const MATH_tdst_Vector targetA = Plus(p, RigBlend(S::v_FootAStartOffset(self), Minus(Position(footA), p), blend));
+    const MATH_tdst_Vector targetB = Plus(p, RigBlend(S::v_FootBStartOffset(self), Minus(Position(footB), p), blend));
     const MATH_tdst_Vector bodyOffset = Minus(Position(body), p);
-    const MATH_tdst_Vector blendedBody = Blend(S::v_PelvisStartOffset(self), bodyOffset, blend);
+    const MATH_tdst_Vector blendedBody = RigBlend(S::v_PelvisStartOffset(self), bodyOffset, blend);
     S::v_PelvisDrop(self) = Minus(bodyOffset, blendedBody);
     const MATH_tdst_Vector bodyAt = Plus(p, blendedBody);
     AI_EvalFunc_OBJPosSet_C(body, &bodyAt);
@@ -166,8 +166,8 @@ void Vantor_fn_PlaceHands(OBJ_tdst_GameObject *hero) {
     const MATH_tdst_Vector p = Position(hero);
     if (S::i_HandMode(self) == 0) {
         if (blend < 1.0f) {
-            Teleport(handA, Plus(p, Blend(S::v_HandAStartOffset(self), Minus(Position(handA), p), blend)));
-            Teleport(handB, Plus(p, Blend(S::v_HandBStartOffset(self), Minus(Position(handB), p), blend)));
+            Teleport(handA, Plus(p, RigBlend(S::v_HandAStartOffset(self), Minus(Position(handA), p), blend)));
+            Teleport(handB, Plus(p, RigBlend(S::v_HandBStartOffset(self), Minus(Position(handB), p), blend)));
         }
     } else {
         if (!AI_EvalFunc_ACTActionFlagTest_C(hero, 8)) {
@@ -186,8 +186,8 @@ void Vantor_fn_PlaceHands(OBJ_tdst_GameObject *hero) {
         targetA.z = targetA.z - drop + Position(handA).z;
         targetB.z = targetB.z - drop + Position(handB).z;
         if (blend < 1.0f) {
-            targetA = Blend(Plus(p, S::v_HandAStartOffset(self)), targetA, blend);
-            targetB = Blend(Plus(p, S::v_HandBStartOffset(self)), targetB, blend);
+            targetA = RigBlend(Plus(p, S::v_HandAStartOffset(self)), targetA, blend);
+            targetB = RigBlend(Plus(p, S::v_HandBStartOffset(self)), targetB, blend);
         }
         Teleport(handA, targetA);
         Teleport(handB, targetB);

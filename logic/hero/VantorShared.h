@@ -21,7 +21,6 @@ namespace Vantor {
 using S = SlotsVantor;
 
 // The hero's instance while a procedure's scope is open.
-inline AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
 
 constexpr float C_NoPosition = 100000.0f;
 constexpr MATH_tdst_Vector C_NoPositionVector{C_NoPosition, C_NoPosition, C_NoPosition};

@@ -29,7 +29,7 @@ using namespace Vantor;
 namespace {
 
 constexpr int Done = AIModel_C_TrackDone;
-constexpr int32_t kWallReports = 128, kGroundReports = 64, kBodyZones = 19, kHangZoneFlag = 32;
+constexpr int32_t kShortTracksWallReports = 128, kGroundReports = 64, kBodyZones = 19, kHangZoneFlag = 32;
 constexpr uint32_t kNoGroundProbe = 0x40000000, kStepLines = 0x8040a, kBeamLines = 0x80400, kBalanceLines = 10;
 constexpr float kHeadOn = 0.766044f, kStepCone = 1.39624f, kQuarterPi = 0.785398f;
 
@@ -37,14 +37,14 @@ enum Ref { R_Movement, R_Hang, R_BeamWalk, R_BalanceWalk, R_Count };
 RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{
     {{'\'', 0xbb000013}, {'\'', 0xbb000019}, {'\'', Vantor_C_BeamWalkKey}, {'\'', Vantor_C_BalanceWalkKey}}});
 
-float Dot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float ShortTracksDot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 float Angle(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
-    const float n = std::sqrt(Dot(a, a) * Dot(b, b));
+    const float n = std::sqrt(ShortTracksDot(a, a) * ShortTracksDot(b, b));
     if (n == 0.0f) return 0.0f;
-    const float c = Dot(a, b) / n;
+    const float c = ShortTracksDot(a, b) / n;
     return std::acos(c < -1.0f ? -1.0f : c > 1.0f ? 1.0f : c);
 }
-void OneStep(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &at, const MATH_tdst_Vector &facing, float time,
+void ShortTracksOneStep(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &at, const MATH_tdst_Vector &facing, float time,
              int32_t action, int ref, int32_t finalAction, int32_t start) {
     Vantor_fn_SetNbBhv_OrientToObjectTransitions(hero, 1);
     Vantor_fn_TransitionToBhv_OrientToObject(hero, 0, &at, &facing, &C_Up, time, action, 0, g_refs.Value(ref),
@@ -61,7 +61,7 @@ int Vantor_trk_ShortDash() {
     if (!S::Fits(self)) return Done;
     g_refs.Refresh();
     MATH_tdst_Vector normal;
-    if (AI_EvalFunc_COLReportFindByNormal_C(hero, kWallReports, &S::v_TargetSight(self), kHeadOn, &normal)) {
+    if (AI_EvalFunc_COLReportFindByNormal_C(hero, kShortTracksWallReports, &S::v_TargetSight(self), kHeadOn, &normal)) {
         int32_t acted = 0;
         Vantor_fn_bTryLedgeAtWall(hero, &acted, 0x40101);
         if (!acted) BackToMovement(hero);
@@ -184,9 +184,9 @@ int Vantor_trk_EnterBeamOrLedge() {
     AI_EvalFunc_COLLineEvtPointGet_C(0, line, 0, &p0);
     AI_EvalFunc_COLLineEvtPointGet_C(0, line, 1, &p1);
     const MATH_tdst_Vector d0 = Minus(p0, position), d1 = Minus(p1, position);
-    if (Dot(d1, d1) < Dot(d0, d0)) std::swap(p0, p1);
+    if (ShortTracksDot(d1, d1) < ShortTracksDot(d0, d0)) std::swap(p0, p1);
     MATH_tdst_Vector u = Minus(p1, p0);
-    const float length = std::sqrt(Dot(u, u));
+    const float length = std::sqrt(ShortTracksDot(u, u));
     if (length == 0.0f) return Done;
     u = {u.x / length, u.y / length, u.z / length};
     if (!(Angle(u, sight) < kStepCone)) return Done;
@@ -198,7 +198,7 @@ int Vantor_trk_EnterBeamOrLedge() {
         S::i_LandingMove(self) = 323;
         AI_EvalFunc_COLZoneActiveMaskSetMask_C(hero, 0, kBodyZones);
         AI_EvalFunc_COLZoneFlagsSetMask_C(hero, kHangZoneFlag, 0);
-        OneStep(hero, target, u, 0.7f, 328, R_BeamWalk, 323, 1);
+        ShortTracksOneStep(hero, target, u, 0.7f, 328, R_BeamWalk, 323, 1);
         Vantor_fn_PlayRandomReactionTimed(hero, 3, 1, 3.0f);
         S::i_BehaviourMode(self) = 15;
         S::i_BehaviourState(self) = 1501;
@@ -208,13 +208,13 @@ int Vantor_trk_EnterBeamOrLedge() {
     MATH_tdst_Vector up, across, axis = C_Up;
     AI_EvalFunc_COLLineEvtUpGet_C(0, line, &up);
     AI_EvalFunc_MATHVecRotate_C(&up, &axis, 1.5708f, &across);
-    const bool right = Dot(sight, across) > 0.0f;
+    const bool right = ShortTracksDot(sight, across) > 0.0f;
     S::i_LandingMove(self) = right ? 198 : 197;
     S::f_IdleTime(self) = now;
     S::i_BehaviourMode(self) = 8;
     S::i_BehaviourState(self) = 1081;
     AI_EvalFunc_COLZoneActiveMaskSetMask_C(hero, 0, kBodyZones);
-    OneStep(hero, p0, u, 0.6f, right ? 202 : 203, R_BalanceWalk, C_NoAction, 0);
+    ShortTracksOneStep(hero, p0, u, 0.6f, right ? 202 : 203, R_BalanceWalk, C_NoAction, 0);
     Vantor_fn_PlayRandomReactionTimed(hero, 4, 1, 3.0f);
     return Done;
 }

@@ -46,12 +46,12 @@ using namespace Vantor;
 
 namespace {
 
-constexpr int Done = AIModel_C_TrackDone;
+constexpr int StanceDone = AIModel_C_TrackDone;
 
 constexpr int32_t kJumpButton = 0, kSheatheButton = 1, kSwordButton = 2, kSecondButton = 3, kPowerButton = 4,
                   kLockButton = 5;
 constexpr int32_t kEnemies = 1, kMultiTargetKind = 1, kRayCheck = 2;
-constexpr int32_t kGroundReports = 64, kHeldSurface = 54;
+constexpr int32_t kStanceGroundReports = 64, kHeldSurface = 54;
 constexpr int32_t kDroppedStates = 0x44, kUnseenStates = 0x46;
 // Action flags.
 constexpr int32_t kFlagPlaying = 1, kFlagBusy = 2, kFlagNoTurn = 4, kFlagKeepTarget = 16, kFlagLockedMove = 32,
@@ -79,8 +79,8 @@ constexpr float kWalkSpeed = 1.0f, kStrafeRate = 10.0f, kGuardRateMax = 15.0f, k
                 kGuardSlowing = 3.0f;
 constexpr float kAirModeBlend = 5.0f;
 
-enum Ref { R_ActorManager, R_CombatManager, R_Marker, R_Hud, R_Decoy, R_PowerSound, R_StartSound, R_PowerTrack, R_Count };
-RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{{{'(', AIModel_C_Key_ActorManager},
+enum StanceRef { R_ActorManager, R_CombatManager, R_Marker, R_Hud, R_Decoy, R_PowerSound, R_StartSound, R_PowerTrack, R_StanceCount };
+RefCache<R_StanceCount> g_stanceRefs(std::array<AIModel_tdst_Key, R_StanceCount>{{{'(', AIModel_C_Key_ActorManager},
                                                                 {'(', AIModel_C_Key_CombatManager},
                                                                 {'(', 0xbb0000dd},
                                                                 {'(', 0x0e00027f},
@@ -95,28 +95,28 @@ struct Frame {
     float dt, now;
 };
 
-bool Pressed(const Frame &f, int32_t button) {
+bool StancePressed(const Frame &f, int32_t button) {
     int32_t out = 0;
     Vantor_fn_bJoyButton(f.hero, &out, S::mi_PadIndex(f.self), button);
     return out != 0;
 }
-bool Held(const Frame &f, int32_t button) {
+bool StanceHeld(const Frame &f, int32_t button) {
     int32_t out = 0;
     Vantor_fn_iJoyButtonValue(f.hero, &out, S::mi_PadIndex(f.self), button);
     return out != 0;
 }
-bool PressedWithin(const Frame &f, int32_t button, float seconds) {
+bool StancePressedWithin(const Frame &f, int32_t button, float seconds) {
     int32_t out = 0;
     Vantor_fn_bButtonPressedRecently(f.hero, &out, S::mi_PadIndex(f.self), button, seconds);
     return out != 0;
 }
-bool Flag(const Frame &f, int32_t mask) { return AI_EvalFunc_ACTActionFlagTest_C(f.hero, mask) != 0; }
-bool Finished(const Frame &f) { return AI_EvalFunc_ACTActionFinished_C(f.hero) != 0; }
+bool StanceFlag(const Frame &f, int32_t mask) { return AI_EvalFunc_ACTActionFlagTest_C(f.hero, mask) != 0; }
+bool StanceFinished(const Frame &f) { return AI_EvalFunc_ACTActionFinished_C(f.hero) != 0; }
 bool Elapsed(const Frame &f, float since, float seconds) { return f.now - since >= seconds; }
-bool OnGround(const Frame &f) { return AI_EvalFunc_COLReportExists_C(f.hero, kGroundReports) != 0; }
-bool IsZero(const MATH_tdst_Vector &v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+bool StanceOnGround(const Frame &f) { return AI_EvalFunc_COLReportExists_C(f.hero, kStanceGroundReports) != 0; }
+bool StanceIsZero(const MATH_tdst_Vector &v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 
-MATH_tdst_Vector Turned(const MATH_tdst_Vector &v, float angle) {
+MATH_tdst_Vector StanceTurned(const MATH_tdst_Vector &v, float angle) {
     MATH_tdst_Vector up = C_Up, out;
     AI_EvalFunc_MATHVecRotate_C(&v, &up, angle, &out);
     return out;
@@ -124,18 +124,18 @@ MATH_tdst_Vector Turned(const MATH_tdst_Vector &v, float angle) {
 float SignedAngle(const MATH_tdst_Vector &from, const MATH_tdst_Vector &to) {
     return AI_EvalFunc_MATHVecAngle_C(&from, &to, &C_Up);
 }
-float Distance(OBJ_tdst_GameObject *a, OBJ_tdst_GameObject *b) {
+float StanceDistance(OBJ_tdst_GameObject *a, OBJ_tdst_GameObject *b) {
     const MATH_tdst_Vector d = Minus(Position(b), Position(a));
     return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
 
-int32_t StateOf(uint32_t actor) {
+int32_t StanceStateOf(uint32_t actor) {
     int32_t state = 0;
-    ActorModel_fn_Dispatch2(g_refs.Object(R_CombatManager), &state, actor);
+    ActorModel_fn_Dispatch2(g_stanceRefs.Object(R_CombatManager), &state, actor);
     return state;
 }
 
-OBJ_tdst_GameObject *Target(const Frame &f) { return AIModel_ResolveRef(S::mo_CombatTarget(f.self)); }
+OBJ_tdst_GameObject *StanceTarget(const Frame &f) { return AIModel_ResolveRef(S::mo_CombatTarget(f.self)); }
 void SetTarget(const Frame &f, OBJ_tdst_GameObject *target) {
     S::mo_CombatTarget(f.self) = target ? AIModel_Ref(target) : 0;
 }
@@ -144,7 +144,7 @@ void SetTarget(const Frame &f, OBJ_tdst_GameObject *target) {
 OBJ_tdst_GameObject *BestTarget(const Frame &f, OBJ_tdst_GameObject *excluded) {
     const MATH_tdst_Vector sight = Sight(f.hero);
     OBJ_tdst_GameObject *best = nullptr;
-    Actor_Manager_fno_GetBestActorForMultiTarget(g_refs.Object(R_ActorManager), &best, kEnemies, f.hero, excluded,
+    Actor_Manager_fno_GetBestActorForMultiTarget(g_stanceRefs.Object(R_ActorManager), &best, kEnemies, f.hero, excluded,
                                                  &sight, kPi, kRange, kMultiTargetKind);
     return best;
 }
@@ -152,12 +152,12 @@ OBJ_tdst_GameObject *BestTarget(const Frame &f, OBJ_tdst_GameObject *excluded) {
 // Step 6: a target in reach and in sight is kept; a ray that meets anything
 // but an available actor's held surface retargets.
 void TargetUpkeep(const Frame &f) {
-    if (OBJ_tdst_GameObject *target = Target(f)) {
-        const int32_t state = StateOf(S::mo_CombatTarget(f.self));
-        if (((state & kDroppedStates) && !S::mb_CombatHold(f.self)) || Distance(f.hero, target) > kRange)
+    if (OBJ_tdst_GameObject *target = StanceTarget(f)) {
+        const int32_t state = StanceStateOf(S::mo_CombatTarget(f.self));
+        if (((state & kDroppedStates) && !S::mb_CombatHold(f.self)) || StanceDistance(f.hero, target) > kRange)
             SetTarget(f, nullptr);
     }
-    if (OBJ_tdst_GameObject *target = Target(f)) {
+    if (OBJ_tdst_GameObject *target = StanceTarget(f)) {
         const MATH_tdst_Vector position = Position(f.hero), at = Position(target);
         const MATH_tdst_Vector origin{position.x, position.y, position.z + kEyeHeight};
         const MATH_tdst_Vector reach{at.x - position.x, at.y - position.y, 0.0f};
@@ -166,21 +166,21 @@ void TargetUpkeep(const Frame &f) {
         bool retarget = AI_EvalFunc_COLReportSurfaceTypeGet_C(f.hero, COL_C_LastCastMaterial) != kHeldSurface;
         if (!retarget && hit != target) {
             int32_t accepts = 0;
-            ActorModel_fn_Dispatch4(g_refs.Object(R_CombatManager), &accepts, AIModel_Ref(hit), kRayCheck);
-            retarget = (StateOf(AIModel_Ref(hit)) & kUnseenStates) || !accepts;
+            ActorModel_fn_Dispatch4(g_stanceRefs.Object(R_CombatManager), &accepts, AIModel_Ref(hit), kRayCheck);
+            retarget = (StanceStateOf(AIModel_Ref(hit)) & kUnseenStates) || !accepts;
         }
         SetTarget(f, retarget ? BestTarget(f, target) : hit);
         return;
     }
     OBJ_tdst_GameObject *nearest = nullptr;
-    Actor_Manager_fno_GetNearestVisibleActor(g_refs.Object(R_ActorManager), &nearest, kEnemies, f.hero, kRange);
+    Actor_Manager_fno_GetNearestVisibleActor(g_stanceRefs.Object(R_ActorManager), &nearest, kEnemies, f.hero, kRange);
     SetTarget(f, nearest);
 }
 
 // Step 7: the marker over the target, parked far away without one.
 void Marker(const Frame &f, bool hadTarget) {
-    OBJ_tdst_GameObject *marker = g_refs.Object(R_Marker);
-    if (OBJ_tdst_GameObject *target = Target(f)) {
+    OBJ_tdst_GameObject *marker = g_stanceRefs.Object(R_Marker);
+    if (OBJ_tdst_GameObject *target = StanceTarget(f)) {
         S::mb_HasTarget(f.self) = 1;
         const MATH_tdst_Vector above = Plus(Position(target), {0.0f, 0.0f, kMarkerHeight});
         if (marker) AI_EvalFunc_OBJPosSet_C(marker, &above);
@@ -193,14 +193,14 @@ void Marker(const Frame &f, bool hadTarget) {
 // Step 8: an attack that ends in the air; true when the frame ends.
 bool AirEnding(const Frame &f) {
     const float frame = AI_EvalFunc_ANIPlayerFrameGet_C(f.hero, 0);
-    if (((frame > 4.0f && frame < 6.0f) || frame > 8.7f) && !OnGround(f))
+    if (((frame > 4.0f && frame < 6.0f) || frame > 8.7f) && !StanceOnGround(f))
         AI_EvalFunc_DYNFlagsSetMask_C(f.hero, 0, kAirAttackDynamics);
-    if (!Finished(f)) return false;
-    if (!OnGround(f)) {
+    if (!StanceFinished(f)) return false;
+    if (!StanceOnGround(f)) {
         Vantor_fn_SetBehaviour(f.hero, kFall, 0, 0, C_NoAction, 0, 0, 0);
         return true;
     }
-    if (Held(f, kJumpButton)) {
+    if (StanceHeld(f, kJumpButton)) {
         AI_EvalFunc_ACTActionSet_C(f.hero, AI_EvalFunc_MATHRandInt_C(0, 10) > 4 ? kLandA : kLandB);
         return true;
     }
@@ -213,10 +213,10 @@ bool Chain(const Frame &f) {
     const int32_t action = S::mi_CurrentAction(f.self);
     const bool item1 = AI_EvalFunc_ACTItemGet_C(f.hero) == 1;
     int32_t chained = 0;
-    if ((((action == kFollowBlowA || action == kFollowBlowB) && Finished(f)) || item1) &&
-        PressedWithin(f, kSwordButton, kComboWindow))
+    if ((((action == kFollowBlowA || action == kFollowBlowB) && StanceFinished(f)) || item1) &&
+        StancePressedWithin(f, kSwordButton, kComboWindow))
         chained = kChainSword;
-    else if (S::mb_SecondWeapon(f.self) && item1 && PressedWithin(f, kSecondButton, kComboWindow))
+    else if (S::mb_SecondWeapon(f.self) && item1 && StancePressedWithin(f, kSecondButton, kComboWindow))
         chained = kChainSecond;
     if (!chained) return false;
     S::mi_AttackStep(f.self) = 0;
@@ -242,7 +242,7 @@ bool SpecialMoves(const Frame &f, bool locked) {
     const int32_t drawing = AI_EvalFunc_ACTPlayerActionGet_C(f.hero);
     if (drawing == kDrawA || drawing == kDrawB)
         return !locked && Elapsed(f, S::mf_WeaponToggleTime(f.self), kDrawnInputGap) && CombatInput(f);
-    if (!S::mb_CombatHold(f.self) && !locked && Pressed(f, kSecondButton)) {
+    if (!S::mb_CombatHold(f.self) && !locked && StancePressed(f, kSecondButton)) {
         int32_t used = 0;
         Vantor_fn_bTryUseNearbyObject(f.hero, &used);
         if (used) {
@@ -309,7 +309,7 @@ void Strafe(const Frame &f, bool locked) {
 // Step 14: the strafe and guard animations.
 void StanceAnimation(const Frame &f, bool locked) {
     AI_tdst_Instance *self = f.self;
-    if (!((Flag(f, kFlagLockedMove) && locked) || !Flag(f, kFlagPlaying) || Flag(f, kFlagBusy) || Finished(f)))
+    if (!((StanceFlag(f, kFlagLockedMove) && locked) || !StanceFlag(f, kFlagPlaying) || StanceFlag(f, kFlagBusy) || StanceFinished(f)))
         return;
     if (S::mf_StickRawMagnitude(self) > C_StickDeadZone) {
         Strafe(f, locked);
@@ -320,7 +320,7 @@ void StanceAnimation(const Frame &f, bool locked) {
             Vantor_fn_PlayRandomReactionTimed(f.hero, 7, 1, 2.0f);
             AI_EvalFunc_ACTActionSet_C(f.hero, kLockedGuard);
         }
-    } else if ((!Flag(f, kFlagBusy) || Finished(f)) && S::mi_BhvId(self) != kGuarding) {
+    } else if ((!StanceFlag(f, kFlagBusy) || StanceFinished(f)) && S::mi_BhvId(self) != kGuarding) {
         Vantor_fn_ResetCombatState(f.hero);
         S::mf_AnimBlendValue(self) = kGuardRateMax;
         S::mi_BhvId(self) = kGuarding;
@@ -328,7 +328,7 @@ void StanceAnimation(const Frame &f, bool locked) {
         S::mf_GuardStartTime(self) = f.now;
         Vantor_fn_PlayRandomReactionTimed(f.hero, 6, 1, 2.0f);
     }
-    if (!Flag(f, kFlagBusy) && Elapsed(f, S::mf_AttackTime(self), 0.5f)) S::mi_PendingAttack(self) = -1;
+    if (!StanceFlag(f, kFlagBusy) && Elapsed(f, S::mf_AttackTime(self), 0.5f)) S::mi_PendingAttack(self) = -1;
 }
 
 // Step 15: the time power with the tanks and the Vell exactly full, else
@@ -347,10 +347,10 @@ bool StartTimePower(const Frame &f) {
     message.i_Int1 = kPowerMessageInt;
     message.f_Float1 = 0.0f;
     AI_EvalFunc_MSGSendAll_C(&message);
-    CombatMgr_fn_SetTimeFreeze(g_refs.Object(R_CombatManager), 1);
-    GameInterfaceManager_fn_SetGaugeMode(g_refs.Object(R_Hud), 3);
-    AI_EvalFunc_SNDCall_C(f.hero, kPowerSoundGroup, g_refs.Value(R_PowerSound));
-    AI_EvalFunc_SNDCall_C(f.hero, kPowerSoundGroup, g_refs.Value(R_StartSound));
+    CombatMgr_fn_SetTimeFreeze(g_stanceRefs.Object(R_CombatManager), 1);
+    GameInterfaceManager_fn_SetGaugeMode(g_stanceRefs.Object(R_Hud), 3);
+    AI_EvalFunc_SNDCall_C(f.hero, kPowerSoundGroup, g_stanceRefs.Value(R_PowerSound));
+    AI_EvalFunc_SNDCall_C(f.hero, kPowerSoundGroup, g_stanceRefs.Value(R_StartSound));
     S::mi_BhvClass(self) = kPowerClass;
     S::mi_BhvId(self) = kPowerEntry;
     S::mi_AttackStep(self) = 0;
@@ -358,7 +358,7 @@ bool StartTimePower(const Frame &f) {
     const MATH_tdst_Vector position = Position(f.hero);
     S::mv_PowerStartPos(self) = position;
     S::mi_PowerHits(self) = 0;
-    if (OBJ_tdst_GameObject *decoy = g_refs.Object(R_Decoy))
+    if (OBJ_tdst_GameObject *decoy = g_stanceRefs.Object(R_Decoy))
         if (OBJ_tdst_GameObject *copy = AI_EvalFunc_OBJDuplicate_C(decoy, &position, f.hero))
             AI_EvalFunc_OBJWorldReset_C(copy);
     const int32_t key = AI_EvalFunc_GFXEffectCreateAuto_C(f.hero, kPowerEffect);
@@ -366,7 +366,7 @@ bool StartTimePower(const Frame &f) {
     AI_EvalFunc_GFXEffectIntSet_C(f.hero, key, kEffectKind, kKindPower);
     AI_EvalFunc_GFXEffectIntSet_C(f.hero, key, kEffectPhase, kPhaseRunning);
     AI_EvalFunc_ACTActionSet_C(f.hero, kPowerStart);
-    AI_EvalFunc_AITrackChange_C(2, g_refs.Function(R_PowerTrack));
+    AI_EvalFunc_AITrackChange_C(2, g_stanceRefs.Function(R_PowerTrack));
     return true;
 }
 
@@ -377,16 +377,16 @@ void Facing(const Frame &f, OBJ_tdst_GameObject *aim, float aimDistance) {
     const int32_t entry = S::mi_BhvId(self);
     MATH_tdst_Vector wanted{0.0f, 0.0f, 0.0f};
     float rate = 0.0f, step = 0.0f;
-    if (!aim || Flag(f, kFlagNoTurn)) {
+    if (!aim || StanceFlag(f, kFlagNoTurn)) {
         if (S::mf_StickMagnitude(self) > C_StickDeadZone) {
-            wanted = Turned(sight, -S::mf_StickAngleFiltered(self));
+            wanted = StanceTurned(sight, -S::mf_StickAngleFiltered(self));
             const int32_t action = S::mi_CurrentAction(self);
             if (entry == kAirEnding)
                 wanted = {-wanted.x, -wanted.y, -wanted.z};
             else if (entry == kQuarterLeft)
-                wanted = Turned(wanted, -kHalfPi);
+                wanted = StanceTurned(wanted, -kHalfPi);
             else if (entry == kQuarterRight)
-                wanted = Turned(wanted, kHalfPi);
+                wanted = StanceTurned(wanted, kHalfPi);
             else if (!(entry == kEntry && action >= 598 && action <= 602))
                 wanted = {0.0f, 0.0f, 0.0f};
             rate = step = 2.0f * f.dt;
@@ -408,14 +408,14 @@ void Facing(const Frame &f, OBJ_tdst_GameObject *aim, float aimDistance) {
         }
     }
     MATH_tdst_Vector facing = sight;
-    if (!IsZero(wanted)) {
+    if (!StanceIsZero(wanted)) {
         MATH_tdst_Vector d;
         AI_EvalFunc_MATHVecSlerp_C(&sight, &wanted, std::fmin(rate, 1.0f), &d);
         const float a = SignedAngle(sight, d);
         facing = d;
         if (step > 0.0f && std::fabs(a) < step)
             facing = AI_EvalFunc_MATHVecAngle_C(&sight, &wanted, nullptr) > step
-                         ? Turned(sight, (a < 0.0f ? -1.0f : 1.0f) * step)
+                         ? StanceTurned(sight, (a < 0.0f ? -1.0f : 1.0f) * step)
                          : wanted;
     }
     S::mv_Sight(self) = facing;
@@ -423,21 +423,21 @@ void Facing(const Frame &f, OBJ_tdst_GameObject *aim, float aimDistance) {
 }
 
 // Step 18: back to movement after the fight or on the sheathe button; true when left.
-bool Leave(const Frame &f) {
+bool StanceLeave(const Frame &f) {
     AI_tdst_Instance *self = f.self;
     if (!Elapsed(f, S::mf_WeaponToggleTime(self), kToggleGap)) return false;
     const int32_t entry = S::mi_BhvId(self);
-    const bool idle = !Target(f) && ((entry == kGuarding && Elapsed(f, S::mf_GuardStartTime(self), kGuardPatience)) ||
+    const bool idle = !StanceTarget(f) && ((entry == kGuarding && Elapsed(f, S::mf_GuardStartTime(self), kGuardPatience)) ||
                                      entry == kStrafing);
-    const bool sheathe = PressedWithin(f, kSheatheButton, kSheatheWindow);
-    if (!(idle || S::mb_MoveToActive(self) || sheathe) || !(!Flag(f, kFlagPlaying) || Flag(f, kFlagBusy)))
+    const bool sheathe = StancePressedWithin(f, kSheatheButton, kSheatheWindow);
+    if (!(idle || S::mb_MoveToActive(self) || sheathe) || !(!StanceFlag(f, kFlagPlaying) || StanceFlag(f, kFlagBusy)))
         return false;
     if (sheathe) {
         AI_EvalFunc_ACTPlayerActionSet_C(f.hero, kSheathe);
         S::mb_WeaponDrawn(self) = 0;
         if (const uint32_t target = S::mo_CombatTarget(self)) {
             int32_t kind = 0;
-            ActorModel_fn_Dispatch5(g_refs.Object(R_CombatManager), &kind, target);
+            ActorModel_fn_Dispatch5(g_stanceRefs.Object(R_CombatManager), &kind, target);
             if (kind != 2 && kind != 3) Vantor_fn_NotifyGlobalActor(f.hero, kSheatheNotice, nullptr);
         }
     }
@@ -457,8 +457,8 @@ bool Leave(const Frame &f) {
 int Vantor_bhv_Combat() {
     OBJ_tdst_GameObject *hero = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return Done;
-    g_refs.Refresh();
+    if (!S::Fits(self)) return StanceDone;
+    g_stanceRefs.Refresh();
     const Frame f{hero, self, AI_EvalFunc_TIMEGetDt_C(), AI_EvalFunc_TIMEGet_C()};
 
     MATH_tdst_Vector down;
@@ -470,55 +470,55 @@ int Vantor_bhv_Combat() {
     int32_t handed = 0;
     if (Elapsed(f, S::mf_CombatStartTime(self), kGroundCheckDelay)) {
         Vantor_fn_bStartFallIfNoGround(hero, &handed, 1);
-        if (handed) return Done;
+        if (handed) return StanceDone;
     }
     const MATH_tdst_Vector speed = Speed(hero);
     S::mi_MoveClass(self) = std::hypot(speed.x, speed.y) > kWalkSpeed ? 2 : 1;
     const int32_t action = S::mi_CurrentAction(self);
     if (action != kLandA && action != kLandB) {
         Vantor_fn_bTryEdgeEntry(hero, &handed, 0);
-        if (handed) return Done;
+        if (handed) return StanceDone;
     }
     if (S::mo_ActionObject(self) && Elapsed(f, S::mf_ActionObjectTime(self), kActionObjectLife))
         S::mo_ActionObject(self) = 0;
     const bool hadTarget = S::mo_CombatTarget(self) != 0;
-    if (!Flag(f, kFlagKeepTarget)) TargetUpkeep(f);
+    if (!StanceFlag(f, kFlagKeepTarget)) TargetUpkeep(f);
     Marker(f, hadTarget);
 
-    if (S::mi_BhvId(self) == kAirEnding && AirEnding(f)) return Done;
+    if (S::mi_BhvId(self) == kAirEnding && AirEnding(f)) return StanceDone;
     Vantor_fn_bTryBlockAttack(hero, &handed);
-    if (handed) return Done;
-    if (S::mi_BhvId(self) == kChainStart && Chain(f)) return Done;
-    if (Flag(f, kFlagRecover) && !S::mb_NoRecoverAction(self)) AI_EvalFunc_ACTActionSet_C(hero, kRecover);
+    if (handed) return StanceDone;
+    if (S::mi_BhvId(self) == kChainStart && Chain(f)) return StanceDone;
+    if (StanceFlag(f, kFlagRecover) && !S::mb_NoRecoverAction(self)) AI_EvalFunc_ACTActionSet_C(hero, kRecover);
 
-    const bool locked = Target(f) && Held(f, kLockButton);
+    const bool locked = StanceTarget(f) && StanceHeld(f, kLockButton);
     S::mb_LockOn(self) = locked ? 1 : 0;
     if (locked) S::mf_Button3Charge(self) = 0.0f;
-    if (Pressed(f, kSecondButton)) S::mi_Button3Latch(self) = 0;
-    if (!Held(f, kSecondButton)) {
+    if (StancePressed(f, kSecondButton)) S::mi_Button3Latch(self) = 0;
+    if (!StanceHeld(f, kSecondButton)) {
         S::mf_Button3Charge(self) = 0.0f;
         S::mb_Button3Charged(self) = 0;
     }
-    if (SpecialMoves(f, locked)) return Done;
+    if (SpecialMoves(f, locked)) return StanceDone;
     StanceAnimation(f, locked);
 
     const int32_t entry = S::mi_BhvId(self);
-    if ((entry == kLockedGuarding || entry == kLockedStrafing) && S::mb_SecondWeapon(self) && Pressed(f, kPowerButton) &&
+    if ((entry == kLockedGuarding || entry == kLockedStrafing) && S::mb_SecondWeapon(self) && StancePressed(f, kPowerButton) &&
         StartTimePower(f))
-        return Done;
+        return StanceDone;
     if (entry == kGuarding) {
         float &rate = S::mf_AnimBlendValue(self);
         rate = std::fmin(kGuardRateMax, std::fmax(kGuardRateMin, rate - kGuardSlowing * f.dt));
         AI_EvalFunc_ANIPlayerRateSet_C(hero, 0, rate);
     }
 
-    OBJ_tdst_GameObject *aim = Target(f);
-    float aimDistance = aim ? Distance(hero, aim) : 0.0f;
+    OBJ_tdst_GameObject *aim = StanceTarget(f);
+    float aimDistance = aim ? StanceDistance(hero, aim) : 0.0f;
     if (!aim) {
         aim = AIModel_ResolveRef(S::mo_ActionObject(self));
         aimDistance = kActionObjectRange;
     }
     Facing(f, aim, aimDistance);
-    Leave(f);
-    return Done;
+    StanceLeave(f);
+    return StanceDone;
 }

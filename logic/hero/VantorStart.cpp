@@ -48,7 +48,7 @@ constexpr int32_t kDynamicsFlags = 0x40021004, kZoneFlagsSet = 0x2CC4, kZoneFlag
 constexpr int32_t kCobFlags = 23, kUserBit1 = 0x2;
 constexpr MATH_tdst_Vector kGravity{0.0f, 0.0f, -25.0f}, kDown{0.0f, 0.0f, -1.0f}, kZero{0.0f, 0.0f, 0.0f};
 constexpr MATH_tdst_Vector kBodyZoneCentres[3] = {{0.0f, 0.0f, 0.5f}, {0.0f, -0.1f, 1.6f}, {0.0f, -0.1f, 1.2f}};
-constexpr int32_t kBodyZones[3] = {0, 1, 4};
+constexpr int32_t kStartBodyZones[3] = {0, 1, 4};
 
 struct Bone {
     uint32_t slot;
@@ -88,7 +88,7 @@ enum {
     kAccessoryA,
     kAccessoryB,
     kMainActor,
-    kRayCaster,
+    kStartRayCaster,
     kFeetObject,
     kScabbard,
     kGlobalState,
@@ -146,7 +146,7 @@ int Vantor_bhv_Setup() {
     AI_EvalFunc_COLGlobalFloatSet_C(kCollisionFloat);
     AI_EvalFunc_COLZoneFlagsSetMask_C(hero, kZoneFlagsSet, kZoneFlagsClear);
     AI_EvalFunc_COLCobFlagsSetMask_C(hero, kCobFlags, 0);
-    for (int i = 0; i < 3; ++i) AI_EvalFunc_COLZoneCenterSet_C(hero, kBodyZones[i], &kBodyZoneCentres[i]);
+    for (int i = 0; i < 3; ++i) AI_EvalFunc_COLZoneCenterSet_C(hero, kStartBodyZones[i], &kBodyZoneCentres[i]);
     Vantor_SetupZde(hero, 0);
     AI_EvalFunc_COLZoneTagSet_C(hero, 2, 1);
     AI_EvalFunc_OBJUserBitsSetMask_C(hero, 0, kUserBit1);
@@ -253,7 +253,7 @@ int Vantor_bhv_Init() {
         for (int row : {kAccessoryA, kAccessoryB})
             AttachAt(refs.Object(row), mount, origin, {0.0f, 0.0f, 1.0f}, {0.0f, -1.0f, 0.0f}, {1.0f, 0.0f, 0.0f});
     }
-    if (OBJ_tdst_GameObject *actor = refs.Object(kMainActor)) AttachAt(refs.Object(kRayCaster), actor, origin);
+    if (OBJ_tdst_GameObject *actor = refs.Object(kMainActor)) AttachAt(refs.Object(kStartRayCaster), actor, origin);
 
     OBJ_tdst_GameObject *accessory = refs.Object(kAccessoryA);
     OBJ_tdst_GameObject *part = accessory ? AI_EvalFunc_FindEntry_C(accessory, kAccessoryEntry) : nullptr;

@@ -93,7 +93,7 @@ constexpr int32_t kDrawParticles = 1, kDrawSurface = 64, kDrawSoundGroup = 2;
 constexpr float kLeanLimit = 0.523599f;
 constexpr int32_t kUpright = 362, kLeanForward = 363, kLeanBack = 364;
 
-bool IsZero(const MATH_tdst_Vector &v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+bool SwitchingIsZero(const MATH_tdst_Vector &v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 
 // The action through the item transition, or plainly for item -2.
 void PlayAction(OBJ_tdst_GameObject *hero, int32_t action, int32_t item, int32_t value1, int32_t value2) {
@@ -145,7 +145,7 @@ void Vantor_fn_SetBehaviour(OBJ_tdst_GameObject *hero, int32_t action, int32_t t
         MATH_tdst_Vector &target = S::v_TargetSight(self);
         if (!AI_EvalFunc_AITrackIs_C(2, refs.Function(2))) {
             target = {0.0f, 0.0f, 0.0f}; // the take-off does not turn the hero
-        } else if (IsZero(target)) {
+        } else if (SwitchingIsZero(target)) {
             MATH_tdst_Vector sight, up = C_Up;
             AI_EvalFunc_OBJSightGet_C(hero, &sight);
             S::v_BlendStartSight(self) = sight;
@@ -154,7 +154,7 @@ void Vantor_fn_SetBehaviour(OBJ_tdst_GameObject *hero, int32_t action, int32_t t
             MATH_tdst_Vector object{0.0f, 0.0f, 0.0f};
             fn_vScanForNearbyAutoOrientObject(hero, &object, &target, kScanHalfWidth, kScanRange, kScanCone,
                                               kScanFilter);
-            if (!IsZero(object))
+            if (!SwitchingIsZero(object))
                 target = object;
         }
         S::i_BehaviourState(self) = kTakeOffState;

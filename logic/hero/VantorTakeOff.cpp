@@ -26,11 +26,11 @@ using namespace Vantor;
 namespace {
 
 constexpr int Done = AIModel_C_TrackDone;
-constexpr uint32_t kAirborneTrack = 0xbb000016, kNoGroundProbe = 0x40000000;
-constexpr int32_t kAirborneMode = 4, kInAirState = 1042, kTooManyJumps = 333, kRapidJumpLimit = 4;
+constexpr uint32_t kTakeOffAirborneTrack = 0xbb000016, kNoGroundProbe = 0x40000000;
+constexpr int32_t kTakeOffAirborneMode = 4, kInAirState = 1042, kTooManyJumps = 333, kRapidJumpLimit = 4;
 constexpr float kRapidJumpGap = 2.0f;
 
-RefCache<1> g_refs(std::array<AIModel_tdst_Key, 1>{{{'\'', kAirborneTrack}}});
+RefCache<1> g_refs(std::array<AIModel_tdst_Key, 1>{{{'\'', kTakeOffAirborneTrack}}});
 
 } // namespace
 
@@ -57,7 +57,7 @@ int Vantor_trk_TakeOff() {
     S::v_BehaviourStartPos(self) = Position(hero);
     S::f_BehaviourStartTime(self) = now;
     if (S::b_TakeOffJump(self)) AI_EvalFunc_DYNJumpTo_C(hero, &S::v_JumpTarget(self), S::f_JumpApexHeight(self));
-    S::i_BehaviourMode(self) = kAirborneMode;
+    S::i_BehaviourMode(self) = kTakeOffAirborneMode;
     S::i_BehaviourState(self) = kInAirState;
     Vantor_fn_PlayRandomReaction(hero, 0, 0.5f);
 

@@ -26,19 +26,19 @@ using namespace Vantor;
 
 namespace {
 
-constexpr int Done = AIModel_C_TrackDone;
+constexpr int TimePowerDone = AIModel_C_TrackDone;
 constexpr int32_t kPowerClass = 23, kEffectPhase = 26100, kPhaseEnding = 2, kEndSoundGroup = 2;
 constexpr int32_t kSheatheButton = 1, kSwordButton = 2, kLoop = 528, kEndAction = 527;
 constexpr int32_t kManyHitsNotice = 345, kManyHits = 2, kHudPowerWord = 3;
 constexpr float kDuration = 15.0f, kStrikeGap = 0.3f, kRewindCost = 1.0f;
 
 enum Ref { R_CombatManager, R_Hud, R_Rewind, R_EndSound, R_Count };
-RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{{{'(', AIModel_C_Key_CombatManager},
+RefCache<R_Count> g_timePowerRefs(std::array<AIModel_tdst_Key, R_Count>{{{'(', AIModel_C_Key_CombatManager},
                                                                 {'(', 0x0e00027f},
                                                                 {'(', AIModel_C_Key_RewindManager},
                                                                 {'/', 0xf00e0009}}});
 
-bool Pressed(OBJ_tdst_GameObject *hero, int32_t button) {
+bool TimePowerPressed(OBJ_tdst_GameObject *hero, int32_t button) {
     int32_t out = 0;
     Vantor_fn_bJoyButton(hero, &out, S::mi_PadIndex(Self()), button);
     return out != 0;
@@ -49,8 +49,8 @@ bool Pressed(OBJ_tdst_GameObject *hero, int32_t button) {
 void End(OBJ_tdst_GameObject *hero) {
     AI_tdst_Instance *self = Self();
     if (S::mi_PowerHits(self) > kManyHits) Vantor_fn_NotifyGlobalActor(hero, kManyHitsNotice, nullptr);
-    VCR_Manager_fn_DrainRewindBudget(g_refs.Object(R_Rewind), kRewindCost);
-    if (OBJ_tdst_GameObject *hud = g_refs.Object(R_Hud))
+    VCR_Manager_fn_DrainRewindBudget(g_timePowerRefs.Object(R_Rewind), kRewindCost);
+    if (OBJ_tdst_GameObject *hud = g_timePowerRefs.Object(R_Hud))
         if (AI_tdst_Instance *words = AI_InstanceOf(hud)) AIModel_UnlaidWords::i32(words, kHudPowerWord) = 0;
     Vantor_fn_EndTimePower(hero, 1);
 }
@@ -60,36 +60,36 @@ void End(OBJ_tdst_GameObject *hero) {
 int Vantor_bhv_CombatTimePower() {
     OBJ_tdst_GameObject *hero = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return Done;
-    g_refs.Refresh();
+    if (!S::Fits(self)) return TimePowerDone;
+    g_timePowerRefs.Refresh();
     const bool expired = AI_EvalFunc_TIMEElapsed_C(float(S::mi_PowerStartTime(self)), kDuration) != 0;
     if (!AI_EvalFunc_ACTActionFlagTest_C(hero, 1) || AI_EvalFunc_ACTActionFinished_C(hero)) {
         if (expired) {
             End(hero);
-            return Done;
+            return TimePowerDone;
         }
         AI_EvalFunc_ACTActionSet_C(hero, kLoop);
     }
-    if (Pressed(hero, kSheatheButton)) {
+    if (TimePowerPressed(hero, kSheatheButton)) {
         End(hero);
-        return Done;
+        return TimePowerDone;
     }
     Vantor_fn_FadePowerGlow(hero);
-    if (!expired && AI_EvalFunc_TIMEElapsed_C(S::mf_MoveClassTime(self), kStrikeGap) && Pressed(hero, kSwordButton)) {
+    if (!expired && AI_EvalFunc_TIMEElapsed_C(S::mf_MoveClassTime(self), kStrikeGap) && TimePowerPressed(hero, kSwordButton)) {
         int32_t started = 0;
         Vantor_fn_SelectMultiTarget(hero, &started);
     }
-    return Done;
+    return TimePowerDone;
 }
 
 void Vantor_fn_EndTimePower(OBJ_tdst_GameObject *hero, int32_t reset) {
     S::Procedure scope(hero);
-    g_refs.Refresh();
+    g_timePowerRefs.Refresh();
     AI_tdst_Instance *self = Self();
     if (S::mi_BhvClass(self) != kPowerClass) return;
-    CombatMgr_fn_SetTimeFreeze(g_refs.Object(R_CombatManager), 0);
+    CombatMgr_fn_SetTimeFreeze(g_timePowerRefs.Object(R_CombatManager), 0);
     AI_EvalFunc_GFXEffectIntSet_C(hero, S::mi_CombatPowerEffectKey(self), kEffectPhase, kPhaseEnding);
-    AI_EvalFunc_SNDCall_C(hero, kEndSoundGroup, g_refs.Value(R_EndSound));
+    AI_EvalFunc_SNDCall_C(hero, kEndSoundGroup, g_timePowerRefs.Value(R_EndSound));
     Vantor_fn_ClearPowerGlow(hero);
     if (reset) Vantor_fn_ResetState(hero, kEndAction);
 }

@@ -35,14 +35,14 @@ using namespace Vantor;
 
 namespace {
 
-enum { kGlobal, kParticlesA, kParticlesB, kGroundTrack, kCombatTrack, kAirborneTrack, kWallingTrack, kUpkeepKeys };
+enum { kGlobal, kParticlesA, kParticlesB, kGroundTrack, kUpkeepCombatTrack, kUpkeepAirborneTrack, kWallingTrack, kUpkeepKeys };
 enum { kHighlightRow, kReactionRow, kFollowerRow, kEffectKeys };
 // The objects the procedures and the effects track reach.
-RefCache<kEffectKeys> g_refs(
+RefCache<kEffectKeys> g_upkeepRefs(
     std::array<AIModel_tdst_Key, kEffectKeys>{{{'(', 0x13006dd8}, {'(', 0x330005ec}, {'(', 0x2e005825}}});
-OBJ_tdst_GameObject *Keyed(int row) {
-    g_refs.Refresh();
-    return g_refs.Object(row);
+OBJ_tdst_GameObject *UpkeepKeyed(int row) {
+    g_upkeepRefs.Refresh();
+    return g_upkeepRefs.Object(row);
 }
 constexpr float kEndlessFall = 15.0f;
 constexpr int32_t kFallActions[] = {59, 399};
@@ -56,7 +56,7 @@ constexpr float kFreeSpeedLimit = 2147483648.0f, kAnimatedSpeedLimit = 10.0f;
 constexpr float kHighlightRate = 500.0f, kNoDuration = -1.0f, kUntilActionEnds = -1.0f;
 constexpr int32_t kFollowedEntry = 4;
 
-void Particles(OBJ_tdst_GameObject *object, bool on) {
+void UpkeepParticles(OBJ_tdst_GameObject *object, bool on) {
     if (object) AI_EvalFunc_GFXParticleFlagsSetMask_C(object, on ? 0 : kParticleOff, on ? kParticleOff : 0);
 }
 
@@ -66,16 +66,16 @@ template <typename Refs> void GroundParticles(OBJ_tdst_GameObject *hero, const R
     OBJ_tdst_GameObject *a = refs.Object(kParticlesA), *b = refs.Object(kParticlesB);
     if (!AI_EvalFunc_COLReportExists_C(hero, kGroundFilter) ||
         AI_EvalFunc_COLReportSurfaceIdGet_C(hero, kGroundFilter) != kWaterSurface) {
-        Particles(a, false);
-        Particles(b, false);
+        UpkeepParticles(a, false);
+        UpkeepParticles(b, false);
         return;
     }
     const bool running = AI_EvalFunc_DYNSpeedNormGet_C(hero) > kParticleSpeed;
     OBJ_tdst_GameObject *on = running ? a : b;
     const MATH_tdst_Vector at = Plus(Position(hero), {0.0f, 0.0f, kParticleHeight});
     if (on) AI_EvalFunc_OBJPosSet_C(on, &at);
-    Particles(on, true);
-    Particles(running ? b : a, false);
+    UpkeepParticles(on, true);
+    UpkeepParticles(running ? b : a, false);
     for (int32_t layer : kCleanedLayers) Vantor_fn_LowerLayerLevel(hero, layer, 1.0f);
 }
 
@@ -84,8 +84,8 @@ template <typename Refs> void PushField(OBJ_tdst_GameObject *hero, AI_tdst_Insta
     if (mode == 0 || !S::b_ControlsEnabled(self)) return;
     const bool walling = AI_EvalFunc_AITrackIs_C(2, refs.Function(kWallingTrack));
     if (!walling && !AI_EvalFunc_AITrackIs_C(2, refs.Function(kGroundTrack)) &&
-        !AI_EvalFunc_AITrackIs_C(2, refs.Function(kCombatTrack)) &&
-        !AI_EvalFunc_AITrackIs_C(2, refs.Function(kAirborneTrack)))
+        !AI_EvalFunc_AITrackIs_C(2, refs.Function(kUpkeepCombatTrack)) &&
+        !AI_EvalFunc_AITrackIs_C(2, refs.Function(kUpkeepAirborneTrack)))
         return;
     MATH_tdst_Vector push{0.0f, 0.0f, 0.0f};
     if (mode == kPushFixed)
@@ -114,7 +114,7 @@ template <typename Refs> void PushField(OBJ_tdst_GameObject *hero, AI_tdst_Insta
 // Until the reaction object's action ends (-1), else until the seconds since the reaction.
 bool ReactionWaitOver(AI_tdst_Instance *self, float value) {
     if (value == kUntilActionEnds) {
-        OBJ_tdst_GameObject *reaction = Keyed(kReactionRow);
+        OBJ_tdst_GameObject *reaction = UpkeepKeyed(kReactionRow);
         return !reaction || AI_EvalFunc_ACTActionFinished_C(reaction);
     }
     return AI_EvalFunc_TIMEElapsed_C(S::f_ReactionTime(self), value) != 0;
@@ -140,7 +140,7 @@ void Vantor_fn_UpdateHighlight(OBJ_tdst_GameObject *hero) {
     } else if (state == 3) {
         value = value - step <= 0 ? 0 : value - step;
     }
-    OBJ_tdst_GameObject *highlight = Keyed(kHighlightRow);
+    OBJ_tdst_GameObject *highlight = UpkeepKeyed(kHighlightRow);
     if (highlight) AI_EvalFunc_MATLayerBitsSet_C(highlight, 0, 0, value);
     if (value == 0) {
         if (highlight) AI_EvalFunc_MATLayerActiveSet_C(highlight, 0, 0, 0);
@@ -231,7 +231,7 @@ int Vantor_trk_FrameEffects() {
     if (S::b_ModeBlendEnabled(self)) Vantor_fn_AdaptFeetToGround(hero);
     if (S::b_HandBlendEnabled(self)) Vantor_fn_PlaceHands(hero);
     Vantor_fn_UpdateGlow(hero);
-    OBJ_tdst_GameObject *follower = Keyed(kFollowerRow);
+    OBJ_tdst_GameObject *follower = UpkeepKeyed(kFollowerRow);
     if (follower && !(AI_EvalFunc_GFXParticleFlagsGet_C(follower) & kParticleOff))
         if (OBJ_tdst_GameObject *entry = AI_EvalFunc_FindEntry_C(hero, kFollowedEntry)) {
             const MATH_tdst_Vector at = Position(entry);

@@ -38,7 +38,7 @@ using namespace Vantor;
 
 namespace {
 
-constexpr int Done = AIModel_C_TrackDone;
+constexpr int VaultDone = AIModel_C_TrackDone;
 constexpr int32_t kGroundReports = 64, kWallReports = 128;
 constexpr int32_t kLeap = 1601, kOverTheTop = 1602, kComingDown = 1603, kStrikeStarts = 1143, kStriking = 1144,
                   kGuarding = 1106;
@@ -49,12 +49,12 @@ constexpr int32_t kContact = C_ActorInteraction_WallingAttack, kStarted = C_Acto
                   kSecondMissed = C_ActorInteraction_RetrieveStanding_Cancel,
                   kSecondCompleted = C_ActorInteraction_RetrieveStanding_Done,
                   kCompleted = C_ActorInteraction_Retrieve_Done, kUnderWay = C_ActorInteraction_Retrieve_End;
-constexpr int32_t kSwordButton = 2, kSecondButton = 3, kStrongAnswer = 2, kNoTurnFlag = 4;
+constexpr int32_t kVaultSwordButton = 2, kSecondButton = 3, kStrongAnswer = 2, kNoTurnFlag = 4;
 constexpr float kBehind = 1.25f, kAbove = 1.62f, kSecondPressAge = 0.3f, kSightBlend = 0.3f;
 constexpr float kHoldReach = 2.0f, kHoldHeight = 1.0f, kUnderWayDelay = 0.3f, kNoStrike = -1.0f;
 
-enum Ref { R_CombatManager, R_ActorManager, R_Feedback, R_StrikeSound, R_MissSound, R_Combat, R_Count };
-RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{{{'(', AIModel_C_Key_CombatManager},
+enum VaultRef { R_VaultCombatManager, R_ActorManager, R_Feedback, R_StrikeSound, R_MissSound, R_Combat, R_VaultCount };
+RefCache<R_VaultCount> g_vaultRefs(std::array<AIModel_tdst_Key, R_VaultCount>{{{'(', AIModel_C_Key_CombatManager},
                                                                 {'(', AIModel_C_Key_ActorManager},
                                                                 {'(', AIModel_C_Key_FeedbackRelay},
                                                                 {'/', 0xf00300ed},
@@ -66,12 +66,12 @@ struct Frame {
     AI_tdst_Instance *self;
 };
 
-OBJ_tdst_GameObject *Target(const Frame &f) { return AIModel_ResolveRef(S::o_CombatTarget(f.self)); }
+OBJ_tdst_GameObject *VaultTarget(const Frame &f) { return AIModel_ResolveRef(S::o_CombatTarget(f.self)); }
 
 // Tells the target's model of the event; its answer.
 int32_t Tell(const Frame &f, int32_t event) {
     int32_t answer = 0;
-    ActorModel_fn_Dispatch3(g_refs.Object(R_CombatManager), &answer, S::o_CombatTarget(f.self), event,
+    ActorModel_fn_Dispatch3(g_vaultRefs.Object(R_VaultCombatManager), &answer, S::o_CombatTarget(f.self), event,
                             int32_t(AIModel_Ref(f.hero)));
     return answer;
 }
@@ -102,7 +102,7 @@ void Leap(const Frame &f) {
 
 void OverTheTop(const Frame &f) {
     AI_tdst_Instance *self = f.self;
-    if (OBJ_tdst_GameObject *target = Target(f)) {
+    if (OBJ_tdst_GameObject *target = VaultTarget(f)) {
         MATH_tdst_Vector up = C_Up, side;
         const MATH_tdst_Vector sight = Sight(f.hero), at = Position(target);
         AI_EvalFunc_MATHVecRotate_C(&sight, &up, -S::f_VaultAngle(self), &side);
@@ -123,10 +123,10 @@ void ComingDown(const Frame &f) {
     AI_tdst_Instance *self = f.self;
     if (AI_EvalFunc_COLReportExists_C(f.hero, kWallReports)) {
         const MATH_tdst_Vector at = Position(f.hero);
-        fn_Repulse_At(g_refs.Object(R_ActorManager), f.hero, &at, 1.3f, 0.1f, 100.0f, -3.0f, 3.0f);
+        fn_Repulse_At(g_vaultRefs.Object(R_ActorManager), f.hero, &at, 1.3f, 0.1f, 100.0f, -3.0f, 3.0f);
     }
     if (AI_EvalFunc_ACTItemGet_C(f.hero) == 1 || S::mi_CurrentAction(self) == kVaultLanding) {
-        if (S::ai_QueuedAttacks(self, 0) == kSwordButton) {
+        if (S::ai_QueuedAttacks(self, 0) == kVaultSwordButton) {
             AirAction(f, kAirAttack);
             return;
         }
@@ -134,7 +134,7 @@ void ComingDown(const Frame &f) {
         Vantor_fn_bButtonPressedRecently(f.hero, &pressed, S::i_PadIndex(self), kSecondButton, kSecondPressAge);
         if (S::b_SecondAttackUnlocked(self) && pressed) {
             int32_t answer = 0;
-            ActorModel_fn_Dispatch2(g_refs.Object(R_CombatManager), &answer, S::o_CombatTarget(self));
+            ActorModel_fn_Dispatch2(g_vaultRefs.Object(R_VaultCombatManager), &answer, S::o_CombatTarget(self));
             AirAction(f, answer == kStrongAnswer ? kStrongAirAttack : kSecondAirAttack);
             return;
         }
@@ -143,12 +143,12 @@ void ComingDown(const Frame &f) {
 }
 
 void Pulse(float duration, float strength) {
-    if (OBJ_tdst_GameObject *feedback = g_refs.Object(R_Feedback))
+    if (OBJ_tdst_GameObject *feedback = g_vaultRefs.Object(R_Feedback))
         LevelEvent_fn_PushTimedEvent(feedback, 0, duration, strength, strength);
 }
 
 // Step 5's end: the highlight off, the guard and the stance's entry values.
-void IntoStance(const Frame &f) {
+void VaultIntoStance(const Frame &f) {
     AI_tdst_Instance *self = f.self;
     Vantor_fn_SetHighlight(f.hero, 0, -1.0f);
     Vantor_fn_PlayRandomReactionTimed(f.hero, 6, 1, 5.0f);
@@ -159,12 +159,12 @@ void IntoStance(const Frame &f) {
     S::f_CombatEntryValue(self) = 15.0f;
     S::f_CombatStartTime480(self) = AI_EvalFunc_TIMEGet_C();
     S::mi_BhvId(self) = kGuarding;
-    AI_EvalFunc_AITrackCurChange_C(g_refs.Function(R_Combat));
+    AI_EvalFunc_AITrackCurChange_C(g_vaultRefs.Function(R_Combat));
 }
 
 void Striking(const Frame &f, bool second) {
     AI_tdst_Instance *self = f.self;
-    OBJ_tdst_GameObject *target = Target(f);
+    OBJ_tdst_GameObject *target = VaultTarget(f);
     bool held = false;
     if (target) {
         const MATH_tdst_Vector d = Minus(Position(target), Position(f.hero));
@@ -185,9 +185,9 @@ void Striking(const Frame &f, bool second) {
         Tell(f, second ? kSecondCompleted : kCompleted);
     } else {
         Tell(f, second ? kSecondMissed : kMissed);
-        AI_EvalFunc_SNDCall_C(f.hero, 2, g_refs.Value(R_MissSound));
+        AI_EvalFunc_SNDCall_C(f.hero, 2, g_vaultRefs.Value(R_MissSound));
     }
-    IntoStance(f);
+    VaultIntoStance(f);
 }
 
 } // namespace
@@ -195,8 +195,8 @@ void Striking(const Frame &f, bool second) {
 int Vantor_trk_EnemyVault() {
     OBJ_tdst_GameObject *hero = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return Done;
-    g_refs.Refresh();
+    if (!S::Fits(self)) return VaultDone;
+    g_vaultRefs.Refresh();
     const Frame f{hero, self};
     Vantor_fn_RecordAttackButton(hero);
     switch (S::mi_BhvId(self)) {
@@ -205,17 +205,17 @@ int Vantor_trk_EnemyVault() {
     case kComingDown: ComingDown(f); break;
     default: break;
     }
-    return Done;
+    return VaultDone;
 }
 
 int Vantor_trk_AirAttackLanding() {
     OBJ_tdst_GameObject *hero = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return Done;
-    g_refs.Refresh();
+    if (!S::Fits(self)) return VaultDone;
+    g_vaultRefs.Refresh();
     const Frame f{hero, self};
     const bool second = S::mi_CurrentAction(self) == kSecondStrike;
-    if (OBJ_tdst_GameObject *target = Target(f); target && !AI_EvalFunc_ACTActionFlagTest_C(hero, kNoTurnFlag)) {
+    if (OBJ_tdst_GameObject *target = VaultTarget(f); target && !AI_EvalFunc_ACTActionFlagTest_C(hero, kNoTurnFlag)) {
         const MATH_tdst_Vector sight = Sight(hero);
         const MATH_tdst_Vector towards = FlatDirection(Position(hero), Position(target), sight);
         S::v_TargetSight(self) = towards;
@@ -228,9 +228,9 @@ int Vantor_trk_AirAttackLanding() {
     Vantor_fn_bSlideOffUnsupported(hero, &slid, 1);
     if (slid) {
         Tell(f, second ? kSecondMissed : kMissed);
-        return Done;
+        return VaultDone;
     }
-    if (!AI_EvalFunc_ACTActionFinished_C(hero) && AI_EvalFunc_ACTActionFlagTest_C(hero, 1)) return Done;
+    if (!AI_EvalFunc_ACTActionFinished_C(hero) && AI_EvalFunc_ACTActionFlagTest_C(hero, 1)) return VaultDone;
     S::b_Var1236(self) = 1;
     S::b_Var620(self) = 1;
     switch (S::mi_BhvId(self)) {
@@ -239,18 +239,18 @@ int Vantor_trk_AirAttackLanding() {
         if (second) {
             if (!Tell(f, kSecondStarted)) {
                 Vantor_fn_ResetState(hero, kRefusedStrike);
-                return Done;
+                return VaultDone;
             }
         } else {
             Tell(f, kStarted);
         }
-        AI_EvalFunc_SNDCall_C(hero, 2, g_refs.Value(R_StrikeSound));
+        AI_EvalFunc_SNDCall_C(hero, 2, g_vaultRefs.Value(R_StrikeSound));
         Vantor_fn_SetHighlight(hero, 1, -1.0f);
         Vantor_fn_PlayRandomReaction(hero, 1, 0.0f);
         Pulse(0.1f, 0.0f);
         S::mi_BhvId(self) = kStriking;
-        return Done;
-    case kStriking: Striking(f, second); return Done;
-    default: return Done;
+        return VaultDone;
+    case kStriking: Striking(f, second); return VaultDone;
+    default: return VaultDone;
     }
 }

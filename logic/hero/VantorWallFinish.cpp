@@ -32,24 +32,24 @@ using namespace Vantor;
 
 namespace {
 
-constexpr int Done = AIModel_C_TrackDone;
-constexpr int32_t kGroundReports = 64, kWallReports = 128;
+constexpr int WallFinishDone = AIModel_C_TrackDone;
+constexpr int32_t kWallFinishGroundReports = 64, kWallFinishWallReports = 128;
 constexpr int32_t kJumping = 2201, kPushOff = 2202, kLeaping = 2203, kFollowUp = 2204;
-constexpr int32_t kJumpButton = 0, kSwordButton = 2, kSecondButton = 3;
-constexpr int32_t kFall = 59, kDrop = 520, kLeap = 521, kLanding = 522, kSwordBlow = 523, kSecondBlow = 524;
+constexpr int32_t kJumpButton = 0, kWallFinishSwordButton = 2, kWallFinishSecondButton = 3;
+constexpr int32_t kWallFinishFall = 59, kDrop = 520, kWallFinishLeap = 521, kLanding = 522, kSwordBlow = 523, kSecondBlow = 524;
 constexpr int32_t kWallingClass = 16, kWallingLanding = 1603, kRefusedKind = 3;
 constexpr int32_t kEnemies = 1, kSelection = 1;
 constexpr uint32_t kAirAttackDynamics = 0x40000;
 constexpr float kPressAge = 0.3f, kCone = 3.141593f, kRange = 6.0f, kRiseRate = 3.0f, kBlowFrame = 6.0f;
 constexpr float kLeapAbove = 0.5f, kNearest = 1.27f, kFarthest = 4.67f, kSpan = 3.4f, kNoWeight = 0.5f;
 
-enum Ref { R_Global, R_ActorManager, R_CombatManager, R_Walling, R_Count };
-RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{{{'(', AIModel_C_Key_Global},
+enum WallFinishRef { R_Global, R_WallFinishActorManager, R_WallFinishCombatManager, R_Walling, R_WallFinishCount };
+RefCache<R_WallFinishCount> g_wallFinishRefs(std::array<AIModel_tdst_Key, R_WallFinishCount>{{{'(', AIModel_C_Key_Global},
                                                                 {'(', AIModel_C_Key_ActorManager},
                                                                 {'(', AIModel_C_Key_CombatManager},
                                                                 {'\'', 0x33000166}}});
 
-bool PressedWithin(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, int32_t button) {
+bool WallFinishPressedWithin(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, int32_t button) {
     int32_t out = 0;
     Vantor_fn_bButtonPressedRecently(hero, &out, S::mi_PadIndex(self), button, kPressAge);
     return out != 0;
@@ -59,7 +59,7 @@ bool PressedWithin(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, int32_t bu
 OBJ_tdst_GameObject *SearchTarget(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
     const MATH_tdst_Vector sight = Sight(hero);
     OBJ_tdst_GameObject *best = nullptr;
-    Actor_Manager_fno_GetBestActorForMultiTarget(g_refs.Object(R_ActorManager), &best, kEnemies, hero, nullptr, &sight,
+    Actor_Manager_fno_GetBestActorForMultiTarget(g_wallFinishRefs.Object(R_WallFinishActorManager), &best, kEnemies, hero, nullptr, &sight,
                                                  kCone, kRange, kSelection);
     S::mo_CombatTarget(self) = best ? AIModel_Ref(best) : 0;
     return best;
@@ -73,33 +73,33 @@ void FaceFlat(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &to) {
 }
 
 void Jumping(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
-    if (AI_EvalFunc_COLReportExists_C(hero, kWallReports)) {
-        const int32_t surface = AI_EvalFunc_COLReportSurfaceTypeGet_C(hero, kWallReports);
+    if (AI_EvalFunc_COLReportExists_C(hero, kWallFinishWallReports)) {
+        const int32_t surface = AI_EvalFunc_COLReportSurfaceTypeGet_C(hero, kWallFinishWallReports);
         if (surface != -1) {
             const MATH_tdst_Vector at = Position(hero), axis = FirstAxis(hero);
-            Global::fn_GenerateFootStepParticles(g_refs.Object(R_Global), 0, surface, &at, &axis);
+            Global::fn_GenerateFootStepParticles(g_wallFinishRefs.Object(R_Global), 0, surface, &at, &axis);
         }
         AI_EvalFunc_ACTActionSet_C(hero, S::mt_WallAttackActions(self, 1, S::mi_WallAttackQuarter(self)));
         S::mi_BhvId(self) = kPushOff;
     }
-    if (AI_EvalFunc_COLReportExists_C(hero, kGroundReports)) Vantor_fn_SetBehaviour(hero, kFall, 0, 0, kFall, 16, 10, 1);
+    if (AI_EvalFunc_COLReportExists_C(hero, kWallFinishGroundReports)) Vantor_fn_SetBehaviour(hero, kWallFinishFall, 0, 0, kWallFinishFall, 16, 10, 1);
 }
 
 void FollowUpBlow(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
     if (OBJ_tdst_GameObject *target = SearchTarget(hero, self)) FaceFlat(hero, Minus(Position(target), Position(hero)));
     MATH_tdst_Vector forward{0.0f, -0.1f, 0.0f}; // the sight is the negated second axis
     AI_EvalFunc_OBJTranslateLocal_C(hero, &forward);
-    AI_EvalFunc_ACTActionSet_C(hero, PressedWithin(hero, self, kSwordButton) ? kSwordBlow : kSecondBlow);
+    AI_EvalFunc_ACTActionSet_C(hero, WallFinishPressedWithin(hero, self, kWallFinishSwordButton) ? kSwordBlow : kSecondBlow);
     S::mi_BhvId(self) = kFollowUp;
 }
 
-void Leap(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
+void WallFinishLeap(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
     S::mf_WallLeapHeight(self) = 0.0f;
     S::mf_WallLeapDone(self) = 0.0f;
     float weight = kNoWeight;
     if (OBJ_tdst_GameObject *target = SearchTarget(hero, self)) {
         int32_t kind = 0;
-        ActorModel_fn_Dispatch5(g_refs.Object(R_CombatManager), &kind, AIModel_Ref(target));
+        ActorModel_fn_Dispatch5(g_wallFinishRefs.Object(R_WallFinishCombatManager), &kind, AIModel_Ref(target));
         if (kind == kRefusedKind) {
             S::mo_CombatTarget(self) = 0;
         } else {
@@ -109,11 +109,11 @@ void Leap(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
             weight = (std::clamp(std::hypot(h.x, h.y) - kLeapAbove, kNearest, kFarthest) - kNearest) / kSpan;
             FaceFlat(hero, h);
             int32_t answer = 0;
-            ActorModel_fn_Dispatch3(g_refs.Object(R_CombatManager), &answer, AIModel_Ref(target),
+            ActorModel_fn_Dispatch3(g_wallFinishRefs.Object(R_WallFinishCombatManager), &answer, AIModel_Ref(target),
                                     C_ActorInteraction_Interrupt, int32_t(AIModel_Ref(hero)));
         }
     }
-    AI_EvalFunc_ACTActionSet_C(hero, kLeap);
+    AI_EvalFunc_ACTActionSet_C(hero, kWallFinishLeap);
     AI_EvalFunc_ANIPlayerReset_C(hero);
     SetChannelWeight(hero, 1, weight);
     if (AI_EvalFunc_ANIPlayerIsMultiChannel_C(hero)) AI_EvalFunc_ANIChannelFlagsSet_C(hero, 1, 1, 0);
@@ -124,12 +124,12 @@ void Leap(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
 
 void PushOff(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
     if (!AI_EvalFunc_ACTActionFinished_C(hero)) return;
-    if (PressedWithin(hero, self, kSwordButton) || (S::mb_SecondWeapon(self) && PressedWithin(hero, self, kSecondButton))) {
+    if (WallFinishPressedWithin(hero, self, kWallFinishSwordButton) || (S::mb_SecondWeapon(self) && WallFinishPressedWithin(hero, self, kWallFinishSecondButton))) {
         FollowUpBlow(hero, self);
         return;
     }
     if (S::mb_AttackButtonSeen(self)) {
-        Leap(hero, self);
+        WallFinishLeap(hero, self);
         return;
     }
     S::mv_WantedDir(self) = {0.0f, 0.0f, 0.0f};
@@ -153,7 +153,7 @@ void Leaping(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
     AI_EvalFunc_ACTActionSet_C(hero, kLanding);
     S::mi_BhvClass(self) = kWallingClass;
     S::mi_BhvId(self) = kWallingLanding;
-    AI_EvalFunc_AITrackCurChange_C(g_refs.Function(R_Walling));
+    AI_EvalFunc_AITrackCurChange_C(g_wallFinishRefs.Function(R_Walling));
 }
 
 void FollowingUp(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
@@ -172,8 +172,8 @@ void FollowingUp(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
 int Vantor_bhv_WallAttackFinish() {
     OBJ_tdst_GameObject *hero = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return Done;
-    g_refs.Refresh();
+    if (!S::Fits(self)) return WallFinishDone;
+    g_wallFinishRefs.Refresh();
     int32_t jump = 0;
     Vantor_fn_bJoyButton(hero, &jump, S::mi_PadIndex(self), kJumpButton);
     if (jump) S::mb_AttackButtonSeen(self) = 1;
@@ -184,5 +184,5 @@ int Vantor_bhv_WallAttackFinish() {
     case kFollowUp: FollowingUp(hero, self); break;
     default: break;
     }
-    return Done;
+    return WallFinishDone;
 }

@@ -40,10 +40,10 @@ constexpr int32_t kCombatClass = 10, kZoneTag = 2, kTargetTags = 0x43, kActionNo
 constexpr int32_t kSecondWeaponZones = 160, kBladeZones = 672, kSparksSurface = 64;
 constexpr float kWallReach2 = 16.0f, kSteepWall = 0.707107f, kAheadCos = 0.5f;
 
-enum Ref {
-    R_CombatManager,
-    R_Global,
-    R_Hud,
+enum WeaponHitsRef {
+    R_WeaponHitsCombatManager,
+    R_WeaponHitsGlobal,
+    R_WeaponHitsHud,
     R_Breakable,
     R_Crate,
     R_FootCarrier,
@@ -52,9 +52,9 @@ enum Ref {
     R_FeetSound,
     R_BreakSound,
     R_PowerSound,
-    R_Count
+    R_WeaponHitsCount
 };
-RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{{{'(', AIModel_C_Key_CombatManager},
+RefCache<R_WeaponHitsCount> g_weaponHitsRefs(std::array<AIModel_tdst_Key, R_WeaponHitsCount>{{{'(', AIModel_C_Key_CombatManager},
                                                                  {'(', AIModel_C_Key_Global},
                                                                  {'(', 0x0e00027f},
                                                                  {'*', 0x32002a41},
@@ -66,8 +66,8 @@ RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{{{'(', AIModel_C_
                                                                  {'/', 0xf006007f},
                                                                  {'/', 0xf0030005}}});
 
-bool IsModel(OBJ_tdst_GameObject *object, int ref) {
-    const auto *model = Mem_WordTo<AI_tdst_Model>(g_refs.Value(ref));
+bool WeaponHitsIsModel(OBJ_tdst_GameObject *object, int ref) {
+    const auto *model = Mem_WordTo<AI_tdst_Model>(g_weaponHitsRefs.Value(ref));
     return object && model && AI_EvalFunc_AIModelIs_C(object, model);
 }
 
@@ -77,14 +77,14 @@ int32_t Resistance(OBJ_tdst_GameObject *breakable) {
     return resistance;
 }
 
-bool InClass(AI_tdst_Instance *self, std::initializer_list<int32_t> classes) {
+bool WeaponHitsInClass(AI_tdst_Instance *self, std::initializer_list<int32_t> classes) {
     for (int32_t c : classes)
         if (S::mi_BhvClass(self) == c) return true;
     return false;
 }
 
 void Sparks(const MATH_tdst_Vector &at, const MATH_tdst_Vector &direction, int32_t surface) {
-    if (OBJ_tdst_GameObject *global = g_refs.Object(R_Global))
+    if (OBJ_tdst_GameObject *global = g_weaponHitsRefs.Object(R_WeaponHitsGlobal))
         Global::fn_GenerateFootStepParticles(global, 1, surface, &at, &direction);
 }
 
@@ -92,7 +92,7 @@ void Sparks(const MATH_tdst_Vector &at, const MATH_tdst_Vector &direction, int32
 MATH_tdst_Vector StrikingPoint(AI_tdst_Instance *self, OBJ_tdst_GameObject *hero, int32_t n) {
     OBJ_tdst_GameObject *object = n == kSword    ? AIModel_ResolveRef(S::mo_Sword(self))
                                   : n == kSecond ? AIModel_ResolveRef(S::mo_SecondWeapon(self))
-                                                 : g_refs.Object(R_FootCarrier);
+                                                 : g_weaponHitsRefs.Object(R_FootCarrier);
     if (!object) return Position(hero);
     return Plus(Position(object), FirstAxis(object), n == kSword ? 0.7f : n == kSecond ? 0.5f : 0.3f);
 }
@@ -108,7 +108,7 @@ void Rebound(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, int32_t n, const
     S::mb_NoRecoverAction(self) = 0;
     if (n == kSecond || n == kFeet) S::mi_PendingAttack(self) = -1;
     S::mi_BhvId(self) = 1139;
-    AI_EvalFunc_SNDCall_C(hero, 2, g_refs.Value(R_BreakSound));
+    AI_EvalFunc_SNDCall_C(hero, 2, g_weaponHitsRefs.Value(R_BreakSound));
     if (surface != -1) Sparks(hit, Plus({0, 0, 0}, normal, -1.0f), surface);
 }
 
@@ -134,7 +134,7 @@ bool StrikesWall(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, int32_t n) {
     OBJ_tdst_GameObject *struck = WorldRayObject(hero, start, reach);
     AI_EvalFunc_COLZoneFlagsSetMask_C(hero, zones, ~zones);
     if (!struck) return false;
-    if (n == kSword && IsModel(struck, R_Breakable) && Resistance(struck) <= S::mi_SwordKind(self)) return false;
+    if (n == kSword && WeaponHitsIsModel(struck, R_Breakable) && Resistance(struck) <= S::mi_SwordKind(self)) return false;
     MATH_tdst_Vector hit, normal;
     AI_EvalFunc_COLRayHitPointGet_C(hero, &hit);
     AI_EvalFunc_COLRayHitNormalGet_C(hero, &normal);
@@ -189,7 +189,7 @@ enum class Outcome { Next, StopWeapon, StopAll };
 // One struck object of weapon n.
 Outcome Strike(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, int32_t n, OBJ_tdst_GameObject *object,
                AI_tdst_Message message) {
-    OBJ_tdst_GameObject *manager = g_refs.Object(R_CombatManager);
+    OBJ_tdst_GameObject *manager = g_weaponHitsRefs.Object(R_WeaponHitsCombatManager);
     const uint32_t ref = AIModel_Ref(object);
     const int32_t action = AI_EvalFunc_ACTCurrentActionGet_C(hero);
     S::mt_HitList(self, S::mi_HitCount(self)) = ref;
@@ -219,7 +219,7 @@ Outcome Strike(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, int32_t n, OBJ
     ActorModel_fn_Dispatch2(manager, &state, ref);
     const MATH_tdst_Vector back = Plus({0, 0, 0}, Sight(hero), -1.0f);
     if (result == 2 || result == 3 || result == 4 || state == 512 || state == 128) {
-        AI_EvalFunc_SNDCall_C(hero, 2, g_refs.Value(n == kFeet ? R_FeetSound : R_HitSound));
+        AI_EvalFunc_SNDCall_C(hero, 2, g_weaponHitsRefs.Value(n == kFeet ? R_FeetSound : R_HitSound));
         Sparks(StrikingPoint(self, hero, n), back, kSparksSurface);
         if (result == 3) return Outcome::Next;
         Rumble(0, 0.1f, 40.0f, 40.0f);
@@ -248,9 +248,9 @@ Outcome Strike(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, int32_t n, OBJ
         }
         return Outcome::StopAll;
     }
-    const bool breakable = IsModel(object, R_Breakable);
+    const bool breakable = WeaponHitsIsModel(object, R_Breakable);
     if (breakable || result != 3)
-        AI_EvalFunc_SNDCall_C(hero, 2, g_refs.Value(breakable ? R_BreakSound : R_FeetSound));
+        AI_EvalFunc_SNDCall_C(hero, 2, g_weaponHitsRefs.Value(breakable ? R_BreakSound : R_FeetSound));
     Rumble(1, 0.1f, 140.0f, 140.0f);
     OBJ_tdst_GameObject *bone = AI_EvalFunc_FindEntry_C(object, 3);
     const MATH_tdst_Vector q = bone ? Position(bone) : Plus(Position(object), C_Up, 1.2f);
@@ -259,12 +259,12 @@ Outcome Strike(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, int32_t n, OBJ
         ActorModel_fn_Dispatch3(manager, &accepts, ref, C_ActorInteraction_Frozen_Status, int32_t(AIModel_Ref(hero)));
         if (accepts) {
             S::mi_Vell(self) -= 2;
-            GameInterfaceManager_fn_PlayHUDEvent(g_refs.Object(R_Hud), 7);
-            if (OBJ_tdst_GameObject *burst = g_refs.Object(R_PowerBurst))
+            GameInterfaceManager_fn_PlayHUDEvent(g_weaponHitsRefs.Object(R_WeaponHitsHud), 7);
+            if (OBJ_tdst_GameObject *burst = g_weaponHitsRefs.Object(R_PowerBurst))
                 if (OBJ_tdst_GameObject *copy = AI_EvalFunc_OBJDuplicate_C(burst, &q, hero)) AI_EvalFunc_OBJWorldReset_C(copy);
             Vantor_fn_SetGlow(hero, 1, 0.8f);
             Vantor_fn_NotifyGlobalActor(hero, 343, nullptr);
-            AI_EvalFunc_SNDCall_C(hero, 2, g_refs.Value(R_PowerSound));
+            AI_EvalFunc_SNDCall_C(hero, 2, g_weaponHitsRefs.Value(R_PowerSound));
         }
     }
     return Outcome::Next;
@@ -274,7 +274,7 @@ Outcome Strike(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, int32_t n, OBJ
 
 void Vantor_fn_CheckForWeaponCollision(OBJ_tdst_GameObject *hero) {
     S::Procedure scope(hero);
-    g_refs.Refresh();
+    g_weaponHitsRefs.Refresh();
     AI_tdst_Instance *self = Self();
     for (int32_t n = 0; n < kWeapons; ++n) {
         if (StrikesWall(hero, self, n)) return;
@@ -292,12 +292,12 @@ void Vantor_fn_CheckForWeaponCollision(OBJ_tdst_GameObject *hero) {
             if (!object || object == hero) continue;
             const int32_t tag = AI_EvalFunc_COLZoneTagGet_C(object, kZoneTag);
             if (tag == -1 || !(tag & kTargetTags)) continue;
-            const bool breakable = IsModel(object, R_Breakable);
-            if (n == kSecond && (breakable || IsModel(object, R_Crate))) continue;
+            const bool breakable = WeaponHitsIsModel(object, R_Breakable);
+            if (n == kSecond && (breakable || WeaponHitsIsModel(object, R_Crate))) continue;
             if (AlreadyHit(self, object)) continue;
             if (n == kSword && breakable && Resistance(object) > S::mi_SwordKind(self)) break;
             if (S::mi_HitCount(self) >= kMostHits) break;
-            if (!InClass(self, {5, 7, 8, 9}) && !Ahead(hero, object)) continue;
+            if (!WeaponHitsInClass(self, {5, 7, 8, 9}) && !Ahead(hero, object)) continue;
             const Outcome outcome = Strike(hero, self, n, object, message);
             if (outcome == Outcome::StopAll) return;
             if (outcome == Outcome::StopWeapon) break;

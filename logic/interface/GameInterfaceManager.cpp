@@ -25,8 +25,6 @@
 #include "sound/sound_interface.h"
 
 namespace {
-
-using S = SlotsGameInterfaceManager;
 using HV = VantorLayout;
 
 enum {
@@ -99,10 +97,8 @@ constexpr float kLeftCap[2] = {0.015625f, 0.34375f}, kMiddle[2] = {0.34375f, 0.6
 constexpr float kWarningCycle = 30.0f, kWarningEndDelay = 3.0f, kPulseDelay = 0.75f, kResumeDelay = 0.5f;
 constexpr int32_t kLowLifeTop = 24;
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
-float Now() { return AI_EvalFunc_TIMEGet_C(); }
-bool Elapsed(float since, float seconds) { return AI_EvalFunc_TIMEElapsed_C(since, seconds) != 0; }
+float GameInterfaceManagerNow() { return AI_EvalFunc_TIMEGet_C(); }
+bool GameInterfaceManagerElapsed(float since, float seconds) { return AI_EvalFunc_TIMEElapsed_C(since, seconds) != 0; }
 float Row(int32_t i) { return kRowTop + float(i) * kRowStep; }
 
 // A watched word (the hero's or GlobalState's), 0 while its object is absent.
@@ -118,25 +114,25 @@ float WordFloat(int word) {
 void Play(OBJ_tdst_GameObject *hud, int row) { AI_EvalFunc_SNDCall_C(hud, kEffectsGroup, g_refs.Value(row)); }
 
 // The parts of the HUD effect (slot 27).
-int32_t Hud() { return S::mi_HudEffect(Self()); }
-void Restart(OBJ_tdst_GameObject *hud, int32_t part) { AI_EvalFunc_GFXAnimatorRestart_C(hud, Hud(), part); }
-void Flags(OBJ_tdst_GameObject *hud, int32_t part, uint32_t set, uint32_t clear) {
+int32_t Hud() { return SlotsGameInterfaceManager::mi_HudEffect(Self()); }
+void RestartPart(OBJ_tdst_GameObject *hud, int32_t part) { AI_EvalFunc_GFXAnimatorRestart_C(hud, Hud(), part); }
+void SetPartFlags(OBJ_tdst_GameObject *hud, int32_t part, uint32_t set, uint32_t clear) {
     AI_EvalFunc_GFXAnimatorFlagsSetMask_C(hud, Hud(), part, set, clear);
 }
-void Show(OBJ_tdst_GameObject *hud, int32_t part, bool visible) {
-    Flags(hud, part, visible ? kVisible : 0, visible ? 0 : kVisible);
+void GameInterfaceManagerShow(OBJ_tdst_GameObject *hud, int32_t part, bool visible) {
+    SetPartFlags(hud, part, visible ? kVisible : 0, visible ? 0 : kVisible);
 }
 void Window(OBJ_tdst_GameObject *hud, int32_t part, const float (&u)[2]) {
     AI_EvalFunc_GFXAnimatorCall4_C(hud, Hud(), part, u[0], 0.0f, u[1], 1.0f);
 }
 
-void Hold(float seconds) {
-    S::mf_HoldStart(Self()) = Now();
-    S::mf_HoldDuration(Self()) = seconds;
+void GameInterfaceManagerHold(float seconds) {
+    SlotsGameInterfaceManager::mf_HoldStart(Self()) = GameInterfaceManagerNow();
+    SlotsGameInterfaceManager::mf_HoldDuration(Self()) = seconds;
 }
 void ClearHold() {
-    S::mf_HoldStart(Self()) = -1.0f;
-    S::mf_HoldDuration(Self()) = 0.0f;
+    SlotsGameInterfaceManager::mf_HoldStart(Self()) = -1.0f;
+    SlotsGameInterfaceManager::mf_HoldDuration(Self()) = 0.0f;
 }
 
 // The companion shown on the HUD (AI global 1), or null.
@@ -155,10 +151,10 @@ int32_t CompanionLevel(OBJ_tdst_GameObject *companion) {
 
 // The gauge's value by the gauge mode.
 float GaugeValue() {
-    switch (S::mi_GaugeMode(Self())) {
+    switch (SlotsGameInterfaceManager::mi_GaugeMode(Self())) {
     case 1:
     case 2: return WordFloat(kSlowMotion) * 0.1f;
-    case 3: return std::clamp((Now() - float(Word(kPowerStart))) / 15.0f, 0.0f, 1.0f);
+    case 3: return std::clamp((GameInterfaceManagerNow() - float(Word(kPowerStart))) / 15.0f, 0.0f, 1.0f);
     default: return AI_EvalFunc_RECAvailableGet_C();
     }
 }
@@ -167,13 +163,13 @@ float GaugeValue() {
 void RestartRun(OBJ_tdst_GameObject *hud, int32_t first, int32_t top, int32_t floor, uint32_t set = 0,
                 uint32_t clear = 0) {
     for (int32_t i = std::min(top - 1, kParts - 1); i >= floor; --i) {
-        if (set || clear) Flags(hud, first + i, set, clear);
-        Restart(hud, first + i);
+        if (set || clear) SetPartFlags(hud, first + i, set, clear);
+        RestartPart(hud, first + i);
     }
 }
 
 // An animator value moved towards its target: at once, or by at most step.
-float Towards(OBJ_tdst_GameObject *hud, float from, float to, float step, int32_t instant) {
+float GameInterfaceManagerTowards(OBJ_tdst_GameObject *hud, float from, float to, float step, int32_t instant) {
     if (instant) return to;
     float out = from;
     GameInterfaceManager_fn_Approach(hud, &out, from, to, step);
@@ -185,35 +181,35 @@ bool WarnLowLife(OBJ_tdst_GameObject *hud) {
     AI_tdst_Instance *self = Self();
     const int32_t life = Word(kHealth);
     auto endWarning = [&](bool play) {
-        if (S::mi_WarningSound(self) == -1) return;
+        if (SlotsGameInterfaceManager::mi_WarningSound(self) == -1) return;
         if (play)
             Play(hud, kWarningEnd);
         else
-            SNDITF_SetEventLevel(S::mi_WarningSound(self), 0.2f);
-        S::mi_WarningSound(self) = -1;
+            SNDITF_SetEventLevel(SlotsGameInterfaceManager::mi_WarningSound(self), 0.2f);
+        SlotsGameInterfaceManager::mi_WarningSound(self) = -1;
     };
     if (AI_EvalFunc_RECIsPlayingBack_C()) {
-        S::mf_WarningStart(self) = S::mf_LastPulse(self) = -1.0f;
+        SlotsGameInterfaceManager::mf_WarningStart(self) = SlotsGameInterfaceManager::mf_LastPulse(self) = -1.0f;
         endWarning(false);
         return false;
     }
     if (life > kLowLifeTop || life < 1) {
-        S::mf_WarningStart(self) = S::mf_LastPulse(self) = -1.0f;
+        SlotsGameInterfaceManager::mf_WarningStart(self) = SlotsGameInterfaceManager::mf_LastPulse(self) = -1.0f;
         endWarning(true);
         return false;
     }
-    if (S::mf_WarningStart(self) < 0.0f || Elapsed(S::mf_WarningStart(self), kWarningCycle)) {
-        S::mf_WarningStart(self) = S::mf_LastPulse(self) = Now();
-        Flags(hud, kLife, kPulse, 0);
-        Restart(hud, kLife);
-        S::mi_WarningSound(self) = AI_EvalFunc_SNDPlayRemember_C(hud, kEffectsGroup, g_refs.Value(kWarningSound));
-    } else if (Elapsed(S::mf_WarningStart(self), kWarningEndDelay)) {
+    if (SlotsGameInterfaceManager::mf_WarningStart(self) < 0.0f || GameInterfaceManagerElapsed(SlotsGameInterfaceManager::mf_WarningStart(self), kWarningCycle)) {
+        SlotsGameInterfaceManager::mf_WarningStart(self) = SlotsGameInterfaceManager::mf_LastPulse(self) = GameInterfaceManagerNow();
+        SetPartFlags(hud, kLife, kPulse, 0);
+        RestartPart(hud, kLife);
+        SlotsGameInterfaceManager::mi_WarningSound(self) = AI_EvalFunc_SNDPlayRemember_C(hud, kEffectsGroup, g_refs.Value(kWarningSound));
+    } else if (GameInterfaceManagerElapsed(SlotsGameInterfaceManager::mf_WarningStart(self), kWarningEndDelay)) {
         endWarning(true);
     }
-    if (Elapsed(S::mf_LastPulse(self), kPulseDelay)) {
-        S::mf_LastPulse(self) = Now();
-        Flags(hud, kLife, kPulse, 0);
-        Restart(hud, kLife);
+    if (GameInterfaceManagerElapsed(SlotsGameInterfaceManager::mf_LastPulse(self), kPulseDelay)) {
+        SlotsGameInterfaceManager::mf_LastPulse(self) = GameInterfaceManagerNow();
+        SetPartFlags(hud, kLife, kPulse, 0);
+        RestartPart(hud, kLife);
     }
     return true;
 }
@@ -231,18 +227,18 @@ bool CompareValues(OBJ_tdst_GameObject *hud) {
             GameInterfaceManager_fn_PlayHUDEvent(hud, shrank);
         changed = true;
     };
-    compare(Word(kMaxTanks), S::mi_Segments(self), 2, -1);
-    compare(Word(kRewindTanks), S::mi_Fill(self), 4, 3);
-    compare(Word(kTankProgress), S::mi_MarkerSize(self), 1, -1);
-    compare(Word(kMaxVell) / 2, S::mi_Tanks(self), 6, -1);
-    compare(Word(kVell), S::mi_HalfTanks(self), 8, 7);
-    compare(Word(kSlotProgress), S::mi_Marker(self), 5, -1);
+    compare(Word(kMaxTanks), SlotsGameInterfaceManager::mi_Segments(self), 2, -1);
+    compare(Word(kRewindTanks), SlotsGameInterfaceManager::mi_Fill(self), 4, 3);
+    compare(Word(kTankProgress), SlotsGameInterfaceManager::mi_MarkerSize(self), 1, -1);
+    compare(Word(kMaxVell) / 2, SlotsGameInterfaceManager::mi_Tanks(self), 6, -1);
+    compare(Word(kVell), SlotsGameInterfaceManager::mi_HalfTanks(self), 8, 7);
+    compare(Word(kSlotProgress), SlotsGameInterfaceManager::mi_Marker(self), 5, -1);
     const float gauge = GaugeValue(), shown = AI_EvalFunc_GFXAnimatorValueGet_C(hud, Hud(), kGauge);
     if (gauge != shown) {
-        if (S::mi_GaugeMode(self) == 0 && gauge > shown) {
-            Restart(hud, kGauge);
-            if (S::mf_FadeInStart(self) < 0.0f && S::mi_CameraState(self) == 2) S::mf_FadeInStart(self) = Now();
-            if (S::mf_FadeInStart(self) < 0.0f) Hold(2.0f);
+        if (SlotsGameInterfaceManager::mi_GaugeMode(self) == 0 && gauge > shown) {
+            RestartPart(hud, kGauge);
+            if (SlotsGameInterfaceManager::mf_FadeInStart(self) < 0.0f && SlotsGameInterfaceManager::mi_CameraState(self) == 2) SlotsGameInterfaceManager::mf_FadeInStart(self) = GameInterfaceManagerNow();
+            if (SlotsGameInterfaceManager::mf_FadeInStart(self) < 0.0f) GameInterfaceManagerHold(2.0f);
         } else if (gauge != 0.0f) {
             changed = true;
         }
@@ -264,46 +260,46 @@ void GameInterfaceManager_fn_Approach(OBJ_tdst_GameObject *, float *out, float f
 
 void GameInterfaceManager_fn_SetGaugeMode(OBJ_tdst_GameObject *hud, int32_t mode) {
     if (!hud) return;
-    S::Procedure scope(hud);
-    S::mi_GaugeMode(Self()) = mode;
+    SlotsGameInterfaceManager::Procedure scope(hud);
+    SlotsGameInterfaceManager::mi_GaugeMode(Self()) = mode;
 }
 
 void GameInterfaceManager_fn_FadeIn(OBJ_tdst_GameObject *hud, float duration) {
     if (!hud) return;
-    S::Procedure scope(hud);
-    if (S::mf_FadeInStart(Self()) >= 0.0f) return;
-    S::mf_FadeInStart(Self()) = Now();
-    S::mf_FadeInDuration(Self()) = duration;
+    SlotsGameInterfaceManager::Procedure scope(hud);
+    if (SlotsGameInterfaceManager::mf_FadeInStart(Self()) >= 0.0f) return;
+    SlotsGameInterfaceManager::mf_FadeInStart(Self()) = GameInterfaceManagerNow();
+    SlotsGameInterfaceManager::mf_FadeInDuration(Self()) = duration;
 }
 
 void GameInterfaceManager_fn_bIsActive(OBJ_tdst_GameObject *hud, int32_t *out) {
     *out = 0;
     if (!hud) return;
-    S::Procedure scope(hud);
+    SlotsGameInterfaceManager::Procedure scope(hud);
     g_refs.Refresh();
-    *out = S::mi_Deactivations(Self()) == 0 && !AI_EvalFunc_AITrackIs_C(kTrack, g_refs.Function(kResumeTrack));
+    *out = SlotsGameInterfaceManager::mi_Deactivations(Self()) == 0 && !AI_EvalFunc_AITrackIs_C(kTrack, g_refs.Function(kResumeTrack));
 }
 
 void GameInterfaceManager_fn_PlayHUDEvent(OBJ_tdst_GameObject *hud, int32_t event) {
     if (!hud) return;
-    S::Procedure scope(hud);
+    SlotsGameInterfaceManager::Procedure scope(hud);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
     switch (event) {
     case 0: Play(hud, kMaxLifeSound); break;
-    case 1: Restart(hud, kMarkerPart); break;
-    case 2: RestartRun(hud, kSegment, Word(kMaxTanks), S::mi_Segments(self)); break;
+    case 1: RestartPart(hud, kMarkerPart); break;
+    case 2: RestartRun(hud, kSegment, Word(kMaxTanks), SlotsGameInterfaceManager::mi_Segments(self)); break;
     case 4:
         Play(hud, kTankSound);
-        RestartRun(hud, kSegment, Word(kRewindTanks), S::mi_Fill(self));
+        RestartRun(hud, kSegment, Word(kRewindTanks), SlotsGameInterfaceManager::mi_Fill(self));
         break;
-    case 5: Restart(hud, kTankMarker); break;
-    case 6: RestartRun(hud, kTank, Word(kMaxVell) / 2, S::mi_Tanks(self), kPulse); break;
+    case 5: RestartPart(hud, kTankMarker); break;
+    case 6: RestartRun(hud, kTank, Word(kMaxVell) / 2, SlotsGameInterfaceManager::mi_Tanks(self), kPulse); break;
     case 8: {
         const int32_t vell = Word(kVell);
         Play(hud, vell < 2 * Word(kMaxVell) ? kVellSound : kVellFullSound);
-        RestartRun(hud, kTank, vell / 2, S::mi_HalfTanks(self) / 2, 0, kPulse);
-        if (vell > S::mi_HalfTanks(self) && vell % 2 == 1) Restart(hud, kHalfTank);
+        RestartRun(hud, kTank, vell / 2, SlotsGameInterfaceManager::mi_HalfTanks(self) / 2, 0, kPulse);
+        if (vell > SlotsGameInterfaceManager::mi_HalfTanks(self) && vell % 2 == 1) RestartPart(hud, kHalfTank);
         break;
     }
     default: break; // 3 and 7 (a value shrank) show nothing
@@ -311,157 +307,157 @@ void GameInterfaceManager_fn_PlayHUDEvent(OBJ_tdst_GameObject *hud, int32_t even
 }
 
 void GameInterfaceManager_fn_UpdateLifeGauge(OBJ_tdst_GameObject *hud, int32_t instant) {
-    S::Procedure scope(hud);
+    SlotsGameInterfaceManager::Procedure scope(hud);
     AI_tdst_Instance *self = Self();
-    const int32_t life = S::mi_Life(self) >= 1 && S::mi_Life(self) <= 3 ? 4 : S::mi_Life(self);
-    const float value = float(life) / 100.0f, second = float(S::mi_SecondLife(self)) / 100.0f;
-    const float step = S::mf_FrameDuration(self);
+    const int32_t life = SlotsGameInterfaceManager::mi_Life(self) >= 1 && SlotsGameInterfaceManager::mi_Life(self) <= 3 ? 4 : SlotsGameInterfaceManager::mi_Life(self);
+    const float value = float(life) / 100.0f, second = float(SlotsGameInterfaceManager::mi_SecondLife(self)) / 100.0f;
+    const float step = SlotsGameInterfaceManager::mf_FrameDuration(self);
     const float shown = AI_EvalFunc_GFXAnimatorValueGet_C(hud, Hud(), kLife);
     const float shown2 = AI_EvalFunc_GFXAnimatorValue2Get_C(hud, Hud(), kLife);
     if (!instant && value != shown) {
-        Restart(hud, kLife);
-        Flags(hud, kLife, value > shown ? kGrowing : 0, value > shown ? 0 : kGrowing);
+        RestartPart(hud, kLife);
+        SetPartFlags(hud, kLife, value > shown ? kGrowing : 0, value > shown ? 0 : kGrowing);
     }
-    AI_EvalFunc_GFXAnimatorValueSet_C(hud, Hud(), kLife, Towards(hud, shown, value, step, instant));
+    AI_EvalFunc_GFXAnimatorValueSet_C(hud, Hud(), kLife, GameInterfaceManagerTowards(hud, shown, value, step, instant));
     if (!instant && second != shown2) {
-        if (second > shown2) Restart(hud, kLife);
-        Flags(hud, kLife, second > shown2 ? kPulse : 0, second > shown2 ? 0 : kPulse);
+        if (second > shown2) RestartPart(hud, kLife);
+        SetPartFlags(hud, kLife, second > shown2 ? kPulse : 0, second > shown2 ? 0 : kPulse);
     }
-    AI_EvalFunc_GFXAnimatorValue2Set_C(hud, Hud(), kLife, Towards(hud, shown2, second, step, instant));
-    if (S::mo_Companion(self) == 0) return;
-    const int32_t companion = S::mi_CompanionEffect(self);
-    const float level = float(S::mi_CompanionLevel(self)) / 6.0f;
+    AI_EvalFunc_GFXAnimatorValue2Set_C(hud, Hud(), kLife, GameInterfaceManagerTowards(hud, shown2, second, step, instant));
+    if (SlotsGameInterfaceManager::mo_Companion(self) == 0) return;
+    const int32_t companion = SlotsGameInterfaceManager::mi_CompanionEffect(self);
+    const float level = float(SlotsGameInterfaceManager::mi_CompanionLevel(self)) / 6.0f;
     const float current = AI_EvalFunc_GFXEffectFloatGet_C(hud, companion, kCompanionLevel);
-    AI_EvalFunc_GFXEffectFloatSet_C(hud, companion, kCompanionLevel, Towards(hud, current, level, step, instant));
+    AI_EvalFunc_GFXEffectFloatSet_C(hud, companion, kCompanionLevel, GameInterfaceManagerTowards(hud, current, level, step, instant));
     AI_EvalFunc_GFXEffectStateBitSet_C(hud, companion, kShown, 1);
 }
 
 void GameInterfaceManager_fn_UpdateGauge(OBJ_tdst_GameObject *hud) {
-    S::Procedure scope(hud);
+    SlotsGameInterfaceManager::Procedure scope(hud);
     AI_EvalFunc_GFXAnimatorValueSet_C(hud, Hud(), kGauge, GaugeValue());
-    const bool mode = S::mi_GaugeMode(Self()) != 0;
-    Flags(hud, kGauge, mode ? kModeBit : 0, mode ? 0 : kModeBit);
-    Show(hud, kGauge, true);
-    Show(hud, kGaugeFrame, true);
+    const bool mode = SlotsGameInterfaceManager::mi_GaugeMode(Self()) != 0;
+    SetPartFlags(hud, kGauge, mode ? kModeBit : 0, mode ? 0 : kModeBit);
+    GameInterfaceManagerShow(hud, kGauge, true);
+    GameInterfaceManagerShow(hud, kGaugeFrame, true);
 }
 
 void GameInterfaceManager_fn_LayoutSegments(OBJ_tdst_GameObject *hud) {
-    S::Procedure scope(hud);
-    const int32_t segments = S::mi_Segments(Self());
+    SlotsGameInterfaceManager::Procedure scope(hud);
+    const int32_t segments = SlotsGameInterfaceManager::mi_Segments(Self());
     for (int32_t i = 0; i < kParts; ++i) {
         const bool shown = i < segments;
-        Show(hud, kSegment + i, shown);
-        Show(hud, kFillPart + i, shown);
+        GameInterfaceManagerShow(hud, kSegment + i, shown);
+        GameInterfaceManagerShow(hud, kFillPart + i, shown);
         if (!shown) continue;
         Window(hud, kSegment + i, i == 0 ? kLeftCap : i + 1 == segments ? kRightCap : kMiddle);
     }
 }
 
 void GameInterfaceManager_fn_UpdateSegmentFill(OBJ_tdst_GameObject *hud, int32_t instant) {
-    S::Procedure scope(hud);
+    SlotsGameInterfaceManager::Procedure scope(hud);
     AI_tdst_Instance *self = Self();
-    const int32_t segments = S::mi_Segments(self), lowest = segments - S::mi_Fill(self);
+    const int32_t segments = SlotsGameInterfaceManager::mi_Segments(self), lowest = segments - SlotsGameInterfaceManager::mi_Fill(self);
     for (int32_t i = 0; i < kParts; ++i) {
         const int32_t part = kFillPart + i;
         const float target = i >= lowest && i < segments ? 1.0f : 0.0f;
         const float shown = AI_EvalFunc_GFXAnimatorValueGet_C(hud, Hud(), part);
         if (target != shown)
             AI_EvalFunc_GFXAnimatorValueSet_C(hud, Hud(), part,
-                                              Towards(hud, shown, target, 3.0f * S::mf_FrameDuration(self), instant));
+                                              GameInterfaceManagerTowards(hud, shown, target, 3.0f * SlotsGameInterfaceManager::mf_FrameDuration(self), instant));
         Window(hud, part, i + 1 == segments ? kRightCap : i == lowest ? kLeftCap : kMiddle);
         AI_EvalFunc_GFXAnimatorCall6_C(hud, Hud(), part, kPartX, Row(i), kPartW, kRowStep, -1, 7);
     }
 }
 
 void GameInterfaceManager_fn_UpdateSegmentMarker(OBJ_tdst_GameObject *hud) {
-    S::Procedure scope(hud);
+    SlotsGameInterfaceManager::Procedure scope(hud);
     AI_tdst_Instance *self = Self();
-    const int32_t size = S::mi_MarkerSize(self);
+    const int32_t size = SlotsGameInterfaceManager::mi_MarkerSize(self);
     if (size <= 0) {
-        Show(hud, kMarkerPart, false);
+        GameInterfaceManagerShow(hud, kMarkerPart, false);
         return;
     }
     const float s = 0.111111f * float(size) + 0.111111f;
-    Show(hud, kMarkerPart, true);
+    GameInterfaceManagerShow(hud, kMarkerPart, true);
     AI_EvalFunc_GFXAnimatorCall6_C(hud, Hud(), kMarkerPart, (0.625f - 0.625f * s) * kPartW + kPartX,
-                                   (0.5f - 0.5f * s + float(S::mi_Segments(self))) * kRowStep + kRowTop, kPartW * s,
+                                   (0.5f - 0.5f * s + float(SlotsGameInterfaceManager::mi_Segments(self))) * kRowStep + kRowTop, kPartW * s,
                                    kRowStep * s, 9, -1);
 }
 
 void GameInterfaceManager_fn_UpdateTanks(OBJ_tdst_GameObject *hud, int32_t instant) {
-    S::Procedure scope(hud);
+    SlotsGameInterfaceManager::Procedure scope(hud);
     AI_tdst_Instance *self = Self();
-    const int32_t full = S::mi_HalfTanks(self) / 2;
+    const int32_t full = SlotsGameInterfaceManager::mi_HalfTanks(self) / 2;
     for (int32_t i = 0; i < kParts; ++i) {
         const float shown = AI_EvalFunc_GFXAnimatorValueGet_C(hud, Hud(), kTank + i);
         const float target = i < full ? 1.0f : 0.0f;
         AI_EvalFunc_GFXAnimatorValueSet_C(hud, Hud(), kTank + i,
-                                          Towards(hud, shown, target, 3.0f * S::mf_FrameDuration(self), instant));
+                                          GameInterfaceManagerTowards(hud, shown, target, 3.0f * SlotsGameInterfaceManager::mf_FrameDuration(self), instant));
     }
-    if (S::mi_HalfTanks(self) % 2 == 0) {
-        Show(hud, kHalfTank, false);
+    if (SlotsGameInterfaceManager::mi_HalfTanks(self) % 2 == 0) {
+        GameInterfaceManagerShow(hud, kHalfTank, false);
         return;
     }
-    Show(hud, kHalfTank, true);
+    GameInterfaceManagerShow(hud, kHalfTank, true);
     AI_EvalFunc_GFXAnimatorCall6_C(hud, Hud(), kHalfTank, kTankX, Row(full), kTankW, kRowStep, 18, -1);
     AI_EvalFunc_GFXAnimatorValueSet_C(hud, Hud(), kHalfTank, 1.0f);
     AI_EvalFunc_GFXAnimatorValue2Set_C(hud, Hud(), kHalfTank, 8.0f);
 }
 
 void GameInterfaceManager_fn_UpdateTankFrames(OBJ_tdst_GameObject *hud) {
-    S::Procedure scope(hud);
+    SlotsGameInterfaceManager::Procedure scope(hud);
     AI_tdst_Instance *self = Self();
-    const int32_t tanks = S::mi_Tanks(self);
+    const int32_t tanks = SlotsGameInterfaceManager::mi_Tanks(self);
     for (int32_t i = 0; i < kParts; ++i) {
-        Show(hud, kTank + i, i < tanks);
+        GameInterfaceManagerShow(hud, kTank + i, i < tanks);
         if (i < tanks) AI_EvalFunc_GFXAnimatorValue2Set_C(hud, Hud(), kTank + i, 0.0f);
     }
-    if (S::mi_Marker(self) < 1 || tanks > 9) {
-        Show(hud, kTankMarker, false);
+    if (SlotsGameInterfaceManager::mi_Marker(self) < 1 || tanks > 9) {
+        GameInterfaceManagerShow(hud, kTankMarker, false);
         return;
     }
-    Show(hud, kTankMarker, true);
-    AI_EvalFunc_GFXAnimatorValue2Set_C(hud, Hud(), kTankMarker, float(S::mi_Marker(self)));
+    GameInterfaceManagerShow(hud, kTankMarker, true);
+    AI_EvalFunc_GFXAnimatorValue2Set_C(hud, Hud(), kTankMarker, float(SlotsGameInterfaceManager::mi_Marker(self)));
     AI_EvalFunc_GFXAnimatorCall6_C(hud, Hud(), kTankMarker, kTankX, Row(tanks), kTankW, kRowStep, 10, -1);
 }
 
 void GameInterfaceManager_fn_HideParts(OBJ_tdst_GameObject *hud) {
-    S::Procedure scope(hud);
-    for (int32_t part : {kGauge, kGaugeFrame, kMarkerPart, kTankMarker, kHalfTank}) Show(hud, part, false);
+    SlotsGameInterfaceManager::Procedure scope(hud);
+    for (int32_t part : {kGauge, kGaugeFrame, kMarkerPart, kTankMarker, kHalfTank}) GameInterfaceManagerShow(hud, part, false);
     for (int32_t part = kSegment; part < kTank + kParts; ++part)
-        if (part != kTankMarker && part != kHalfTank) Show(hud, part, false);
+        if (part != kTankMarker && part != kHalfTank) GameInterfaceManagerShow(hud, part, false);
 }
 
 void GameInterfaceManager_fn_RestartParts(OBJ_tdst_GameObject *hud) {
-    S::Procedure scope(hud);
-    for (int32_t part : {kGauge, kGaugeFrame}) Restart(hud, part);
-    for (int32_t part = kSegment; part < kTankMarker; ++part) Restart(hud, part);
-    for (int32_t part = kTank; part < kTank + kParts; ++part) Restart(hud, part);
+    SlotsGameInterfaceManager::Procedure scope(hud);
+    for (int32_t part : {kGauge, kGaugeFrame}) RestartPart(hud, part);
+    for (int32_t part = kSegment; part < kTankMarker; ++part) RestartPart(hud, part);
+    for (int32_t part = kTank; part < kTank + kParts; ++part) RestartPart(hud, part);
 }
 
 void GameInterfaceManager_fn_RefreshHUD(OBJ_tdst_GameObject *hud, int32_t instant) {
     if (!hud) return;
-    S::Procedure scope(hud);
+    SlotsGameInterfaceManager::Procedure scope(hud);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
-    S::mi_Life(self) = Word(kHealth);
-    S::mi_SecondLife(self) = Word(kMaxHealth);
-    S::mi_Segments(self) = Word(kMaxTanks);
-    S::mi_Fill(self) = Word(kRewindTanks);
-    S::mi_MarkerSize(self) = Word(kTankProgress);
-    S::mi_HalfTanks(self) = Word(kVell);
-    S::mi_Tanks(self) = Word(kMaxVell) / 2;
-    S::mi_Marker(self) = Word(kSlotProgress);
-    S::mi_KeepVisible(self) = Word(kWeaponDrawn);
-    S::mi_PartsShown(self) = Word(kSecondWeapon);
+    SlotsGameInterfaceManager::mi_Life(self) = Word(kHealth);
+    SlotsGameInterfaceManager::mi_SecondLife(self) = Word(kMaxHealth);
+    SlotsGameInterfaceManager::mi_Segments(self) = Word(kMaxTanks);
+    SlotsGameInterfaceManager::mi_Fill(self) = Word(kRewindTanks);
+    SlotsGameInterfaceManager::mi_MarkerSize(self) = Word(kTankProgress);
+    SlotsGameInterfaceManager::mi_HalfTanks(self) = Word(kVell);
+    SlotsGameInterfaceManager::mi_Tanks(self) = Word(kMaxVell) / 2;
+    SlotsGameInterfaceManager::mi_Marker(self) = Word(kSlotProgress);
+    SlotsGameInterfaceManager::mi_KeepVisible(self) = Word(kWeaponDrawn);
+    SlotsGameInterfaceManager::mi_PartsShown(self) = Word(kSecondWeapon);
     OBJ_tdst_GameObject *companion = ShownCompanion();
-    S::mo_Companion(self) = AIModel_Ref(companion);
+    SlotsGameInterfaceManager::mo_Companion(self) = AIModel_Ref(companion);
     if (companion)
-        S::mi_CompanionLevel(self) = CompanionLevel(companion);
+        SlotsGameInterfaceManager::mi_CompanionLevel(self) = CompanionLevel(companion);
     else
-        AI_EvalFunc_GFXEffectStateBitSet_C(hud, S::mi_CompanionEffect(self), kShown, 0);
+        AI_EvalFunc_GFXEffectStateBitSet_C(hud, SlotsGameInterfaceManager::mi_CompanionEffect(self), kShown, 0);
     GameInterfaceManager_fn_UpdateLifeGauge(hud, instant);
-    if (!S::mi_PartsShown(self)) {
+    if (!SlotsGameInterfaceManager::mi_PartsShown(self)) {
         GameInterfaceManager_fn_HideParts(hud);
         return;
     }
@@ -474,93 +470,93 @@ void GameInterfaceManager_fn_RefreshHUD(OBJ_tdst_GameObject *hud, int32_t instan
 }
 
 void GameInterfaceManager_fn_UpdateHUDAlpha(OBJ_tdst_GameObject *hud) {
-    S::Procedure scope(hud);
+    SlotsGameInterfaceManager::Procedure scope(hud);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
     float alpha = 0.0f;
-    if (S::mf_FadeInStart(self) >= 0.0f) {
-        if (Elapsed(S::mf_FadeInStart(self), S::mf_FadeInDuration(self))) {
+    if (SlotsGameInterfaceManager::mf_FadeInStart(self) >= 0.0f) {
+        if (GameInterfaceManagerElapsed(SlotsGameInterfaceManager::mf_FadeInStart(self), SlotsGameInterfaceManager::mf_FadeInDuration(self))) {
             alpha = 1.0f;
-            S::mf_FadeInStart(self) = -1.0f;
-            if (S::mf_HoldStart(self) < 0.0f) Hold(2.0f);
+            SlotsGameInterfaceManager::mf_FadeInStart(self) = -1.0f;
+            if (SlotsGameInterfaceManager::mf_HoldStart(self) < 0.0f) GameInterfaceManagerHold(2.0f);
         } else {
-            alpha = (Now() - S::mf_FadeInStart(self)) / S::mf_FadeInDuration(self);
+            alpha = (GameInterfaceManagerNow() - SlotsGameInterfaceManager::mf_FadeInStart(self)) / SlotsGameInterfaceManager::mf_FadeInDuration(self);
         }
     }
     int32_t active = 0;
     GameInterfaceManager_fn_bIsActive(hud, &active);
-    if (S::mi_CameraState(self) == 1 || !active || Word(kHudShown) == 0) {
+    if (SlotsGameInterfaceManager::mi_CameraState(self) == 1 || !active || Word(kHudShown) == 0) {
         alpha = 0.0f;
         ClearHold();
-    } else if (S::mi_KeepVisible(self) != 0 || S::mi_Changed(self) != 0) {
+    } else if (SlotsGameInterfaceManager::mi_KeepVisible(self) != 0 || SlotsGameInterfaceManager::mi_Changed(self) != 0) {
         alpha = 1.0f;
         ClearHold();
-    } else if (S::mf_HoldStart(self) >= 0.0f && S::mf_HoldDuration(self) > 0.0f) {
-        const float start = S::mf_HoldStart(self), hold = S::mf_HoldDuration(self), out = S::mf_FadeOutDuration(self);
-        if (out <= 0.0f || Elapsed(start + hold, out)) {
+    } else if (SlotsGameInterfaceManager::mf_HoldStart(self) >= 0.0f && SlotsGameInterfaceManager::mf_HoldDuration(self) > 0.0f) {
+        const float start = SlotsGameInterfaceManager::mf_HoldStart(self), hold = SlotsGameInterfaceManager::mf_HoldDuration(self), out = SlotsGameInterfaceManager::mf_FadeOutDuration(self);
+        if (out <= 0.0f || GameInterfaceManagerElapsed(start + hold, out)) {
             alpha = 0.0f;
             ClearHold();
-        } else if (!Elapsed(start, hold)) {
+        } else if (!GameInterfaceManagerElapsed(start, hold)) {
             alpha = 1.0f;
         } else {
             // The fade-out as the data's scripts compute it; only a fade of
             // 1 s stays inside 0..1, so the value written is clamped.
-            alpha = (1.0f - (Now() - start - hold)) / out;
+            alpha = (1.0f - (GameInterfaceManagerNow() - start - hold)) / out;
         }
     }
     alpha = std::clamp(alpha, 0.0f, 1.0f);
     AI_EvalFunc_GFXEffectFloatSet_C(hud, Hud(), kOpacity, alpha);
-    AI_EvalFunc_GFXEffectFloatSet_C(hud, S::mi_CompanionEffect(self), kCompanionOpacity, alpha);
+    AI_EvalFunc_GFXEffectFloatSet_C(hud, SlotsGameInterfaceManager::mi_CompanionEffect(self), kCompanionOpacity, alpha);
     AI_EvalFunc_GFXEffectStateBitSet_C(hud, Hud(), kShown, alpha > 0.0f);
-    if (alpha > 0.0f && S::mi_CameraState(self) == 2) S::mi_CameraState(self) = 0;
+    if (alpha > 0.0f && SlotsGameInterfaceManager::mi_CameraState(self) == 2) SlotsGameInterfaceManager::mi_CameraState(self) = 0;
 }
 
 void GameInterfaceManager_fn_Deactivate(OBJ_tdst_GameObject *hud) {
     if (!hud) return;
-    S::Procedure scope(hud);
+    SlotsGameInterfaceManager::Procedure scope(hud);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
     AIModel_Trace("GameInterfaceManager - Deactivated");
-    if (S::mi_Deactivations(self) == 0) {
+    if (SlotsGameInterfaceManager::mi_Deactivations(self) == 0) {
         GameInterfaceManager_fn_UpdateHUDAlpha(hud);
         AI_EvalFunc_GFXEffectStateBitSet_C(hud, kCameraEffect, kShown, 0);
-        S::mf_WarningStart(self) = S::mf_LastPulse(self) = -1.0f;
-        if (S::mi_WarningSound(self) != -1) {
+        SlotsGameInterfaceManager::mf_WarningStart(self) = SlotsGameInterfaceManager::mf_LastPulse(self) = -1.0f;
+        if (SlotsGameInterfaceManager::mi_WarningSound(self) != -1) {
             Play(hud, kWarningEnd);
-            S::mi_WarningSound(self) = -1;
+            SlotsGameInterfaceManager::mi_WarningSound(self) = -1;
         }
         SetTrack(kOpacityTrack);
     }
-    ++S::mi_Deactivations(self);
+    ++SlotsGameInterfaceManager::mi_Deactivations(self);
 }
 
 void GameInterfaceManager_fn_Activate(OBJ_tdst_GameObject *hud) {
     if (!hud) return;
-    S::Procedure scope(hud);
+    SlotsGameInterfaceManager::Procedure scope(hud);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
     AIModel_Trace("GameInterfaceManager - Activated");
-    if (--S::mi_Deactivations(self) < 0) {
-        S::mi_Deactivations(self) = 0;
+    if (--SlotsGameInterfaceManager::mi_Deactivations(self) < 0) {
+        SlotsGameInterfaceManager::mi_Deactivations(self) = 0;
         AIModel_Trace("WARNING: GameInterfaceManager - Activated once too much");
         return;
     }
-    if (S::mi_Deactivations(self) != 0) return;
+    if (SlotsGameInterfaceManager::mi_Deactivations(self) != 0) return;
     SetTrack(kResumeTrack);
-    S::mf_ResumeStart(self) = -1.0f;
+    SlotsGameInterfaceManager::mf_ResumeStart(self) = -1.0f;
 }
 
 int GameInterfaceManager_InitTrack() {
     OBJ_tdst_GameObject *hud = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
+    if (!SlotsGameInterfaceManager::Fits(self)) return AIModel_C_TrackDone;
     g_refs.Refresh();
     if (TrackCtx::Marker() == kInitDone) {
         AI_EvalFunc_AITrackCurChange_C(g_refs.Function(kMainTrack));
         return AIModel_C_TrackDone;
     }
     AI_EvalFunc_MSGEnable_C(hud);
-    const int32_t key = S::mi_HudEffect(self) = AI_EvalFunc_GFXEffectCreate_C(hud, kHudType, kHudCaller);
+    const int32_t key = SlotsGameInterfaceManager::mi_HudEffect(self) = AI_EvalFunc_GFXEffectCreate_C(hud, kHudType, kHudCaller);
     AI_EvalFunc_GFXEffectFloatSet_C(hud, key, 24000, 1.4f);
     AI_EvalFunc_GFXEffectFloatSet_C(hud, key, kOpacity, 0.0f);
     const MATH_tdst_Vector scale{0.015625f, 0.02083f, 80.0f};
@@ -595,7 +591,7 @@ int GameInterfaceManager_InitTrack() {
         attach({kTank + i, 'E', 0, kTankX, Row(i), kTankW, kRowStep, 10, 26, {32, 255, 27}});
     }
 
-    const int32_t companion = S::mi_CompanionEffect(self) =
+    const int32_t companion = SlotsGameInterfaceManager::mi_CompanionEffect(self) =
         AI_EvalFunc_GFXEffectCreate_C(hud, kCompanionType, kCompanionCaller);
     AI_EvalFunc_GFXEffectIntSet_C(hud, companion, 23100, 28);
     AI_EvalFunc_GFXEffectFloatSet_C(hud, companion, 23000, 0.875f);
@@ -609,7 +605,7 @@ int GameInterfaceManager_InitTrack() {
     GameInterfaceManager_fn_RefreshHUD(hud, 1);
     GameInterfaceManager_fn_UpdateHUDAlpha(hud);
     AI_EvalFunc_GFXEffectStateBitSet_C(hud, key, kShown, 0);
-    S::mi_CameraState(self) = 2;
+    SlotsGameInterfaceManager::mi_CameraState(self) = 2;
     AI_EvalFunc_TIMEWait_C(2.0f);
     return TrackCtx::Suspend(kInitDone);
 }
@@ -617,19 +613,19 @@ int GameInterfaceManager_InitTrack() {
 int GameInterfaceManager_MainTrack() {
     OBJ_tdst_GameObject *hud = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
+    if (!SlotsGameInterfaceManager::Fits(self)) return AIModel_C_TrackDone;
     g_refs.Refresh();
-    bool changed = Word(kHealth) != S::mi_Life(self);
-    S::mf_FrameDuration(self) = AI_EvalFunc_TIMEGetDt_C();
+    bool changed = Word(kHealth) != SlotsGameInterfaceManager::mi_Life(self);
+    SlotsGameInterfaceManager::mf_FrameDuration(self) = AI_EvalFunc_TIMEGetDt_C();
     if (WarnLowLife(hud)) changed = true;
-    if (Word(kMaxHealth) != S::mi_SecondLife(self)) {
-        if (Word(kMaxHealth) > S::mi_SecondLife(self)) GameInterfaceManager_fn_PlayHUDEvent(hud, 0);
+    if (Word(kMaxHealth) != SlotsGameInterfaceManager::mi_SecondLife(self)) {
+        if (Word(kMaxHealth) > SlotsGameInterfaceManager::mi_SecondLife(self)) GameInterfaceManager_fn_PlayHUDEvent(hud, 0);
         changed = true;
     }
     int32_t wants = 0;
     Vantor_fn_bWantsHUD(AI_EvalFunc_AIGlobalGet_C(0), &wants);
-    if (wants == 1) Hold(2.0f);
-    if ((Word(kSecondWeapon) == 0) != (S::mi_PartsShown(self) == 0)) {
+    if (wants == 1) GameInterfaceManagerHold(2.0f);
+    if ((Word(kSecondWeapon) == 0) != (SlotsGameInterfaceManager::mi_PartsShown(self) == 0)) {
         if (Word(kSecondWeapon))
             GameInterfaceManager_fn_RestartParts(hud);
         else
@@ -637,17 +633,17 @@ int GameInterfaceManager_MainTrack() {
         changed = true;
     }
     if (Word(kSecondWeapon) && CompareValues(hud)) changed = true;
-    if (Word(kWeaponDrawn) == 0 && S::mi_KeepVisible(self) != 0) Hold(5.0f);
+    if (Word(kWeaponDrawn) == 0 && SlotsGameInterfaceManager::mi_KeepVisible(self) != 0) GameInterfaceManagerHold(5.0f);
     OBJ_tdst_GameObject *companion = ShownCompanion();
-    if (companion && CompanionLevel(companion) != S::mi_CompanionLevel(self)) {
-        S::mi_Changed(self) = 1;
+    if (companion && CompanionLevel(companion) != SlotsGameInterfaceManager::mi_CompanionLevel(self)) {
+        SlotsGameInterfaceManager::mi_Changed(self) = 1;
         GameInterfaceManager_fn_RefreshHUD(hud, 0);
         GameInterfaceManager_fn_UpdateHUDAlpha(hud);
         return AIModel_C_TrackDone;
     }
-    if (AIModel_Ref(companion) != S::mo_Companion(self)) changed = true;
-    if (!changed && S::mi_Changed(self)) Hold(10.0f);
-    S::mi_Changed(self) = changed;
+    if (AIModel_Ref(companion) != SlotsGameInterfaceManager::mo_Companion(self)) changed = true;
+    if (!changed && SlotsGameInterfaceManager::mi_Changed(self)) GameInterfaceManagerHold(10.0f);
+    SlotsGameInterfaceManager::mi_Changed(self) = changed;
     GameInterfaceManager_fn_RefreshHUD(hud, 0);
     GameInterfaceManager_fn_UpdateHUDAlpha(hud);
     return AIModel_C_TrackDone;
@@ -656,14 +652,14 @@ int GameInterfaceManager_MainTrack() {
 int GameInterfaceManager_CameraWatcher() {
     OBJ_tdst_GameObject *hud = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
+    if (!SlotsGameInterfaceManager::Fits(self)) return AIModel_C_TrackDone;
     AIModel_MessageSinkTrack();
     const float parameter = AI_EvalFunc_CAMCurrentParamGet_C();
-    if (parameter > 0.0f && S::mi_CameraState(self) != 1) {
-        S::mi_CameraState(self) = 1;
+    if (parameter > 0.0f && SlotsGameInterfaceManager::mi_CameraState(self) != 1) {
+        SlotsGameInterfaceManager::mi_CameraState(self) = 1;
         GameInterfaceManager_fn_Deactivate(hud);
-    } else if (parameter <= 0.0f && S::mi_CameraState(self) == 1) {
-        S::mi_CameraState(self) = 2;
+    } else if (parameter <= 0.0f && SlotsGameInterfaceManager::mi_CameraState(self) == 1) {
+        SlotsGameInterfaceManager::mi_CameraState(self) = 2;
         ClearHold();
         GameInterfaceManager_fn_Activate(hud);
     }
@@ -671,7 +667,7 @@ int GameInterfaceManager_CameraWatcher() {
 }
 
 int GameInterfaceManager_OpacityTrack() {
-    if (!S::Fits(Self())) return AIModel_C_TrackDone;
+    if (!SlotsGameInterfaceManager::Fits(Self())) return AIModel_C_TrackDone;
     GameInterfaceManager_fn_UpdateHUDAlpha(AI_gpst_CurrentGameObject);
     return AIModel_C_TrackDone;
 }
@@ -679,10 +675,10 @@ int GameInterfaceManager_OpacityTrack() {
 int GameInterfaceManager_ResumeTrack() {
     OBJ_tdst_GameObject *hud = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
+    if (!SlotsGameInterfaceManager::Fits(self)) return AIModel_C_TrackDone;
     g_refs.Refresh();
-    if (S::mf_ResumeStart(self) < 0.0f) S::mf_ResumeStart(self) = Now();
-    if (!Elapsed(S::mf_ResumeStart(self), kResumeDelay)) return AIModel_C_TrackDone;
+    if (SlotsGameInterfaceManager::mf_ResumeStart(self) < 0.0f) SlotsGameInterfaceManager::mf_ResumeStart(self) = GameInterfaceManagerNow();
+    if (!GameInterfaceManagerElapsed(SlotsGameInterfaceManager::mf_ResumeStart(self), kResumeDelay)) return AIModel_C_TrackDone;
     GameInterfaceManager_fn_RefreshHUD(hud, 1);
     SetTrack(kMainTrack);
     return AIModel_C_TrackDone;

@@ -63,9 +63,9 @@ enum {
     kIdle,
     kLoadList,
     kLoadWait,
-    kKeys
+    kMainMenuPageKeys
 };
-RefCache<kKeys> g_refs({{{'(', AIModel_C_Key_Interface},
+RefCache<kMainMenuPageKeys> g_mainMenuPageRefs({{{'(', AIModel_C_Key_Interface},
                          {'(', AIModel_C_Key_Global},
                          {'(', AIModel_C_Key_Camera},
                          {'(', AIModel_C_Key_Hud},
@@ -80,7 +80,7 @@ RefCache<kKeys> g_refs({{{'(', AIModel_C_Key_Interface},
                          {'\'', MainMenuPage_C_LoadWaitKey}}});
 
 constexpr uint32_t kTextFile = 0x0b0041d2;
-constexpr int32_t kMusicGroup = 0, kVoiceGroup = 1, kEffectsGroup = 2;
+constexpr int32_t kMusicGroup = 0, kVoiceGroup = 1, kMainMenuPageEffectsGroup = 2;
 constexpr int32_t kMessageTrackIndex = 0, kIdleTrackIndex = 2, kListTrackIndex = 3;
 constexpr int32_t kFadeKey = 1023, kFadeType = 25, kRowsKey = 82, kRowsType = 24, kGlowKey = 81, kFrameKey = 84;
 constexpr int32_t kOpaqueBlack = int32_t(0xff000000u), kGrey = int32_t(0xff5f7078u);
@@ -138,11 +138,10 @@ constexpr Level kLevels[] = {
 };
 char g_levelNames[MainMenuPage_C_Levels][20];
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-float Now() { return AI_EvalFunc_TIMEGet_C(); }
+float MainMenuPageNow() { return AI_EvalFunc_TIMEGet_C(); }
 float RealNow() { return AI_EvalFunc_FERealTimeGet_C(); }
 AI_tdst_Instance *Menus() {
-    OBJ_tdst_GameObject *menus = g_refs.Object(kMenus);
+    OBJ_tdst_GameObject *menus = g_mainMenuPageRefs.Object(kMenus);
     AI_tdst_Instance *instance = menus ? AI_InstanceOf(menus) : nullptr;
     return instance && M::Fits(instance) ? instance : nullptr;
 }
@@ -184,17 +183,17 @@ void Fade(OBJ_tdst_GameObject *page, float fadeOut, float hold) {
     AI_EvalFunc_GFXEffectFloatSet_C(page, kFadeKey, 25001, hold);
 }
 
-void Sound(OBJ_tdst_GameObject *page, int32_t group, int row) { AI_EvalFunc_SNDCall_C(page, group, g_refs.Value(row)); }
+void Sound(OBJ_tdst_GameObject *page, int32_t group, int row) { AI_EvalFunc_SNDCall_C(page, group, g_mainMenuPageRefs.Value(row)); }
 
 void ChangeMap(uint32_t map, int32_t entry) {
-    if (OBJ_tdst_GameObject *global = g_refs.Object(kGlobal)) Global::Global_fn_ChangeMap(global, map, entry);
+    if (OBJ_tdst_GameObject *global = g_mainMenuPageRefs.Object(kGlobal)) Global::Global_fn_ChangeMap(global, map, entry);
 }
 
 void PackOptions() {
-    if (OBJ_tdst_GameObject *menus = g_refs.Object(kMenus)) Menus_fn_PackOptionsWord(menus);
+    if (OBJ_tdst_GameObject *menus = g_mainMenuPageRefs.Object(kMenus)) Menus_fn_PackOptionsWord(menus);
 }
 void UnpackOptions() {
-    if (OBJ_tdst_GameObject *menus = g_refs.Object(kMenus)) Menus_fn_UnpackOptionsWord(menus);
+    if (OBJ_tdst_GameObject *menus = g_mainMenuPageRefs.Object(kMenus)) Menus_fn_UnpackOptionsWord(menus);
 }
 
 void LevelTable(AI_tdst_Instance *self) {
@@ -279,7 +278,7 @@ void BuildPages(OBJ_tdst_GameObject *page, OBJ_tdst_GameObject *menus, AI_tdst_I
 }
 
 void TitleCamera(OBJ_tdst_GameObject *viewpoint) {
-    OBJ_tdst_GameObject *camera = g_refs.Object(kCamera);
+    OBJ_tdst_GameObject *camera = g_mainMenuPageRefs.Object(kCamera);
     if (!camera) return;
     AI_EvalFunc_OBJWorldListsLeave_C(camera);
     AI_EvalFunc_OBJControlFlagsSetMask_C(camera, kCameraControlFlag, 0);
@@ -296,13 +295,13 @@ void FrontEndNewGame() {
     AI_EvalFunc_OVLPageCommand_C(-1, 1);
     UnpackOptions();
     if (AI_tdst_Instance *menus = Menus()) M::mi_TitleIdle(menus) = 0;
-    if (OBJ_tdst_GameObject *camera = g_refs.Object(kCamera)) {
+    if (OBJ_tdst_GameObject *camera = g_mainMenuPageRefs.Object(kCamera)) {
         AI_EvalFunc_OBJControlFlagsSetMask_C(camera, 0, kCameraControlFlag);
         AI_EvalFunc_OBJWorldListsReturn_C(camera);
     }
     SendTo(P::mo_NewGameTargetA(self), kNewGameMessage);
     SendTo(P::mo_NewGameTargetB(self), kNewGameMessage);
-    if (OBJ_tdst_GameObject *menus = g_refs.Object(kMenus)) AI_EvalFunc_MSGSendSimple_C(menus, kNewGameMessage, 0);
+    if (OBJ_tdst_GameObject *menus = g_mainMenuPageRefs.Object(kMenus)) AI_EvalFunc_MSGSendSimple_C(menus, kNewGameMessage, 0);
     if (OBJ_tdst_GameObject *hero = AIModel_ResolveRef(1)) AI_EvalFunc_MSGSendInts_C(hero, kHeroMessage, kHeroTitle, 1);
     AI_EvalFunc_TIMEPlayTimeReset_C();
 }
@@ -325,22 +324,22 @@ bool Handle(OBJ_tdst_GameObject *page, const AI_tdst_Message &message) {
         if (p == -list) cursor = std::max(cursor - 1, 0);
         P::mi_Cursor(self) = cursor;
         if (cursor != before) {
-            Sound(page, kEffectsGroup, kClick);
-            AI_EvalFunc_AITrackChange_C(kListTrackIndex, g_refs.Function(kLoadList));
+            Sound(page, kMainMenuPageEffectsGroup, kClick);
+            AI_EvalFunc_AITrackChange_C(kListTrackIndex, g_mainMenuPageRefs.Function(kLoadList));
         }
         break;
     }
     case kOpenPage:
         if (p == P::mi_LoadPage(self) && Menus() && M::mi_StorageReady(Menus()))
-            AI_EvalFunc_AITrackChange_C(kListTrackIndex, g_refs.Function(kLoadList));
+            AI_EvalFunc_AITrackChange_C(kListTrackIndex, g_mainMenuPageRefs.Function(kLoadList));
         break;
     case kBack:
         if (p == P::mi_LoadPage(self)) {
             AI_EvalFunc_AITrackClear_C(kListTrackIndex);
         } else if (p == P::mi_MainPage(self)) {
             P::mi_InputSeen(self) = 0;
-            P::mf_IdleTime(self) = Now();
-            AI_EvalFunc_AITrackChange_C(kIdleTrackIndex, g_refs.Function(kIdle));
+            P::mf_IdleTime(self) = MainMenuPageNow();
+            AI_EvalFunc_AITrackChange_C(kIdleTrackIndex, g_mainMenuPageRefs.Function(kIdle));
         }
         break;
     case kSettings:
@@ -349,14 +348,14 @@ bool Handle(OBJ_tdst_GameObject *page, const AI_tdst_Message &message) {
         if (P::mi_SettingsPage(self) != -1) AI_EvalFunc_OVLPageOpen_C(P::mi_SettingsPage(self), 0, 1);
         break;
     case kAdjust:
-        if (p == 1 || p == 3) Sound(page, kEffectsGroup, kClick);
+        if (p == 1 || p == 3) Sound(page, kMainMenuPageEffectsGroup, kClick);
         break;
-    case kSelectSound: Sound(page, kEffectsGroup, kSelect); break;
+    case kSelectSound: Sound(page, kMainMenuPageEffectsGroup, kSelect); break;
     case kLoad:
         P::mi_Cursor(self) = p;
         AI_EvalFunc_SAVELoad_C(p);
         P::mi_SaveInfo(self) = AI_EvalFunc_SAVESlotInfoGet_C(kInfoSlot);
-        AI_EvalFunc_AITrackChange_C(kListTrackIndex, g_refs.Function(kLoadWait));
+        AI_EvalFunc_AITrackChange_C(kListTrackIndex, g_mainMenuPageRefs.Function(kLoadWait));
         break;
     case kExtras: AIModel_Trace("MainMenuPage: extras are not available"); break;
     case kMovie: {
@@ -391,7 +390,7 @@ bool Handle(OBJ_tdst_GameObject *page, const AI_tdst_Message &message) {
         PackOptions();
         break;
     case kInsertFrequency:
-        Camera_fn_SetInsertFrequency(g_refs.Object(kCamera), p);
+        Camera_fn_SetInsertFrequency(g_mainMenuPageRefs.Object(kCamera), p);
         PackOptions();
         break;
     case kDebugSwitch:
@@ -405,7 +404,7 @@ bool Handle(OBJ_tdst_GameObject *page, const AI_tdst_Message &message) {
         break;
     case kTutorials:
         if (state) SetFlag(GS::mi_TutorialsOff(state), p);
-        if (OBJ_tdst_GameObject *menus = g_refs.Object(kMenus)) {
+        if (OBJ_tdst_GameObject *menus = g_mainMenuPageRefs.Object(kMenus)) {
             int32_t word = 0;
             Menus_fn_PackOption200(menus, &word);
         }
@@ -413,8 +412,8 @@ bool Handle(OBJ_tdst_GameObject *page, const AI_tdst_Message &message) {
     case kCredits:
         UnpackOptions();
         if (state) GS::mi_CreditsRequested(state) = 1;
-        if (OBJ_tdst_GameObject *menus = g_refs.Object(kMenus)) Interface_fn_ClosePauseMenu(menus);
-        if (OBJ_tdst_GameObject *global = g_refs.Object(kGlobal))
+        if (OBJ_tdst_GameObject *menus = g_mainMenuPageRefs.Object(kMenus)) Interface_fn_ClosePauseMenu(menus);
+        if (OBJ_tdst_GameObject *global = g_mainMenuPageRefs.Object(kGlobal))
             Global::Global_fn_ChangeMapDefault(global, MainMenuPage_C_NewGameMap);
         break;
     default: break;
@@ -444,14 +443,14 @@ void MainMenuPage_fn_WatchButtonSequence(OBJ_tdst_GameObject *page) {
     AI_tdst_Instance *self = Self();
     if (AI_EvalFunc_OVLMessageShown_C() || AI_EvalFunc_CAMCurrentParamGet_C() != 0.0f) return;
     int32_t &position = P::mi_SequencePosition(self);
-    if (position > 0 && Now() - P::mf_SequenceTime(self) > kSequenceGap) position = 0;
+    if (position > 0 && MainMenuPageNow() - P::mf_SequenceTime(self) > kSequenceGap) position = 0;
     if (!AI_EvalFunc_INOButtonDown_C(0, kButtonHeld)) return;
     if (!AI_EvalFunc_INOButtonPressed_C(0, P::ai_SequenceButtons(self, position))) return;
     ++position;
-    P::mf_SequenceTime(self) = Now();
+    P::mf_SequenceTime(self) = MainMenuPageNow();
     if (position < kSequenceLength) return;
     position = 0;
-    g_refs.Refresh();
+    g_mainMenuPageRefs.Refresh();
     ChangeMap(MainMenuPage_C_SequenceMap, MainMenuPage_C_SequenceEntry);
 }
 
@@ -474,7 +473,7 @@ void MainMenuPage_fn_BuildLoadMapPage(OBJ_tdst_GameObject *page, int32_t *firstP
                                       float top, float rowStep) {
     P::Procedure scope(page);
     AI_tdst_Instance *self = Self();
-    g_refs.Refresh();
+    g_mainMenuPageRefs.Refresh();
     *firstPage = -1;
     AI_tdst_Instance *menus = Menus();
     if (!menus) return;
@@ -515,7 +514,7 @@ void MainMenuPage_fn_BuildLoadMapPage(OBJ_tdst_GameObject *page, int32_t *firstP
                                                   kGrey, &at, &offset);
             items[k] = element;
             int32_t reaction = -1;
-            Menus_fn_ItemAddAction(g_refs.Object(kMenus), &reaction, OwnCode(page), Command(page, kStartLevel, n),
+            Menus_fn_ItemAddAction(g_mainMenuPageRefs.Object(kMenus), &reaction, OwnCode(page), Command(page, kStartLevel, n),
                                    element);
         }
         // Up and down wrap within the column; left and right only to a row the other column has.
@@ -544,8 +543,8 @@ void MainMenuPage_fn_BuildLoadMapPage(OBJ_tdst_GameObject *page, int32_t *firstP
 int MainMenuPage_StartUp1() {
     AI_tdst_Instance *self = Self();
     if (!P::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
-    OBJ_tdst_GameObject *menus = g_refs.Object(kMenus);
+    g_mainMenuPageRefs.Refresh();
+    OBJ_tdst_GameObject *menus = g_mainMenuPageRefs.Object(kMenus);
     if (menus) Menus_fn_PackAllOptions(menus);
     int32_t kept[std::size(MainMenuPage_C_KeptWords)] = {};
     if (AI_tdst_Instance *state = LevelFlow_State())
@@ -566,7 +565,7 @@ int MainMenuPage_StartUp2() {
     OBJ_tdst_GameObject *page = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
     if (!P::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    g_mainMenuPageRefs.Refresh();
     AI_tdst_Instance *menus = Menus();
     if (menus) M::mo_PageOwner(menus) = AIModel_Ref(page);
     AI_EvalFunc_OVLDestroyOwned_C(page);
@@ -584,7 +583,7 @@ int MainMenuPage_StartUp2() {
         AI_EvalFunc_GFXElementAttach_C(page, kRowsKey, r + 2, 'G', 0, 0.225f * float(r - 1) - 0.1f, -0.125f, 0.2f,
                                        0.2f, -1, -1);
     MenusPage_CreateGlowEffect(page, kGlowKey, 0.5f, 0.5f, -4, 0.24f, 0.35f);
-    OBJ_tdst_GameObject *menusObject = g_refs.Object(kMenus);
+    OBJ_tdst_GameObject *menusObject = g_mainMenuPageRefs.Object(kMenus);
     if (menus && menusObject) {
         M::mi_TitleStyle(menus) = 5;
         P::mi_LoadPage(self) = TitledPage(page, menusObject, 4, 1);
@@ -619,8 +618,8 @@ int MainMenuPage_StartTrack() {
     OBJ_tdst_GameObject *page = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
     if (!P::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
-    OBJ_tdst_GameObject *menusObject = g_refs.Object(kMenus);
+    g_mainMenuPageRefs.Refresh();
+    OBJ_tdst_GameObject *menusObject = g_mainMenuPageRefs.Object(kMenus);
     AI_tdst_Instance *menus = Menus();
     if (menus) BuildPages(page, menusObject, LevelFlow_State());
     P::mi_FrameEffect(self) = kFrameKey;
@@ -630,12 +629,12 @@ int MainMenuPage_StartTrack() {
     for (int32_t group : {0, 1, 2}) SNDITF_StopGroup(group);
     Sound(page, kMusicGroup, kMenuMusic);
     TitleCamera(AIModel_ResolveRef(P::mo_Viewpoint(self)));
-    GameInterfaceManager_fn_Deactivate(g_refs.Object(kHud));
+    GameInterfaceManager_fn_Deactivate(g_mainMenuPageRefs.Object(kHud));
     if (menusObject) AI_EvalFunc_MSGSendSimple_C(menusObject, kTitleMessage, 0);
     if (OBJ_tdst_GameObject *hero = AIModel_ResolveRef(1)) AI_EvalFunc_MSGSendInts_C(hero, kHeroMessage, kHeroTitle, 0);
     Fade(page, 0.0f, 1000000.0f);
-    AI_EvalFunc_AITrackCurChange_C(g_refs.Function(kFadeIn));
-    AI_EvalFunc_AITrackChange_C(kMessageTrackIndex, g_refs.Function(kMessageTrack));
+    AI_EvalFunc_AITrackCurChange_C(g_mainMenuPageRefs.Function(kFadeIn));
+    AI_EvalFunc_AITrackChange_C(kMessageTrackIndex, g_mainMenuPageRefs.Function(kMessageTrack));
     return AIModel_C_TrackDone;
 }
 
@@ -643,8 +642,8 @@ int MainMenuPage_FadeInTrack() {
     OBJ_tdst_GameObject *page = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
     if (!P::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
-    if (OBJ_tdst_GameObject *global = g_refs.Object(kGlobal)) Global::Global_fn_ResetInputData(global);
+    g_mainMenuPageRefs.Refresh();
+    if (OBJ_tdst_GameObject *global = g_mainMenuPageRefs.Object(kGlobal)) Global::Global_fn_ResetInputData(global);
     float &start = P::mf_FadeInStart(self);
     if (start < 0.0f) {
         start = RealNow();
@@ -659,7 +658,7 @@ int MainMenuPage_FadeInTrack() {
         AI_EvalFunc_OVLPageOpen_C(P::mi_MainPage(self), 1, 3);
         AI_EvalFunc_AITrackCurClear_C();
     } else {
-        AI_EvalFunc_AITrackCurChange_C(g_refs.Function(kIdle));
+        AI_EvalFunc_AITrackCurChange_C(g_mainMenuPageRefs.Function(kIdle));
     }
     return AIModel_C_TrackDone;
 }
@@ -667,19 +666,19 @@ int MainMenuPage_FadeInTrack() {
 int MainMenuPage_IdleTrack() {
     AI_tdst_Instance *self = Self();
     if (!P::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    g_mainMenuPageRefs.Refresh();
     AI_tdst_Instance *menus = Menus();
     if (P::mf_IdleTime(self) < 0.0f) {
-        P::mf_IdleTime(self) = Now();
+        P::mf_IdleTime(self) = MainMenuPageNow();
         if (menus) M::mi_TitleIdle(menus) = 1;
         AI_EvalFunc_OVLPageOpen_C(P::mi_IdlePage(self), 1, 0);
     }
     if (menus)
-        AI_EvalFunc_GFXEffectStateBitSet_C(g_refs.Object(kMenus), M::mi_OverlayFrameEffect(menus), 0,
+        AI_EvalFunc_GFXEffectStateBitSet_C(g_mainMenuPageRefs.Object(kMenus), M::mi_OverlayFrameEffect(menus), 0,
                                            AI_EvalFunc_OVLMessageShown_C());
     if (AnyInput()) {
         P::mi_InputSeen(self) = 1;
-        P::mf_IdleTime(self) = Now();
+        P::mf_IdleTime(self) = MainMenuPageNow();
     }
     return AIModel_C_TrackDone;
 }
@@ -688,10 +687,10 @@ int MainMenuPage_MessageTrack() {
     OBJ_tdst_GameObject *page = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
     if (!P::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    g_mainMenuPageRefs.Refresh();
     const int32_t marker = TrackCtx::Marker();
     if (marker == kMoviePending) {
-        SNDITF_StopGroup(kEffectsGroup);
+        SNDITF_StopGroup(kMainMenuPageEffectsGroup);
         SNDITF_StopGroup(kVoiceGroup);
         Sound(page, kMusicGroup, kMenuMusic);
         AI_EvalFunc_VIDPlayNumbered_C(1, P::mi_Movie(self), 1, 0);
@@ -714,7 +713,7 @@ int MainMenuPage_LoadListTrack() {
     OBJ_tdst_GameObject *page = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
     if (!P::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    g_mainMenuPageRefs.Refresh();
     AI_tdst_Instance *menus = Menus();
     const int32_t sequence = P::mi_LoadSequence(self);
     const char *caption = menus ? TEXT_GetString(uint32_t(M::mi_EmptyRowTextsFile(menus)), M::mi_EmptyRowTextsFirst(menus))
@@ -748,7 +747,7 @@ int MainMenuPage_StorageWatchTrack() { return AIModel_C_TrackDone; }
 int MainMenuPage_LoadWaitTrack() {
     AI_tdst_Instance *self = Self();
     if (!P::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    g_mainMenuPageRefs.Refresh();
     if (TrackCtx::Marker() == kLoaded) {
         UnpackOptions();
         if (AI_tdst_Instance *state = LevelFlow_State())
@@ -783,7 +782,7 @@ int MainMenuPage_Shutdown() {
 
 namespace {
 
-const AI_tdst_CompiledRow kRows[] = {
+const AI_tdst_CompiledRow kMainMenuPageRows[] = {
     {MainMenuPage_C_StartUp1Key, MainMenuPage_StartUp1},
     {MainMenuPage_C_StartUp2Key, MainMenuPage_StartUp2},
     {MainMenuPage_C_StartKey, MainMenuPage_StartTrack},
@@ -795,8 +794,8 @@ const AI_tdst_CompiledRow kRows[] = {
     {MainMenuPage_C_LoadWaitKey, MainMenuPage_LoadWaitTrack},
     {MainMenuPage_C_ShutdownKey, MainMenuPage_Shutdown},
 };
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+AI_tdst_CompiledList g_mainMenuPageList{kMainMenuPageRows, int32_t(std::size(kMainMenuPageRows)), nullptr};
 
 } // namespace
 
-void MainMenuPage_RegisterTracks() { AI_RegisterCompiledList(&g_list); }
+void MainMenuPage_RegisterTracks() { AI_RegisterCompiledList(&g_mainMenuPageList); }

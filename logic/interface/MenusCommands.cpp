@@ -26,23 +26,22 @@
 
 namespace {
 
-using S = SlotsMenus;
 using GS = SlotsGlobalState;
 
 enum {
-    kGlobal,
-    kCamera,
+    kCommandsGlobal,
+    kCommandsCamera,
     kFrameTrack,
     kFrameTrackNoPause,
     kSoundPageTrack,
     kTextSequenceTrack,
     kSaveResultTrack,
-    kClick,
-    kMenuMusic,
+    kCommandsClick,
+    kCommandsMenuMusic,
     kSampleLine,
-    kKeys
+    kCommandsKeys
 };
-RefCache<kKeys> g_refs({{{'(', AIModel_C_Key_Global},
+RefCache<kCommandsKeys> g_commandsRefs({{{'(', AIModel_C_Key_Global},
                          {'(', AIModel_C_Key_Camera},
                          {'\'', Menus_C_FrameTrackKey},
                          {'\'', Menus_C_FrameTrackNoPauseKey},
@@ -53,9 +52,9 @@ RefCache<kKeys> g_refs({{{'(', AIModel_C_Key_Global},
                          {'/', 0xf0070070},
                          {'/', 0xf00a0001}}});
 
-constexpr int32_t kMusicGroup = 0, kVoiceGroup = 1, kClickGroup = 2, kWorkTrack = 3, kFrameTrackIndex = 2;
+constexpr int32_t kCommandsMusicGroup = 0, kCommandsVoiceGroup = 1, kClickGroup = 2, kWorkTrack = 3, kFrameTrackIndex = 2;
 constexpr uint32_t kTitleMap = 0x0e00016c;
-constexpr int32_t kFadeEffect = 14, kStatusStorage = 5;
+constexpr int32_t kFadeEffect = 14, kCommandsStatusStorage = 5;
 constexpr float kBoxWait = 0.5f;
 constexpr int32_t kResumedAfterWait = 1;
 constexpr int32_t kTextSequenceLength = 25, kTextSequenceButton = 26;
@@ -72,11 +71,9 @@ enum : int32_t {
     kEndResume = -6,
 };
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
+void CommandsPlay(OBJ_tdst_GameObject *menus, int32_t group, int row) { AI_EvalFunc_SNDCall_C(menus, group, g_commandsRefs.Value(row)); }
 
-void Play(OBJ_tdst_GameObject *menus, int32_t group, int row) { AI_EvalFunc_SNDCall_C(menus, group, g_refs.Value(row)); }
-
-void SetFlag(int32_t &word, int32_t parameter) { word = parameter != 0 ? 1 : 0; }
+void CommandsSetFlag(int32_t &word, int32_t parameter) { word = parameter != 0 ? 1 : 0; }
 void Toggle(int32_t &word) { word = word == 0 ? 1 : 0; }
 
 void FadeToBlack(OBJ_tdst_GameObject *menus) { Menus_fn_BoxFade(menus, 0.5f, 0.0f, 10000000.0f); }
@@ -92,8 +89,8 @@ void Language(OBJ_tdst_GameObject *menus, int32_t language) {
     } else if (language != TEXT_GetLanguage()) {
         TEXT_SetLanguage(language);
         Menus_fn_RefreshTextSlots(menus);
-        Play(menus, kMusicGroup, kMenuMusic);
-        if (S::mi_PauseMenuOpen(Self())) SNDITF_PauseGroup(kMusicGroup);
+        CommandsPlay(menus, kCommandsMusicGroup, kCommandsMenuMusic);
+        if (SlotsMenus::mi_PauseMenuOpen(Self())) SNDITF_PauseGroup(kCommandsMusicGroup);
     }
     AI_EvalFunc_OVLPageCommand_C(-1, 0);
 }
@@ -106,11 +103,11 @@ void VolumeRow(OBJ_tdst_GameObject *menus, int32_t row) {
     level += row > 0 ? 1 : -1;
     Menus_fn_SetGroupVolumeLevel(menus, group, level, &ok);
     if (level >= 0 && level <= 9) {
-        Play(menus, kClickGroup, kClick);
+        CommandsPlay(menus, kClickGroup, kCommandsClick);
         int32_t voice = -1;
         Interface_fn_GetPlayingVoice(menus, &voice);
-        if (group == kVoiceGroup && voice == -1)
-            S::mi_SampleVoice(Self()) = AI_EvalFunc_SNDCall_C(menus, kVoiceGroup, g_refs.Value(kSampleLine));
+        if (group == kCommandsVoiceGroup && voice == -1)
+            SlotsMenus::mi_SampleVoice(Self()) = AI_EvalFunc_SNDCall_C(menus, kCommandsVoiceGroup, g_commandsRefs.Value(kSampleLine));
     }
     Menus_fn_ShowVolumeGauges(menus);
 }
@@ -118,8 +115,8 @@ void VolumeRow(OBJ_tdst_GameObject *menus, int32_t row) {
 void InsertLevel(OBJ_tdst_GameObject *menus, AI_tdst_Instance *state, int32_t step) {
     const int32_t wanted = GS::mi_InsertFrequency(state) + step;
     const int32_t level = wanted < 0 ? 0 : wanted > 3 ? 3 : wanted;
-    if (level == wanted) Play(menus, kClickGroup, kClick);
-    Camera_fn_SetInsertFrequency(g_refs.Object(kCamera), level);
+    if (level == wanted) CommandsPlay(menus, kClickGroup, kCommandsClick);
+    Camera_fn_SetInsertFrequency(g_commandsRefs.Object(kCommandsCamera), level);
     Menus_fn_ShowGameOptions(menus);
 }
 
@@ -159,8 +156,8 @@ void OptionRow(OBJ_tdst_GameObject *menus, AI_tdst_Instance *state, int32_t row)
         Menus_fn_ShowExtraOptionFlags(menus);
         return;
     case 1003:
-        S::mi_TextSequenceIndex(Self()) = 0;
-        AI_EvalFunc_AITrackChange_C(kWorkTrack, g_refs.Function(kTextSequenceTrack));
+        SlotsMenus::mi_TextSequenceIndex(Self()) = 0;
+        AI_EvalFunc_AITrackChange_C(kWorkTrack, g_commandsRefs.Function(kTextSequenceTrack));
         return;
     default: VolumeRow(menus, row);
     }
@@ -169,23 +166,23 @@ void OptionRow(OBJ_tdst_GameObject *menus, AI_tdst_Instance *state, int32_t row)
 void OpenPage(OBJ_tdst_GameObject *menus, int32_t page) {
     AI_tdst_Instance *self = Self();
     int32_t tutorials = 0;
-    if (page == S::mi_SoundPage(self)) {
+    if (page == SlotsMenus::mi_SoundPage(self)) {
         Menus_fn_ShowVolumeGauges(menus);
         Menus_fn_PackVolumes(menus);
-        AI_EvalFunc_AITrackChange_C(kWorkTrack, g_refs.Function(kSoundPageTrack));
-    } else if (page == S::mi_TutorialsPage(self)) {
+        AI_EvalFunc_AITrackChange_C(kWorkTrack, g_commandsRefs.Function(kSoundPageTrack));
+    } else if (page == SlotsMenus::mi_TutorialsPage(self)) {
         Menus_fn_ShowTutorialToggle(menus);
         Menus_fn_PackOption200(menus, &tutorials);
-        S::mi_Scratch77(self) = 0;
-    } else if (page == S::mi_GameOptionsPage(self)) {
+        SlotsMenus::mi_Scratch77(self) = 0;
+    } else if (page == SlotsMenus::mi_GameOptionsPage(self)) {
         Menus_fn_ShowGameOptions(menus);
         Menus_fn_PackOptionsWord(menus);
-    } else if (page == S::mi_LanguagePage(self)) {
+    } else if (page == SlotsMenus::mi_LanguagePage(self)) {
         Menus_fn_ShowLanguage(menus);
         Menus_fn_PackLanguage(menus);
-    } else if (page == S::mi_ExtraOptionsPage(self)) {
+    } else if (page == SlotsMenus::mi_ExtraOptionsPage(self)) {
         Menus_fn_ShowExtraOptionFlags(menus);
-    } else if (page == S::mi_ControllerPage(self)) {
+    } else if (page == SlotsMenus::mi_ControllerPage(self)) {
         Menus_fn_ShowControllerOption(menus);
         Menus_fn_PackControllerOption(menus);
     }
@@ -201,66 +198,66 @@ void LeaveSoundPage(OBJ_tdst_GameObject *menus) {
 
 void Back(OBJ_tdst_GameObject *menus, int32_t page) {
     AI_tdst_Instance *self = Self();
-    if (page == S::mi_SoundPage(self)) {
+    if (page == SlotsMenus::mi_SoundPage(self)) {
         Menus_fn_UnpackVolumes(menus);
         LeaveSoundPage(menus);
-    } else if (page == S::mi_TutorialsPage(self)) {
+    } else if (page == SlotsMenus::mi_TutorialsPage(self)) {
         Menus_fn_UnpackTutorials(menus);
-    } else if (page == S::mi_GameOptionsPage(self)) {
+    } else if (page == SlotsMenus::mi_GameOptionsPage(self)) {
         Menus_fn_UnpackGameOptions(menus);
-    } else if (page == S::mi_ControllerPage(self)) {
+    } else if (page == SlotsMenus::mi_ControllerPage(self)) {
         Menus_fn_UnpackControllerOption(menus);
-    } else if (page == S::mi_SavePage(self)) {
+    } else if (page == SlotsMenus::mi_SavePage(self)) {
         AI_EvalFunc_OVLPageCommand_C(-1, 1);
         AI_EvalFunc_AITrackClear_C(kWorkTrack);
         SaveGameMessageBox_fn_Show(menus);
     }
 }
 
-void Command(OBJ_tdst_GameObject *menus, AI_tdst_Instance *state, int32_t kind, int32_t parameter) {
+void CommandsCommand(OBJ_tdst_GameObject *menus, AI_tdst_Instance *state, int32_t kind, int32_t parameter) {
     AI_tdst_Instance *self = Self();
     int32_t tutorials = 0;
     switch (kind) {
     case 0:
         GS::mi_QuitToTitle(state) = 1;
         Interface_fn_AbortPause(menus);
-        Global::Global_fn_ChangeMapDefault(g_refs.Object(kGlobal), kTitleMap);
+        Global::Global_fn_ChangeMapDefault(g_commandsRefs.Object(kCommandsGlobal), kTitleMap);
         return;
     case 1: Language(menus, parameter); return;
     case 2: OptionRow(menus, state, parameter); return;
     case 3: OpenPage(menus, parameter); return;
     case 6:
-        if (S::mi_PauseMenuOpen(self) && S::mf_PauseOpenTime(self) > 0.0f) S::mf_PauseOpenTime(self) = -1.0f;
+        if (SlotsMenus::mi_PauseMenuOpen(self) && SlotsMenus::mf_PauseOpenTime(self) > 0.0f) SlotsMenus::mf_PauseOpenTime(self) = -1.0f;
         Interface_fn_AbortPause(menus);
-        Global::Global_fn_ReloadCheckpointMap(g_refs.Object(kGlobal));
+        Global::Global_fn_ReloadCheckpointMap(g_commandsRefs.Object(kCommandsGlobal));
         return;
     case 7: Back(menus, parameter); return;
     case 20:
         Menus_fn_StoreOptionsForSave(menus);
         AI_EvalFunc_OVLPageCommand_C(-1, 0);
-        AI_EvalFunc_SAVESave_C(parameter, S::mi_SavePointId(self), GS::mi_OptionsWord(state));
-        AI_EvalFunc_AITrackChange_C(kWorkTrack, g_refs.Function(kSaveResultTrack));
+        AI_EvalFunc_SAVESave_C(parameter, SlotsMenus::mi_SavePointId(self), GS::mi_OptionsWord(state));
+        AI_EvalFunc_AITrackChange_C(kWorkTrack, g_commandsRefs.Function(kSaveResultTrack));
         return;
     case 1013:
-        if (parameter == S::mi_SoundPage(self)) LeaveSoundPage(menus);
+        if (parameter == SlotsMenus::mi_SoundPage(self)) LeaveSoundPage(menus);
         return;
     case 2000:
-        SetFlag(GS::mi_LookNotInverted(state), parameter);
+        CommandsSetFlag(GS::mi_LookNotInverted(state), parameter);
         Menus_fn_PackOptionsWord(menus);
         return;
     case 2001:
-        SetFlag(GS::mi_InvertCameraX(state), parameter);
+        CommandsSetFlag(GS::mi_InvertCameraX(state), parameter);
         Menus_fn_PackOptionsWord(menus);
         return;
     case 2002:
-        Camera_fn_SetInsertFrequency(g_refs.Object(kCamera), parameter);
+        Camera_fn_SetInsertFrequency(g_commandsRefs.Object(kCommandsCamera), parameter);
         Menus_fn_PackOptionsWord(menus);
         return;
-    case 2003: SetFlag(GS::mi_DebugSwitch(state), parameter); return;
-    case 2004: SetFlag(GS::mi_OptionFlag47(state), parameter); return;
-    case 2005: SetFlag(GS::mi_OptionFlag38(state), parameter); return;
+    case 2003: CommandsSetFlag(GS::mi_DebugSwitch(state), parameter); return;
+    case 2004: CommandsSetFlag(GS::mi_OptionFlag47(state), parameter); return;
+    case 2005: CommandsSetFlag(GS::mi_OptionFlag38(state), parameter); return;
     case 2006:
-        SetFlag(GS::mi_TutorialsOff(state), parameter);
+        CommandsSetFlag(GS::mi_TutorialsOff(state), parameter);
         Menus_fn_PackOption200(menus, &tutorials);
         return;
     default: return;
@@ -271,18 +268,18 @@ void Messages(OBJ_tdst_GameObject *menus, AI_tdst_Instance *state) {
     while (AI_EvalFunc_MSGCount_C(menus) > 0) {
         const AI_tdst_Message message = *AI_EvalFunc_MSGGetLast_C(menus);
         if (message.i_Id == Menus_C_InterfaceOffMessage)
-            AI_EvalFunc_AITrackChange_C(kFrameTrackIndex, g_refs.Function(kFrameTrackNoPause));
+            AI_EvalFunc_AITrackChange_C(kFrameTrackIndex, g_commandsRefs.Function(kFrameTrackNoPause));
         else if (message.i_Id == Menus_C_InterfaceOnMessage)
-            AI_EvalFunc_AITrackChange_C(kFrameTrackIndex, g_refs.Function(kFrameTrack));
+            AI_EvalFunc_AITrackChange_C(kFrameTrackIndex, g_commandsRefs.Function(kFrameTrack));
         else if (message.i_Id == Menus_C_CommandMessage && state)
-            Command(menus, state, message.i_Int1, message.i_Int2);
+            CommandsCommand(menus, state, message.i_Int1, message.i_Int2);
     }
 }
 
 // One step of the message-box sequence; true when the track waits.
 bool BoxStep(OBJ_tdst_GameObject *menus) {
     AI_tdst_Instance *self = Self();
-    int32_t &box = S::mi_BoxState(self);
+    int32_t &box = SlotsMenus::mi_BoxState(self);
     switch (box) {
     case kBoxIdle: return false;
     case kBoxFadeOutFirst:
@@ -290,7 +287,7 @@ bool BoxStep(OBJ_tdst_GameObject *menus) {
         box = kBoxPauseFadeIn;
         return true;
     case kBoxPauseFadeIn:
-        S::mi_PauseMenuOpen(self) = 1;
+        SlotsMenus::mi_PauseMenuOpen(self) = 1;
         Menus_fn_UpdatePauseOverlay(menus, 1);
         Menus_fn_BoxFade(menus, 0.0f, 0.5f, 0.0f);
         box = kBoxShow;
@@ -305,7 +302,7 @@ bool BoxStep(OBJ_tdst_GameObject *menus) {
         return true;
     case kMoviePlay:
         if (!AI_EvalFunc_OVLMessageShown_C()) {
-            AI_EvalFunc_VIDPlayNumbered_C(0, S::mi_SavePointId(self), 1, 0);
+            AI_EvalFunc_VIDPlayNumbered_C(0, SlotsMenus::mi_SavePointId(self), 1, 0);
             box = kBoxPauseFadeIn;
         }
         return false;
@@ -316,9 +313,9 @@ bool BoxStep(OBJ_tdst_GameObject *menus) {
     case kEndResume:
         AI_EvalFunc_GFXEffectDestroy_C(menus, kFadeEffect);
         AI_EvalFunc_GFXEffect25Restart_C(-1, 0.0f, 0.2f, 0.5f);
-        S::mi_PauseCoolDown(self) = 15;
-        S::mi_PauseMenuOpen(self) = 0;
-        SNDITF_ResumeGroup(kMusicGroup);
+        SlotsMenus::mi_PauseCoolDown(self) = 15;
+        SlotsMenus::mi_PauseMenuOpen(self) = 0;
+        SNDITF_ResumeGroup(kCommandsMusicGroup);
         Menus_fn_UpdatePauseOverlay(menus, 1);
         Interface_fn_ResumeGame(menus);
         box = kBoxIdle;
@@ -334,31 +331,31 @@ bool BoxStep(OBJ_tdst_GameObject *menus) {
 int Menus_MessageTrack() {
     OBJ_tdst_GameObject *menus = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    if (!SlotsMenus::Fits(self)) return AIModel_C_TrackDone;
+    g_commandsRefs.Refresh();
     if (TrackCtx::Marker() != kResumedAfterWait) {
-        S::mi_StorageReady(self) = AI_EvalFunc_SAVEStatusGet_C(kStatusStorage);
-        if (S::mi_RedrawTutorials(self)) {
+        SlotsMenus::mi_StorageReady(self) = AI_EvalFunc_SAVEStatusGet_C(kCommandsStatusStorage);
+        if (SlotsMenus::mi_RedrawTutorials(self)) {
             Menus_fn_ShowTutorialToggle(menus);
-            S::mi_RedrawTutorials(self) = 0;
+            SlotsMenus::mi_RedrawTutorials(self) = 0;
         }
         Messages(menus, LevelFlow_State());
         if (BoxStep(menus)) return Wait();
     }
-    if (S::mi_NoSaveBox(self)) fn_ConfirmNoSaveMBProcess(menus);
-    if (S::mi_QuitBox(self)) fn_ConfirmQuitMBProcess(menus);
+    if (SlotsMenus::mi_NoSaveBox(self)) fn_ConfirmNoSaveMBProcess(menus);
+    if (SlotsMenus::mi_QuitBox(self)) fn_ConfirmQuitMBProcess(menus);
     return AIModel_C_TrackDone;
 }
 
 int Menus_TextSequenceTrack() {
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
-    int32_t &index = S::mi_TextSequenceIndex(self);
+    if (!SlotsMenus::Fits(self)) return AIModel_C_TrackDone;
+    int32_t &index = SlotsMenus::mi_TextSequenceIndex(self);
     if (index > kTextSequenceLength - 1) {
         AI_EvalFunc_AITrackCurClear_C();
         return AIModel_C_TrackDone;
     }
-    const int32_t file = S::mi_BoxTextsFile(self), first = S::mi_BoxTextsFirst(self);
+    const int32_t file = SlotsMenus::mi_BoxTextsFile(self), first = SlotsMenus::mi_BoxTextsFirst(self);
     const char *title = TEXT_GetString(uint32_t(file), first + index);
     const char *button = TEXT_GetString(uint32_t(file), first + kTextSequenceButton);
     AI_EvalFunc_OVLMessageShow_C(title ? title : "", 1, 0, button ? button : "", "", "");
@@ -368,7 +365,7 @@ int Menus_TextSequenceTrack() {
 
 namespace {
 
-const AI_tdst_CompiledRow kRows[] = {
+const AI_tdst_CompiledRow kCommandsRows[] = {
     {Menus_C_MessageTrackKey, Menus_MessageTrack},
     {Menus_C_FrameTrackKey, Menus_FrameTrack},
     {Menus_C_FrameTrackNoPauseKey, Menus_FrameTrackNoPause},
@@ -385,8 +382,8 @@ const AI_tdst_CompiledRow kRows[] = {
     {Menus_C_StartUpActionsTrackKey, Menus_StartUpActionsTrack},
     {Menus_C_ShutdownTrackKey, Menus_ShutdownTrack},
 };
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+AI_tdst_CompiledList g_commandsList{kCommandsRows, int32_t(std::size(kCommandsRows)), nullptr};
 
 } // namespace
 
-void Menus_RegisterTracks() { AI_RegisterCompiledList(&g_list); }
+void Menus_RegisterTracks() { AI_RegisterCompiledList(&g_commandsList); }

@@ -22,10 +22,9 @@
 
 namespace {
 
-using S = SlotsMenus;
 using GS = SlotsGlobalState;
 
-RefCache<1> g_refs(std::array<AIModel_tdst_Key, 1>{{{'(', AIModel_C_Key_Camera}}});
+RefCache<1> g_optionsRefs(std::array<AIModel_tdst_Key, 1>{{{'(', AIModel_C_Key_Camera}}});
 
 constexpr uint32_t kInsertBits = 0x3, kFirstInversionBit = 0x4, kSecondInversionBit = 0x8;
 constexpr uint32_t kLanguageBits = 0xf0, kControllerBit = 0x100, kTutorialsBit = 0x200;
@@ -38,9 +37,7 @@ constexpr float kSilence = -96.0f, kFullScale = 63095.734375f;
 constexpr int32_t kGaugeFill = 23004;
 constexpr int kTextSlots = 7;
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
-uint32_t &Word(AI_tdst_Instance *state) { return reinterpret_cast<uint32_t &>(GS::mi_OptionsWord(state)); }
+uint32_t &OptionsWord(AI_tdst_Instance *state) { return reinterpret_cast<uint32_t &>(GS::mi_OptionsWord(state)); }
 
 // Group volume in dB of a level, and back.
 float LevelVolume(int32_t level) {
@@ -61,7 +58,7 @@ void ShowPair(int32_t off, int32_t on, int32_t value) {
     AI_EvalFunc_OVLElementActivate_C(on, value == 0 ? 0 : 1);
 }
 
-const char *Text(int32_t file, int32_t index) {
+const char *OptionsText(int32_t file, int32_t index) {
     const char *text = TEXT_GetString(uint32_t(file), index);
     return text ? text : "";
 }
@@ -69,13 +66,13 @@ const char *Text(int32_t file, int32_t index) {
 bool LanguageValid(int language) { return language >= 0 && language < TEXT_GetLanguageCount(); }
 
 void PackVolumes(AI_tdst_Instance *state) {
-    uint32_t word = Word(state) & ~kVolumeBits;
+    uint32_t word = OptionsWord(state) & ~kVolumeBits;
     for (int32_t group = 0; group < 3; ++group) word |= uint32_t(GroupLevel(group)) << kVolumeShift[group];
-    Word(state) = word;
+    OptionsWord(state) = word;
 }
 
 void PackOptionsWord(AI_tdst_Instance *state) {
-    uint32_t word = Word(state) & ~(kInsertBits | kFirstInversionBit | kSecondInversionBit);
+    uint32_t word = OptionsWord(state) & ~(kInsertBits | kFirstInversionBit | kSecondInversionBit);
     if (GS::mi_LookNotInverted(state)) word |= kFirstInversionBit;
     if (GS::mi_InvertCameraX(state)) word |= kSecondInversionBit;
     int32_t insert = GS::mi_InsertFrequency(state);
@@ -83,15 +80,15 @@ void PackOptionsWord(AI_tdst_Instance *state) {
         AIModel_Trace("Camera insert frequency out of range");
         insert = std::clamp(insert, 0, kInsertLevels);
     }
-    Word(state) = word | uint32_t(insert);
+    OptionsWord(state) = word | uint32_t(insert);
 }
 
 void PackControllerOption(AI_tdst_Instance *state) {
-    Word(state) = (Word(state) & ~kControllerBit) | (AI_EvalFunc_INOValueGet_C() != 0 ? kControllerBit : 0u);
+    OptionsWord(state) = (OptionsWord(state) & ~kControllerBit) | (AI_EvalFunc_INOValueGet_C() != 0 ? kControllerBit : 0u);
 }
 
 void PackTutorials(AI_tdst_Instance *state) {
-    Word(state) = (Word(state) & ~kTutorialsBit) | (GS::mi_TutorialsOff(state) == 0 ? kTutorialsBit : 0u);
+    OptionsWord(state) = (OptionsWord(state) & ~kTutorialsBit) | (GS::mi_TutorialsOff(state) == 0 ? kTutorialsBit : 0u);
 }
 
 void PackLanguage(AI_tdst_Instance *state) {
@@ -100,7 +97,7 @@ void PackLanguage(AI_tdst_Instance *state) {
         AIModel_Trace("Language not valid");
         language = 0;
     }
-    Word(state) = (Word(state) & ~kLanguageBits) | (uint32_t(language) << kLanguageShift);
+    OptionsWord(state) = (OptionsWord(state) & ~kLanguageBits) | (uint32_t(language) << kLanguageShift);
 }
 
 void PackAll(AI_tdst_Instance *state) {
@@ -109,7 +106,7 @@ void PackAll(AI_tdst_Instance *state) {
     PackControllerOption(state);
     PackTutorials(state);
     PackLanguage(state);
-    Word(state) |= uint32_t(GS::mi_ProgressWord(state)) & kProgressBits;
+    OptionsWord(state) |= uint32_t(GS::mi_ProgressWord(state)) & kProgressBits;
 }
 
 void SetGroupLevel(int32_t group, int32_t level, int32_t *ok) {
@@ -123,21 +120,21 @@ void SetGroupLevel(int32_t group, int32_t level, int32_t *ok) {
 // changes nothing.
 
 void Menus_fn_PackOptionsWord(OBJ_tdst_GameObject *menus) {
-    S::Procedure scope(menus);
+    SlotsMenus::Procedure scope(menus);
     AI_tdst_Instance *state = LevelFlow_State();
     if (!state) return;
     PackOptionsWord(state);
 }
 
 void Menus_fn_PackLanguage(OBJ_tdst_GameObject *menus) {
-    S::Procedure scope(menus);
+    SlotsMenus::Procedure scope(menus);
     AI_tdst_Instance *state = LevelFlow_State();
     if (!state) return;
     PackLanguage(state);
 }
 
 void Menus_fn_PackControllerOption(OBJ_tdst_GameObject *menus) {
-    S::Procedure scope(menus);
+    SlotsMenus::Procedure scope(menus);
     AI_tdst_Instance *state = LevelFlow_State();
     if (!state) return;
     PackControllerOption(state);
@@ -145,7 +142,7 @@ void Menus_fn_PackControllerOption(OBJ_tdst_GameObject *menus) {
 
 void Menus_fn_PackOption200(OBJ_tdst_GameObject *menus, int32_t *out) {
     *out = 0;
-    S::Procedure scope(menus);
+    SlotsMenus::Procedure scope(menus);
     AI_tdst_Instance *state = LevelFlow_State();
     if (!state) return;
     PackTutorials(state);
@@ -153,21 +150,21 @@ void Menus_fn_PackOption200(OBJ_tdst_GameObject *menus, int32_t *out) {
 }
 
 void Menus_fn_PackVolumes(OBJ_tdst_GameObject *menus) {
-    S::Procedure scope(menus);
+    SlotsMenus::Procedure scope(menus);
     AI_tdst_Instance *state = LevelFlow_State();
     if (!state) return;
     PackVolumes(state);
 }
 
 void Menus_fn_PackAllOptions(OBJ_tdst_GameObject *menus) {
-    S::Procedure scope(menus);
+    SlotsMenus::Procedure scope(menus);
     AI_tdst_Instance *state = LevelFlow_State();
     if (!state) return;
     PackAll(state);
 }
 
 void Menus_fn_StoreOptionsForSave(OBJ_tdst_GameObject *menus) {
-    S::Procedure scope(menus);
+    SlotsMenus::Procedure scope(menus);
     AI_tdst_Instance *state = LevelFlow_State();
     if (!state) return;
     PackAll(state);
@@ -175,29 +172,29 @@ void Menus_fn_StoreOptionsForSave(OBJ_tdst_GameObject *menus) {
 }
 
 void MenusOptions_UnpackGameOptions(AI_tdst_Instance *state) {
-    g_refs.Refresh();
-    const uint32_t word = Word(state);
+    g_optionsRefs.Refresh();
+    const uint32_t word = OptionsWord(state);
     GS::mi_LookNotInverted(state) = int32_t(word & kFirstInversionBit);
     GS::mi_InvertCameraX(state) = int32_t(word & kSecondInversionBit);
-    Camera_fn_SetInsertFrequency(g_refs.Object(0), int32_t(word & kInsertBits));
+    Camera_fn_SetInsertFrequency(g_optionsRefs.Object(0), int32_t(word & kInsertBits));
 }
 
 void MenusOptions_UnpackController(AI_tdst_Instance *state) {
-    AI_EvalFunc_INOValueSet_C(int32_t(Word(state) & kControllerBit));
+    AI_EvalFunc_INOValueSet_C(int32_t(OptionsWord(state) & kControllerBit));
 }
 
 void MenusOptions_UnpackTutorials(AI_tdst_Instance *state) {
-    GS::mi_TutorialsOff(state) = 1 - int32_t((Word(state) >> kTutorialsShift) & 1u);
+    GS::mi_TutorialsOff(state) = 1 - int32_t((OptionsWord(state) >> kTutorialsShift) & 1u);
 }
 
 void MenusOptions_UnpackVolumes(AI_tdst_Instance *state) {
     int32_t ok = 0;
     for (int32_t group = 0; group < 3; ++group)
-        SetGroupLevel(group, int32_t((Word(state) >> kVolumeShift[group]) & 0xfu), &ok);
+        SetGroupLevel(group, int32_t((OptionsWord(state) >> kVolumeShift[group]) & 0xfu), &ok);
 }
 
 bool MenusOptions_UnpackLanguage(AI_tdst_Instance *state) {
-    const int language = int((Word(state) & kLanguageBits) >> kLanguageShift);
+    const int language = int((OptionsWord(state) & kLanguageBits) >> kLanguageShift);
     if (language >= TEXT_GetLanguageCount()) {
         AIModel_Trace("Menus fn_UnpackLanguage: language out of range");
         return false;
@@ -207,34 +204,34 @@ bool MenusOptions_UnpackLanguage(AI_tdst_Instance *state) {
 }
 
 void MenusOptions_WriteTextSlots(OBJ_tdst_GameObject *object, int32_t file, int32_t first) {
-    for (int32_t i = 0; i < kTextSlots; ++i) AI_EvalFunc_TEXTStringSet_C(object, i, Text(file, first + i));
+    for (int32_t i = 0; i < kTextSlots; ++i) AI_EvalFunc_TEXTStringSet_C(object, i, OptionsText(file, first + i));
 }
 
 void Menus_fn_UnpackGameOptions(OBJ_tdst_GameObject *menus) {
-    S::Procedure scope(menus);
+    SlotsMenus::Procedure scope(menus);
     if (AI_tdst_Instance *state = LevelFlow_State()) MenusOptions_UnpackGameOptions(state);
 }
 
 void Menus_fn_UnpackControllerOption(OBJ_tdst_GameObject *menus) {
-    S::Procedure scope(menus);
+    SlotsMenus::Procedure scope(menus);
     if (AI_tdst_Instance *state = LevelFlow_State()) MenusOptions_UnpackController(state);
 }
 
 void Menus_fn_UnpackTutorials(OBJ_tdst_GameObject *menus) {
-    S::Procedure scope(menus);
+    SlotsMenus::Procedure scope(menus);
     if (AI_tdst_Instance *state = LevelFlow_State()) MenusOptions_UnpackTutorials(state);
 }
 
 void Menus_fn_UnpackVolumes(OBJ_tdst_GameObject *menus) {
-    S::Procedure scope(menus);
+    SlotsMenus::Procedure scope(menus);
     if (AI_tdst_Instance *state = LevelFlow_State()) MenusOptions_UnpackVolumes(state);
 }
 
 void Menus_fn_UnpackOptionsWord(OBJ_tdst_GameObject *menus) {
-    S::Procedure scope(menus);
+    SlotsMenus::Procedure scope(menus);
     AI_tdst_Instance *state = LevelFlow_State();
     if (!state) return;
-    Word(state) = uint32_t(AI_EvalFunc_OVLGameOptionsGet_C()) | (Word(state) & kKeptOnUnpack);
+    OptionsWord(state) = uint32_t(AI_EvalFunc_OVLGameOptionsGet_C()) | (OptionsWord(state) & kKeptOnUnpack);
     MenusOptions_UnpackVolumes(state);
     MenusOptions_UnpackGameOptions(state);
     MenusOptions_UnpackController(state);
@@ -242,67 +239,67 @@ void Menus_fn_UnpackOptionsWord(OBJ_tdst_GameObject *menus) {
 }
 
 void Menus_fn_SetGroupVolumeLevel(OBJ_tdst_GameObject *menus, int32_t group, int32_t level, int32_t *ok) {
-    S::Procedure scope(menus);
+    SlotsMenus::Procedure scope(menus);
     SetGroupLevel(group, level, ok);
 }
 
 void Menus_fn_GetGroupVolumeLevel(OBJ_tdst_GameObject *menus, int32_t group, int32_t *level) {
-    S::Procedure scope(menus);
+    SlotsMenus::Procedure scope(menus);
     *level = GroupLevel(group);
 }
 
 void Menus_fn_ShowGameOptions(OBJ_tdst_GameObject *menus) {
-    S::Procedure scope(menus);
+    SlotsMenus::Procedure scope(menus);
     AI_tdst_Instance *state = LevelFlow_State(), *self = Self();
     if (!state) return;
-    ShowPair(S::mi_FirstInversionOff(self), S::mi_FirstInversionOn(self), GS::mi_LookNotInverted(state));
-    ShowPair(S::mi_SecondInversionOff(self), S::mi_SecondInversionOn(self), GS::mi_InvertCameraX(state));
+    ShowPair(SlotsMenus::mi_FirstInversionOff(self), SlotsMenus::mi_FirstInversionOn(self), GS::mi_LookNotInverted(state));
+    ShowPair(SlotsMenus::mi_SecondInversionOff(self), SlotsMenus::mi_SecondInversionOn(self), GS::mi_InvertCameraX(state));
     const int32_t insert = std::clamp(GS::mi_InsertFrequency(state), 0, kInsertLevels);
-    AI_EvalFunc_GFXEffectFloatSet_C(menus, S::mi_InsertGaugeEffect(self), kGaugeFill, float(insert) * 3.0f / 9.0f);
-    AI_EvalFunc_OVLSequenceStepSet_C(S::mi_InsertLabel(self), 0,
-                                     Text(S::mi_OptionTextsFile(self), S::mi_OptionTextsFirst(self) + 35 + insert));
+    AI_EvalFunc_GFXEffectFloatSet_C(menus, SlotsMenus::mi_InsertGaugeEffect(self), kGaugeFill, float(insert) * 3.0f / 9.0f);
+    AI_EvalFunc_OVLSequenceStepSet_C(SlotsMenus::mi_InsertLabel(self), 0,
+                                     OptionsText(SlotsMenus::mi_OptionTextsFile(self), SlotsMenus::mi_OptionTextsFirst(self) + 35 + insert));
 }
 
 void Menus_fn_ShowControllerOption(OBJ_tdst_GameObject *menus) {
-    S::Procedure scope(menus);
-    ShowPair(S::mi_ControllerOffItem(Self()), S::mi_ControllerOnItem(Self()), AI_EvalFunc_INOValueGet_C());
+    SlotsMenus::Procedure scope(menus);
+    ShowPair(SlotsMenus::mi_ControllerOffItem(Self()), SlotsMenus::mi_ControllerOnItem(Self()), AI_EvalFunc_INOValueGet_C());
 }
 
 void Menus_fn_ShowTutorialToggle(OBJ_tdst_GameObject *menus) {
-    S::Procedure scope(menus);
+    SlotsMenus::Procedure scope(menus);
     AI_tdst_Instance *state = LevelFlow_State(), *self = Self();
     if (!state) return;
     // The off element shows "tutorials on": lit while mi_TutorialsOff is 0.
-    ShowPair(S::mi_TutorialsOffItem(self), S::mi_TutorialsOnItem(self), GS::mi_TutorialsOff(state));
-    if (S::mi_TutorialsPairPresent(self) != -1) ShowPair(S::mi_TutorialsPairOff(self), S::mi_TutorialsPairOn(self), 0);
+    ShowPair(SlotsMenus::mi_TutorialsOffItem(self), SlotsMenus::mi_TutorialsOnItem(self), GS::mi_TutorialsOff(state));
+    if (SlotsMenus::mi_TutorialsPairPresent(self) != -1) ShowPair(SlotsMenus::mi_TutorialsPairOff(self), SlotsMenus::mi_TutorialsPairOn(self), 0);
 }
 
 void Menus_fn_ShowLanguage(OBJ_tdst_GameObject *menus) {
-    S::Procedure scope(menus);
+    SlotsMenus::Procedure scope(menus);
     const int language = TEXT_GetLanguage();
     if (LanguageValid(language) && language < 5)
-        AI_EvalFunc_OVLPageFocus_C(S::mi_LanguagePage(Self()), S::ai_LanguageItems(Self(), language));
+        AI_EvalFunc_OVLPageFocus_C(SlotsMenus::mi_LanguagePage(Self()), SlotsMenus::ai_LanguageItems(Self(), language));
 }
 
 void Menus_fn_ShowVolumeGauges(OBJ_tdst_GameObject *menus) {
-    S::Procedure scope(menus);
+    SlotsMenus::Procedure scope(menus);
     for (int32_t group = 0; group < 3; ++group)
-        AI_EvalFunc_GFXEffectFloatSet_C(menus, S::ai_VolumeGaugeEffects(Self(), group), kGaugeFill,
+        AI_EvalFunc_GFXEffectFloatSet_C(menus, SlotsMenus::ai_VolumeGaugeEffects(Self(), group), kGaugeFill,
                                         float(GroupLevel(group)) / float(kTopLevel));
 }
 
 void Menus_fn_ShowExtraOptionFlags(OBJ_tdst_GameObject *menus) {
-    S::Procedure scope(menus);
+    SlotsMenus::Procedure scope(menus);
     AI_tdst_Instance *state = LevelFlow_State(), *self = Self();
     if (!state) return;
-    ShowPair(S::mi_DebugFlagOff(self), S::mi_DebugFlagOn(self), GS::mi_DebugSwitch(state));
-    if (S::mi_ExtraFlag47Row(self) != -1)
-        ShowPair(S::mi_ExtraFlag47Off(self), S::mi_ExtraFlag47On(self), GS::mi_OptionFlag47(state));
-    if (S::mi_ExtraFlag38Row(self) != -1)
-        ShowPair(S::mi_ExtraFlag38Off(self), S::mi_ExtraFlag38On(self), GS::mi_OptionFlag38(state));
+    ShowPair(SlotsMenus::mi_DebugFlagOff(self), SlotsMenus::mi_DebugFlagOn(self), GS::mi_DebugSwitch(state));
+    if (SlotsMenus::mi_ExtraFlag47Row(self) != -1)
+        ShowPair(SlotsMenus::mi_ExtraFlag47Off(self), SlotsMenus::mi_ExtraFlag47On(self), GS::mi_OptionFlag47(state));
+    if (SlotsMenus::mi_ExtraFlag38Row(self) != -1)
+        ShowPair(SlotsMenus::mi_ExtraFlag38Off(self), SlotsMenus::mi_ExtraFlag38On(self), GS::mi_OptionFlag38(state));
 }
 
 void Menus_fn_RefreshTextSlots(OBJ_tdst_GameObject *menus) {
-    S::Procedure scope(menus);
-    MenusOptions_WriteTextSlots(menus, S::mi_TextSlotsFile(Self()), S::mi_TextSlotsFirst(Self()));
+    SlotsMenus::Procedure scope(menus);
+    MenusOptions_WriteTextSlots(menus, SlotsMenus::mi_TextSlotsFile(Self()), SlotsMenus::mi_TextSlotsFirst(Self()));
 }

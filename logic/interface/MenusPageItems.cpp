@@ -15,9 +15,8 @@
 
 namespace {
 
-using S = SlotsMenus;
 
-constexpr int32_t kGrey = int32_t(0xff5f7078u), kHalfBlack = int32_t(0x80000000u);
+constexpr int32_t kPageItemsGrey = int32_t(0xff5f7078u), kHalfBlack = int32_t(0x80000000u);
 constexpr int32_t kItemStyle = 2053, kTitleItemStyle = 2052, kPageStepStyle = 9, kLegendStyle = 8, kLinkedStyle = 4;
 constexpr int32_t kNoFont = -1, kTitleFont = 0;
 constexpr int32_t kOpacityFade = 0, kFocusFade = 1;
@@ -41,13 +40,13 @@ struct Block {
 };
 
 // A fade of the kind from one opacity to another, on the page's or the item's list.
-int32_t Fade(OBJ_tdst_GameObject *owner, int32_t kind, int32_t from, int32_t to, float duration, float delay) {
+int32_t PageItemsFade(OBJ_tdst_GameObject *owner, int32_t kind, int32_t from, int32_t to, float duration, float delay) {
     return AI_EvalFunc_OVLFadeCreate_C(owner, kind, from, to, duration, delay, 0.0f);
 }
 
 void PageFades(OBJ_tdst_GameObject *owner, int32_t page, float duration, float delay) {
-    AI_EvalFunc_OVLPageAddFade_C(page, Fade(owner, kOpacityFade, 255, 0, duration, 0.0f), kPageClosing);
-    AI_EvalFunc_OVLPageAddFade_C(page, Fade(owner, kOpacityFade, 0, 255, duration, delay), kPageOpening);
+    AI_EvalFunc_OVLPageAddFade_C(page, PageItemsFade(owner, kOpacityFade, 255, 0, duration, 0.0f), kPageClosing);
+    AI_EvalFunc_OVLPageAddFade_C(page, PageItemsFade(owner, kOpacityFade, 0, 255, duration, delay), kPageOpening);
 }
 
 // The page with its fixed item and that item's text element; the first
@@ -153,7 +152,7 @@ void MenusPage_Create(const Menus_tdst_PageSlots &slots, OBJ_tdst_GameObject *ob
     int32_t item = -1, text = -1;
     *page = StartPage(b, by, "", firstStep, x, y, spacing, -1.0f, kItemStyle, &item, &text);
     const MATH_tdst_Vector stepOffset{-0.8f, 0.0f, 0.0f};
-    AI_EvalFunc_OVLSequenceAddTimedStep_C(by, text, "", b.Int(slots.ul_Step), kNoFont, kPageStepStyle, kGrey, kGrey,
+    AI_EvalFunc_OVLSequenceAddTimedStep_C(by, text, "", b.Int(slots.ul_Step), kNoFont, kPageStepStyle, kPageItemsGrey, kPageItemsGrey,
                                           &b.Vector(slots.ul_Position), &stepOffset);
     for (int32_t i = 0; i < 2; ++i) {
         const uint32_t slot = slots.aul_Effects[i];
@@ -175,16 +174,16 @@ void MenusPage_AddFadableItem(const Menus_tdst_PageSlots &slots, OBJ_tdst_GameOb
     OBJ_tdst_GameObject *by = MenusPage_Owner(object, owner);
     *item = AI_EvalFunc_OVLItemCreate_C(by);
     AI_EvalFunc_OVLPageAddElement_C(b.Int(slots.ul_Page), *item, list, 0);
-    AI_EvalFunc_OVLElementAddFade_C(*item, Fade(by, kFocusFade, 0, 255, 0.15f, 0.0f), kFocusGained);
-    AI_EvalFunc_OVLElementAddFade_C(*item, Fade(by, kFocusFade, 255, 0, 0.15f, 0.0f), kFocusLost);
+    AI_EvalFunc_OVLElementAddFade_C(*item, PageItemsFade(by, kFocusFade, 0, 255, 0.15f, 0.0f), kFocusGained);
+    AI_EvalFunc_OVLElementAddFade_C(*item, PageItemsFade(by, kFocusFade, 255, 0, 0.15f, 0.0f), kFocusLost);
     const int32_t sequence = AI_EvalFunc_OVLSequenceCreate_C(by);
     const MATH_tdst_Vector &at = b.Vector(slots.ul_Position), &offset = b.Vector(slots.ul_Offset);
     const int32_t style = b.Int(slots.ul_ItemStyle);
     if (text)
         AI_EvalFunc_OVLSequenceAddStep_C(by, sequence, text->i_File, text->i_Index, step, kNoFont, style, kHalfBlack,
-                                         kGrey, &at, &offset);
+                                         kPageItemsGrey, &at, &offset);
     else
-        AI_EvalFunc_OVLSequenceAddTimedStep_C(by, sequence, "", step, kNoFont, style, kHalfBlack, kGrey, &at, &offset);
+        AI_EvalFunc_OVLSequenceAddTimedStep_C(by, sequence, "", step, kNoFont, style, kHalfBlack, kPageItemsGrey, &at, &offset);
     AI_EvalFunc_OVLElementSetLink_C(*item, sequence);
     b.Int(slots.ul_LastText) = sequence;
     b.Int(slots.ul_Step) = step + 1;
@@ -234,25 +233,25 @@ void MenusPage_ItemAddAction(const Menus_tdst_PageSlots &slots, OBJ_tdst_GameObj
 
 void Menus_fn_PageCreate(OBJ_tdst_GameObject *menus, int32_t *page, int32_t owner, int32_t firstStep, float x, float y,
                          float spacing) {
-    S::Procedure scope(menus);
+    SlotsMenus::Procedure scope(menus);
     MenusPage_Create(Menus_gst_PageSlots, menus, page, owner, firstStep, x, y, spacing);
 }
 
 void Menus_fn_PageCreateWithTitle(OBJ_tdst_GameObject *menus, int32_t *page, int32_t owner, Menus_tdst_TextRef title,
                                   int32_t firstStep, float x, float y, float spacing, int32_t legendFlags) {
-    S::Procedure scope(menus);
+    SlotsMenus::Procedure scope(menus);
     const Block b{Menus_gst_PageSlots};
     AI_tdst_Instance *self = b.instance;
     OBJ_tdst_GameObject *by = MenusPage_Owner(menus, owner);
     const char *label = TEXT_GetString(uint32_t(title.i_File), title.i_Index);
-    int32_t &item = S::mi_TitleItem(self), &text = S::mi_TitleText(self);
+    int32_t &item = SlotsMenus::mi_TitleItem(self), &text = SlotsMenus::mi_TitleText(self);
     *page = StartPage(b, by, label ? label : "", firstStep, x, y, spacing, -1.2f, kTitleItemStyle, &item, &text);
-    MATH_tdst_Vector &at = S::mv_TextPosition(self);
-    int32_t &step = S::mi_TextStep(self);
+    MATH_tdst_Vector &at = SlotsMenus::mv_TextPosition(self);
+    int32_t &step = SlotsMenus::mi_TextStep(self);
     const MATH_tdst_Vector titleOffset{-1.0f, 0.0f, 0.0f};
-    AI_EvalFunc_OVLSequenceAddStep_C(by, text, title.i_File, title.i_Index, step, kTitleFont, S::mi_TitleStyle(self),
-                                     kGrey, kGrey, &at, &titleOffset);
-    S::mi_TitleStep(self) = step;
+    AI_EvalFunc_OVLSequenceAddStep_C(by, text, title.i_File, title.i_Index, step, kTitleFont, SlotsMenus::mi_TitleStyle(self),
+                                     kPageItemsGrey, kPageItemsGrey, &at, &titleOffset);
+    SlotsMenus::mi_TitleStep(self) = step;
     if (legendFlags & (kLegendBack | kLegendSecond | kLegendThird | kLegendFourth | kLegendFifth)) {
         const int32_t legend = AI_EvalFunc_OVLItemCreate_C(by);
         AI_EvalFunc_OVLPageAddElement_C(*page, legend, kListFixed, 0);
@@ -260,10 +259,10 @@ void Menus_fn_PageCreateWithTitle(OBJ_tdst_GameObject *menus, int32_t *page, int
         AI_EvalFunc_OVLElementSetLink_C(legend, lines);
         MATH_tdst_Vector line{0.075f, 0.925f, 0.0f};
         const MATH_tdst_Vector lineOffset{-1.0f, 1.0f, 0.0f};
-        const int32_t file = S::mi_TextSlotsFile(self), first = S::mi_TextSlotsFirst(self);
+        const int32_t file = SlotsMenus::mi_TextSlotsFile(self), first = SlotsMenus::mi_TextSlotsFirst(self);
         auto addLine = [&](int32_t lineFile, int32_t index) {
             ++step;
-            AI_EvalFunc_OVLSequenceAddStep_C(by, lines, lineFile, index, step, kNoFont, kLegendStyle, kGrey, kGrey,
+            AI_EvalFunc_OVLSequenceAddStep_C(by, lines, lineFile, index, step, kNoFont, kLegendStyle, kPageItemsGrey, kPageItemsGrey,
                                              &line, &lineOffset);
             line.y -= kLegendLine;
         };
@@ -273,10 +272,10 @@ void Menus_fn_PageCreateWithTitle(OBJ_tdst_GameObject *menus, int32_t *page, int
         else if (legendFlags & kLegendThird)
             addLine(file, first + 10);
         if (legendFlags & kLegendFourth) addLine(file, first + 13);
-        if (legendFlags & kLegendFifth) addLine(S::mi_OptionTextsFile(self), S::mi_OptionTextsFirst(self) + 49);
+        if (legendFlags & kLegendFifth) addLine(SlotsMenus::mi_OptionTextsFile(self), SlotsMenus::mi_OptionTextsFirst(self) + 49);
     }
     if (legendFlags & kLegendBack) {
-        const int32_t back = Reaction(by, S::mi_BackAction(self), S::mi_SelectSound(self), {S::ai_Conditions(self, 1)});
+        const int32_t back = Reaction(by, SlotsMenus::mi_BackAction(self), SlotsMenus::mi_SelectSound(self), {SlotsMenus::ai_Conditions(self, 1)});
         AI_tdst_Message message{};
         message.i_Id = Menus_C_CommandMessage;
         message.i_Int1 = kBackKind;
@@ -290,31 +289,31 @@ void Menus_fn_PageCreateWithTitle(OBJ_tdst_GameObject *menus, int32_t *page, int
 
 void Menus_fn_PageAddFadableItem(OBJ_tdst_GameObject *menus, int32_t *item, int32_t owner, Menus_tdst_TextRef text,
                                  int32_t list) {
-    S::Procedure scope(menus);
+    SlotsMenus::Procedure scope(menus);
     MenusPage_AddFadableItem(Menus_gst_PageSlots, menus, item, owner, &text, list);
 }
 
 void Menus_fn_PageAddBlankFadableItem(OBJ_tdst_GameObject *menus, int32_t *item, int32_t owner, int32_t list) {
-    S::Procedure scope(menus);
+    SlotsMenus::Procedure scope(menus);
     MenusPage_AddFadableItem(Menus_gst_PageSlots, menus, item, owner, nullptr, list);
 }
 
 void Menus_fn_PageAddTogglableItem(OBJ_tdst_GameObject *menus, int32_t *item, int32_t owner, Menus_tdst_TextRef text) {
-    S::Procedure scope(menus);
+    SlotsMenus::Procedure scope(menus);
     MenusPage_AddTogglableItem(Menus_gst_PageSlots, menus, item, owner, &text);
 }
 
 void Menus_fn_PageAddBlankTogglableItem(OBJ_tdst_GameObject *menus, int32_t *item, int32_t owner) {
-    S::Procedure scope(menus);
+    SlotsMenus::Procedure scope(menus);
     MenusPage_AddTogglableItem(Menus_gst_PageSlots, menus, item, owner, nullptr);
 }
 
 void Menus_fn_PageLinkItems(OBJ_tdst_GameObject *menus, int32_t owner) {
-    S::Procedure scope(menus);
+    SlotsMenus::Procedure scope(menus);
     MenusPage_LinkItems(Menus_gst_PageSlots, menus, owner);
 }
 
 void Menus_fn_ItemAddAction(OBJ_tdst_GameObject *menus, int32_t *reaction, int32_t owner, int32_t action, int32_t item) {
-    S::Procedure scope(menus);
+    SlotsMenus::Procedure scope(menus);
     MenusPage_ItemAddAction(Menus_gst_PageSlots, menus, reaction, owner, action, item);
 }

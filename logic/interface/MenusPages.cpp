@@ -27,26 +27,25 @@
 
 namespace {
 
-using S = SlotsMenus;
 
-enum { kOverlayObject, kFrameTrack, kMessageTrack, kClick, kSelect, kKeys };
-RefCache<kKeys> g_refs({{{'(', Menus_C_OverlayObjectKey},
+enum { kOverlayObject, kPagesFrameTrack, kPagesMessageTrack, kPagesClick, kPagesSelect, kPagesKeys };
+RefCache<kPagesKeys> g_pagesRefs({{{'(', Menus_C_OverlayObjectKey},
                          {'\'', Menus_C_FrameTrackKey},
                          {'\'', Menus_C_MessageTrackKey},
                          {'/', 0xf00e0006},
                          {'/', 0xf00e0005}}});
 
-constexpr int32_t kEffectsGroup = 2, kOwnSelf = 0, kResumed = 1;
+constexpr int32_t kPagesEffectsGroup = 2, kOwnSelf = 0, kResumed = 1;
 constexpr float kSpacing = 0.07f, kSaveSpacing = 0.066667f, kPageX = 0.5f, kPageY = 0.3f;
 constexpr int32_t kLanguageItems = 5;
-constexpr int32_t kFirstStep = 0, kMessageTrackIndex = 0, kBackLegend = 1, kNoLegend = 0;
-constexpr uint32_t kTitleMap = 0x0e00016c;
+constexpr int32_t kFirstStep = 0, kPagesMessageTrackIndex = 0, kBackLegend = 1, kNoLegend = 0;
+constexpr uint32_t kPagesTitleMap = 0x0e00016c;
 
 // Kinds of the command message (Menus_C_CommandMessage).
-enum : int32_t { kQuit = 0, kLanguage = 1, kOption = 2, kOpenPage = 3, kRetry = 6, kOwnerSettings = 8, kSave = 20 };
+enum : int32_t { kQuit = 0, kLanguage = 1, kOption = 2, kPagesOpenPage = 3, kRetry = 6, kOwnerSettings = 8, kSave = 20 };
 
 // Positions of the accept and back buttons and of the left and right pairs.
-constexpr int32_t kAccept = 0, kBack = 1, kLeftButton = 6, kLeftStick = 7, kRightButton = 8, kRightStick = 9;
+constexpr int32_t kAccept = 0, kPagesBack = 1, kLeftButton = 6, kLeftStick = 7, kRightButton = 8, kRightStick = 9;
 
 // The text references: file key into the slot pair (index 0).
 struct TextFile {
@@ -55,29 +54,27 @@ struct TextFile {
     int32_t &(*first)(const AI_tdst_Instance *);
 };
 const TextFile kTextFiles[] = {
-    {0x0b00461d, S::mi_TextSlotsFile, S::mi_TextSlotsFirst},
-    {0x0b00411f, S::mi_PauseTextsFile, S::mi_PauseTextsFirst},
-    {0x0b0041cd, S::mi_OptionTextsFile, S::mi_OptionTextsFirst},
-    {0x0b00449c, S::mi_ControlsTextsFile, S::mi_ControlsTextsFirst},
-    {0x0b008c4e, S::mi_BoxTextsFile, S::mi_BoxTextsFirst},
+    {0x0b00461d, SlotsMenus::mi_TextSlotsFile, SlotsMenus::mi_TextSlotsFirst},
+    {0x0b00411f, SlotsMenus::mi_PauseTextsFile, SlotsMenus::mi_PauseTextsFirst},
+    {0x0b0041cd, SlotsMenus::mi_OptionTextsFile, SlotsMenus::mi_OptionTextsFirst},
+    {0x0b00449c, SlotsMenus::mi_ControlsTextsFile, SlotsMenus::mi_ControlsTextsFirst},
+    {0x0b008c4e, SlotsMenus::mi_BoxTextsFile, SlotsMenus::mi_BoxTextsFirst},
 };
 
 // The controller page's labels: text indexes, placed left or right from top to bottom.
 constexpr int32_t kControllerLabels[11] = {1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 constexpr float kLabelTop = 0.343f, kLabelBottom = 0.744f, kLabelLeft = 0.32f, kLabelRight = 0.68f;
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
-Menus_tdst_TextRef Text(int32_t file, int32_t first, int32_t index) { return {file, first + index}; }
+Menus_tdst_TextRef PagesText(int32_t file, int32_t first, int32_t index) { return {file, first + index}; }
 Menus_tdst_TextRef PauseText(int32_t index) {
-    return Text(S::mi_PauseTextsFile(Self()), S::mi_PauseTextsFirst(Self()), index);
+    return PagesText(SlotsMenus::mi_PauseTextsFile(Self()), SlotsMenus::mi_PauseTextsFirst(Self()), index);
 }
 Menus_tdst_TextRef OptionText(int32_t index) {
-    return Text(S::mi_OptionTextsFile(Self()), S::mi_OptionTextsFirst(Self()), index);
+    return PagesText(SlotsMenus::mi_OptionTextsFile(Self()), SlotsMenus::mi_OptionTextsFirst(Self()), index);
 }
 
 OBJ_tdst_GameObject *LayoutOwner(OBJ_tdst_GameObject *menus) {
-    OBJ_tdst_GameObject *overlay = g_refs.Object(kOverlayObject);
+    OBJ_tdst_GameObject *overlay = g_pagesRefs.Object(kOverlayObject);
     return overlay ? overlay : menus;
 }
 
@@ -88,7 +85,7 @@ int32_t Titled(OBJ_tdst_GameObject *menus, Menus_tdst_TextRef title, float spaci
     return page;
 }
 
-int32_t Item(OBJ_tdst_GameObject *menus, Menus_tdst_TextRef text) {
+int32_t PagesItem(OBJ_tdst_GameObject *menus, Menus_tdst_TextRef text) {
     int32_t item = -1;
     Menus_fn_PageAddTogglableItem(menus, &item, kOwnSelf, text);
     return item;
@@ -102,68 +99,68 @@ void Pair(OBJ_tdst_GameObject *menus, Menus_tdst_TextRef off, Menus_tdst_TextRef
 
 void BuildPausePages(OBJ_tdst_GameObject *menus) {
     AI_tdst_Instance *self = Self();
-    S::mi_PausePage(self) = Titled(menus, PauseText(0), kSpacing);
-    S::mi_ContinueItem(self) = Item(menus, PauseText(1));
-    S::mi_OptionsItem(self) = Item(menus, PauseText(2));
-    S::mi_QuitPauseItem(self) = Item(menus, PauseText(3));
-    S::mi_ExtraOptionsItem(self) = Item(menus, PauseText(7));
+    SlotsMenus::mi_PausePage(self) = Titled(menus, PauseText(0), kSpacing);
+    SlotsMenus::mi_ContinueItem(self) = PagesItem(menus, PauseText(1));
+    SlotsMenus::mi_OptionsItem(self) = PagesItem(menus, PauseText(2));
+    SlotsMenus::mi_QuitPauseItem(self) = PagesItem(menus, PauseText(3));
+    SlotsMenus::mi_ExtraOptionsItem(self) = PagesItem(menus, PauseText(7));
     Menus_fn_PageLinkItems(menus, kOwnSelf);
 
-    S::mi_PauseListPage(self) = Titled(menus, OptionText(0), kSpacing);
-    S::mi_SoundItem(self) = Item(menus, OptionText(1));
-    S::mi_TutorialsItem(self) = Item(menus, OptionText(2));
-    S::mi_GameOptionsItem(self) = Item(menus, OptionText(3));
-    S::mi_ControllerItem(self) = Item(menus, OptionText(4));
-    S::mi_LanguageItem(self) = Item(menus, OptionText(5));
+    SlotsMenus::mi_PauseListPage(self) = Titled(menus, OptionText(0), kSpacing);
+    SlotsMenus::mi_SoundItem(self) = PagesItem(menus, OptionText(1));
+    SlotsMenus::mi_TutorialsItem(self) = PagesItem(menus, OptionText(2));
+    SlotsMenus::mi_GameOptionsItem(self) = PagesItem(menus, OptionText(3));
+    SlotsMenus::mi_ControllerItem(self) = PagesItem(menus, OptionText(4));
+    SlotsMenus::mi_LanguageItem(self) = PagesItem(menus, OptionText(5));
     Menus_fn_PageLinkItems(menus, kOwnSelf);
 
-    S::mi_SoundPage(self) = Titled(menus, OptionText(1), kSpacing);
-    S::mi_MusicRow(self) = Item(menus, OptionText(10));
-    S::mi_VoiceRow(self) = Item(menus, OptionText(11));
-    S::mi_EffectsRow(self) = Item(menus, OptionText(12));
+    SlotsMenus::mi_SoundPage(self) = Titled(menus, OptionText(1), kSpacing);
+    SlotsMenus::mi_MusicRow(self) = PagesItem(menus, OptionText(10));
+    SlotsMenus::mi_VoiceRow(self) = PagesItem(menus, OptionText(11));
+    SlotsMenus::mi_EffectsRow(self) = PagesItem(menus, OptionText(12));
     Menus_fn_PageLinkItems(menus, kOwnSelf);
 
-    S::mi_TutorialsPage(self) = Titled(menus, OptionText(2), kSpacing);
-    S::mi_TutorialsToggleItem(self) = Item(menus, OptionText(20));
-    Pair(menus, OptionText(21), OptionText(22), S::mi_TutorialsOffItem(self), S::mi_TutorialsOnItem(self));
+    SlotsMenus::mi_TutorialsPage(self) = Titled(menus, OptionText(2), kSpacing);
+    SlotsMenus::mi_TutorialsToggleItem(self) = PagesItem(menus, OptionText(20));
+    Pair(menus, OptionText(21), OptionText(22), SlotsMenus::mi_TutorialsOffItem(self), SlotsMenus::mi_TutorialsOnItem(self));
     Menus_fn_PageLinkItems(menus, kOwnSelf);
 
-    S::mi_GameOptionsPage(self) = Titled(menus, OptionText(3), kSpacing);
-    S::ai_InversionItems(self, 0) = Item(menus, OptionText(30));
-    Pair(menus, OptionText(21), OptionText(22), S::mi_FirstInversionOff(self), S::mi_FirstInversionOn(self));
-    S::ai_InversionItems(self, 1) = Item(menus, OptionText(31));
-    Pair(menus, OptionText(21), OptionText(22), S::mi_SecondInversionOff(self), S::mi_SecondInversionOn(self));
-    S::mi_InsertItem(self) = Item(menus, OptionText(32));
+    SlotsMenus::mi_GameOptionsPage(self) = Titled(menus, OptionText(3), kSpacing);
+    SlotsMenus::ai_InversionItems(self, 0) = PagesItem(menus, OptionText(30));
+    Pair(menus, OptionText(21), OptionText(22), SlotsMenus::mi_FirstInversionOff(self), SlotsMenus::mi_FirstInversionOn(self));
+    SlotsMenus::ai_InversionItems(self, 1) = PagesItem(menus, OptionText(31));
+    Pair(menus, OptionText(21), OptionText(22), SlotsMenus::mi_SecondInversionOff(self), SlotsMenus::mi_SecondInversionOn(self));
+    SlotsMenus::mi_InsertItem(self) = PagesItem(menus, OptionText(32));
     int32_t label = -1;
     Menus_fn_PageAddBlankFadableItem(menus, &label, kOwnSelf, 1);
-    S::mi_InsertLabel(self) = S::mi_LastText(self);
+    SlotsMenus::mi_InsertLabel(self) = SlotsMenus::mi_LastText(self);
     Menus_fn_PageLinkItems(menus, kOwnSelf);
 
-    S::mi_ControllerPage(self) = Titled(menus, OptionText(4), kSpacing);
-    S::mi_ControllerOffItem(self) = Item(menus, OptionText(21));
-    S::mi_ControllerOnItem(self) = Item(menus, OptionText(22));
+    SlotsMenus::mi_ControllerPage(self) = Titled(menus, OptionText(4), kSpacing);
+    SlotsMenus::mi_ControllerOffItem(self) = PagesItem(menus, OptionText(21));
+    SlotsMenus::mi_ControllerOnItem(self) = PagesItem(menus, OptionText(22));
     Menus_fn_PageLinkItems(menus, kOwnSelf);
 
-    S::mi_LanguagePage(self) = Titled(menus, OptionText(5), kSpacing);
+    SlotsMenus::mi_LanguagePage(self) = Titled(menus, OptionText(5), kSpacing);
     for (int32_t i = 0; i < TEXT_GetLanguageCount() && i < kLanguageItems; ++i)
-        S::ai_LanguageItems(self, i) = Item(menus, OptionText(40 + i));
+        SlotsMenus::ai_LanguageItems(self, i) = PagesItem(menus, OptionText(40 + i));
     Menus_fn_PageLinkItems(menus, kOwnSelf);
 
-    S::mi_ExtraOptionsPage(self) = Titled(menus, PauseText(7), kSpacing);
-    S::mi_DebugFlagItem(self) = Item(menus, OptionText(50));
-    Pair(menus, OptionText(21), OptionText(22), S::mi_DebugFlagOff(self), S::mi_DebugFlagOn(self));
+    SlotsMenus::mi_ExtraOptionsPage(self) = Titled(menus, PauseText(7), kSpacing);
+    SlotsMenus::mi_DebugFlagItem(self) = PagesItem(menus, OptionText(50));
+    Pair(menus, OptionText(21), OptionText(22), SlotsMenus::mi_DebugFlagOff(self), SlotsMenus::mi_DebugFlagOn(self));
     Menus_fn_PageLinkItems(menus, kOwnSelf);
 
     // The game-over page is left only through its retry and quit items.
-    S::mi_StatePage(self) = Titled(menus, PauseText(4), kSpacing, kNoLegend);
-    S::mi_RetryItem(self) = Item(menus, PauseText(5));
-    S::mi_QuitItem(self) = Item(menus, PauseText(6));
+    SlotsMenus::mi_StatePage(self) = Titled(menus, PauseText(4), kSpacing, kNoLegend);
+    SlotsMenus::mi_RetryItem(self) = PagesItem(menus, PauseText(5));
+    SlotsMenus::mi_QuitItem(self) = PagesItem(menus, PauseText(6));
     Menus_fn_PageLinkItems(menus, kOwnSelf);
 
-    S::mi_SavePage(self) = Titled(menus, PauseText(10), kSaveSpacing);
+    SlotsMenus::mi_SavePage(self) = Titled(menus, PauseText(10), kSaveSpacing);
     for (int32_t row = 0; row < Menus_C_PageItems; ++row) {
-        S::ai_SaveRowElements(self, row) = Item(menus, PauseText(11 + row));
-        S::ai_SaveRows(self, row) = S::mi_LastText(self);
+        SlotsMenus::ai_SaveRowElements(self, row) = PagesItem(menus, PauseText(11 + row));
+        SlotsMenus::ai_SaveRows(self, row) = SlotsMenus::mi_LastText(self);
     }
     Menus_fn_PageLinkItems(menus, kOwnSelf);
 }
@@ -213,12 +210,12 @@ int32_t Message(OBJ_tdst_GameObject *to, int32_t kind, int32_t parameter) {
 }
 
 // The command on the item when it is validated.
-void OnItem(OBJ_tdst_GameObject *menus, int32_t item, int32_t action) {
+void PagesOnItem(OBJ_tdst_GameObject *menus, int32_t item, int32_t action) {
     int32_t reaction = -1;
     Menus_fn_ItemAddAction(menus, &reaction, kOwnSelf, action, item);
 }
 void CommandOnItem(OBJ_tdst_GameObject *menus, int32_t item, int32_t kind, int32_t parameter) {
-    if (item != -1) OnItem(menus, item, Message(menus, kind, parameter));
+    if (item != -1) PagesOnItem(menus, item, Message(menus, kind, parameter));
 }
 
 // The command on the item (or page) when left or right is pushed, with the click.
@@ -227,60 +224,60 @@ void Sideways(OBJ_tdst_GameObject *menus, int32_t item, int32_t kind, int32_t ri
     for (const auto &[parameter, button, stick] :
          {std::tuple{right, kRightButton, kRightStick}, std::tuple{left, kLeftButton, kLeftStick}}) {
         const int32_t reaction =
-            AI_EvalFunc_OVLActionCombinedCreate_C(menus, Message(menus, kind, parameter), S::mi_NavigationSound(self));
-        AI_EvalFunc_OVLActionAddCondition_C(reaction, S::ai_Conditions(self, button));
-        AI_EvalFunc_OVLActionAddCondition_C(reaction, S::ai_Conditions(self, stick));
+            AI_EvalFunc_OVLActionCombinedCreate_C(menus, Message(menus, kind, parameter), SlotsMenus::mi_NavigationSound(self));
+        AI_EvalFunc_OVLActionAddCondition_C(reaction, SlotsMenus::ai_Conditions(self, button));
+        AI_EvalFunc_OVLActionAddCondition_C(reaction, SlotsMenus::ai_Conditions(self, stick));
         AI_EvalFunc_OVLElementAddAction_C(item, reaction);
     }
 }
 
 void AttachItemActions(OBJ_tdst_GameObject *menus) {
     AI_tdst_Instance *self = Self();
-    OnItem(menus, S::mi_ContinueItem(self), S::mi_BackAction(self));
-    OnItem(menus, S::mi_OptionsItem(self), AI_EvalFunc_OVLActionOpenCreate_C(menus, S::mi_PauseListPage(self), 0, 1));
-    const int32_t quit = Message(menus, kQuit, int32_t(kTitleMap));
-    OnItem(menus, S::mi_QuitPauseItem(self), quit);
-    OnItem(menus, S::mi_QuitItem(self), quit);
-    CommandOnItem(menus, S::mi_RetryItem(self), kRetry, 0);
+    PagesOnItem(menus, SlotsMenus::mi_ContinueItem(self), SlotsMenus::mi_BackAction(self));
+    PagesOnItem(menus, SlotsMenus::mi_OptionsItem(self), AI_EvalFunc_OVLActionOpenCreate_C(menus, SlotsMenus::mi_PauseListPage(self), 0, 1));
+    const int32_t quit = Message(menus, kQuit, int32_t(kPagesTitleMap));
+    PagesOnItem(menus, SlotsMenus::mi_QuitPauseItem(self), quit);
+    PagesOnItem(menus, SlotsMenus::mi_QuitItem(self), quit);
+    CommandOnItem(menus, SlotsMenus::mi_RetryItem(self), kRetry, 0);
     for (int32_t row = 0; row < Menus_C_PageItems; ++row)
-        CommandOnItem(menus, S::ai_SaveRowElements(self, row), kSave, row);
-    CommandOnItem(menus, S::mi_SoundItem(self), kOpenPage, S::mi_SoundPage(self));
-    CommandOnItem(menus, S::mi_TutorialsItem(self), kOpenPage, S::mi_TutorialsPage(self));
-    CommandOnItem(menus, S::mi_GameOptionsItem(self), kOpenPage, S::mi_GameOptionsPage(self));
-    CommandOnItem(menus, S::mi_ControllerItem(self), kOpenPage, S::mi_ControllerPage(self));
-    CommandOnItem(menus, S::mi_LanguageItem(self), kOpenPage, S::mi_LanguagePage(self));
-    CommandOnItem(menus, S::mi_ExtraOptionsItem(self), kOpenPage, S::mi_ExtraOptionsPage(self));
-    Sideways(menus, S::mi_ControllerOffItem(self), kOption, 8, 8);
-    Sideways(menus, S::mi_ControllerOnItem(self), kOption, 8, 8);
-    const int32_t rows[3] = {S::mi_MusicRow(self), S::mi_VoiceRow(self), S::mi_EffectsRow(self)};
+        CommandOnItem(menus, SlotsMenus::ai_SaveRowElements(self, row), kSave, row);
+    CommandOnItem(menus, SlotsMenus::mi_SoundItem(self), kPagesOpenPage, SlotsMenus::mi_SoundPage(self));
+    CommandOnItem(menus, SlotsMenus::mi_TutorialsItem(self), kPagesOpenPage, SlotsMenus::mi_TutorialsPage(self));
+    CommandOnItem(menus, SlotsMenus::mi_GameOptionsItem(self), kPagesOpenPage, SlotsMenus::mi_GameOptionsPage(self));
+    CommandOnItem(menus, SlotsMenus::mi_ControllerItem(self), kPagesOpenPage, SlotsMenus::mi_ControllerPage(self));
+    CommandOnItem(menus, SlotsMenus::mi_LanguageItem(self), kPagesOpenPage, SlotsMenus::mi_LanguagePage(self));
+    CommandOnItem(menus, SlotsMenus::mi_ExtraOptionsItem(self), kPagesOpenPage, SlotsMenus::mi_ExtraOptionsPage(self));
+    Sideways(menus, SlotsMenus::mi_ControllerOffItem(self), kOption, 8, 8);
+    Sideways(menus, SlotsMenus::mi_ControllerOnItem(self), kOption, 8, 8);
+    const int32_t rows[3] = {SlotsMenus::mi_MusicRow(self), SlotsMenus::mi_VoiceRow(self), SlotsMenus::mi_EffectsRow(self)};
     for (int32_t m = 1; m <= 3; ++m) {
         Sideways(menus, rows[m - 1], kOption, m, -m);
         const int32_t key = 69 + m;
-        S::ai_VolumeGaugeEffects(self, m - 1) = key;
+        SlotsMenus::ai_VolumeGaugeEffects(self, m - 1) = key;
         AI_EvalFunc_GFXEffectCreate_C(menus, 23, key);
         AI_EvalFunc_GFXEffectIntSet_C(menus, key, 23101, 3);
         Floats(menus, key, {{23000, 0.4f}, {23001, 0.066667f * float(2 * (m - 1)) + 0.55f - 0.045f}, {23002, 0.24f},
                             {23003, 0.08f}});
     }
-    CommandOnItem(menus, S::mi_TutorialsToggleItem(self), kOption, 9);
-    if (S::mi_TutorialsPairPresent(self) != -1) CommandOnItem(menus, S::mi_TutorialsPairPresent(self), kOption, 10);
-    CommandOnItem(menus, S::ai_InversionItems(self, 0), kOption, 4);
-    CommandOnItem(menus, S::ai_InversionItems(self, 1), kOption, 5);
-    Sideways(menus, S::mi_InsertItem(self), kOption, 6, 7);
+    CommandOnItem(menus, SlotsMenus::mi_TutorialsToggleItem(self), kOption, 9);
+    if (SlotsMenus::mi_TutorialsPairPresent(self) != -1) CommandOnItem(menus, SlotsMenus::mi_TutorialsPairPresent(self), kOption, 10);
+    CommandOnItem(menus, SlotsMenus::ai_InversionItems(self, 0), kOption, 4);
+    CommandOnItem(menus, SlotsMenus::ai_InversionItems(self, 1), kOption, 5);
+    Sideways(menus, SlotsMenus::mi_InsertItem(self), kOption, 6, 7);
     for (int32_t i = 0; i < TEXT_GetLanguageCount() && i < kLanguageItems; ++i)
-        CommandOnItem(menus, S::ai_LanguageItems(self, i), kLanguage, i);
-    CommandOnItem(menus, S::mi_DebugFlagItem(self), kOption, 1000);
-    if (S::mi_ExtraFlag47Row(self) != -1) CommandOnItem(menus, S::mi_ExtraFlag47Row(self), kOption, 1001);
-    if (S::mi_ExtraFlag38Row(self) != -1) CommandOnItem(menus, S::mi_ExtraFlag38Row(self), kOption, 1002);
-    if (S::mi_TextSequenceItem(self) != -1) CommandOnItem(menus, S::mi_TextSequenceItem(self), kOption, 1003);
-    OBJ_tdst_GameObject *owner = AIModel_ResolveRef(S::mo_PageOwner(self));
-    if (owner && S::mi_OwnerSettingsItem(self) != -1) OnItem(menus, S::mi_OwnerSettingsItem(self), Message(owner, kOwnerSettings, 0));
+        CommandOnItem(menus, SlotsMenus::ai_LanguageItems(self, i), kLanguage, i);
+    CommandOnItem(menus, SlotsMenus::mi_DebugFlagItem(self), kOption, 1000);
+    if (SlotsMenus::mi_ExtraFlag47Row(self) != -1) CommandOnItem(menus, SlotsMenus::mi_ExtraFlag47Row(self), kOption, 1001);
+    if (SlotsMenus::mi_ExtraFlag38Row(self) != -1) CommandOnItem(menus, SlotsMenus::mi_ExtraFlag38Row(self), kOption, 1002);
+    if (SlotsMenus::mi_TextSequenceItem(self) != -1) CommandOnItem(menus, SlotsMenus::mi_TextSequenceItem(self), kOption, 1003);
+    OBJ_tdst_GameObject *owner = AIModel_ResolveRef(SlotsMenus::mo_PageOwner(self));
+    if (owner && SlotsMenus::mi_OwnerSettingsItem(self) != -1) PagesOnItem(menus, SlotsMenus::mi_OwnerSettingsItem(self), Message(owner, kOwnerSettings, 0));
 }
 
 // The controller page's picture: eleven labels, the first half on the left.
 void ControllerLabels(OBJ_tdst_GameObject *menus) {
     AI_tdst_Instance *self = Self();
-    const int32_t page = S::mi_ControllerPage(self);
+    const int32_t page = SlotsMenus::mi_ControllerPage(self);
     const int32_t picture = AI_EvalFunc_OVLItemCreate_C(menus);
     AI_EvalFunc_OVLPageAddElement_C(page, picture, 1, 0);
     const int32_t labels = AI_EvalFunc_OVLSequenceCreate_C(menus);
@@ -292,8 +289,8 @@ void ControllerLabels(OBJ_tdst_GameObject *menus) {
         const int32_t row = left ? i : i - kLeftLabels, rows = left ? kLeftLabels : 11 - kLeftLabels;
         const MATH_tdst_Vector at{left ? kLabelLeft : kLabelRight,
                                   kLabelTop + (kLabelBottom - kLabelTop) * float(row) / float(rows - 1), 0.0f};
-        AI_EvalFunc_OVLSequenceAddStep_C(menus, labels, S::mi_LabelTextsFile(self),
-                                         S::mi_LabelTextsFirst(self) + kControllerLabels[i], S::mi_TextStep(self) + i,
+        AI_EvalFunc_OVLSequenceAddStep_C(menus, labels, SlotsMenus::mi_LabelTextsFile(self),
+                                         SlotsMenus::mi_LabelTextsFirst(self) + kControllerLabels[i], SlotsMenus::mi_TextStep(self) + i,
                                          -1, 8, int32_t(0xff5f7078u), int32_t(0xff5f7078u), &at, &offset);
     }
 }
@@ -301,16 +298,16 @@ void ControllerLabels(OBJ_tdst_GameObject *menus) {
 void PauseOverlayEffects(OBJ_tdst_GameObject *menus) {
     AI_tdst_Instance *self = Self();
     constexpr int32_t kFrame = 85, kOverlay = 93, kParticles = 87;
-    S::mi_OverlayFrameEffect(self) = kFrame;
+    SlotsMenus::mi_OverlayFrameEffect(self) = kFrame;
     HiddenEffect(menus, 17, kFrame);
-    S::mi_OverlayEffect(self) = kOverlay;
+    SlotsMenus::mi_OverlayEffect(self) = kOverlay;
     AI_EvalFunc_GFXEffectCreate_C(menus, 23, kOverlay);
     AI_EvalFunc_GFXEffectIntSet_C(menus, kOverlay, 23100, 4);
     AI_EvalFunc_GFXEffectIntSet_C(menus, kOverlay, 23101, -2);
     Floats(menus, kOverlay, {{23000, 0.0f}, {23001, 0.0f}, {23002, 1.0f}, {23003, 1.0f}, {23005, 0.0f}});
     AI_EvalFunc_GFXEffectStateBitSet_C(menus, kOverlay, 0, 0);
     for (int32_t i = 0; i < 5; ++i) {
-        OBJ_tdst_GameObject *object = AIModel_ResolveRef(S::ao_OverlayParticles(self, i));
+        OBJ_tdst_GameObject *object = AIModel_ResolveRef(SlotsMenus::ao_OverlayParticles(self, i));
         if (!object) continue;
         AI_EvalFunc_GFXEffectCreate_C(object, 17, kParticles + i);
         const MATH_tdst_Vector place{-0.576f, -14.0f, -0.714f};
@@ -324,22 +321,22 @@ void PauseOverlayEffects(OBJ_tdst_GameObject *menus) {
 } // namespace
 
 void Menus_fn_CreatePageItem(OBJ_tdst_GameObject *menus, int32_t *element, int32_t owner, int32_t action, int32_t page) {
-    S::Procedure scope(menus);
+    SlotsMenus::Procedure scope(menus);
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *by = MenusPage_Owner(menus, owner);
-    *element = AI_EvalFunc_OVLActionCombinedCreate_C(by, action, S::mi_SelectSound(self));
-    AI_EvalFunc_OVLActionAddCondition_C(*element, S::ai_Conditions(self, kAccept));
+    *element = AI_EvalFunc_OVLActionCombinedCreate_C(by, action, SlotsMenus::mi_SelectSound(self));
+    AI_EvalFunc_OVLActionAddCondition_C(*element, SlotsMenus::ai_Conditions(self, kAccept));
     AI_EvalFunc_OVLPageAddAction_C(page, *element);
 }
 
 void Menus_fn_CreatePageItemPair(OBJ_tdst_GameObject *menus, int32_t *element, int32_t owner, int32_t action1,
                                  int32_t action2, int32_t page) {
-    S::Procedure scope(menus);
+    SlotsMenus::Procedure scope(menus);
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *by = MenusPage_Owner(menus, owner);
     for (int32_t i = 0; i < 2; ++i) {
-        *element = AI_EvalFunc_OVLActionCombinedCreate_C(by, i == 0 ? action1 : action2, S::mi_SelectSound(self));
-        AI_EvalFunc_OVLActionAddCondition_C(*element, S::ai_PairConditions(self, i));
+        *element = AI_EvalFunc_OVLActionCombinedCreate_C(by, i == 0 ? action1 : action2, SlotsMenus::mi_SelectSound(self));
+        AI_EvalFunc_OVLActionAddCondition_C(*element, SlotsMenus::ai_PairConditions(self, i));
         AI_EvalFunc_OVLPageAddAction_C(page, *element);
     }
 }
@@ -347,27 +344,27 @@ void Menus_fn_CreatePageItemPair(OBJ_tdst_GameObject *menus, int32_t *element, i
 int Menus_StartUpTrack() {
     OBJ_tdst_GameObject *menus = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    if (!SlotsMenus::Fits(self)) return AIModel_C_TrackDone;
+    g_pagesRefs.Refresh();
     AI_EvalFunc_AIByteSet_C(menus, 0);
     AI_EvalFunc_OVLDestroyOwned_C(menus);
-    if (OBJ_tdst_GameObject *overlay = g_refs.Object(kOverlayObject)) AI_EvalFunc_OVLDestroyOwned_C(overlay);
-    for (int32_t i = 0; i < Menus_C_Conditions; ++i) S::ai_Conditions(self, i) = MenusPage_CreateCondition(menus, i);
-    S::ai_PairConditions(self, 0) = MenusPage_CreateCondition(menus, kAccept);
-    S::ai_PairConditions(self, 1) = MenusPage_CreateCondition(menus, kBack);
-    S::mi_NavigationSound(self) = AI_EvalFunc_OVLActionSoundCreate_C(menus, kEffectsGroup, int32_t(g_refs.Value(kClick)));
-    S::mi_SelectSound(self) = AI_EvalFunc_OVLActionSoundCreate_C(menus, kEffectsGroup, int32_t(g_refs.Value(kSelect)));
-    S::mi_BackAction(self) = AI_EvalFunc_OVLActionCloseCreate_C(menus, 1, -1, 0);
-    S::mi_BackReaction(self) = AI_EvalFunc_OVLActionCombinedCreate_C(menus, S::mi_BackAction(self), S::mi_SelectSound(self));
+    if (OBJ_tdst_GameObject *overlay = g_pagesRefs.Object(kOverlayObject)) AI_EvalFunc_OVLDestroyOwned_C(overlay);
+    for (int32_t i = 0; i < Menus_C_Conditions; ++i) SlotsMenus::ai_Conditions(self, i) = MenusPage_CreateCondition(menus, i);
+    SlotsMenus::ai_PairConditions(self, 0) = MenusPage_CreateCondition(menus, kAccept);
+    SlotsMenus::ai_PairConditions(self, 1) = MenusPage_CreateCondition(menus, kPagesBack);
+    SlotsMenus::mi_NavigationSound(self) = AI_EvalFunc_OVLActionSoundCreate_C(menus, kPagesEffectsGroup, int32_t(g_pagesRefs.Value(kPagesClick)));
+    SlotsMenus::mi_SelectSound(self) = AI_EvalFunc_OVLActionSoundCreate_C(menus, kPagesEffectsGroup, int32_t(g_pagesRefs.Value(kPagesSelect)));
+    SlotsMenus::mi_BackAction(self) = AI_EvalFunc_OVLActionCloseCreate_C(menus, 1, -1, 0);
+    SlotsMenus::mi_BackReaction(self) = AI_EvalFunc_OVLActionCombinedCreate_C(menus, SlotsMenus::mi_BackAction(self), SlotsMenus::mi_SelectSound(self));
     for (const TextFile &text : kTextFiles) {
         text.file(self) = int32_t(text.key);
         text.first(self) = 0;
     }
     Menus_fn_RefreshTextSlots(menus);
     constexpr int32_t kGlow = 11, kFrame = 10;
-    S::mi_MenuGlowEffect(self) = kGlow;
+    SlotsMenus::mi_MenuGlowEffect(self) = kGlow;
     MenusPage_CreateGlowEffect(menus, kGlow, 0.0f, 0.0f, -3, 0.9f, 0.85f);
-    S::mi_MenuFrameEffect(self) = kFrame;
+    SlotsMenus::mi_MenuFrameEffect(self) = kFrame;
     HiddenEffect(LayoutOwner(menus), 17, kFrame);
     BuildPausePages(menus);
     BuildMessageLayouts(menus);
@@ -378,8 +375,8 @@ int Menus_StartUpTrack() {
 int Menus_StartUpActionsTrack() {
     OBJ_tdst_GameObject *menus = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self) || TrackCtx::Marker() == kResumed) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    if (!SlotsMenus::Fits(self) || TrackCtx::Marker() == kResumed) return AIModel_C_TrackDone;
+    g_pagesRefs.Refresh();
     AI_EvalFunc_MSGEnable_C(menus);
     AttachItemActions(menus);
     ControllerLabels(menus);
@@ -389,8 +386,8 @@ int Menus_StartUpActionsTrack() {
     Menus_fn_ShowGameOptions(menus);
     Menus_fn_ShowExtraOptionFlags(menus);
     PauseOverlayEffects(menus);
-    AI_EvalFunc_AITrackCurChange_C(g_refs.Function(kFrameTrack));
-    AI_EvalFunc_AITrackChange_C(kMessageTrackIndex, g_refs.Function(kMessageTrack));
+    AI_EvalFunc_AITrackCurChange_C(g_pagesRefs.Function(kPagesFrameTrack));
+    AI_EvalFunc_AITrackChange_C(kPagesMessageTrackIndex, g_pagesRefs.Function(kPagesMessageTrack));
     AI_EvalFunc_TIMEWait_C(0.5f);
     return TrackCtx::Suspend(kResumed);
 }
@@ -398,14 +395,14 @@ int Menus_StartUpActionsTrack() {
 int Menus_ShutdownTrack() {
     OBJ_tdst_GameObject *menus = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
-    for (int32_t i = 0; i < 3; ++i) AI_EvalFunc_GFXEffectDestroy_C(menus, S::ai_VolumeGaugeEffects(self, i));
-    AI_EvalFunc_GFXEffectDestroy_C(menus, S::mi_OverlayEffect(self));
-    AI_EvalFunc_GFXEffectDestroy_C(menus, S::mi_OverlayFrameEffect(self));
+    if (!SlotsMenus::Fits(self)) return AIModel_C_TrackDone;
+    g_pagesRefs.Refresh();
+    for (int32_t i = 0; i < 3; ++i) AI_EvalFunc_GFXEffectDestroy_C(menus, SlotsMenus::ai_VolumeGaugeEffects(self, i));
+    AI_EvalFunc_GFXEffectDestroy_C(menus, SlotsMenus::mi_OverlayEffect(self));
+    AI_EvalFunc_GFXEffectDestroy_C(menus, SlotsMenus::mi_OverlayFrameEffect(self));
     AI_EvalFunc_GFXEffectDestroy_C(menus, 80);
     AI_EvalFunc_OVLDestroyOwned_C(menus);
-    if (OBJ_tdst_GameObject *overlay = g_refs.Object(kOverlayObject)) AI_EvalFunc_OVLDestroyOwned_C(overlay);
+    if (OBJ_tdst_GameObject *overlay = g_pagesRefs.Object(kOverlayObject)) AI_EvalFunc_OVLDestroyOwned_C(overlay);
     AI_EvalFunc_AITrackCurClear_C();
     return AIModel_C_TrackDone;
 }

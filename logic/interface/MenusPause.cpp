@@ -57,8 +57,6 @@ constexpr float kPauseTimer = 7.0f, kLoweredLevel = 0.5f, kOverlayStep = 0.16666
 constexpr int32_t kOpacity = 23005;
 constexpr float kInputSettingDelay = 0.2f, kInputWaitDelay = 2.5f;
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
 void Resume() { AI_EvalFunc_TIMEResume_C(); }
 
 // The overlay's opacity: float parameter 23005 of the effect in mi_OverlayEffect.

@@ -24,15 +24,15 @@ namespace {
 using S = SlotsMenus;
 using GS = SlotsGlobalState;
 
-enum { kGlobal, kGlobalState, kAnnounce, kLeaveVoice, kSaveListFill, kSaveListWatch, kKeys };
-RefCache<kKeys> g_refs({{{'(', AIModel_C_Key_Global},
+enum { kGlobal, kGlobalState, kAnnounce, kLeaveVoice, kSaveListFill, kSaveListWatch, kSaveFlowsKeys };
+RefCache<kSaveFlowsKeys> g_saveFlowsRefs({{{'(', AIModel_C_Key_Global},
                          {'(', AIModel_C_Key_GlobalState},
                          {'/', 0xf00a0006},
                          {'/', 0xf00a0007},
                          {'\'', Menus_C_SaveListFillTrackKey},
                          {'\'', Menus_C_SaveListWatchTrackKey}}});
 
-constexpr int32_t kMusicGroup = 0, kVoiceGroup = 1, kFadeEffect = 14, kFadeType = 25;
+constexpr int32_t kSaveFlowsMusicGroup = 0, kSaveFlowsVoiceGroup = 1, kFadeEffect = 14, kFadeType = 25;
 constexpr uint32_t kTitleMap = 0x0e00016c;
 constexpr int32_t kNoBox = 0x10000, kOtherBox = 0x20000;
 constexpr int32_t kPlainIdLimit = 100, kPlainIdExtra = 244;
@@ -46,8 +46,6 @@ constexpr int32_t kTitle = 8, kSave = 12, kDoNotSave = 11, kReplay = 9, kConfirm
 // Save status entries: the last save's result, the storage's presence.
 constexpr int32_t kStatusSave = 0, kStatusStorage = 2;
 constexpr const char *kEmptyRowCaption = "-";
-
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
 
 const char *BoxText(int32_t n) {
     const char *text = TEXT_GetString(uint32_t(S::mi_BoxTextsFile(Self())), S::mi_BoxTextsFirst(Self()) + n);
@@ -87,14 +85,14 @@ void Menus_fn_BoxFade(OBJ_tdst_GameObject *menus, float fadeIn, float fadeOut, f
 void SaveGameMessageBox_fn_Open(OBJ_tdst_GameObject *menus, int32_t a, int32_t b) {
     if (!menus) return;
     SlotsMenus::Procedure scope(menus);
-    g_refs.Refresh();
+    g_saveFlowsRefs.Refresh();
     AI_tdst_Instance *self = Self();
     if (AI_EvalFunc_OVLMessageShown_C()) {
         AIModel_Trace("SaveGameMessageBox cannot open if menu is already on");
         return;
     }
     Interface_fn_PauseGame(menus);
-    if (a < 10) S::mi_StateVoice(self) = AI_EvalFunc_SNDCall_C(menus, kVoiceGroup, g_refs.Value(kAnnounce));
+    if (a < 10) S::mi_StateVoice(self) = AI_EvalFunc_SNDCall_C(menus, kSaveFlowsVoiceGroup, g_saveFlowsRefs.Value(kAnnounce));
     const int32_t id = b + 10 * a;
     S::mi_SavePointId(self) = id;
     if (Plain(id)) {
@@ -125,7 +123,7 @@ void fn_SaveGameProcess(OBJ_tdst_GameObject *menus) {
     if (TraceNonButton(answer, kSaveTraces)) answer = 2;
     switch (answer) {
     case 1:
-        SNDITF_PauseGroup(kMusicGroup);
+        SNDITF_PauseGroup(kSaveFlowsMusicGroup);
         if (S::mi_StorageReady(self)) {
             AI_EvalFunc_OVLPageOpen_C(S::mi_SavePage(self), 1, 1);
             S::mi_PauseMenuOpen(self) = 1;
@@ -141,7 +139,7 @@ void fn_SaveGameProcess(OBJ_tdst_GameObject *menus) {
 
 void fn_ConfirmNoSaveMBProcess(OBJ_tdst_GameObject *menus) {
     SlotsMenus::Procedure scope(menus);
-    g_refs.Refresh();
+    g_saveFlowsRefs.Refresh();
     AI_tdst_Instance *self = Self();
     const int32_t answer = Answer(S::mi_NoSaveBox(self));
     if (answer == 0) return;
@@ -155,21 +153,21 @@ void fn_ConfirmNoSaveMBProcess(OBJ_tdst_GameObject *menus) {
     S::mi_BoxState(self) = kEndFadeOut;
     int32_t voice = -1;
     Interface_fn_GetPlayingVoice(menus, &voice);
-    if (AI_EvalFunc_SNDVoiceIdle_C() && voice == -1) AI_EvalFunc_SNDCall_C(menus, kVoiceGroup, g_refs.Value(kLeaveVoice));
+    if (AI_EvalFunc_SNDVoiceIdle_C() && voice == -1) AI_EvalFunc_SNDCall_C(menus, kSaveFlowsVoiceGroup, g_saveFlowsRefs.Value(kLeaveVoice));
     S::mi_SaveStage(self) = kStageNone;
 }
 
 void fn_ConfirmQuitMBProcess(OBJ_tdst_GameObject *menus) {
     SlotsMenus::Procedure scope(menus);
-    g_refs.Refresh();
+    g_saveFlowsRefs.Refresh();
     AI_tdst_Instance *self = Self();
     const int32_t answer = Answer(S::mi_QuitBox(self));
     if (answer == 0) return;
     S::mi_QuitBox(self) = 0;
     if (TraceNonButton(answer, kQuitTraces) || answer != 1) return;
-    if (AI_tdst_Instance *state = AI_InstanceOf(g_refs.Object(kGlobalState))) GS::mi_QuitToTitle(state) = 1;
+    if (AI_tdst_Instance *state = AI_InstanceOf(g_saveFlowsRefs.Object(kGlobalState))) GS::mi_QuitToTitle(state) = 1;
     Interface_fn_AbortPause(menus);
-    Global::Global_fn_ChangeMapDefault(g_refs.Object(kGlobal), kTitleMap);
+    Global::Global_fn_ChangeMapDefault(g_saveFlowsRefs.Object(kGlobal), kTitleMap);
 }
 
 int Menus_SaveResultTrack() {
@@ -187,16 +185,16 @@ int Menus_SaveResultTrack() {
 
 int Menus_SaveListTrack() {
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
-    g_refs.Refresh();
-    Global::Global_fn_ResetInputData(g_refs.Object(kGlobal));
-    if (AI_EvalFunc_SAVEStatusGet_C(kStatusStorage) == 1) AI_EvalFunc_AITrackCurChange_C(g_refs.Function(kSaveListFill));
+    g_saveFlowsRefs.Refresh();
+    Global::Global_fn_ResetInputData(g_saveFlowsRefs.Object(kGlobal));
+    if (AI_EvalFunc_SAVEStatusGet_C(kStatusStorage) == 1) AI_EvalFunc_AITrackCurChange_C(g_saveFlowsRefs.Function(kSaveListFill));
     return AIModel_C_TrackDone;
 }
 
 int Menus_SaveListFillTrack() {
     AI_tdst_Instance *self = Self();
     if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    g_saveFlowsRefs.Refresh();
     const char *empty = TEXT_GetString(uint32_t(S::mi_EmptyRowTextsFile(self)), S::mi_EmptyRowTextsFirst(self));
     for (int32_t row = 0; row < 10; ++row) {
         AI_EvalFunc_OVLSequenceStepSet_C(S::ai_SaveRows(self, row), 0, empty ? empty : "");
@@ -207,7 +205,7 @@ int Menus_SaveListFillTrack() {
         AI_EvalFunc_OVLSequenceStepSet_C(S::ai_SaveRows(self, row), 0, AI_EvalFunc_SAVESlotNameGet_C(0, row));
     AI_EvalFunc_OVLPageOpen_C(S::mi_SavePage(self), 1, 1);
     S::mi_PauseMenuOpen(self) = 1;
-    AI_EvalFunc_AITrackCurChange_C(g_refs.Function(kSaveListWatch));
+    AI_EvalFunc_AITrackCurChange_C(g_saveFlowsRefs.Function(kSaveListWatch));
     return AIModel_C_TrackDone;
 }
 

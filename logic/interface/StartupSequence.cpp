@@ -23,12 +23,10 @@
 const char *const StartupSequence_gasz_Movies[5] = {"Startup_A", "Startup_B", "Startup_C", "Startup_D", "Startup_E"};
 
 namespace {
-
-using S = SlotsStartupSequence;
 using GS = SlotsGlobalState;
 
-enum { kOverlayObject, kClick, kSelect, kWaitResult, kResultBranch, kProfiles, kMovies, kKeys };
-RefCache<kKeys> g_refs({{{'(', 0x0b0044f7},
+enum { kOverlayObject, kClick, kSelect, kWaitResult, kResultBranch, kProfiles, kMovies, kStartupSequenceKeys };
+RefCache<kStartupSequenceKeys> g_startupSequenceRefs({{{'(', 0x0b0044f7},
                          {'/', 0xf00e0006},
                          {'/', 0xf00e0005},
                          {'\'', StartupSequence_C_WaitResultKey},
@@ -63,7 +61,7 @@ const Menus_tdst_PageSlots kPageSlots = {
 
 constexpr uint32_t kTextFile = 0x0b00461d, kBoxTextFile = 0x0b008c4e;
 constexpr int32_t kBoxProfileText = 37, kLayoutText = 8;
-constexpr int32_t kEffectsGroup = 2, kOwnSelf = 0, kFirstStep = 4;
+constexpr int32_t kStartupSequenceEffectsGroup = 2, kOwnSelf = 0, kFirstStep = 4;
 constexpr float kPageX = 0.5f, kPageY = 0.45f, kSpacing = 0.066667f;
 constexpr int32_t kGrey = int32_t(0xff5f7078u), kNoFont = -1, kLayoutTextStyle = 2;
 // Buttons of the layouts of message slots 0-4.
@@ -80,25 +78,23 @@ constexpr int32_t kOpaqueBlack = int32_t(0xff000000u);
 constexpr int32_t kMapCountdown = 3;
 constexpr uint32_t kProgressOptionBits = 0xf000;
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
-OBJ_tdst_GameObject *LayoutOwner(OBJ_tdst_GameObject *self) {
-    OBJ_tdst_GameObject *overlay = g_refs.Object(kOverlayObject);
+OBJ_tdst_GameObject *StartupSequenceLayoutOwner(OBJ_tdst_GameObject *self) {
+    OBJ_tdst_GameObject *overlay = g_startupSequenceRefs.Object(kOverlayObject);
     return overlay ? overlay : self;
 }
 
 bool Settled(int32_t result) { return result == 1 || result == 2; }
 
-void Switch(int row) { AI_EvalFunc_AITrackCurChange_C(g_refs.Function(row)); }
+void Switch(int row) { AI_EvalFunc_AITrackCurChange_C(g_startupSequenceRefs.Function(row)); }
 
 // One message slot's layout: a page of blank items; the answering ones get
 // their answer actions and the page's text element a caption line.
 void BuildLayout(OBJ_tdst_GameObject *owner, int32_t slot) {
     AI_tdst_Instance *self = Self();
     int32_t page = -1;
-    MenusPage_Create(kPageSlots, owner, &page, kOwnSelf, slot == 0 ? kFirstStep : S::mi_TextStep(self), kPageX,
+    MenusPage_Create(kPageSlots, owner, &page, kOwnSelf, slot == 0 ? kFirstStep : SlotsStartupSequence::mi_TextStep(self), kPageX,
                      kPageY, kSpacing);
-    const int32_t pageText = S::mi_LastText(self);
+    const int32_t pageText = SlotsStartupSequence::mi_LastText(self);
     const int32_t buttons = kLayoutButtons[slot];
     if (buttons == 0) {
         int32_t item = -1;
@@ -112,9 +108,9 @@ void BuildLayout(OBJ_tdst_GameObject *owner, int32_t slot) {
     }
     if (buttons > 0) {
         const MATH_tdst_Vector offset{-0.8f, 0.0f, 0.0f};
-        int32_t &step = S::mi_TextStep(self);
-        AI_EvalFunc_OVLSequenceAddStep_C(owner, pageText, S::mi_TextsFile(self), S::mi_TextsFirst(self) + kLayoutText,
-                                         step, kNoFont, kLayoutTextStyle, kGrey, kGrey, &S::mv_TextPosition(self),
+        int32_t &step = SlotsStartupSequence::mi_TextStep(self);
+        AI_EvalFunc_OVLSequenceAddStep_C(owner, pageText, SlotsStartupSequence::mi_TextsFile(self), SlotsStartupSequence::mi_TextsFirst(self) + kLayoutText,
+                                         step, kNoFont, kLayoutTextStyle, kGrey, kGrey, &SlotsStartupSequence::mv_TextPosition(self),
                                          &offset);
         ++step;
     }
@@ -127,14 +123,14 @@ int32_t Info(int32_t kind) { return AI_EvalFunc_SAVESlotInfoGet_C(kind); }
 } // namespace
 
 void Menus_fn_UnpackLanguage(OBJ_tdst_GameObject *startup) {
-    S::Procedure scope(startup);
+    SlotsStartupSequence::Procedure scope(startup);
     AI_tdst_Instance *state = LevelFlow_State();
     if (!state || !MenusOptions_UnpackLanguage(state)) return;
-    MenusOptions_WriteTextSlots(startup, S::mi_TextsFile(Self()), S::mi_TextsFirst(Self()));
+    MenusOptions_WriteTextSlots(startup, SlotsStartupSequence::mi_TextsFile(Self()), SlotsStartupSequence::mi_TextsFirst(Self()));
 }
 
 void Menus_fn_ApplyOptionsWord(OBJ_tdst_GameObject *startup) {
-    S::Procedure scope(startup);
+    SlotsStartupSequence::Procedure scope(startup);
     AI_tdst_Instance *state = LevelFlow_State();
     if (!state) return;
     MenusOptions_UnpackVolumes(state);
@@ -147,16 +143,16 @@ void Menus_fn_ApplyOptionsWord(OBJ_tdst_GameObject *startup) {
 int StartupSequence_LayoutsTrack() {
     OBJ_tdst_GameObject *startup = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
-    OBJ_tdst_GameObject *owner = LayoutOwner(startup);
+    if (!SlotsStartupSequence::Fits(self)) return AIModel_C_TrackDone;
+    g_startupSequenceRefs.Refresh();
+    OBJ_tdst_GameObject *owner = StartupSequenceLayoutOwner(startup);
     AI_EvalFunc_OVLDestroyOwned_C(owner);
-    for (int32_t i = 0; i < Menus_C_Conditions; ++i) S::ai_Conditions(self, i) = MenusPage_CreateCondition(owner, i);
-    S::mi_NavigationSound(self) = AI_EvalFunc_OVLActionSoundCreate_C(owner, kEffectsGroup, int32_t(g_refs.Value(kClick)));
-    S::mi_ValidateSound(self) = AI_EvalFunc_OVLActionSoundCreate_C(owner, kEffectsGroup, int32_t(g_refs.Value(kSelect)));
-    S::mi_TextsFile(self) = int32_t(kTextFile);
-    S::mi_TextsFirst(self) = 0;
-    MenusOptions_WriteTextSlots(startup, S::mi_TextsFile(self), S::mi_TextsFirst(self));
+    for (int32_t i = 0; i < Menus_C_Conditions; ++i) SlotsStartupSequence::ai_Conditions(self, i) = MenusPage_CreateCondition(owner, i);
+    SlotsStartupSequence::mi_NavigationSound(self) = AI_EvalFunc_OVLActionSoundCreate_C(owner, kStartupSequenceEffectsGroup, int32_t(g_startupSequenceRefs.Value(kClick)));
+    SlotsStartupSequence::mi_ValidateSound(self) = AI_EvalFunc_OVLActionSoundCreate_C(owner, kStartupSequenceEffectsGroup, int32_t(g_startupSequenceRefs.Value(kSelect)));
+    SlotsStartupSequence::mi_TextsFile(self) = int32_t(kTextFile);
+    SlotsStartupSequence::mi_TextsFirst(self) = 0;
+    MenusOptions_WriteTextSlots(startup, SlotsStartupSequence::mi_TextsFile(self), SlotsStartupSequence::mi_TextsFirst(self));
     MenusPage_CreateGlowEffect(startup, kGlowEffect, 0.0f, 0.0f, -3, 0.9f, 0.85f);
     AI_EvalFunc_GFXEffectCreate_C(startup, 17, kFrameEffect);
     AI_EvalFunc_GFXEffectStateBitSet_C(startup, kFrameEffect, 0, 0);
@@ -167,7 +163,7 @@ int StartupSequence_LayoutsTrack() {
 
 int StartupSequence_CurtainTrack() {
     OBJ_tdst_GameObject *startup = AI_gpst_CurrentGameObject;
-    if (!S::Fits(Self())) return AIModel_C_TrackDone;
+    if (!SlotsStartupSequence::Fits(Self())) return AIModel_C_TrackDone;
     AI_EvalFunc_INOSettingSet_C(1);
     AI_EvalFunc_GFXEffectCreate_C(startup, kCurtainType, kCurtainKey);
     AI_EvalFunc_GFXEffectIntSet_C(startup, kCurtainKey, 25100, kOpaqueBlack);
@@ -179,20 +175,20 @@ int StartupSequence_CurtainTrack() {
 }
 
 int StartupSequence_WaitResultTrack() {
-    if (!S::Fits(Self())) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    if (!SlotsStartupSequence::Fits(Self())) return AIModel_C_TrackDone;
+    g_startupSequenceRefs.Refresh();
     if (Settled(AI_EvalFunc_SAVEStatusGet_C(kStartResult))) Switch(kResultBranch);
     return AIModel_C_TrackDone;
 }
 
 int StartupSequence_ResultBranchTrack() {
-    if (!S::Fits(Self())) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    if (!SlotsStartupSequence::Fits(Self())) return AIModel_C_TrackDone;
+    g_startupSequenceRefs.Refresh();
     if (!Settled(AI_EvalFunc_SAVEStatusGet_C(kStartResult))) return AIModel_C_TrackDone;
     if (AI_EvalFunc_SAVEStatusGet_C(kProfilesPresent) != 0) {
         Switch(kProfiles);
     } else {
-        S::mi_MovieState(Self()) = 0;
+        SlotsStartupSequence::mi_MovieState(Self()) = 0;
         Switch(kMovies);
     }
     return AIModel_C_TrackDone;
@@ -201,8 +197,8 @@ int StartupSequence_ResultBranchTrack() {
 int StartupSequence_ProfilesTrack() {
     OBJ_tdst_GameObject *startup = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    if (!SlotsStartupSequence::Fits(self)) return AIModel_C_TrackDone;
+    g_startupSequenceRefs.Refresh();
     const int32_t result = AI_EvalFunc_SAVEStatusGet_C(kProfilesResult);
     if (result == 2 || result == -1) {
         AIModel_Trace("StartupSequence: the profiles failed to load");
@@ -225,15 +221,15 @@ int StartupSequence_ProfilesTrack() {
         }
         if (state) GS::mi_ProgressWord(state) |= int32_t(uint32_t(Info(kInfoOptions)) & kProgressOptionBits);
     }
-    S::mi_MovieState(self) = 0;
+    SlotsStartupSequence::mi_MovieState(self) = 0;
     Switch(kMovies);
     return AIModel_C_TrackDone;
 }
 
 int StartupSequence_MoviesTrack() {
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
-    int32_t &state = S::mi_MovieState(self);
+    if (!SlotsStartupSequence::Fits(self)) return AIModel_C_TrackDone;
+    int32_t &state = SlotsStartupSequence::mi_MovieState(self);
     const auto play = [](int32_t movie, int32_t skippable) {
         AI_EvalFunc_VIDPlayFile_C(StartupSequence_gasz_Movies[movie], skippable, 0);
     };

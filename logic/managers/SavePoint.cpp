@@ -18,18 +18,14 @@
 
 namespace {
 
-using S = SlotsSavePoint;
-
-enum { kRewind, kGlobal, kMenus, kTriggerTrack, kSequence, kKeys };
-RefCache<kKeys> g_refs({{{'(', AIModel_C_Key_RewindManager},
+enum { kRewind, kSavePointGlobal, kMenus, kTriggerTrack, kSequence, kSavePointKeys };
+RefCache<kSavePointKeys> g_savePointRefs({{{'(', AIModel_C_Key_RewindManager},
                          {'(', AIModel_C_Key_Global},
                          {'(', AIModel_C_Key_Interface},
                          {'\'', SavePoint_C_TriggerTrackKey},
                          {'\'', SavePoint_C_SequenceKey}}});
 
 constexpr int32_t kSequenceTrack = 2, kTriggerTrackIndex = 0;
-
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
 
 // The trigger word's test of a message.
 bool Triggers(const AI_tdst_Message &message, int32_t trigger) {
@@ -39,16 +35,16 @@ bool Triggers(const AI_tdst_Message &message, int32_t trigger) {
 
 } // namespace
 
-void SavePoint_fn_Start(OBJ_tdst_GameObject *savePoint) { S::mi_State(AI_InstanceOf(savePoint)) = 1; }
+void SavePoint_fn_Start(OBJ_tdst_GameObject *savePoint) { SlotsSavePoint::mi_State(AI_InstanceOf(savePoint)) = 1; }
 
 void SavePoint_fn_IsDone(OBJ_tdst_GameObject *savePoint, int32_t *out) {
-    S::Procedure scope(savePoint);
-    *out = S::mi_State(Self()) == SavePoint_C_Done;
+    SlotsSavePoint::Procedure scope(savePoint);
+    *out = SlotsSavePoint::mi_State(Self()) == SavePoint_C_Done;
 }
 
 void SavePoint_fn_BeginSave(OBJ_tdst_GameObject *savePoint) {
-    S::Procedure scope(savePoint);
-    OBJ_tdst_GameObject *sector = AIModel_ResolveRef(S::mo_Sector(Self()));
+    SlotsSavePoint::Procedure scope(savePoint);
+    OBJ_tdst_GameObject *sector = AIModel_ResolveRef(SlotsSavePoint::mo_Sector(Self()));
     if (!sector) return;
     if (AI_EvalFunc_OBJSameWorld_C(savePoint, sector) != 1)
         AIModel_Trace("AI Error: The Checkpoint in the vision is not part of the same world as the VellVision");
@@ -56,22 +52,22 @@ void SavePoint_fn_BeginSave(OBJ_tdst_GameObject *savePoint) {
 }
 
 void SavePoint_fn_RequestSave(OBJ_tdst_GameObject *savePoint) {
-    S::Procedure scope(savePoint);
-    g_refs.Refresh();
-    SaveGameMessageBox_fn_Open(g_refs.Object(kMenus), S::mi_IdTens(Self()), S::mi_IdUnits(Self()));
+    SlotsSavePoint::Procedure scope(savePoint);
+    g_savePointRefs.Refresh();
+    SaveGameMessageBox_fn_Open(g_savePointRefs.Object(kMenus), SlotsSavePoint::mi_IdTens(Self()), SlotsSavePoint::mi_IdUnits(Self()));
 }
 
 int SavePoint_Start() {
-    if (!S::Fits(Self())) return AIModel_C_TrackDone;
-    g_refs.Refresh();
-    AI_EvalFunc_AITrackChange_C(kTriggerTrackIndex, g_refs.Function(kTriggerTrack));
+    if (!SlotsSavePoint::Fits(Self())) return AIModel_C_TrackDone;
+    g_savePointRefs.Refresh();
+    AI_EvalFunc_AITrackChange_C(kTriggerTrackIndex, g_savePointRefs.Function(kTriggerTrack));
     return AIModel_C_TrackDone;
 }
 
 // Runs once: the object then keeps its message list and flag.
 int SavePoint_SetUp() {
     OBJ_tdst_GameObject *savePoint = AI_gpst_CurrentGameObject;
-    if (!S::Fits(Self())) return AIModel_C_TrackDone;
+    if (!SlotsSavePoint::Fits(Self())) return AIModel_C_TrackDone;
     AI_EvalFunc_MSGEnable_C(savePoint);
     AI_EvalFunc_OBJFlagsSetMask_C(savePoint, SavePoint_C_DoneFlag, 0);
     AI_EvalFunc_AITrackCurClear_C();
@@ -80,12 +76,12 @@ int SavePoint_SetUp() {
 
 int SavePoint_TriggerTrack() {
     OBJ_tdst_GameObject *savePoint = AI_gpst_CurrentGameObject;
-    if (!S::Fits(Self())) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    if (!SlotsSavePoint::Fits(Self())) return AIModel_C_TrackDone;
+    g_savePointRefs.Refresh();
     while (AI_EvalFunc_MSGCount_C(savePoint) > 0) {
         const AI_tdst_Message message = *AI_EvalFunc_MSGGetLast_C(savePoint);
-        if (Triggers(message, S::mi_Trigger(Self())))
-            AI_EvalFunc_AITrackChange_C(kSequenceTrack, g_refs.Function(kSequence));
+        if (Triggers(message, SlotsSavePoint::mi_Trigger(Self())))
+            AI_EvalFunc_AITrackChange_C(kSequenceTrack, g_savePointRefs.Function(kSequence));
     }
     return AIModel_C_TrackDone;
 }
@@ -93,13 +89,13 @@ int SavePoint_TriggerTrack() {
 int SavePoint_Sequence() {
     OBJ_tdst_GameObject *savePoint = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
-    int32_t &state = S::mi_State(self);
+    if (!SlotsSavePoint::Fits(self)) return AIModel_C_TrackDone;
+    g_savePointRefs.Refresh();
+    int32_t &state = SlotsSavePoint::mi_State(self);
     switch (state) {
     case 1:
         SavePoint_fn_BeginSave(savePoint);
-        VCR_Manager_fn_DrainRewindBudget(g_refs.Object(kRewind), 1.0f);
+        VCR_Manager_fn_DrainRewindBudget(g_savePointRefs.Object(kRewind), 1.0f);
         state = 2;
         break;
     case 2:
@@ -107,7 +103,7 @@ int SavePoint_Sequence() {
     case 4: state = 8; break;
     case 8: {
         int32_t idle = 0;
-        if (OBJ_tdst_GameObject *global = g_refs.Object(kGlobal)) Global::Global_fni_IsSlot140Negative(global, &idle);
+        if (OBJ_tdst_GameObject *global = g_savePointRefs.Object(kSavePointGlobal)) Global::Global_fni_IsSlot140Negative(global, &idle);
         if (!idle) break;
         SavePoint_fn_RequestSave(savePoint);
         state = SavePoint_C_Done;
@@ -122,14 +118,14 @@ int SavePoint_Sequence() {
 
 namespace {
 
-const AI_tdst_CompiledRow kRows[] = {
+const AI_tdst_CompiledRow kSavePointRows[] = {
     {SavePoint_C_StartKey, SavePoint_Start},
     {SavePoint_C_SetUpKey, SavePoint_SetUp},
     {SavePoint_C_TriggerTrackKey, SavePoint_TriggerTrack},
     {SavePoint_C_SequenceKey, SavePoint_Sequence},
 };
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+AI_tdst_CompiledList g_savePointList{kSavePointRows, int32_t(std::size(kSavePointRows)), nullptr};
 
 } // namespace
 
-void SavePoint_RegisterTracks() { AI_RegisterCompiledList(&g_list); }
+void SavePoint_RegisterTracks() { AI_RegisterCompiledList(&g_savePointList); }

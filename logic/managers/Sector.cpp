@@ -32,15 +32,12 @@
 #include "logic/shared/WellKnown.h"
 
 namespace {
-
-using S = SlotsSector;
 using GS = SlotsGlobalState;
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
 OBJ_tdst_GameObject *Me() { return AI_gpst_CurrentGameObject; }
 
-enum { kGlobalState, kManager, kGlobal, kRewind, kMessageTrack, kEnterActions, kLeaveActions, kEnd, kKeys };
-RefCache<kKeys> g_refs({{{'(', AIModel_C_Key_GlobalState},
+enum { kSectorGlobalState, kManager, kSectorGlobal, kSectorRewind, kMessageTrack, kEnterActions, kLeaveActions, kEnd, kSectorKeys };
+RefCache<kSectorKeys> g_sectorRefs({{{'(', AIModel_C_Key_GlobalState},
                          {'(', Sector_Manager_C_ObjectKey},
                          {'(', AIModel_C_Key_Global},
                          {'(', AIModel_C_Key_RewindManager},
@@ -60,25 +57,25 @@ constexpr uint32_t kFrontEndMap = 0x0e00016c;
 constexpr const char *kKeyNotSet =
     "Sector: The Owner's Key is not set. The sector status will act as if it was the first time";
 
-bool Disabled() { return S::mi_Flags(Self()) & Sector_C_Disabled; }
-void SetFlag(int32_t flag, bool on) {
-    int32_t &flags = S::mi_Flags(Self());
+bool Disabled() { return SlotsSector::mi_Flags(Self()) & Sector_C_Disabled; }
+void SectorSetFlag(int32_t flag, bool on) {
+    int32_t &flags = SlotsSector::mi_Flags(Self());
     flags = on ? flags | flag : flags & ~flag;
 }
 
-OBJ_tdst_GameObject *Manager() { return g_refs.Object(kManager); }
-AI_tdst_Instance *State() { return AI_InstanceOf(g_refs.Object(kGlobalState)); }
+OBJ_tdst_GameObject *Manager() { return g_sectorRefs.Object(kManager); }
+AI_tdst_Instance *State() { return AI_InstanceOf(g_sectorRefs.Object(kSectorGlobalState)); }
 
 // Arms the sector with the manager (when it is not armed already) or unarms it.
 void Arm(bool on) {
     AI_tdst_Instance *self = Self();
-    if (OBJ_tdst_GameObject *manager = Manager(); manager && bool(S::mi_Armed(self)) != on) {
+    if (OBJ_tdst_GameObject *manager = Manager(); manager && bool(SlotsSector::mi_Armed(self)) != on) {
         if (on)
             Sector_fn_AddZone(manager, AIModel_Ref(Me()));
         else
             Sector_fn_RemoveZone(manager, AIModel_Ref(Me()));
     }
-    S::mi_Active(self) = S::mi_Armed(self) = S::mi_Registered(self) = on;
+    SlotsSector::mi_Active(self) = SlotsSector::mi_Armed(self) = SlotsSector::mi_Registered(self) = on;
 }
 
 // Message kinds of the target tables: 0-3 are ids of their own, any other k is a level event.
@@ -103,13 +100,13 @@ void SendKind(OBJ_tdst_GameObject *to, int32_t kind, uint32_t second, float dela
 template <typename Kind> void SendTargets(Kind kindOf, uint32_t second) {
     AI_tdst_Instance *self = Self();
     for (int32_t i = 0; i < Sector_C_MaxTargets; ++i)
-        if (OBJ_tdst_GameObject *target = AIModel_ResolveRef(S::ao_Targets(self, i)))
-            SendKind(target, kindOf(i), second, S::af_Delay(self, i));
+        if (OBJ_tdst_GameObject *target = AIModel_ResolveRef(SlotsSector::ao_Targets(self, i)))
+            SendKind(target, kindOf(i), second, SlotsSector::af_Delay(self, i));
 }
 
 // Level event k to slot 2's object (when set) and every target.
 void SendEvent(int32_t k) {
-    const uint32_t second = S::mo_SecondObject(Self());
+    const uint32_t second = SlotsSector::mo_SecondObject(Self());
     if (OBJ_tdst_GameObject *object = AIModel_ResolveRef(second)) SendKind(object, k, second, 0.0f);
     SendTargets([k](int32_t) { return k; }, second);
 }
@@ -160,29 +157,29 @@ void Checkpoint() {
         SetCheckpoint(2);
         return;
     }
-    if (hero) Vantor_fn_SetStartMode(hero, S::mi_StartMode(self));
+    if (hero) Vantor_fn_SetStartMode(hero, SlotsSector::mi_StartMode(self));
     AI_tdst_Message save{};
     save.i_Id = kSaveId;
     save.i_Int1 = 1;
     AI_EvalFunc_MSGSendAll_C(&save);
     if (AI_tdst_Instance *state = State()) {
-        GS::mi_CheckpointEntry(state) = S::mi_CheckpointValue(self);
-        GS::mi_CheckpointMap(state) = S::mi_CheckpointMap(self);
+        GS::mi_CheckpointEntry(state) = SlotsSector::mi_CheckpointValue(self);
+        GS::mi_CheckpointMap(state) = SlotsSector::mi_CheckpointMap(self);
     }
-    if (S::mi_ClearKeyMap(self)) AI_EvalFunc_FACTKeyMapClear_C();
-    if (OBJ_tdst_GameObject *global = g_refs.Object(kGlobal)) Global::fn_SetFactoryCommitCountdown(global, 3);
+    if (SlotsSector::mi_ClearKeyMap(self)) AI_EvalFunc_FACTKeyMapClear_C();
+    if (OBJ_tdst_GameObject *global = g_sectorRefs.Object(kSectorGlobal)) Global::fn_SetFactoryCommitCountdown(global, 3);
     SetCheckpoint(0);
     AI_EvalFunc_AITrackCurClear_C();
 }
 
 void EnterAction(int32_t kind) {
     AI_tdst_Instance *self = Self();
-    const uint32_t second = S::mo_SecondObject(self);
+    const uint32_t second = SlotsSector::mo_SecondObject(self);
     switch (kind) {
-    case 1: SendTargets([self](int32_t i) { return S::ai_EnterKind(self, i); }, second); break;
+    case 1: SendTargets([self](int32_t i) { return SlotsSector::ai_EnterKind(self, i); }, second); break;
     case 4:
-        if (S::mi_Direction(self) == 1 &&
-            (S::mi_Condition79(self) == 0 || (S::mi_Condition1(self) == 0 && S::mi_Condition79(self) == 1)))
+        if (SlotsSector::mi_Direction(self) == 1 &&
+            (SlotsSector::mi_Condition79(self) == 0 || (SlotsSector::mi_Condition1(self) == 0 && SlotsSector::mi_Condition79(self) == 1)))
             SendTargets(kAllEnter, second);
         break;
     case 6: SendEvent(200); break;
@@ -195,12 +192,12 @@ void EnterAction(int32_t kind) {
 
 void LeaveAction(int32_t kind) {
     AI_tdst_Instance *self = Self();
-    const uint32_t second = S::mo_SecondObject(self);
+    const uint32_t second = SlotsSector::mo_SecondObject(self);
     switch (kind) {
-    case 1: SendTargets([self](int32_t i) { return S::ai_LeaveKind(self, i); }, second); break;
+    case 1: SendTargets([self](int32_t i) { return SlotsSector::ai_LeaveKind(self, i); }, second); break;
     case 4:
-        if ((S::mi_Direction(self) == 0 && S::mi_Condition79(self) == 0) ||
-            (S::mi_Condition1(self) == 0 && S::mi_Condition79(self) == 1))
+        if ((SlotsSector::mi_Direction(self) == 0 && SlotsSector::mi_Condition79(self) == 0) ||
+            (SlotsSector::mi_Condition1(self) == 0 && SlotsSector::mi_Condition79(self) == 1))
             SendTargets(kAllLeave, 0);
         break;
     case 6: SendEvent(201); break;
@@ -211,8 +208,8 @@ void LeaveAction(int32_t kind) {
 }
 
 bool Fits() {
-    if (!S::Fits(Self())) return false;
-    g_refs.Refresh();
+    if (!SlotsSector::Fits(Self())) return false;
+    g_sectorRefs.Refresh();
     return true;
 }
 
@@ -224,16 +221,16 @@ int Sector_Init() {
     OBJ_tdst_GameObject *sector = Me();
     Sector_fn_LoadState(sector);
     if (!Disabled()) {
-        Arm(S::mi_Active(self) != 0);
-        S::mi_Registered(self) = S::mi_Armed(self);
+        Arm(SlotsSector::mi_Active(self) != 0);
+        SlotsSector::mi_Registered(self) = SlotsSector::mi_Armed(self);
     }
-    if (S::mi_ActionKind(self) == kCheckpointAction && S::mi_Pending(self)) {
-        S::mi_Pending(self) = 0;
+    if (SlotsSector::mi_ActionKind(self) == kCheckpointAction && SlotsSector::mi_Pending(self)) {
+        SlotsSector::mi_Pending(self) = 0;
         Sector_fn_RestoreCheckpoint(sector);
     }
-    AI_EvalFunc_AIKeyedEntryAdd_C(sector, sector, kEndCallback, g_refs.Function(kEnd));
-    AI_EvalFunc_AITrackChange_C(0, g_refs.Function(kMessageTrack));
-    if (S::mi_Active(self) && S::mi_Pending(self)) AI_EvalFunc_AITrackChange_C(kActionTrack, g_refs.Function(kEnterActions));
+    AI_EvalFunc_AIKeyedEntryAdd_C(sector, sector, kEndCallback, g_sectorRefs.Function(kEnd));
+    AI_EvalFunc_AITrackChange_C(0, g_sectorRefs.Function(kMessageTrack));
+    if (SlotsSector::mi_Active(self) && SlotsSector::mi_Pending(self)) AI_EvalFunc_AITrackChange_C(kActionTrack, g_sectorRefs.Function(kEnterActions));
     AI_EvalFunc_OBJFlagsSetMask_C(sector, kMessagesDone, 0);
     return AIModel_C_TrackDone;
 }
@@ -243,7 +240,7 @@ int Sector_Reinit() {
     OBJ_tdst_GameObject *sector = Me();
     AI_EvalFunc_MSGEnable_C(sector);
     AI_EvalFunc_AIByteSet_C(sector, kAiByte);
-    S::mi_Flags(Self()) = 0;
+    SlotsSector::mi_Flags(Self()) = 0;
     AI_EvalFunc_COLZoneTagSet_C(sector, kFindZone, kFindTag);
     return AIModel_C_TrackDone;
 }
@@ -263,12 +260,12 @@ int Sector_MessageTrack() {
         } else if ((enter || leave) && !Disabled()) {
             if (fromManager && enter) {
                 uint32_t found = message.st_Second.ul_Word;
-                if (S::mi_FindObject(self) == 1) Sector_fno_FindObjectInZone(sector, &found);
-                S::mo_SecondObject(self) = found;
-                AI_EvalFunc_AITrackChange_C(kActionTrack, g_refs.Function(kEnterActions));
+                if (SlotsSector::mi_FindObject(self) == 1) Sector_fno_FindObjectInZone(sector, &found);
+                SlotsSector::mo_SecondObject(self) = found;
+                AI_EvalFunc_AITrackChange_C(kActionTrack, g_sectorRefs.Function(kEnterActions));
             } else if (fromManager) {
-                AI_EvalFunc_AITrackChange_C(kActionTrack, g_refs.Function(kLeaveActions));
-            } else if (enter != bool(S::mi_Armed(self))) {
+                AI_EvalFunc_AITrackChange_C(kActionTrack, g_sectorRefs.Function(kLeaveActions));
+            } else if (enter != bool(SlotsSector::mi_Armed(self))) {
                 Arm(enter);
             }
         }
@@ -279,30 +276,30 @@ int Sector_MessageTrack() {
 int Sector_EnterActions() {
     if (!Fits()) return AIModel_C_TrackDone;
     AI_tdst_Instance *self = Self();
-    float &duration = S::mf_Duration(self);
-    const bool oneShot = S::mi_OneShot(self) != 0;
+    float &duration = SlotsSector::mf_Duration(self);
+    const bool oneShot = SlotsSector::mi_OneShot(self) != 0;
     if (!Disabled()) {
         if (oneShot) {
-            if (S::mi_Armed(self) && Manager()) Sector_fn_RemoveZone(Manager(), AIModel_Ref(Me()));
-            S::mi_Armed(self) = S::mi_Registered(self) = 0;
+            if (SlotsSector::mi_Armed(self) && Manager()) Sector_fn_RemoveZone(Manager(), AIModel_Ref(Me()));
+            SlotsSector::mi_Armed(self) = SlotsSector::mi_Registered(self) = 0;
             if (duration == 0.0f) {
-                S::mi_Active(self) = 0;
-                SetFlag(Sector_C_Disabled, true);
+                SlotsSector::mi_Active(self) = 0;
+                SectorSetFlag(Sector_C_Disabled, true);
             }
         }
-        SetFlag(Sector_C_Triggered, true);
+        SectorSetFlag(Sector_C_Triggered, true);
     }
     if (duration > 0.0f) {
         duration -= std::min(AI_EvalFunc_TIMEGetDt_C(), kLongestStep);
         if (duration <= 0.0f) {
             duration = 0.0f;
             if (oneShot) {
-                S::mi_Active(self) = 0;
-                SetFlag(Sector_C_Disabled, true);
+                SlotsSector::mi_Active(self) = 0;
+                SectorSetFlag(Sector_C_Disabled, true);
             }
         }
     }
-    const int32_t kind = S::mi_ActionKind(self);
+    const int32_t kind = SlotsSector::mi_ActionKind(self);
     if (kind == kCheckpointAction) {
         // The checkpoint keeps the track until it has ended.
         Checkpoint();
@@ -315,7 +312,7 @@ int Sector_EnterActions() {
 
 int Sector_LeaveActions() {
     if (!Fits()) return AIModel_C_TrackDone;
-    if (S::mi_RunLeave(Self()) == 1) LeaveAction(S::mi_ActionKind(Self()));
+    if (SlotsSector::mi_RunLeave(Self()) == 1) LeaveAction(SlotsSector::mi_ActionKind(Self()));
     EndActions();
     return AIModel_C_TrackDone;
 }
@@ -323,14 +320,14 @@ int Sector_LeaveActions() {
 int Sector_Registration() {
     if (!Fits()) return AIModel_C_TrackDone;
     AI_tdst_Instance *self = Self();
-    if (S::mi_Armed(self) != S::mi_Registered(self)) {
+    if (SlotsSector::mi_Armed(self) != SlotsSector::mi_Registered(self)) {
         if (OBJ_tdst_GameObject *manager = Manager()) {
-            if (S::mi_Armed(self))
+            if (SlotsSector::mi_Armed(self))
                 Sector_fn_AddZone(manager, AIModel_Ref(Me()));
             else
                 Sector_fn_RemoveZone(manager, AIModel_Ref(Me()));
         }
-        S::mi_Registered(self) = S::mi_Armed(self);
+        SlotsSector::mi_Registered(self) = SlotsSector::mi_Armed(self);
     }
     return AIModel_C_TrackDone;
 }
@@ -339,7 +336,7 @@ int Sector_End() {
     if (!Fits()) return AIModel_C_TrackDone;
     Sector_fn_SaveState(Me());
     AI_tdst_Instance *state = State();
-    if (state && GS::mi_WatchersEnabled(state) && S::mi_Armed(Self()) && Manager())
+    if (state && GS::mi_WatchersEnabled(state) && SlotsSector::mi_Armed(Self()) && Manager())
         Sector_fn_RemoveZone(Manager(), AIModel_Ref(Me()));
     return AIModel_C_TrackDone;
 }
@@ -350,45 +347,45 @@ int Sector_Save() {
 }
 
 void Sector_fn_SaveState(OBJ_tdst_GameObject *sector) {
-    S::Procedure scope(sector);
+    SlotsSector::Procedure scope(sector);
     AI_tdst_Instance *self = Self();
-    const int32_t key = S::mi_OwnerKey(self);
+    const int32_t key = SlotsSector::mi_OwnerKey(self);
     if (key == IO_C_OwnerKeyNotSet) return;
-    const int32_t saved = (S::mi_Active(self) ? Sector_C_SavedActive : 0) | (S::mi_Armed(self) ? Sector_C_SavedArmed : 0) |
-                          (S::mi_Flags(self) & (Sector_C_Disabled | Sector_C_Triggered));
+    const int32_t saved = (SlotsSector::mi_Active(self) ? Sector_C_SavedActive : 0) | (SlotsSector::mi_Armed(self) ? Sector_C_SavedArmed : 0) |
+                          (SlotsSector::mi_Flags(self) & (Sector_C_Disabled | Sector_C_Triggered));
     IO_SaveState(key, kKeyNotSet, saved);
 }
 
 void Sector_fn_LoadState(OBJ_tdst_GameObject *sector) {
-    S::Procedure scope(sector);
-    g_refs.Refresh();
+    SlotsSector::Procedure scope(sector);
+    g_sectorRefs.Refresh();
     AI_tdst_Instance *self = Self();
-    const IO_tdst_SavedState saved = IO_RestoreState(S::mi_OwnerKey(self), kKeyNotSet);
+    const IO_tdst_SavedState saved = IO_RestoreState(SlotsSector::mi_OwnerKey(self), kKeyNotSet);
     if (!saved.b_Integer) return;
     const int32_t word = saved.i_Integer;
     const bool armed = word & Sector_C_SavedArmed;
-    if (armed && !S::mi_Armed(self) && Manager()) Sector_fn_AddZone(Manager(), AIModel_Ref(sector));
-    S::mi_Active(self) = (word & Sector_C_SavedActive) != 0;
-    S::mi_Armed(self) = armed;
-    S::mi_Registered(self) = S::mi_Armed(self);
-    SetFlag(Sector_C_Disabled, word & Sector_C_Disabled);
-    SetFlag(Sector_C_Triggered, word & Sector_C_Triggered);
+    if (armed && !SlotsSector::mi_Armed(self) && Manager()) Sector_fn_AddZone(Manager(), AIModel_Ref(sector));
+    SlotsSector::mi_Active(self) = (word & Sector_C_SavedActive) != 0;
+    SlotsSector::mi_Armed(self) = armed;
+    SlotsSector::mi_Registered(self) = SlotsSector::mi_Armed(self);
+    SectorSetFlag(Sector_C_Disabled, word & Sector_C_Disabled);
+    SectorSetFlag(Sector_C_Triggered, word & Sector_C_Triggered);
 }
 
 void Sector_fn_RestoreCheckpoint(OBJ_tdst_GameObject *sector) {
-    S::Procedure scope(sector);
-    g_refs.Refresh();
+    SlotsSector::Procedure scope(sector);
+    g_sectorRefs.Refresh();
     AI_tdst_Instance *self = Self();
     AI_tdst_Instance *state = State();
-    S::mi_Pending(self) = 0;
+    SlotsSector::mi_Pending(self) = 0;
     if (!state) return;
-    const uint32_t map = S::mi_CheckpointMap(self);
+    const uint32_t map = SlotsSector::mi_CheckpointMap(self);
     bool proceed = false;
-    if (S::mi_CheckpointValue(self) == GS::mi_CheckpointEntry(state) && GS::mi_CheckpointStored(state) == 0) {
+    if (SlotsSector::mi_CheckpointValue(self) == GS::mi_CheckpointEntry(state) && GS::mi_CheckpointStored(state) == 0) {
         GS::mi_CheckpointFlag2(state) = GS::mi_CheckpointStored(state) = 1;
         proceed = true;
     } else if (GS::mi_CheckpointStored(state) == 0 && GS::mi_CheckpointEntry(state) == -1 &&
-               S::mi_CheckpointAnyway(self)) {
+               SlotsSector::mi_CheckpointAnyway(self)) {
         if (GS::mi_CurrentMap(state) != map)
             GS::mi_CheckpointFlag2(state) = 1;
         else
@@ -397,15 +394,15 @@ void Sector_fn_RestoreCheckpoint(OBJ_tdst_GameObject *sector) {
     }
     if (!proceed) return;
     if (GS::mi_CurrentMap(state) == 0) GS::mi_CurrentMap(state) = GS::mi_RequestedMap(state) = map;
-    GS::mi_CheckpointEntry(state) = S::mi_CheckpointValue(self);
+    GS::mi_CheckpointEntry(state) = SlotsSector::mi_CheckpointValue(self);
     GS::mi_CheckpointMap(state) = map;
-    GS::mi_Equipment(state) = S::mi_Equipment(self);
-    OBJ_tdst_GameObject *place = AIModel_ResolveRef(S::mo_HeroPlace(self));
+    GS::mi_Equipment(state) = SlotsSector::mi_Equipment(self);
+    OBJ_tdst_GameObject *place = AIModel_ResolveRef(SlotsSector::mo_HeroPlace(self));
     if (!place) place = sector;
     if (OBJ_tdst_GameObject *hero = AI_EvalFunc_AIGlobalGet_C(0)) {
         AI_EvalFunc_OBJMatrixCopy_C(hero, place);
         AI_EvalFunc_COLZoneOffsetSet_C(hero, &OBJ_pst_GetAbsoluteMatrix(place)->T);
-        const int32_t world = S::mi_WorldKey(self);
+        const int32_t world = SlotsSector::mi_WorldKey(self);
         if (world == -1)
             AI_EvalFunc_OBJLinkedRecordCopy_C(sector, hero);
         else if (WOR_FindLoadedWorld(uint32_t(world)))
@@ -415,23 +412,23 @@ void Sector_fn_RestoreCheckpoint(OBJ_tdst_GameObject *sector) {
                        uint32_t(world));
     }
     for (int32_t i = 0; i < 5; ++i) {
-        const uint32_t sound = uint32_t(S::ai_Sound(self, i));
+        const uint32_t sound = uint32_t(SlotsSector::ai_Sound(self, i));
         if (!sound) continue;
-        const int32_t group = S::ai_SoundGroup(self, i);
+        const int32_t group = SlotsSector::ai_SoundGroup(self, i);
         if (group == 1 || group == 2)
             AI_EvalFunc_SNDCall_C(sector, group, sound);
         else
             AI_EvalFunc_SNDStatePlay_C(group, sound);
     }
-    if (OBJ_tdst_GameObject *rewind = g_refs.Object(kRewind)) VCR_Manager_fn_DrainRewindBudget(rewind, 3.0f);
+    if (OBJ_tdst_GameObject *rewind = g_sectorRefs.Object(kSectorRewind)) VCR_Manager_fn_DrainRewindBudget(rewind, 3.0f);
     if (GS::mi_CurrentMap(state) != kFrontEndMap) {
         AI_EvalFunc_GFXEffect25Restart_C(0, 0.0f, 0.5f, 0.5f);
-        if (OBJ_tdst_GameObject *global = g_refs.Object(kGlobal)) Global::Global_fn_LockControlsUntil(global, 0.9f);
+        if (OBJ_tdst_GameObject *global = g_sectorRefs.Object(kSectorGlobal)) Global::Global_fn_LockControlsUntil(global, 0.9f);
     }
     if (OBJ_tdst_GameObject *hero = AI_EvalFunc_AIGlobalGet_C(0))
-        Vantor_fn_CopyTargetList(hero, AIModel_ResolveRef(S::mo_TargetListSource(self)), S::mi_TargetListSet(self));
+        Vantor_fn_CopyTargetList(hero, AIModel_ResolveRef(SlotsSector::mo_TargetListSource(self)), SlotsSector::mi_TargetListSet(self));
     if (OBJ_tdst_GameObject *companion = AI_EvalFunc_AIGlobalGet_C(1)) {
-        if (S::mi_CompanionMode(self)) {
+        if (SlotsSector::mi_CompanionMode(self)) {
             Talise_fn_SetSlot408(companion, 0);
             Talise_fn_SetStateWord(companion, 0);
         } else {
@@ -440,38 +437,38 @@ void Sector_fn_RestoreCheckpoint(OBJ_tdst_GameObject *sector) {
         int32_t hasPlace = 0;
         Talise_fn_HasSavedState(companion, &hasPlace);
         if (!hasPlace)
-            if (OBJ_tdst_GameObject *spot = AIModel_ResolveRef(S::mo_CompanionPlace(self)))
+            if (OBJ_tdst_GameObject *spot = AIModel_ResolveRef(SlotsSector::mo_CompanionPlace(self)))
                 AI_EvalFunc_OBJMatrixCopy_C(companion, spot);
         AI_EvalFunc_OBJDisable_C(companion, 0);
     }
 }
 
 void Sector_fn_Rearm(OBJ_tdst_GameObject *sector) {
-    S::Procedure scope(sector);
-    g_refs.Refresh();
-    SetFlag(Sector_C_Disabled | Sector_C_Triggered, false);
-    AI_EvalFunc_AITrackChange_C(kActionTrack, g_refs.Function(kEnterActions));
+    SlotsSector::Procedure scope(sector);
+    g_sectorRefs.Refresh();
+    SectorSetFlag(Sector_C_Disabled | Sector_C_Triggered, false);
+    AI_EvalFunc_AITrackChange_C(kActionTrack, g_sectorRefs.Function(kEnterActions));
     AI_EvalFunc_OBJFlagsSetMask_C(sector, 0, kMessagesDone);
 }
 
 void Sector_fni_GetEventNumber(OBJ_tdst_GameObject *sector, int32_t *out) {
-    S::Procedure scope(sector);
-    *out = S::mi_EventNumber(Self());
+    SlotsSector::Procedure scope(sector);
+    *out = SlotsSector::mi_EventNumber(Self());
 }
 
 void Sector_fni_IsActive(OBJ_tdst_GameObject *sector, int32_t *out) {
-    S::Procedure scope(sector);
-    *out = S::mi_Active(Self());
+    SlotsSector::Procedure scope(sector);
+    *out = SlotsSector::mi_Active(Self());
 }
 
 void Sector_fni_GetIOFilter(OBJ_tdst_GameObject *sector, int32_t *out) {
-    S::Procedure scope(sector);
-    const int32_t filter = S::mi_IOFilter(Self());
+    SlotsSector::Procedure scope(sector);
+    const int32_t filter = SlotsSector::mi_IOFilter(Self());
     *out = filter >= 1 && filter <= 3 ? filter : 0;
 }
 
 void Sector_fno_FindObjectInZone(OBJ_tdst_GameObject *sector, uint32_t *out) {
-    S::Procedure scope(sector);
+    SlotsSector::Procedure scope(sector);
     *out = 0;
     // One more than considered, to know when there were more.
     uint32_t found[kMostFound + 1] = {};
@@ -489,7 +486,7 @@ void Sector_fno_FindObjectInZone(OBJ_tdst_GameObject *sector, uint32_t *out) {
 
 namespace {
 
-const AI_tdst_CompiledRow kRows[] = {
+const AI_tdst_CompiledRow kSectorRows[] = {
     {Sector_Manager_C_InitKey, Sector_Manager_Init},
     {Sector_Manager_C_StartKey, Sector_Manager_Start},
     {Sector_Manager_C_MessageTrackKey, AIModel_MessageSinkTrack},
@@ -505,8 +502,8 @@ const AI_tdst_CompiledRow kRows[] = {
     {Sector_C_EndKey, Sector_End},
     {Sector_C_SaveKey, Sector_Save},
 };
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+AI_tdst_CompiledList g_sectorList{kSectorRows, int32_t(std::size(kSectorRows)), nullptr};
 
 } // namespace
 
-void Sector_RegisterTracks() { AI_RegisterCompiledList(&g_list); }
+void Sector_RegisterTracks() { AI_RegisterCompiledList(&g_sectorList); }

@@ -28,10 +28,8 @@
 
 namespace {
 
-using S = SlotsEventObject;
-
-enum { kRegistry, kMessageTrack, kMotionTrack, kStartUp, kResync, kOpenerModel, kDust, kKeys };
-RefCache<kKeys> g_refs({{{'(', AIModel_C_Key_IOListManager},
+enum { kRegistry, kEventObjectMessageTrack, kMotionTrack, kStartUp, kResync, kOpenerModel, kDust, kEventObjectKeys };
+RefCache<kEventObjectKeys> g_eventObjectRefs({{{'(', AIModel_C_Key_IOListManager},
                          {'\'', EventObject_C_MessageKey},
                          {'\'', EventObject_C_MotionKey},
                          {'\'', EventObject_C_StartUpKey},
@@ -42,35 +40,34 @@ RefCache<kKeys> g_refs({{{'(', AIModel_C_Key_IOListManager},
 constexpr int32_t kClosed = 0, kClosing = 1, kClosingMove = 2, kClosedAnswer = 3, kOpeningStart = 4, kOpening = 5,
                   kOpen = 6;
 constexpr int32_t kPressed = 206, kReset = 207, kReleased = 250, kAllAnswered = 251, kAnswer = 252, kCloseNow = 253;
-constexpr int32_t kEvent = 2, kSave = 7, kStart = 110, kStop = 111, kDrive = 213, kDriveFraction = 1;
+constexpr int32_t kEvent = 2, kEventObjectSave = 7, kStart = 110, kStop = 111, kDrive = 213, kDriveFraction = 1;
 constexpr int32_t kIdleFlag = 0x4000, kMoverByte = 64, kMotionTrackIndex = 2;
 const MATH_tdst_Vector kUp{0.0f, 0.0f, 1.0f};
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-OBJ_tdst_GameObject *Me() { return AI_gpst_CurrentGameObject; }
-float Now() { return AI_EvalFunc_TIMEGet_C(); }
-bool IsZero(const MATH_tdst_Vector &v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+OBJ_tdst_GameObject *EventObjectMe() { return AI_gpst_CurrentGameObject; }
+float EventObjectNow() { return AI_EvalFunc_TIMEGet_C(); }
+bool EventObjectIsZero(const MATH_tdst_Vector &v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 
 // A turning object has neither offset.
-bool Turns() { return IsZero(S::mv_WorldOffset(Self())) && IsZero(S::mv_LocalOffset(Self())); }
+bool Turns() { return EventObjectIsZero(SlotsEventObject::mv_WorldOffset(Self())) && EventObjectIsZero(SlotsEventObject::mv_LocalOffset(Self())); }
 
 MATH_tdst_Vector CurrentPose() {
     MATH_tdst_Vector v{};
     if (Turns())
-        AI_EvalFunc_OBJSightGet_C(Me(), &v);
+        AI_EvalFunc_OBJSightGet_C(EventObjectMe(), &v);
     else
-        AI_EvalFunc_OBJPosGet_C(Me(), &v);
+        AI_EvalFunc_OBJPosGet_C(EventObjectMe(), &v);
     return v;
 }
 
 void SetPose(const MATH_tdst_Vector &pose) {
     if (Turns())
-        AI_EvalFunc_OBJRotationSet_C(Me(), &pose, &kUp);
+        AI_EvalFunc_OBJRotationSet_C(EventObjectMe(), &pose, &kUp);
     else
-        AI_EvalFunc_OBJPosSet_C(Me(), &pose);
+        AI_EvalFunc_OBJPosSet_C(EventObjectMe(), &pose);
 }
 
-void Blend(const MATH_tdst_Vector &from, const MATH_tdst_Vector &to, float t) {
+void EventObjectBlend(const MATH_tdst_Vector &from, const MATH_tdst_Vector &to, float t) {
     MATH_tdst_Vector pose{};
     if (Turns())
         AI_EvalFunc_MATHVecSlerp_C(&from, &to, t, &pose);
@@ -82,9 +79,9 @@ void Blend(const MATH_tdst_Vector &from, const MATH_tdst_Vector &to, float t) {
 // How far the object is from closed towards open, 0..1.
 float Covered() {
     AI_tdst_Instance *self = Self();
-    const MATH_tdst_Vector now = CurrentPose(), &closed = S::mv_ClosedPose(self), &open = S::mv_OpenPose(self);
+    const MATH_tdst_Vector now = CurrentPose(), &closed = SlotsEventObject::mv_ClosedPose(self), &open = SlotsEventObject::mv_OpenPose(self);
     if (Turns()) {
-        const float angle = S::mf_TurnAngle(self);
+        const float angle = SlotsEventObject::mf_TurnAngle(self);
         return angle != 0.0f ? std::clamp(AI_EvalFunc_MATHVecAngleAbs_C(&closed, &now) / std::fabs(angle), 0.0f, 1.0f)
                              : 0.0f;
     }
@@ -95,26 +92,26 @@ float Covered() {
 }
 
 float Phase(float seconds) {
-    return seconds > 0.0f ? std::clamp((Now() - S::mf_PhaseStart(Self())) / seconds, 0.0f, 1.0f) : 1.0f;
+    return seconds > 0.0f ? std::clamp((EventObjectNow() - SlotsEventObject::mf_PhaseStart(Self())) / seconds, 0.0f, 1.0f) : 1.0f;
 }
 
-int32_t Play(int32_t sound, int32_t group) {
-    return sound ? AI_EvalFunc_SNDCall_C(Me(), group, uint32_t(sound)) : -1;
+int32_t EventObjectPlay(int32_t sound, int32_t group) {
+    return sound ? AI_EvalFunc_SNDCall_C(EventObjectMe(), group, uint32_t(sound)) : -1;
 }
 void Silence(int32_t handle) {
     if (handle != -1) SNDITF_SetEventLevel(handle, 0.0f);
 }
-void Collision(int32_t on) { EventObject_fn_SetCollision(Me(), on); }
+void Collision(int32_t on) { EventObject_fn_SetCollision(EventObjectMe(), on); }
 
 // The handles of the six sounds, in the resynchronisation's order.
 int32_t *Handles(AI_tdst_Instance *self, int32_t index) {
     switch (index) {
-    case 0: return &S::h_StartSound(self);
-    case 1: return &S::h_OpeningMoveSound(self);
-    case 2: return &S::h_OpenedSound(self);
-    case 3: return &S::h_CloseSound(self);
-    case 4: return &S::h_ClosingMoveSound(self);
-    default: return &S::h_ClosedSound(self);
+    case 0: return &SlotsEventObject::h_StartSound(self);
+    case 1: return &SlotsEventObject::h_OpeningMoveSound(self);
+    case 2: return &SlotsEventObject::h_OpenedSound(self);
+    case 3: return &SlotsEventObject::h_CloseSound(self);
+    case 4: return &SlotsEventObject::h_ClosingMoveSound(self);
+    default: return &SlotsEventObject::h_ClosedSound(self);
     }
 }
 
@@ -125,7 +122,7 @@ void SilenceAllBut(uint32_t keep) {
 
 void SendToSwitches(int32_t code, bool firstOnly) {
     for (int32_t i = 0; i < 2; ++i)
-        if (OBJ_tdst_GameObject *sw = AIModel_ResolveRef(S::mo_Switches(Self(), i))) {
+        if (OBJ_tdst_GameObject *sw = AIModel_ResolveRef(SlotsEventObject::mo_Switches(Self(), i))) {
             AI_EvalFunc_MSGSendSimple_C(sw, kEvent, code);
             if (firstOnly) return;
         }
@@ -135,22 +132,22 @@ void Press(uint32_t sender) {
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *object = AIModel_ResolveRef(sender);
     bool known = false;
-    for (int32_t i = 0; i < 2; ++i) known = known || (S::mo_Switches(self, i) && AIModel_ResolveRef(S::mo_Switches(self, i)) == object);
+    for (int32_t i = 0; i < 2; ++i) known = known || (SlotsEventObject::mo_Switches(self, i) && AIModel_ResolveRef(SlotsEventObject::mo_Switches(self, i)) == object);
     if (!known && object) {
-        if (!S::mo_Switches(self, 0))
-            S::mo_Switches(self, 0) = sender;
-        else if (!S::mo_Switches(self, 1))
-            S::mo_Switches(self, 1) = sender;
+        if (!SlotsEventObject::mo_Switches(self, 0))
+            SlotsEventObject::mo_Switches(self, 0) = sender;
+        else if (!SlotsEventObject::mo_Switches(self, 1))
+            SlotsEventObject::mo_Switches(self, 1) = sender;
         else
             AIModel_Trace("EventObject : pressed by a third switch, which is not kept");
     }
-    const auto *opener = Mem_WordTo<AI_tdst_Model>(g_refs.Value(kOpenerModel));
-    if (object && opener && AI_EvalFunc_AIModelIs_C(object, opener)) S::mi_OpenedByModel(self) = 1;
-    if (S::mi_MoverState(self) == kClosedAnswer) S::mi_MoverState(self) = kClosed;
-    if (self->apst_TrackFunction[kMotionTrackIndex] == g_refs.Function(kMotionTrack))
-        S::mi_Retrigger(self) = 1;
+    const auto *opener = Mem_WordTo<AI_tdst_Model>(g_eventObjectRefs.Value(kOpenerModel));
+    if (object && opener && AI_EvalFunc_AIModelIs_C(object, opener)) SlotsEventObject::mi_OpenedByModel(self) = 1;
+    if (SlotsEventObject::mi_MoverState(self) == kClosedAnswer) SlotsEventObject::mi_MoverState(self) = kClosed;
+    if (self->apst_TrackFunction[kMotionTrackIndex] == g_eventObjectRefs.Function(kMotionTrack))
+        SlotsEventObject::mi_Retrigger(self) = 1;
     else
-        AI_EvalFunc_AITrackChange_C(kMotionTrackIndex, g_refs.Function(kMotionTrack));
+        AI_EvalFunc_AITrackChange_C(kMotionTrackIndex, g_eventObjectRefs.Function(kMotionTrack));
 }
 
 void Drive(float fraction) {
@@ -161,21 +158,21 @@ void Drive(float fraction) {
     }
     MATH_tdst_Vector target{};
     if (Turns())
-        AI_EvalFunc_MATHVecSlerp_C(&S::mv_ClosedPose(self), &S::mv_OpenPose(self), fraction, &target);
+        AI_EvalFunc_MATHVecSlerp_C(&SlotsEventObject::mv_ClosedPose(self), &SlotsEventObject::mv_OpenPose(self), fraction, &target);
     else
-        AI_EvalFunc_MATHVecBlend_C(&S::mv_ClosedPose(self), &S::mv_OpenPose(self), fraction, &target);
+        AI_EvalFunc_MATHVecBlend_C(&SlotsEventObject::mv_ClosedPose(self), &SlotsEventObject::mv_OpenPose(self), fraction, &target);
     const MATH_tdst_Vector now = CurrentPose();
     if (AIModel_VecEqual(&target, &now)) {
-        Silence(S::h_OpeningMoveSound(self));
-        Silence(S::h_ClosingMoveSound(self));
-    } else if (S::mi_MoverState(self) == kOpen) {
+        Silence(SlotsEventObject::h_OpeningMoveSound(self));
+        Silence(SlotsEventObject::h_ClosingMoveSound(self));
+    } else if (SlotsEventObject::mi_MoverState(self) == kOpen) {
         const bool closing = fraction < Covered();
         if (closing && fraction == 1.0f)
-            S::h_CloseSound(self) = Play(S::mi_CloseSound(self), S::mi_CloseSoundGroup(self));
+            SlotsEventObject::h_CloseSound(self) = EventObjectPlay(SlotsEventObject::mi_CloseSound(self), SlotsEventObject::mi_CloseSoundGroup(self));
         else if (closing && fraction == 0.0f)
-            S::h_ClosedSound(self) = Play(S::mi_ClosedSound(self), S::mi_ClosedSoundGroup(self));
-        else if (fraction != 0.0f && fraction != 1.0f && S::h_OpeningMoveSound(self) == -1 && S::mi_OpenedSound(self))
-            S::h_OpeningMoveSound(self) = Play(S::mi_MoveSound(self), S::mi_MoveSoundGroup(self));
+            SlotsEventObject::h_ClosedSound(self) = EventObjectPlay(SlotsEventObject::mi_ClosedSound(self), SlotsEventObject::mi_ClosedSoundGroup(self));
+        else if (fraction != 0.0f && fraction != 1.0f && SlotsEventObject::h_OpeningMoveSound(self) == -1 && SlotsEventObject::mi_OpenedSound(self))
+            SlotsEventObject::h_OpeningMoveSound(self) = EventObjectPlay(SlotsEventObject::mi_MoveSound(self), SlotsEventObject::mi_MoveSoundGroup(self));
     }
     SetPose(target);
 }
@@ -183,29 +180,29 @@ void Drive(float fraction) {
 } // namespace
 
 int EventObject_GeometryTrack() {
-    OBJ_tdst_GameObject *object = Me();
+    OBJ_tdst_GameObject *object = EventObjectMe();
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    if (!SlotsEventObject::Fits(self)) return AIModel_C_TrackDone;
+    g_eventObjectRefs.Refresh();
     AI_EvalFunc_AIByteSet_C(object, kMoverByte);
     AI_EvalFunc_MSGEnable_C(object);
     AI_EvalFunc_OBJFlagsSetMask_C(object, 1, 0);
     if (!AI_EvalFunc_OBJExtFlagsTest_C(object, 0x1000)) AIModel_Trace("EventObject : the object lacks the extended flag 0x1000");
-    if (S::mi_OwnerKey(self) == IO_C_OwnerKeyNotSet) AIModel_Trace("EventObject : the owner key is not set");
-    S::mi_Disabled(self) = S::mi_Released(self) = S::mi_Retrigger(self) = 0;
+    if (SlotsEventObject::mi_OwnerKey(self) == IO_C_OwnerKeyNotSet) AIModel_Trace("EventObject : the owner key is not set");
+    SlotsEventObject::mi_Disabled(self) = SlotsEventObject::mi_Released(self) = SlotsEventObject::mi_Retrigger(self) = 0;
     MATH_tdst_Vector at{};
     AI_EvalFunc_OBJPosGet_C(object, &at);
-    S::mv_ClosedPose(self) = at;
-    if (!IsZero(S::mv_WorldOffset(self))) {
-        const MATH_tdst_Vector &d = S::mv_WorldOffset(self);
-        S::mv_OpenPose(self) = {at.x + d.x, at.y + d.y, at.z + d.z};
+    SlotsEventObject::mv_ClosedPose(self) = at;
+    if (!EventObjectIsZero(SlotsEventObject::mv_WorldOffset(self))) {
+        const MATH_tdst_Vector &d = SlotsEventObject::mv_WorldOffset(self);
+        SlotsEventObject::mv_OpenPose(self) = {at.x + d.x, at.y + d.y, at.z + d.z};
         if (!AI_EvalFunc_OBJIdentityFlagsTest_C(object, 0x100)) AIModel_Trace("EventObject : a sliding object without collision");
-    } else if (IsZero(S::mv_LocalOffset(self))) {
+    } else if (EventObjectIsZero(SlotsEventObject::mv_LocalOffset(self))) {
         MATH_tdst_Vector sight{}, axis{};
         AI_EvalFunc_OBJSightGet_C(object, &sight);
-        S::mv_ClosedPose(self) = sight;
-        AI_EvalFunc_MATHVecTransform_C(object, &S::mv_TurnAxis(self), &axis);
-        const float a = S::mf_TurnAngle(self);
+        SlotsEventObject::mv_ClosedPose(self) = sight;
+        AI_EvalFunc_MATHVecTransform_C(object, &SlotsEventObject::mv_TurnAxis(self), &axis);
+        const float a = SlotsEventObject::mf_TurnAngle(self);
         MATH_tdst_Vector unit = axis;
         AI_EvalFunc_MATHVecSetNorm_C(&unit, 1.0f);
         // Rodrigues' turn of the sight about the axis.
@@ -213,45 +210,45 @@ int EventObject_GeometryTrack() {
         const float dot = unit.x * sight.x + unit.y * sight.y + unit.z * sight.z;
         const MATH_tdst_Vector cross{unit.y * sight.z - unit.z * sight.y, unit.z * sight.x - unit.x * sight.z,
                                      unit.x * sight.y - unit.y * sight.x};
-        S::mv_OpenPose(self) = {sight.x * c + cross.x * s + unit.x * dot * (1.0f - c),
+        SlotsEventObject::mv_OpenPose(self) = {sight.x * c + cross.x * s + unit.x * dot * (1.0f - c),
                                 sight.y * c + cross.y * s + unit.y * dot * (1.0f - c),
                                 sight.z * c + cross.z * s + unit.z * dot * (1.0f - c)};
         if (!AI_EvalFunc_OBJIdentityFlagsTest_C(object, 0x200)) AIModel_Trace("EventObject : a turning object without its flag");
     } else {
         MATH_tdst_Vector offset{};
-        AI_EvalFunc_MATHVecTransform_C(object, &S::mv_LocalOffset(self), &offset);
-        S::mv_OpenPose(self) = {at.x + offset.x, at.y + offset.y, at.z + offset.z};
+        AI_EvalFunc_MATHVecTransform_C(object, &SlotsEventObject::mv_LocalOffset(self), &offset);
+        SlotsEventObject::mv_OpenPose(self) = {at.x + offset.x, at.y + offset.y, at.z + offset.z};
     }
-    if (S::mi_FootprintKind(self)) {
-        AI_EvalFunc_COLBVMinGet_C(object, &S::mv_RectMin(self));
-        AI_EvalFunc_COLBVMaxGet_C(object, &S::mv_RectMax(self));
+    if (SlotsEventObject::mi_FootprintKind(self)) {
+        AI_EvalFunc_COLBVMinGet_C(object, &SlotsEventObject::mv_RectMin(self));
+        AI_EvalFunc_COLBVMaxGet_C(object, &SlotsEventObject::mv_RectMax(self));
     }
-    AI_EvalFunc_AITrackCurChange_C(g_refs.Function(kStartUp));
+    AI_EvalFunc_AITrackCurChange_C(g_eventObjectRefs.Function(kStartUp));
     return AIModel_C_TrackDone;
 }
 
 int EventObject_StartUpTrack() {
-    OBJ_tdst_GameObject *object = Me();
+    OBJ_tdst_GameObject *object = EventObjectMe();
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    if (!SlotsEventObject::Fits(self)) return AIModel_C_TrackDone;
+    g_eventObjectRefs.Refresh();
     EventObject_fn_LoadFlags(object);
-    AI_EvalFunc_AITrackChange_C(0, g_refs.Function(kMessageTrack));
-    Collision(S::mi_CollisionClosed(self));
-    if (AI_tdst_Function *resync = g_refs.Function(kResync)) {
+    AI_EvalFunc_AITrackChange_C(0, g_eventObjectRefs.Function(kEventObjectMessageTrack));
+    Collision(SlotsEventObject::mi_CollisionClosed(self));
+    if (AI_tdst_Function *resync = g_eventObjectRefs.Function(kResync)) {
         const int result = AI_EvalFunc_AIExecute_C(resync);
         if (result != AIModel_C_TrackDone) return result;
     }
     EventObject_fn_ClearGrid(object);
-    if (!S::mi_Active(self)) {
+    if (!SlotsEventObject::mi_Active(self)) {
         AI_EvalFunc_OBJFlagsSetMask_C(object, kIdleFlag, 0);
         return AIModel_C_TrackDone;
     }
     if (IO_ListsEnabled())
-        IOListManager::fn_SetKeyedValue(g_refs.Object(kRegistry), AIModel_Ref(object), S::mi_EventNumber(self));
-    if (S::mi_StartOpen(self)) {
-        S::mi_MoverState(self) = kOpeningStart;
-        AI_EvalFunc_AITrackChange_C(kMotionTrackIndex, g_refs.Function(kMotionTrack));
+        IOListManager::fn_SetKeyedValue(g_eventObjectRefs.Object(kRegistry), AIModel_Ref(object), SlotsEventObject::mi_EventNumber(self));
+    if (SlotsEventObject::mi_StartOpen(self)) {
+        SlotsEventObject::mi_MoverState(self) = kOpeningStart;
+        AI_EvalFunc_AITrackChange_C(kMotionTrackIndex, g_eventObjectRefs.Function(kMotionTrack));
     } else {
         AI_EvalFunc_OBJFlagsSetMask_C(object, kIdleFlag, 0);
     }
@@ -259,71 +256,71 @@ int EventObject_StartUpTrack() {
 }
 
 int EventObject_MotionTrack() {
-    OBJ_tdst_GameObject *object = Me();
+    OBJ_tdst_GameObject *object = EventObjectMe();
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
-    if (S::mi_Disabled(self)) {
+    if (!SlotsEventObject::Fits(self)) return AIModel_C_TrackDone;
+    g_eventObjectRefs.Refresh();
+    if (SlotsEventObject::mi_Disabled(self)) {
         AI_EvalFunc_AITrackCurClear_C();
         return AIModel_C_TrackDone;
     }
-    int32_t &state = S::mi_MoverState(self);
-    if (S::mi_Retrigger(self) && state != kOpeningStart && state != kOpening) {
+    int32_t &state = SlotsEventObject::mi_MoverState(self);
+    if (SlotsEventObject::mi_Retrigger(self) && state != kOpeningStart && state != kOpening) {
         if (state != kOpen) {
-            S::mf_PhaseStart(self) = Now() - Covered() * S::mf_OpeningTime(self);
+            SlotsEventObject::mf_PhaseStart(self) = EventObjectNow() - Covered() * SlotsEventObject::mf_OpeningTime(self);
             state = kOpening;
         }
-        S::mi_Retrigger(self) = 0;
+        SlotsEventObject::mi_Retrigger(self) = 0;
     }
     switch (state) {
     case kClosed:
-        S::h_StartSound(self) = Play(S::mi_StartSound(self), S::mi_StartSoundGroup(self));
-        Collision(S::mi_CollisionOpening(self));
+        SlotsEventObject::h_StartSound(self) = EventObjectPlay(SlotsEventObject::mi_StartSound(self), SlotsEventObject::mi_StartSoundGroup(self));
+        Collision(SlotsEventObject::mi_CollisionOpening(self));
         state = kOpeningStart;
         break;
     case kOpeningStart:
-        S::mf_PhaseStart(self) = Now();
+        SlotsEventObject::mf_PhaseStart(self) = EventObjectNow();
         EventObject_fn_MarkGrid(object);
-        S::h_OpeningMoveSound(self) = Play(S::mi_MoveSound(self), S::mi_MoveSoundGroup(self));
+        SlotsEventObject::h_OpeningMoveSound(self) = EventObjectPlay(SlotsEventObject::mi_MoveSound(self), SlotsEventObject::mi_MoveSoundGroup(self));
         state = kOpening;
         break;
     case kOpening:
-        Blend(S::mv_ClosedPose(self), S::mv_OpenPose(self), Phase(S::mf_OpeningTime(self)));
-        if (!AI_EvalFunc_TIMEElapsed_C(S::mf_PhaseStart(self), S::mf_OpeningTime(self))) break;
-        S::mf_PhaseStart(self) = Now();
-        S::h_OpenedSound(self) = Play(S::mi_OpenedSound(self), S::mi_OpenedSoundGroup(self));
-        IO_BroadcastEvent(object, S::mi_EventNumber(self));
-        Collision(S::mi_CollisionOpen(self));
+        EventObjectBlend(SlotsEventObject::mv_ClosedPose(self), SlotsEventObject::mv_OpenPose(self), Phase(SlotsEventObject::mf_OpeningTime(self)));
+        if (!AI_EvalFunc_TIMEElapsed_C(SlotsEventObject::mf_PhaseStart(self), SlotsEventObject::mf_OpeningTime(self))) break;
+        SlotsEventObject::mf_PhaseStart(self) = EventObjectNow();
+        SlotsEventObject::h_OpenedSound(self) = EventObjectPlay(SlotsEventObject::mi_OpenedSound(self), SlotsEventObject::mi_OpenedSoundGroup(self));
+        IO_BroadcastEvent(object, SlotsEventObject::mi_EventNumber(self));
+        Collision(SlotsEventObject::mi_CollisionOpen(self));
         state = kOpen;
         break;
     case kOpen:
-        if (S::mi_HoldWhilePressed(self) && !S::mi_Released(self) && !S::mi_OpenedByModel(self)) {
-            S::mf_PhaseStart(self) = Now();
+        if (SlotsEventObject::mi_HoldWhilePressed(self) && !SlotsEventObject::mi_Released(self) && !SlotsEventObject::mi_OpenedByModel(self)) {
+            SlotsEventObject::mf_PhaseStart(self) = EventObjectNow();
             break;
         }
-        if (!AI_EvalFunc_TIMEElapsed_C(S::mf_PhaseStart(self), S::mf_OpenTime(self))) break;
-        if (S::mi_WaitForSwitch(self) || S::mi_OpenedByModel(self)) {
-            if (!S::mi_Answered(self)) SendToSwitches(kAnswer, true);
-            S::mi_Answered(self) = 1;
+        if (!AI_EvalFunc_TIMEElapsed_C(SlotsEventObject::mf_PhaseStart(self), SlotsEventObject::mf_OpenTime(self))) break;
+        if (SlotsEventObject::mi_WaitForSwitch(self) || SlotsEventObject::mi_OpenedByModel(self)) {
+            if (!SlotsEventObject::mi_Answered(self)) SendToSwitches(kAnswer, true);
+            SlotsEventObject::mi_Answered(self) = 1;
             break;
         }
         state = kClosing;
         break;
     case kClosing:
-        S::mi_Answered(self) = 0;
-        S::mf_PhaseStart(self) = Now();
+        SlotsEventObject::mi_Answered(self) = 0;
+        SlotsEventObject::mf_PhaseStart(self) = EventObjectNow();
         EventObject_fn_ClearGrid(object);
-        Collision(S::mi_CollisionClosing(self));
-        S::h_ClosingMoveSound(self) = Play(S::mi_MoveSound(self), S::mi_MoveSoundGroup(self));
-        S::h_CloseSound(self) = Play(S::mi_CloseSound(self), S::mi_CloseSoundGroup(self));
+        Collision(SlotsEventObject::mi_CollisionClosing(self));
+        SlotsEventObject::h_ClosingMoveSound(self) = EventObjectPlay(SlotsEventObject::mi_MoveSound(self), SlotsEventObject::mi_MoveSoundGroup(self));
+        SlotsEventObject::h_CloseSound(self) = EventObjectPlay(SlotsEventObject::mi_CloseSound(self), SlotsEventObject::mi_CloseSoundGroup(self));
         state = kClosingMove;
         break;
     case kClosingMove: {
-        Blend(S::mv_OpenPose(self), S::mv_ClosedPose(self), Phase(S::mf_CloseTime(self)));
-        if (!AI_EvalFunc_TIMEElapsed_C(S::mf_PhaseStart(self), S::mf_CloseTime(self))) break;
-        S::h_ClosedSound(self) = Play(S::mi_ClosedSound(self), S::mi_ClosedSoundGroup(self));
-        if (S::mi_ClosedDust(self))
-            if (OBJ_tdst_GameObject *dust = g_refs.Object(kDust)) {
+        EventObjectBlend(SlotsEventObject::mv_OpenPose(self), SlotsEventObject::mv_ClosedPose(self), Phase(SlotsEventObject::mf_CloseTime(self)));
+        if (!AI_EvalFunc_TIMEElapsed_C(SlotsEventObject::mf_PhaseStart(self), SlotsEventObject::mf_CloseTime(self))) break;
+        SlotsEventObject::h_ClosedSound(self) = EventObjectPlay(SlotsEventObject::mi_ClosedSound(self), SlotsEventObject::mi_ClosedSoundGroup(self));
+        if (SlotsEventObject::mi_ClosedDust(self))
+            if (OBJ_tdst_GameObject *dust = g_eventObjectRefs.Object(kDust)) {
                 MATH_tdst_Vector at{}, sight{};
                 AI_EvalFunc_OBJPosGet_C(object, &at);
                 AI_EvalFunc_OBJSightGet_C(object, &sight);
@@ -336,8 +333,8 @@ int EventObject_MotionTrack() {
     }
     case kClosedAnswer:
         SendToSwitches(kReset, false);
-        Collision(S::mi_CollisionClosed(self));
-        S::mi_Released(self) = S::mi_Retrigger(self) = S::mi_Answered(self) = 0;
+        Collision(SlotsEventObject::mi_CollisionClosed(self));
+        SlotsEventObject::mi_Released(self) = SlotsEventObject::mi_Retrigger(self) = SlotsEventObject::mi_Answered(self) = 0;
         state = kClosed;
         AI_EvalFunc_OBJFlagsSetMask_C(object, kIdleFlag, 0);
         AI_EvalFunc_AITrackCurClear_C();
@@ -348,12 +345,12 @@ int EventObject_MotionTrack() {
 }
 
 int EventObject_MessageTrack() {
-    OBJ_tdst_GameObject *object = Me();
+    OBJ_tdst_GameObject *object = EventObjectMe();
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
-    int32_t &state = S::mi_MoverState(self);
-    const bool hold = S::mi_HoldWhilePressed(self) != 0;
+    if (!SlotsEventObject::Fits(self)) return AIModel_C_TrackDone;
+    g_eventObjectRefs.Refresh();
+    int32_t &state = SlotsEventObject::mi_MoverState(self);
+    const bool hold = SlotsEventObject::mi_HoldWhilePressed(self) != 0;
     while (AI_EvalFunc_MSGCount_C(object) > 0) {
         const AI_tdst_Message message = *AI_EvalFunc_MSGGetLast_C(object);
         if (message.i_Id == kEvent) {
@@ -363,45 +360,45 @@ int EventObject_MessageTrack() {
             case kAllAnswered:
                 if (state == kOpen) state = kClosing;
                 break;
-            case kReleased: S::mi_Released(self) = 1; break;
+            case kReleased: SlotsEventObject::mi_Released(self) = 1; break;
             case kCloseNow: state = kClosedAnswer; break;
             default: break;
             }
-        } else if (message.i_Id == kSave && message.i_Int1 == 1) {
+        } else if (message.i_Id == kEventObjectSave && message.i_Int1 == 1) {
             EventObject_fn_SaveFlags(object);
         } else if (message.i_Id == kStart) {
             if (state == kClosing) {
-                if (hold) S::mi_Released(self) = 0;
-                S::mf_PhaseStart(self) += S::mf_OpenTime(self);
-                Silence(S::h_OpenedSound(self));
-                Silence(S::h_CloseSound(self));
+                if (hold) SlotsEventObject::mi_Released(self) = 0;
+                SlotsEventObject::mf_PhaseStart(self) += SlotsEventObject::mf_OpenTime(self);
+                Silence(SlotsEventObject::h_OpenedSound(self));
+                Silence(SlotsEventObject::h_CloseSound(self));
                 state = kOpen;
             } else if (state == kClosingMove) {
                 if (Turns())
                     AIModel_Trace("EventObject : a turning object does not reverse");
                 else
-                    S::mf_PhaseStart(self) = Now() - Covered() * S::mf_OpeningTime(self);
-                if (hold) S::mi_Released(self) = 0;
+                    SlotsEventObject::mf_PhaseStart(self) = EventObjectNow() - Covered() * SlotsEventObject::mf_OpeningTime(self);
+                if (hold) SlotsEventObject::mi_Released(self) = 0;
                 state = kOpening;
             }
         } else if (message.i_Id == kStop) {
             if (state == kClosed) {
-                S::mi_Disabled(self) = 1;
+                SlotsEventObject::mi_Disabled(self) = 1;
             } else if (state == kOpeningStart) {
-                S::mf_PhaseStart(self) = Now();
-                Silence(S::h_OpeningMoveSound(self));
-                Silence(S::h_OpenedSound(self));
-                if (hold) S::mi_Released(self) = 1;
+                SlotsEventObject::mf_PhaseStart(self) = EventObjectNow();
+                Silence(SlotsEventObject::h_OpeningMoveSound(self));
+                Silence(SlotsEventObject::h_OpenedSound(self));
+                if (hold) SlotsEventObject::mi_Released(self) = 1;
                 state = kClosedAnswer;
             } else if (state == kOpening) {
                 if (Turns())
                     AIModel_Trace("EventObject : a turning object does not reverse");
                 else
-                    S::mf_PhaseStart(self) = Now() - (1.0f - Covered()) * S::mf_CloseTime(self);
-                if (hold) S::mi_Released(self) = 1;
+                    SlotsEventObject::mf_PhaseStart(self) = EventObjectNow() - (1.0f - Covered()) * SlotsEventObject::mf_CloseTime(self);
+                if (hold) SlotsEventObject::mi_Released(self) = 1;
                 state = kClosingMove;
             } else {
-                S::mi_Released(self) = 1;
+                SlotsEventObject::mi_Released(self) = 1;
             }
         } else if (message.i_Id == kDrive && message.i_Int1 == kDriveFraction) {
             Drive(message.f_Float1);
@@ -412,44 +409,44 @@ int EventObject_MessageTrack() {
 
 int EventObject_ResyncTrack() {
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
+    if (!SlotsEventObject::Fits(self)) return AIModel_C_TrackDone;
     // Per state: the handles kept playing (bits in the handle order) and the collision variable.
-    switch (S::mi_MoverState(self)) {
-    case kClosed: SilenceAllBut(0), Collision(S::mi_CollisionClosed(self)); break;
-    case kOpeningStart: SilenceAllBut(1u << 0), Collision(S::mi_CollisionOpening(self)); break;
-    case kOpening: SilenceAllBut(1u << 0 | 1u << 1), Collision(S::mi_CollisionOpening(self)); break;
-    case kOpen: SilenceAllBut(0), Collision(S::mi_CollisionOpen(self)); break;
-    case kClosing: SilenceAllBut(1u << 0 | 1u << 3 | 1u << 4), Collision(S::mi_CollisionClosing(self)); break;
-    case kClosingMove: SilenceAllBut(1u << 0 | 1u << 1 | 1u << 3 | 1u << 4), Collision(S::mi_CollisionClosing(self)); break;
-    case kClosedAnswer: SilenceAllBut(1u << 5), Collision(S::mi_CollisionClosed(self)); break;
+    switch (SlotsEventObject::mi_MoverState(self)) {
+    case kClosed: SilenceAllBut(0), Collision(SlotsEventObject::mi_CollisionClosed(self)); break;
+    case kOpeningStart: SilenceAllBut(1u << 0), Collision(SlotsEventObject::mi_CollisionOpening(self)); break;
+    case kOpening: SilenceAllBut(1u << 0 | 1u << 1), Collision(SlotsEventObject::mi_CollisionOpening(self)); break;
+    case kOpen: SilenceAllBut(0), Collision(SlotsEventObject::mi_CollisionOpen(self)); break;
+    case kClosing: SilenceAllBut(1u << 0 | 1u << 3 | 1u << 4), Collision(SlotsEventObject::mi_CollisionClosing(self)); break;
+    case kClosingMove: SilenceAllBut(1u << 0 | 1u << 1 | 1u << 3 | 1u << 4), Collision(SlotsEventObject::mi_CollisionClosing(self)); break;
+    case kClosedAnswer: SilenceAllBut(1u << 5), Collision(SlotsEventObject::mi_CollisionClosed(self)); break;
     default: break;
     }
     return AIModel_C_TrackDone;
 }
 
 int EventObject_DeactivationTrack() {
-    if (!S::Fits(Self())) return AIModel_C_TrackDone;
-    g_refs.Refresh();
-    EventObject_fn_SaveFlags(Me());
-    if (IO_ListsEnabled()) IOListManager::fn_ClearKeyedValue(g_refs.Object(kRegistry), AIModel_Ref(Me()));
+    if (!SlotsEventObject::Fits(Self())) return AIModel_C_TrackDone;
+    g_eventObjectRefs.Refresh();
+    EventObject_fn_SaveFlags(EventObjectMe());
+    if (IO_ListsEnabled()) IOListManager::fn_ClearKeyedValue(g_eventObjectRefs.Object(kRegistry), AIModel_Ref(EventObjectMe()));
     return AIModel_C_TrackDone;
 }
 
 int EventObject_SaveRow() {
-    if (S::Fits(Self())) EventObject_fn_SaveFlags(Me());
+    if (SlotsEventObject::Fits(Self())) EventObject_fn_SaveFlags(EventObjectMe());
     return AIModel_C_TrackDone;
 }
 
 namespace {
 
-const AI_tdst_CompiledRow kRows[] = {
+const AI_tdst_CompiledRow kEventObjectRows[] = {
     {EventObject_C_MessageKey, EventObject_MessageTrack},   {EventObject_C_MotionKey, EventObject_MotionTrack},
     {EventObject_C_GeometryKey, EventObject_GeometryTrack}, {EventObject_C_StartUpKey, EventObject_StartUpTrack},
     {EventObject_C_ResyncKey, EventObject_ResyncTrack},     {EventObject_C_DeactivationKey, EventObject_DeactivationTrack},
     {EventObject_C_SaveRowKey, EventObject_SaveRow},
 };
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+AI_tdst_CompiledList g_eventObjectList{kEventObjectRows, int32_t(std::size(kEventObjectRows)), nullptr};
 
 } // namespace
 
-void EventObject_RegisterTracks() { AI_RegisterCompiledList(&g_list); }
+void EventObject_RegisterTracks() { AI_RegisterCompiledList(&g_eventObjectList); }

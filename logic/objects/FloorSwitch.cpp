@@ -26,8 +26,6 @@
 
 namespace {
 
-using S = SlotsFloorSwitch;
-
 enum { kRegistry, kHero, kMessageTrack, kPlateTrack, kSound, kNoResetModel, kKeys };
 RefCache<kKeys> g_refs({{{'(', AIModel_C_Key_IOListManager},
                          {'(', AIModel_C_Key_Hero},
@@ -36,17 +34,16 @@ RefCache<kKeys> g_refs({{{'(', AIModel_C_Key_IOListManager},
                          {'/', 0xf0040007},
                          {'*', 0x080013dc}}});
 
-constexpr const char *kKeyNotSet = "The owner key is not set for this object [IO_TrapezeTrigger]";
+constexpr const char *kFloorSwitchKeyNotSet = "The owner key is not set for this object [IO_TrapezeTrigger]";
 constexpr int32_t kTargets = 5, kMostOccupants = 32, kPlateByte = 64, kSoundGroup = 2;
 constexpr float kHeroNear = 25.0f, kCompanionNear = 5.0f, kBelow = 1.2f;
 constexpr float kDrop = 0.15f, kZoneHeight = 0.14695f;
 constexpr int32_t kPressed = 206, kReleased = 250, kReset = 207, kAllAnswered = 251, kAnswer = 252;
-constexpr int32_t kEnable = 104, kStart = 110, kStop = 111, kSave = 7, kAllCollision = 255;
+constexpr int32_t kEnable = 104, kStart = 110, kStop = 111, kSave = 7, kFloorSwitchAllCollision = 255;
 constexpr int32_t kFieldMax = 15;
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-OBJ_tdst_GameObject *Me() { return AI_gpst_CurrentGameObject; }
-float Now() { return AI_EvalFunc_TIMEGet_C(); }
+OBJ_tdst_GameObject *FloorSwitchMe() { return AI_gpst_CurrentGameObject; }
+float FloorSwitchNow() { return AI_EvalFunc_TIMEGet_C(); }
 
 MATH_tdst_Vector Pos(OBJ_tdst_GameObject *o) {
     MATH_tdst_Vector v{};
@@ -56,79 +53,79 @@ MATH_tdst_Vector Pos(OBJ_tdst_GameObject *o) {
 
 // The plate's own axes applied to the local vector (0, 0, z).
 MATH_tdst_Vector Lifted(float z) {
-    const MATH_tdst_Matrix *m = OBJ_pst_GetAbsoluteMatrix(Me());
-    const MATH_tdst_Vector at = Pos(Me());
+    const MATH_tdst_Matrix *m = OBJ_pst_GetAbsoluteMatrix(FloorSwitchMe());
+    const MATH_tdst_Vector at = Pos(FloorSwitchMe());
     return {at.x + m->Kx * z, at.y + m->Ky * z, at.z + m->Kz * z};
 }
 
 // The zone point in the plate's frame, so the zone stays where it was put.
 void KeepZone() {
-    const MATH_tdst_Matrix *m = OBJ_pst_GetAbsoluteMatrix(Me());
-    const MATH_tdst_Vector at = Pos(Me()), &world = S::mv_ZonePoint(Self());
+    const MATH_tdst_Matrix *m = OBJ_pst_GetAbsoluteMatrix(FloorSwitchMe());
+    const MATH_tdst_Vector at = Pos(FloorSwitchMe()), &world = SlotsFloorSwitch::mv_ZonePoint(Self());
     const MATH_tdst_Vector d{world.x - at.x, world.y - at.y, world.z - at.z};
     const MATH_tdst_Vector local{m->Ix * d.x + m->Iy * d.y + m->Iz * d.z, m->Jx * d.x + m->Jy * d.y + m->Jz * d.z,
                                  m->Kx * d.x + m->Ky * d.y + m->Kz * d.z};
-    AI_EvalFunc_COLZoneCenterSet_C(Me(), 2, &local);
+    AI_EvalFunc_COLZoneCenterSet_C(FloorSwitchMe(), 2, &local);
 }
 
 // The code to every target, each after the delay it is given.
-template <typename Delay> void Send(int32_t code, Delay delay) {
+template <typename Delay> void FloorSwitchSend(int32_t code, Delay delay) {
     for (int32_t i = 0; i < kTargets; ++i)
-        if (OBJ_tdst_GameObject *target = AIModel_ResolveRef(S::mo_Targets(Self(), i)))
-            IO_SendEvent(target, Me(), code, delay(i), S::mo_Presser(Self()));
+        if (OBJ_tdst_GameObject *target = AIModel_ResolveRef(SlotsFloorSwitch::mo_Targets(Self(), i)))
+            IO_SendEvent(target, FloorSwitchMe(), code, delay(i), SlotsFloorSwitch::mo_Presser(Self()));
 }
 float AtOnce(int32_t) { return 0.0f; }
 
 void Save() {
     AI_tdst_Instance *self = Self();
-    const int32_t word = std::clamp(S::mi_AnswerCount(self), 0, kFieldMax) +
-                         16 * std::clamp(S::mi_Occupants(self), 0, kFieldMax) + 256 * (S::mi_ResetRequested(self) != 0) +
-                         512 * (S::mi_Disabled(self) != 0);
-    IO_SaveState(S::mi_OwnerKey(self), kKeyNotSet, word);
+    const int32_t word = std::clamp(SlotsFloorSwitch::mi_AnswerCount(self), 0, kFieldMax) +
+                         16 * std::clamp(SlotsFloorSwitch::mi_Occupants(self), 0, kFieldMax) + 256 * (SlotsFloorSwitch::mi_ResetRequested(self) != 0) +
+                         512 * (SlotsFloorSwitch::mi_Disabled(self) != 0);
+    IO_SaveState(SlotsFloorSwitch::mi_OwnerKey(self), kFloorSwitchKeyNotSet, word);
 }
 
 void Load() {
     AI_tdst_Instance *self = Self();
-    const IO_tdst_SavedState saved = IO_RestoreState(S::mi_OwnerKey(self), kKeyNotSet);
+    const IO_tdst_SavedState saved = IO_RestoreState(SlotsFloorSwitch::mi_OwnerKey(self), kFloorSwitchKeyNotSet);
     if (!saved.b_Integer) return;
     if (saved.i_Integer & ~0x3FF) {
         AIModel_Trace("FloorSwitch : the saved state is not a floor switch's, the plate starts afresh");
         return;
     }
-    S::mi_AnswerCount(self) = saved.i_Integer & 15;
-    S::mi_Occupants(self) = (saved.i_Integer >> 4) & 15;
-    S::mi_ResetRequested(self) = (saved.i_Integer >> 8) & 1;
-    S::mi_Disabled(self) = (saved.i_Integer >> 9) & 1;
-    if (S::mi_Occupants(self) > 0) {
-        S::mi_Active(self) = 1;
-        AI_EvalFunc_OBJPosSet_C(Me(), &S::mv_DownPosition(self));
-        S::mf_StateTime(self) = Now();
-        S::mi_PlateState(self) = 3;
+    SlotsFloorSwitch::mi_AnswerCount(self) = saved.i_Integer & 15;
+    SlotsFloorSwitch::mi_Occupants(self) = (saved.i_Integer >> 4) & 15;
+    SlotsFloorSwitch::mi_ResetRequested(self) = (saved.i_Integer >> 8) & 1;
+    SlotsFloorSwitch::mi_Disabled(self) = (saved.i_Integer >> 9) & 1;
+    if (SlotsFloorSwitch::mi_Occupants(self) > 0) {
+        SlotsFloorSwitch::mi_Active(self) = 1;
+        AI_EvalFunc_OBJPosSet_C(FloorSwitchMe(), &SlotsFloorSwitch::mv_DownPosition(self));
+        SlotsFloorSwitch::mf_StateTime(self) = FloorSwitchNow();
+        SlotsFloorSwitch::mi_PlateState(self) = 3;
     }
 }
 
 // Counts the objects on the plate when an actor is close; the first found presses it.
 OBJ_tdst_GameObject *TestOccupants() {
     AI_tdst_Instance *self = Self();
-    OBJ_tdst_GameObject *plate = Me(), *hero = AIModel_ResolveRef(1), *companion = AIModel_ResolveRef(2);
+    OBJ_tdst_GameObject *plate = FloorSwitchMe(), *hero = AIModel_ResolveRef(1), *companion = AIModel_ResolveRef(2);
     const bool close = (hero && AI_EvalFunc_OBJDistSquared_C(hero, plate) < kHeroNear) ||
                        (companion && AI_EvalFunc_OBJDistSquared_C(companion, plate) < kCompanionNear) ||
-                       S::mi_Occupants(self) > 0;
+                       SlotsFloorSwitch::mi_Occupants(self) > 0;
     if (!close) {
-        AI_EvalFunc_COLInstanceFlags_C(plate, 1, kAllCollision & ~1);
+        AI_EvalFunc_COLInstanceFlags_C(plate, 1, kFloorSwitchAllCollision & ~1);
         return nullptr;
     }
     if (!AI_EvalFunc_AIEveryOtherFrame_C(plate)) return nullptr;
-    AI_EvalFunc_COLInstanceFlags_C(plate, kAllCollision, 0);
+    AI_EvalFunc_COLInstanceFlags_C(plate, kFloorSwitchAllCollision, 0);
     AIModel_LocalArray list(kMostOccupants);
     if (!list.Elements()) return nullptr;
     const int32_t count = AI_EvalFunc_COLBVOverlapList_C(plate, list.Elements(), kMostOccupants, 2, 2, 129, 0, 1);
-    S::mi_Occupants(self) = count;
+    SlotsFloorSwitch::mi_Occupants(self) = count;
     OBJ_tdst_GameObject *first = count > 0 ? AIModel_ResolveRef(list.Elements()[0]) : nullptr;
     if (first && first == g_refs.Object(kHero)) {
         int32_t counts = 1;
         Vantor_fn_bCountsOnPlate(first, &counts);
-        if (Pos(first).z <= Pos(plate).z - kBelow || !counts) S::mi_Occupants(self) = 0;
+        if (Pos(first).z <= Pos(plate).z - kBelow || !counts) SlotsFloorSwitch::mi_Occupants(self) = 0;
     }
     return first;
 }
@@ -136,111 +133,111 @@ OBJ_tdst_GameObject *TestOccupants() {
 // Moves the plate from one end to the other over the travel time; true once there.
 bool Travel(const MATH_tdst_Vector &from, const MATH_tdst_Vector &to) {
     AI_tdst_Instance *self = Self();
-    const float travel = S::mf_TravelTime(self);
-    const float t = travel > 0.0f ? std::clamp((Now() - S::mf_StateTime(self)) / travel, 0.0f, 1.0f) : 1.0f;
+    const float travel = SlotsFloorSwitch::mf_TravelTime(self);
+    const float t = travel > 0.0f ? std::clamp((FloorSwitchNow() - SlotsFloorSwitch::mf_StateTime(self)) / travel, 0.0f, 1.0f) : 1.0f;
     MATH_tdst_Vector at{};
     AI_EvalFunc_MATHVecBlend_C(&from, &to, t, &at);
-    AI_EvalFunc_OBJPosSet_C(Me(), &at);
-    if (!AI_EvalFunc_TIMEElapsed_C(S::mf_StateTime(self), travel)) return false;
-    S::mf_StateTime(self) = Now();
+    AI_EvalFunc_OBJPosSet_C(FloorSwitchMe(), &at);
+    if (!AI_EvalFunc_TIMEElapsed_C(SlotsFloorSwitch::mf_StateTime(self), travel)) return false;
+    SlotsFloorSwitch::mf_StateTime(self) = FloorSwitchNow();
     return true;
 }
 
 } // namespace
 
 void FloorSwitch_fn_SaveState(OBJ_tdst_GameObject *plate) {
-    S::Procedure scope(plate);
+    SlotsFloorSwitch::Procedure scope(plate);
     Save();
 }
 
 void FloorSwitch_fn_LoadState(OBJ_tdst_GameObject *plate) {
-    S::Procedure scope(plate);
+    SlotsFloorSwitch::Procedure scope(plate);
     Load();
 }
 
 int FloorSwitch_InitTrack() {
-    OBJ_tdst_GameObject *plate = Me();
+    OBJ_tdst_GameObject *plate = FloorSwitchMe();
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
+    if (!SlotsFloorSwitch::Fits(self)) return AIModel_C_TrackDone;
     g_refs.Refresh();
     AI_EvalFunc_AIByteSet_C(plate, kPlateByte);
     AI_EvalFunc_MSGEnable_C(plate);
-    S::mi_Disabled(self) = S::mi_ResetRequested(self) = 0;
-    S::mv_UpPosition(self) = Pos(plate);
-    S::mv_DownPosition(self) = Lifted(-kDrop);
-    S::mv_ZonePoint(self) = Lifted(kZoneHeight);
+    SlotsFloorSwitch::mi_Disabled(self) = SlotsFloorSwitch::mi_ResetRequested(self) = 0;
+    SlotsFloorSwitch::mv_UpPosition(self) = Pos(plate);
+    SlotsFloorSwitch::mv_DownPosition(self) = Lifted(-kDrop);
+    SlotsFloorSwitch::mv_ZonePoint(self) = Lifted(kZoneHeight);
     KeepZone();
     const MATH_tdst_Vector size{1.5f, 1.5f, 2.0f * kZoneHeight};
     AI_EvalFunc_COLZoneSizeSet_C(plate, 2, &size);
     if (!AI_EvalFunc_OBJExtFlagsTest_C(plate, 0x1000) || !AI_EvalFunc_OBJExtFlagsTest_C(plate, 0x100))
         AIModel_Trace("FloorSwitch : the object lacks the extended flags 0x1000 and 0x100");
-    if (S::mi_OwnerKey(self) == IO_C_OwnerKeyNotSet) AIModel_Trace(kKeyNotSet);
+    if (SlotsFloorSwitch::mi_OwnerKey(self) == IO_C_OwnerKeyNotSet) AIModel_Trace(kFloorSwitchKeyNotSet);
     Load();
     AI_EvalFunc_AITrackChange_C(0, g_refs.Function(kMessageTrack));
-    if (!S::mi_Active(self)) return AI_EvalFunc_AITrackCurClear_C(), AIModel_C_TrackDone;
+    if (!SlotsFloorSwitch::mi_Active(self)) return AI_EvalFunc_AITrackCurClear_C(), AIModel_C_TrackDone;
     if (IO_ListsEnabled())
-        IOListManager::fn_SetKeyedValue(g_refs.Object(kRegistry), AIModel_Ref(plate), S::mi_PressEventNumber(self));
+        IOListManager::fn_SetKeyedValue(g_refs.Object(kRegistry), AIModel_Ref(plate), SlotsFloorSwitch::mi_PressEventNumber(self));
     AI_EvalFunc_AITrackCurChange_C(g_refs.Function(kPlateTrack));
     return AIModel_C_TrackDone;
 }
 
 int FloorSwitch_PlateTrack() {
-    OBJ_tdst_GameObject *plate = Me();
+    OBJ_tdst_GameObject *plate = FloorSwitchMe();
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
+    if (!SlotsFloorSwitch::Fits(self)) return AIModel_C_TrackDone;
     g_refs.Refresh();
-    if (S::mi_Disabled(self)) {
+    if (SlotsFloorSwitch::mi_Disabled(self)) {
         AI_EvalFunc_AITrackCurClear_C();
         return AIModel_C_TrackDone;
     }
-    int32_t &state = S::mi_PlateState(self);
+    int32_t &state = SlotsFloorSwitch::mi_PlateState(self);
     if (state != 0) KeepZone();
     OBJ_tdst_GameObject *first = TestOccupants();
-    if (state == 0 && S::mi_Occupants(self) > 0) {
-        S::mo_Presser(self) = AIModel_Ref(first);
-        if (S::mi_FollowSupport(self)) {
-            S::mv_UpPosition(self) = Pos(plate);
-            S::mv_DownPosition(self) = {Pos(plate).x, Pos(plate).y, Pos(plate).z - kZoneHeight};
+    if (state == 0 && SlotsFloorSwitch::mi_Occupants(self) > 0) {
+        SlotsFloorSwitch::mo_Presser(self) = AIModel_Ref(first);
+        if (SlotsFloorSwitch::mi_FollowSupport(self)) {
+            SlotsFloorSwitch::mv_UpPosition(self) = Pos(plate);
+            SlotsFloorSwitch::mv_DownPosition(self) = {Pos(plate).x, Pos(plate).y, Pos(plate).z - kZoneHeight};
         }
         state = 1;
     }
     switch (state) {
     case 1:
-        S::mf_StateTime(self) = Now();
+        SlotsFloorSwitch::mf_StateTime(self) = FloorSwitchNow();
         AI_EvalFunc_SNDCall_C(plate, kSoundGroup, g_refs.Value(kSound));
-        S::mi_AnswerCount(self) = 0;
-        for (int32_t i = 0; i < kTargets; ++i) S::mi_AnswerCount(self) += AIModel_ResolveRef(S::mo_Targets(self, i)) != nullptr;
-        Send(kPressed, [](int32_t i) { return S::mf_PressDelays(Self(), i); });
-        IO_BroadcastEvent(plate, S::mi_PressEventNumber(self));
+        SlotsFloorSwitch::mi_AnswerCount(self) = 0;
+        for (int32_t i = 0; i < kTargets; ++i) SlotsFloorSwitch::mi_AnswerCount(self) += AIModel_ResolveRef(SlotsFloorSwitch::mo_Targets(self, i)) != nullptr;
+        FloorSwitchSend(kPressed, [](int32_t i) { return SlotsFloorSwitch::mf_PressDelays(Self(), i); });
+        IO_BroadcastEvent(plate, SlotsFloorSwitch::mi_PressEventNumber(self));
         state = 2;
         break;
     case 2:
-        if (Travel(S::mv_UpPosition(self), S::mv_DownPosition(self))) state = 3;
+        if (Travel(SlotsFloorSwitch::mv_UpPosition(self), SlotsFloorSwitch::mv_DownPosition(self))) state = 3;
         break;
     case 3:
-        if (S::mi_Occupants(self) > 0) break;
-        Send(kReleased, AtOnce);
+        if (SlotsFloorSwitch::mi_Occupants(self) > 0) break;
+        FloorSwitchSend(kReleased, AtOnce);
         state = 4;
         break;
     case 4: {
-        if (!S::mi_ResetRequested(self)) break;
-        IO_BroadcastEvent(plate, S::mi_ReleaseEventNumber(self));
-        S::mf_StateTime(self) = Now();
+        if (!SlotsFloorSwitch::mi_ResetRequested(self)) break;
+        IO_BroadcastEvent(plate, SlotsFloorSwitch::mi_ReleaseEventNumber(self));
+        SlotsFloorSwitch::mf_StateTime(self) = FloorSwitchNow();
         const auto *noReset = Mem_WordTo<AI_tdst_Model>(g_refs.Value(kNoResetModel));
         for (int32_t i = 0; i < kTargets; ++i) {
-            OBJ_tdst_GameObject *target = AIModel_ResolveRef(S::mo_Targets(self, i));
+            OBJ_tdst_GameObject *target = AIModel_ResolveRef(SlotsFloorSwitch::mo_Targets(self, i));
             if (!target || (noReset && AI_EvalFunc_AIModelIs_C(target, noReset))) continue;
-            IO_SendEvent(target, plate, kReset, S::mf_ReleaseDelays(self, i), S::mo_Presser(self));
+            IO_SendEvent(target, plate, kReset, SlotsFloorSwitch::mf_ReleaseDelays(self, i), SlotsFloorSwitch::mo_Presser(self));
         }
         AI_EvalFunc_SNDCall_C(plate, kSoundGroup, g_refs.Value(kSound));
         state = 5;
         break;
     }
     case 5:
-        if (Travel(S::mv_DownPosition(self), S::mv_UpPosition(self))) state = 6;
+        if (Travel(SlotsFloorSwitch::mv_DownPosition(self), SlotsFloorSwitch::mv_UpPosition(self))) state = 6;
         break;
     case 6:
-        S::mi_ResetRequested(self) = 0;
+        SlotsFloorSwitch::mi_ResetRequested(self) = 0;
         state = 0;
         break;
     default: break;
@@ -249,23 +246,23 @@ int FloorSwitch_PlateTrack() {
 }
 
 int FloorSwitch_MessageTrack() {
-    OBJ_tdst_GameObject *plate = Me();
+    OBJ_tdst_GameObject *plate = FloorSwitchMe();
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
+    if (!SlotsFloorSwitch::Fits(self)) return AIModel_C_TrackDone;
     g_refs.Refresh();
     while (AI_EvalFunc_MSGCount_C(plate) > 0) {
         const AI_tdst_Message message = *AI_EvalFunc_MSGGetLast_C(plate);
         if (message.i_Id == kSave && message.i_Int1 == 1) {
             Save();
         } else if (message.i_Id == kEnable || message.i_Id == kStart) {
-            S::mi_Disabled(self) = 0;
+            SlotsFloorSwitch::mi_Disabled(self) = 0;
             AI_EvalFunc_AITrackChange_C(2, g_refs.Function(kPlateTrack));
         } else if (message.i_Id == kStop) {
-            S::mi_Disabled(self) = 1;
+            SlotsFloorSwitch::mi_Disabled(self) = 1;
         } else if (message.i_Id == kReset) {
-            S::mi_ResetRequested(self) = 1;
+            SlotsFloorSwitch::mi_ResetRequested(self) = 1;
         } else if (message.i_Id == kAnswer) {
-            if (S::mi_AnswerCount(self)-- == 1) Send(kAllAnswered, AtOnce);
+            if (SlotsFloorSwitch::mi_AnswerCount(self)-- == 1) FloorSwitchSend(kAllAnswered, AtOnce);
         }
     }
     return AIModel_C_TrackDone;
@@ -273,15 +270,15 @@ int FloorSwitch_MessageTrack() {
 
 int FloorSwitch_DeactivationTrack() {
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
+    if (!SlotsFloorSwitch::Fits(self)) return AIModel_C_TrackDone;
     g_refs.Refresh();
     Save();
-    if (IO_ListsEnabled()) IOListManager::fn_ClearKeyedValue(g_refs.Object(kRegistry), AIModel_Ref(Me()));
+    if (IO_ListsEnabled()) IOListManager::fn_ClearKeyedValue(g_refs.Object(kRegistry), AIModel_Ref(FloorSwitchMe()));
     return AIModel_C_TrackDone;
 }
 
 int FloorSwitch_SaveRow() {
-    if (S::Fits(Self())) Save();
+    if (SlotsFloorSwitch::Fits(Self())) Save();
     return AIModel_C_TrackDone;
 }
 

@@ -17,8 +17,6 @@
 #include "logic/shared/WellKnown.h"
 
 namespace {
-
-using S = SlotsGlobal;
 using GS = SlotsGlobalState;
 
 constexpr uint32_t kCombatManager = 0x08002717;
@@ -29,7 +27,7 @@ constexpr float kInputResetHold = 0.4f;
 constexpr float kHeroTimerFar = 500000000.0f;
 
 enum { kKeyCombat, kKeyHero, kKeyMain };
-RefCache<3, 1> g_refs({{{'(', kCombatManager},
+RefCache<3, 1> g_globalMainRefs({{{'(', kCombatManager},
                         {'(', AIModel_C_Key_Hero},
                         {'\'', Global_C_MainTrackKey}}},
                       {{{kKeyHero, VantorLayout::mf_DebugTimer}}});
@@ -52,13 +50,13 @@ void DebugChords(AI_tdst_Instance *self, int32_t pad, float now) {
         if (!AI_EvalFunc_INOButtonPressed_C(pad, Global_C_ChordButtons[c])) continue;
         if (bits[c] == 0x10) {
             int32_t state = 0;
-            CombatManager_fn_GetState(g_refs.Object(kKeyCombat), &state);
+            CombatManager_fn_GetState(g_globalMainRefs.Object(kKeyCombat), &state);
             if (!state) continue;
-            S::mi_DebugFlags(self) ^= 0x10;
-            if (float *timer = g_refs.Var<float>(0)) *timer = S::mi_DebugFlags(self) & 0x10 ? now + kHeroTimerFar : now - 10.0f;
+            SlotsGlobal::mi_DebugFlags(self) ^= 0x10;
+            if (float *timer = g_globalMainRefs.Var<float>(0)) *timer = SlotsGlobal::mi_DebugFlags(self) & 0x10 ? now + kHeroTimerFar : now - 10.0f;
             continue;
         }
-        S::mi_DebugFlags(self) ^= bits[c];
+        SlotsGlobal::mi_DebugFlags(self) ^= bits[c];
     }
 }
 
@@ -66,32 +64,32 @@ void DebugChords(AI_tdst_Instance *self, int32_t pad, float now) {
 // negated), at game time now.
 void StepSticks(AI_tdst_Instance *self, int32_t pad, const MATH_tdst_Vector &stick1, const MATH_tdst_Vector &stick2,
                 float now) {
-    S::mv_Stick1Prev(self, pad) = S::mv_Stick1(self, pad);
-    S::mf_Stick1NormPrev(self, pad) = S::mf_Stick1Norm(self, pad);
+    SlotsGlobal::mv_Stick1Prev(self, pad) = SlotsGlobal::mv_Stick1(self, pad);
+    SlotsGlobal::mf_Stick1NormPrev(self, pad) = SlotsGlobal::mf_Stick1Norm(self, pad);
     MATH_tdst_Vector v{-stick1.x, -stick1.y, -stick1.z};
     float length = Vec3_Length(&v);
     if (length > 1.0f) {
         v = {v.x / length, v.y / length, v.z / length};
         length = 1.0f;
     }
-    S::mv_Stick1(self, pad) = v;
-    S::mf_Stick1Norm(self, pad) = length;
-    const MATH_tdst_Vector &settled = S::mv_Stick1Settled(self, pad);
+    SlotsGlobal::mv_Stick1(self, pad) = v;
+    SlotsGlobal::mf_Stick1Norm(self, pad) = length;
+    const MATH_tdst_Vector &settled = SlotsGlobal::mv_Stick1Settled(self, pad);
     const MATH_tdst_Vector d{v.x - settled.x, v.y - settled.y, v.z - settled.z};
-    if (S::mi_Stick1Moving(self, pad) == 0 && Vec3_Length(&d) > kStickEpsilon) {
-        S::mi_Stick1Moving(self, pad) = 1;
-        S::mf_Stick1MoveStart(self, pad) = now;
-    } else if (S::mi_Stick1Moving(self, pad) == 1 && now - S::mf_Stick1MoveStart(self, pad) >= kSettleTime) {
-        S::mi_Stick1Moving(self, pad) = 0;
-        S::mv_Stick1SettledPrev(self, pad) = S::mv_Stick1Settled(self, pad);
-        S::mf_Stick1SettledNormPrev(self, pad) = S::mf_Stick1SettledNorm(self, pad);
-        S::mv_Stick1Settled(self, pad) = v;
-        S::mf_Stick1SettledNorm(self, pad) = length;
+    if (SlotsGlobal::mi_Stick1Moving(self, pad) == 0 && Vec3_Length(&d) > kStickEpsilon) {
+        SlotsGlobal::mi_Stick1Moving(self, pad) = 1;
+        SlotsGlobal::mf_Stick1MoveStart(self, pad) = now;
+    } else if (SlotsGlobal::mi_Stick1Moving(self, pad) == 1 && now - SlotsGlobal::mf_Stick1MoveStart(self, pad) >= kSettleTime) {
+        SlotsGlobal::mi_Stick1Moving(self, pad) = 0;
+        SlotsGlobal::mv_Stick1SettledPrev(self, pad) = SlotsGlobal::mv_Stick1Settled(self, pad);
+        SlotsGlobal::mf_Stick1SettledNormPrev(self, pad) = SlotsGlobal::mf_Stick1SettledNorm(self, pad);
+        SlotsGlobal::mv_Stick1Settled(self, pad) = v;
+        SlotsGlobal::mf_Stick1SettledNorm(self, pad) = length;
     }
-    S::mv_Stick2Prev(self, pad) = S::mv_Stick2(self, pad);
-    S::mf_Stick2NormPrev(self, pad) = S::mf_Stick2Norm(self, pad);
-    S::mv_Stick2(self, pad) = {-stick2.x, -stick2.y, -stick2.z};
-    S::mf_Stick2Norm(self, pad) = Vec3_Length(&stick2);
+    SlotsGlobal::mv_Stick2Prev(self, pad) = SlotsGlobal::mv_Stick2(self, pad);
+    SlotsGlobal::mf_Stick2NormPrev(self, pad) = SlotsGlobal::mf_Stick2Norm(self, pad);
+    SlotsGlobal::mv_Stick2(self, pad) = {-stick2.x, -stick2.y, -stick2.z};
+    SlotsGlobal::mf_Stick2Norm(self, pad) = Vec3_Length(&stick2);
 }
 
 } // namespace
@@ -99,37 +97,37 @@ void StepSticks(AI_tdst_Instance *self, int32_t pad, const MATH_tdst_Vector &sti
 int Global_StartTrack() {
     OBJ_tdst_GameObject *global = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    if (!SlotsGlobal::Fits(self)) return AIModel_C_TrackDone;
+    g_globalMainRefs.Refresh();
     AI_EvalFunc_AIByteSet_C(global, 1);
     Global::Global_fn_ResetInputData(global);
     for (int32_t i = 0; i < 6; ++i) {
         for (int32_t row = 0; row < 2; ++row) {
-            S::mo_FootStepGenerator(self, i, row) = Generator(kFootstep[row][i]);
-            S::mo_LandingGenerator(self, i, row) = Generator(kLanding[row][i]);
+            SlotsGlobal::mo_FootStepGenerator(self, i, row) = Generator(kFootstep[row][i]);
+            SlotsGlobal::mo_LandingGenerator(self, i, row) = Generator(kLanding[row][i]);
         }
-        S::mo_SplashGenerator(self, i) = Generator(kSplash[i]);
+        SlotsGlobal::mo_SplashGenerator(self, i) = Generator(kSplash[i]);
     }
-    for (int32_t i = 0; i < 7; ++i) S::mo_WeaponHitGenerator(self, i) = Generator(kWeaponHit[i]);
+    for (int32_t i = 0; i < 7; ++i) SlotsGlobal::mo_WeaponHitGenerator(self, i) = Generator(kWeaponHit[i]);
     AI_EvalFunc_INOSettingSet_C(1);
-    if (AI_tdst_Function *main = g_refs.Function(kKeyMain)) self->apst_TrackFunction[AI_gi_CurrentTrackIndex] = main;
+    if (AI_tdst_Function *main = g_globalMainRefs.Function(kKeyMain)) self->apst_TrackFunction[AI_gi_CurrentTrackIndex] = main;
     return AIModel_C_TrackDone;
 }
 
 int Global_MainTrack() {
     OBJ_tdst_GameObject *global = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    if (!SlotsGlobal::Fits(self)) return AIModel_C_TrackDone;
+    g_globalMainRefs.Refresh();
     AI_tdst_Instance *state = LevelFlow_State();
-    if (S::mi_DebugTrace(self)) AIModel_Trace("Global->MainTrack : frame start");
+    if (SlotsGlobal::mi_DebugTrace(self)) AIModel_Trace("Global->MainTrack : frame start");
     Global::fn_StepStepState(global);
     Global::fn_StepControlsLock(global);
     Global::fn_StepFactoryCommitCountdown(global);
     Global::fn_StepKeyMapClearCountdown(global);
 
-    S::mi_FrameRequest(self) = 0;
-    if (S::mi_InputWait(self)) {
+    SlotsGlobal::mi_FrameRequest(self) = 0;
+    if (SlotsGlobal::mi_InputWait(self)) {
         bool active = false;
         for (int32_t b = 0; b < Global::C_Max_Buttons && !active; ++b)
             active = AI_EvalFunc_INOButtonPressed_C(0, b) || AI_EvalFunc_INOButtonReleased_C(0, b) ||
@@ -137,7 +135,7 @@ int Global_MainTrack() {
         if (active)
             AI_EvalFunc_INOFlush_C(-1);
         else
-            S::mi_InputWait(self) = 0;
+            SlotsGlobal::mi_InputWait(self) = 0;
     }
 
     while (AI_EvalFunc_MSGCount_C(global) > 0) {
@@ -160,24 +158,24 @@ int Global_MainTrack() {
         AI_EvalFunc_INOStick2Get_C(pad, &stick2);
         StepSticks(self, pad, stick1, stick2, now);
         for (int32_t b = 0; b < Global::C_Max_Buttons; ++b) {
-            if (AI_EvalFunc_INOButtonPressed_C(pad, b)) S::mf_ButtonPressTime(self, b, pad) = now;
-            if (AI_EvalFunc_INOButtonReleased_C(pad, b)) S::mf_ButtonReleaseTime(self, b, pad) = now;
+            if (AI_EvalFunc_INOButtonPressed_C(pad, b)) SlotsGlobal::mf_ButtonPressTime(self, b, pad) = now;
+            if (AI_EvalFunc_INOButtonReleased_C(pad, b)) SlotsGlobal::mf_ButtonReleaseTime(self, b, pad) = now;
         }
         if (state && GS::mi_DebugSwitch(state)) DebugChords(self, pad, now);
     }
 
-    if (S::mi_EndKind(self) != 0) LevelFlow_StepLevelEnd(global);
-    if (S::mf_InputResetTime(self) != 0.0f) {
+    if (SlotsGlobal::mi_EndKind(self) != 0) LevelFlow_StepLevelEnd(global);
+    if (SlotsGlobal::mf_InputResetTime(self) != 0.0f) {
         Global::Global_fn_ResetInputData(global);
-        if (AI_EvalFunc_TIMEElapsed_C(S::mf_InputResetTime(self), kInputResetHold)) S::mf_InputResetTime(self) = 0.0f;
+        if (AI_EvalFunc_TIMEElapsed_C(SlotsGlobal::mf_InputResetTime(self), kInputResetHold)) SlotsGlobal::mf_InputResetTime(self) = 0.0f;
     }
-    if (S::mi_DebugTrace(self)) AIModel_Trace("Global->MainTrack : frame end");
+    if (SlotsGlobal::mi_DebugTrace(self)) AIModel_Trace("Global->MainTrack : frame end");
     return AIModel_C_TrackDone;
 }
 
 namespace {
 
-const AI_tdst_CompiledRow kRows[] = {
+const AI_tdst_CompiledRow kGlobalMainRows[] = {
     {Global_C_StartTrackKey, Global_StartTrack},
     {Global_C_MainTrackKey, Global_MainTrack},
     {LevelFlow_C_DeathTrackKey, Global_DeathTrack},
@@ -192,8 +190,8 @@ const AI_tdst_CompiledRow kRows[] = {
     {LevelFlow_C_WindowTrackKey, Global_WindowEffectTrack},
     {LevelFlow_C_PostResetTrackKey, Global_PostEffectsResetTrack},
 };
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+AI_tdst_CompiledList g_globalMainList{kGlobalMainRows, int32_t(std::size(kGlobalMainRows)), nullptr};
 
 } // namespace
 
-void Global_RegisterTracks() { AI_RegisterCompiledList(&g_list); }
+void Global_RegisterTracks() { AI_RegisterCompiledList(&g_globalMainList); }

@@ -31,8 +31,8 @@ namespace {
 
 using S = SlotsIO_Box;
 
-enum { kRegistry, kHero, kMain, kPush, kSliding, kLanding, kDelayedFall, kInit, kScript, kDeactivation, kKeys };
-RefCache<kKeys> g_refs({{{'(', AIModel_C_Key_IOListManager},
+enum { kBoxRegistry, kBoxHero, kMain, kPush, kSliding, kBoxLanding, kDelayedFall, kInit, kScript, kDeactivation, kBoxKeys };
+RefCache<kBoxKeys> g_boxRefs({{{'(', AIModel_C_Key_IOListManager},
                          {'(', AIModel_C_Key_Hero},
                          {'\'', IO_Box_C_MainKey},
                          {'\'', IO_Box_C_PushKey},
@@ -43,24 +43,23 @@ RefCache<kKeys> g_refs({{{'(', AIModel_C_Key_IOListManager},
                          {'\'', IO_Box_C_ScriptKey},
                          {'\'', IO_Box_C_DeactivationKey}}});
 
-constexpr const char *kKeyNotSet = "IO Box: Object has no mk_owner to use to save it's data";
+constexpr const char *kBoxKeyNotSet = "IO Box: Object has no mk_owner to use to save it's data";
 constexpr const char *kBadLength = "Bad event object length. It does not match the one entered in "
                                    "mf_EventObject_Length_A or mf_EventObject_Length_B.";
-constexpr int32_t kBoxType = 1, kPushTrack = 2, kFaces = 6, kTargets = 2, kRemovalCallback = 6;
-constexpr int32_t kSave = 7, kRelease = 103, kScriptRow = 105, kFall = 106, kRestart = 107, kEnd = 109, kStop = 111,
-                  kReset = 213, kPressed = 206, kDetached = 202, kSmallHit = 20, kHurt = 1;
+constexpr int32_t kBoxType = 1, kPushTrack = 2, kFaces = 6, kBoxTargets = 2, kRemovalCallback = 6;
+constexpr int32_t kBoxSave = 7, kRelease = 103, kScriptRow = 105, kFall = 106, kRestart = 107, kEnd = 109, kBoxStop = 111,
+                  kBoxReset = 213, kBoxPressed = 206, kDetached = 202, kSmallHit = 20, kHurt = 1;
 constexpr int32_t kSlidingFlags = 19, kAllFlags = -1, kGround = 64, kFrontHit = 128, kHitSurface = 512;
 constexpr float kStep = 0.3f, kSpeed = 2.0f, kSettle = 2.0f, kAxisCos = 0.707f, kReportCos = 0.7071f;
-constexpr float kSmallActor = 1.0f, kMoved = 0.01f, kGridStep = 0.95f, kSquareHalf = 0.75f, kNear = 0.01f;
+constexpr float kSmallActor = 1.0f, kMoved = 0.01f, kBoxGridStep = 0.95f, kSquareHalf = 0.75f, kNear = 0.01f;
 constexpr uint32_t kIdentityMessages = 0x8000, kLandingSound = 0xf0060047;
 constexpr int32_t kLandingSoundGroup = 2;
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-OBJ_tdst_GameObject *Me() { return AI_gpst_CurrentGameObject; }
-int32_t &State() { return S::mi_BoxState(Self()); }
+OBJ_tdst_GameObject *BoxMe() { return AI_gpst_CurrentGameObject; }
+int32_t &BoxState() { return S::mi_BoxState(Self()); }
 bool Physics() { return S::mi_PhysicsBox(Self()) != 0; }
 
-MATH_tdst_Vector Position(OBJ_tdst_GameObject *object) {
+MATH_tdst_Vector BoxPosition(OBJ_tdst_GameObject *object) {
     MATH_tdst_Vector p{};
     AI_EvalFunc_OBJPosGet_C(object, &p);
     return p;
@@ -68,21 +67,21 @@ MATH_tdst_Vector Position(OBJ_tdst_GameObject *object) {
 
 // The faces' axes: U, V and W.
 void Axes(MATH_tdst_Vector *u, MATH_tdst_Vector *v, MATH_tdst_Vector *w) {
-    AI_EvalFunc_OBJAxisGetC_C(Me(), u);
-    AI_EvalFunc_OBJAxisGetB_C(Me(), v);
-    AI_EvalFunc_OBJAxisGetA_C(Me(), w);
+    AI_EvalFunc_OBJAxisGetC_C(BoxMe(), u);
+    AI_EvalFunc_OBJAxisGetB_C(BoxMe(), v);
+    AI_EvalFunc_OBJAxisGetA_C(BoxMe(), w);
 }
 
-float Dot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float BoxDot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 // The first entry of the face pair (0 U, 2 V, 4 W) the direction lies along:
 // W first, then U, else V.
 int32_t FacePair(const MATH_tdst_Vector &direction, float *along) {
     MATH_tdst_Vector u, v, w;
     Axes(&u, &v, &w);
-    if (std::fabs(*along = Dot(direction, w)) >= kAxisCos) return 4;
-    if (std::fabs(*along = Dot(direction, u)) >= kAxisCos) return 0;
-    *along = Dot(direction, v);
+    if (std::fabs(*along = BoxDot(direction, w)) >= kAxisCos) return 4;
+    if (std::fabs(*along = BoxDot(direction, u)) >= kAxisCos) return 0;
+    *along = BoxDot(direction, v);
     return 2;
 }
 
@@ -90,37 +89,37 @@ void ClearBlocked() {
     for (int32_t i = 0; i < kFaces; ++i) S::mo_Blocked(Self(), i) = 0;
 }
 
-void SendEvent() {
-    for (int32_t i = 0; i < kTargets; ++i)
+void BoxSendEvent() {
+    for (int32_t i = 0; i < kBoxTargets; ++i)
         if (OBJ_tdst_GameObject *target = AIModel_ResolveRef(S::mo_EventTargets(Self(), i)))
-            AI_EvalFunc_MSGSendSimple_C(target, 2, kPressed);
-    IO_BroadcastEvent(Me(), S::mi_EventNumber(Self()));
+            AI_EvalFunc_MSGSendSimple_C(target, 2, kBoxPressed);
+    IO_BroadcastEvent(BoxMe(), S::mi_EventNumber(Self()));
 }
 
 // Dynamics bit 31 and every collision-element flag on while the box moves;
 // off (flags 19) once it rests.
 void Moving() {
-    AI_EvalFunc_DYNHighFlagSet_C(Me());
-    AI_EvalFunc_COLInstanceFlags_C(Me(), kAllFlags, 0);
+    AI_EvalFunc_DYNHighFlagSet_C(BoxMe());
+    AI_EvalFunc_COLInstanceFlags_C(BoxMe(), kAllFlags, 0);
 }
 void Resting() {
-    AI_EvalFunc_DYNHighFlagClear_C(Me());
-    AI_EvalFunc_COLInstanceFlags_C(Me(), 0, kSlidingFlags);
+    AI_EvalFunc_DYNHighFlagClear_C(BoxMe());
+    AI_EvalFunc_COLInstanceFlags_C(BoxMe(), 0, kSlidingFlags);
 }
 
 float Dt() { return AI_EvalFunc_TIMEGetDt_C(); }
 bool Unstable() {
     const float dt = Dt();
-    return Physics() && dt > 0.0f && AI_EvalFunc_DYNBodyUnstable_C(Me(), 0.08f / dt, 1.7f / dt);
+    return Physics() && dt > 0.0f && AI_EvalFunc_DYNBodyUnstable_C(BoxMe(), 0.08f / dt, 1.7f / dt);
 }
 
 // The box starts sliding: its event, no push, the slide factor 1.
 void StartSliding() {
-    SendEvent();
+    BoxSendEvent();
     S::mi_Pushed(Self()) = 0;
     S::mf_PushSettle(Self()) = 0.0f;
-    State() = IO_Box_C_Sliding;
-    AI_EvalFunc_DYNSubParamSet_C(Me(), 1.0f);
+    BoxState() = IO_Box_C_Sliding;
+    AI_EvalFunc_DYNSubParamSet_C(BoxMe(), 1.0f);
 }
 
 bool StepPush() {
@@ -140,17 +139,17 @@ bool StepPush() {
     }
     S::mf_PushTravelled(self) = after;
     // Set through the position so that a box on a father keeps the move.
-    const MATH_tdst_Vector &d = S::mv_PushDirection(self), p = Position(Me());
+    const MATH_tdst_Vector &d = S::mv_PushDirection(self), p = BoxPosition(BoxMe());
     const float step = after - before;
     const MATH_tdst_Vector moved{p.x + d.x * step, p.y + d.y * step, p.z + d.z * step};
-    AI_EvalFunc_OBJPosSet_C(Me(), &moved);
+    AI_EvalFunc_OBJPosSet_C(BoxMe(), &moved);
     return false;
 }
 
 void UpdateBlocked() {
     AI_tdst_Instance *self = Self();
-    OBJ_tdst_GameObject *box = Me();
-    const MATH_tdst_Vector p = Position(box), &last = S::mv_LastPosition(self);
+    OBJ_tdst_GameObject *box = BoxMe();
+    const MATH_tdst_Vector p = BoxPosition(box), &last = S::mv_LastPosition(self);
     MATH_tdst_Vector m{p.x - last.x, p.y - last.y, 0.0f};
     const float length = std::sqrt(m.x * m.x + m.y * m.y);
     if (length > kMoved) {
@@ -182,24 +181,24 @@ void UpdateBlocked() {
 }
 
 void FillGridRect(const MATH_tdst_Vector &min, const MATH_tdst_Vector &max, int32_t value) {
-    const float z = Position(Me()).z;
-    for (float x = min.x; x < max.x; x += kGridStep)
-        for (float y = min.y; y < max.y; y += kGridStep) {
+    const float z = BoxPosition(BoxMe()).z;
+    for (float x = min.x; x < max.x; x += kBoxGridStep)
+        for (float y = min.y; y < max.y; y += kBoxGridStep) {
             const MATH_tdst_Vector point{x, y, z};
             if (AI_EvalFunc_GRIDPosIsOnGrid_C(&point) && AI_EvalFunc_GRIDCellGet_C(&point) != value)
                 AI_EvalFunc_GRIDCellSet_C(&point, value);
         }
 }
 
-bool IsZero(const MATH_tdst_Vector &v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+bool BoxIsZero(const MATH_tdst_Vector &v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 
 void UpdateGridFootprint() {
     AI_tdst_Instance *self = Self();
-    OBJ_tdst_GameObject *box = Me();
+    OBJ_tdst_GameObject *box = BoxMe();
     if (!S::mi_GridMarking(self) || AI_EvalFunc_GRIDCountGet_C() <= 0) return;
-    const MATH_tdst_Vector p = Position(box);
+    const MATH_tdst_Vector p = BoxPosition(box);
     MATH_tdst_Vector &min = S::mv_GridMin(self), &max = S::mv_GridMax(self);
-    const bool placed = !IsZero(min) && !IsZero(max);
+    const bool placed = !BoxIsZero(min) && !BoxIsZero(max);
     if (AIModel_VecEqual(&p, &S::mv_GridPosition(self))) {
         if (AI_EvalFunc_AIEvery11Frames_C(box) && S::mi_GridValue(self) && placed)
             FillGridRect(min, max, S::mi_GridValue(self));
@@ -220,71 +219,71 @@ void UpdateGridFootprint() {
     AI_EvalFunc_GRIDRectAdd_C(&min, &max, S::mi_GridValue(self));
 }
 
-void Save() {
-    MATH_tdst_Vector p = Position(Me());
-    if (Physics()) AI_EvalFunc_DYNUprightPositionGet_C(Me(), &p);
-    IO_SaveState(S::mk_owner(Self()), kKeyNotSet, 0, &p);
+void BoxSave() {
+    MATH_tdst_Vector p = BoxPosition(BoxMe());
+    if (Physics()) AI_EvalFunc_DYNUprightPositionGet_C(BoxMe(), &p);
+    IO_SaveState(S::mk_owner(Self()), kBoxKeyNotSet, 0, &p);
 }
 
-void Load() {
-    const IO_tdst_SavedState saved = IO_RestoreState(S::mk_owner(Self()), kKeyNotSet);
+void BoxLoad() {
+    const IO_tdst_SavedState saved = IO_RestoreState(S::mk_owner(Self()), kBoxKeyNotSet);
     if (!saved.b_Position) return;
     const MATH_tdst_Vector &p = saved.st_Position;
     if (!(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))) {
         AIModel_Trace("IO Box: the saved position is not a position, the box stays where it starts");
         return;
     }
-    AI_EvalFunc_OBJPosSet_C(Me(), &p);
-    AI_EvalFunc_COLZoneOffsetSet_C(Me(), &p);
+    AI_EvalFunc_OBJPosSet_C(BoxMe(), &p);
+    AI_EvalFunc_COLZoneOffsetSet_C(BoxMe(), &p);
 }
 
 void Release() {
-    if (State() != IO_Box_C_AtRest) return;
+    if (BoxState() != IO_Box_C_AtRest) return;
     if (Unstable()) {
         StartSliding();
-        AI_EvalFunc_AITrackChange_C(kPushTrack, g_refs.Function(kSliding));
+        AI_EvalFunc_AITrackChange_C(kPushTrack, g_boxRefs.Function(kSliding));
         return;
     }
     AI_EvalFunc_AITrackClear_C(kPushTrack);
-    IO_Box_StopEffects(Me());
+    IO_Box_StopEffects(BoxMe());
     if (!Physics()) {
         Resting();
         return;
     }
     MATH_tdst_Vector speed{};
-    AI_EvalFunc_DYNExtVecGet_C(Me(), &speed);
-    if (!IsZero(speed)) return;
+    AI_EvalFunc_DYNExtVecGet_C(BoxMe(), &speed);
+    if (!BoxIsZero(speed)) return;
     Resting();
     ClearBlocked();
 }
 
-bool Grounded() { return AI_EvalFunc_COLReportExists_C(Me(), kGround) != 0; }
+bool BoxGrounded() { return AI_EvalFunc_COLReportExists_C(BoxMe(), kGround) != 0; }
 
 bool BodyStill() {
     MATH_tdst_Vector speed{}, body{};
-    AI_EvalFunc_DYNSpeedGet_C(Me(), &speed);
-    AI_EvalFunc_DYNExtVecGet_C(Me(), &body);
-    return IsZero(speed) && IsZero(body);
+    AI_EvalFunc_DYNSpeedGet_C(BoxMe(), &speed);
+    AI_EvalFunc_DYNExtVecGet_C(BoxMe(), &body);
+    return BoxIsZero(speed) && BoxIsZero(body);
 }
 
-bool Registered() { return IO_ListsEnabled() && g_refs.Object(kRegistry); }
+bool Registered() { return IO_ListsEnabled() && g_boxRefs.Object(kBoxRegistry); }
 
 void Unregister() {
     if (!Registered()) return;
-    IOListManager::fn_UnregisterObject(g_refs.Object(kRegistry), kBoxType, AIModel_Ref(Me()));
+    IOListManager::fn_UnregisterObject(g_boxRefs.Object(kBoxRegistry), kBoxType, AIModel_Ref(BoxMe()));
 }
 
 } // namespace
 
 void IO_Box_fn_StopPush(OBJ_tdst_GameObject *box, float *out) {
     S::Procedure scope(box);
-    g_refs.Refresh();
+    g_boxRefs.Refresh();
     AI_tdst_Instance *self = Self();
-    State() = IO_Box_C_AtRest;
+    BoxState() = IO_Box_C_AtRest;
     S::mi_Pushed(self) = 0;
-    AI_EvalFunc_AITrackChange_C(kPushTrack, g_refs.Function(kPush));
+    AI_EvalFunc_AITrackChange_C(kPushTrack, g_boxRefs.Function(kPush));
     float line = 0.0f;
-    IOListManager::IOList_fn_GetLineLength(g_refs.Object(kRegistry), &line);
+    IOListManager::IOList_fn_GetLineLength(g_boxRefs.Object(kBoxRegistry), &line);
     if (AI_EvalFunc_MATHFloatNear_C(S::mf_EventObject_Length_A(self), line, kNear))
         S::mf_HeldLength(self) = S::mf_EventObject_Length_A(self);
     else if (AI_EvalFunc_MATHFloatNear_C(S::mf_EventObject_Length_B(self), line, kNear))
@@ -309,9 +308,9 @@ void IO_Box_fn_bCanMove(OBJ_tdst_GameObject *box, int32_t *out, const MATH_tdst_
 
 void IO_Box_fn_StartPush(OBJ_tdst_GameObject *box, const MATH_tdst_Vector *direction) {
     S::Procedure scope(box);
-    g_refs.Refresh();
+    g_boxRefs.Refresh();
     AI_tdst_Instance *self = Self();
-    if (State() != IO_Box_C_AtRest) return;
+    if (BoxState() != IO_Box_C_AtRest) return;
     S::mi_Pushed(self) = 1;
     S::mf_PushTravelled(self) = 0.0f;
     S::mf_PushDistance(self) = kStep;
@@ -319,12 +318,12 @@ void IO_Box_fn_StartPush(OBJ_tdst_GameObject *box, const MATH_tdst_Vector *direc
     AI_EvalFunc_MATHVecSetNorm_C(&d, 1.0f);
     S::mv_PushDirection(self) = d;
     S::mf_PushSettle(self) = 0.0f;
-    AI_EvalFunc_AITrackChange_C(kPushTrack, g_refs.Function(kPush));
+    AI_EvalFunc_AITrackChange_C(kPushTrack, g_boxRefs.Function(kPush));
 }
 
 void IO_Box_fn_bIsGrabbable(OBJ_tdst_GameObject *box, int32_t *out) {
     S::Procedure scope(box);
-    *out = Physics() && State() != IO_Box_C_AtRest ? 0 : 1;
+    *out = Physics() && BoxState() != IO_Box_C_AtRest ? 0 : 1;
 }
 
 void IO_Box_fn_GetPushStartSound(OBJ_tdst_GameObject *box, int32_t *out) {
@@ -344,7 +343,7 @@ void IO_Box_fn_GetReleaseSound(OBJ_tdst_GameObject *box, int32_t *out) {
 
 void IO_Box_fn_Release(OBJ_tdst_GameObject *box) {
     S::Procedure scope(box);
-    g_refs.Refresh();
+    g_boxRefs.Refresh();
     Release();
 }
 
@@ -360,7 +359,7 @@ void IO_Box_fn_ClearBlocked(OBJ_tdst_GameObject *box) {
 
 void IO_Box_fn_SendEvent(OBJ_tdst_GameObject *box) {
     S::Procedure scope(box);
-    SendEvent();
+    BoxSendEvent();
 }
 
 void IO_Box_fn_StepPush(OBJ_tdst_GameObject *box, int32_t *out) {
@@ -381,22 +380,22 @@ void IO_Box_fn_FillGridRect(OBJ_tdst_GameObject *box, const MATH_tdst_Vector *mi
 
 void IO_Box_fn_SaveState(OBJ_tdst_GameObject *box) {
     S::Procedure scope(box);
-    Save();
+    BoxSave();
 }
 
 void IO_Box_fn_LoadState(OBJ_tdst_GameObject *box) {
     S::Procedure scope(box);
-    Load();
+    BoxLoad();
 }
 
 int IO_Box_InitTrack() {
-    OBJ_tdst_GameObject *box = Me();
+    OBJ_tdst_GameObject *box = BoxMe();
     AI_tdst_Instance *self = Self();
     if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    g_boxRefs.Refresh();
     AI_EvalFunc_MSGEnable_C(box);
     AI_EvalFunc_DYNHighFlagClear_C(box);
-    State() = IO_Box_C_AtRest;
+    BoxState() = IO_Box_C_AtRest;
     ClearBlocked();
     if (Physics()) {
         AI_EvalFunc_DYNFlagsSetMask_C(box, 0x30004, 0);
@@ -412,10 +411,10 @@ int IO_Box_InitTrack() {
     AI_EvalFunc_COLInstanceFlags_C(box, 0, kSlidingFlags);
     AI_EvalFunc_OBJFlagsSetMask_C(box, 0x80, 0);
     IO_Box_MakeEffectCopy(box);
-    Load();
+    BoxLoad();
     AI_EvalFunc_OBJControlFlagsSetMask_C(box, 0x4000, 0);
     AI_EvalFunc_COLBVMaxGet_C(box, &S::mv_BVMax(self));
-    S::mv_StartPosition(self) = Position(box);
+    S::mv_StartPosition(self) = BoxPosition(box);
     S::mv_LastPosition(self) = S::mv_StartPosition(self);
     AI_EvalFunc_OBJSightGet_C(box, &S::mv_StartSight(self));
     AI_EvalFunc_COLZoneTagSet_C(box, 2, 64);
@@ -423,34 +422,34 @@ int IO_Box_InitTrack() {
     if (S::mf_EventObject_Length_A(self) < 1.0f || S::mf_EventObject_Length_B(self) < 1.0f)
         AIModel_Trace("IO Box: a side length is below 1");
     if (Registered()) {
-        IOListManager::fn_RegisterObject(g_refs.Object(kRegistry), kBoxType, AIModel_Ref(box));
-        IOListManager::fn_SetKeyedValue(g_refs.Object(kRegistry), AIModel_Ref(box), S::mi_EventNumber(self));
+        IOListManager::fn_RegisterObject(g_boxRefs.Object(kBoxRegistry), kBoxType, AIModel_Ref(box));
+        IOListManager::fn_SetKeyedValue(g_boxRefs.Object(kBoxRegistry), AIModel_Ref(box), S::mi_EventNumber(self));
     }
-    AI_EvalFunc_AIKeyedEntryAdd_C(box, box, kRemovalCallback, g_refs.Function(kDeactivation));
+    AI_EvalFunc_AIKeyedEntryAdd_C(box, box, kRemovalCallback, g_boxRefs.Function(kDeactivation));
     S::mv_GridMin(self) = S::mv_GridMax(self) = S::mv_GridPosition(self) = MATH_tdst_Vector{};
-    AI_EvalFunc_AITrackChange_C(0, g_refs.Function(kMain));
+    AI_EvalFunc_AITrackChange_C(0, g_boxRefs.Function(kMain));
     return AIModel_C_TrackDone;
 }
 
 int IO_Box_MainTrack() {
-    OBJ_tdst_GameObject *box = Me();
+    OBJ_tdst_GameObject *box = BoxMe();
     AI_tdst_Instance *self = Self();
     if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    g_boxRefs.Refresh();
     UpdateGridFootprint();
     while (AI_EvalFunc_MSGCount_C(box) > 0) {
         const AI_tdst_Message message = *AI_EvalFunc_MSGGetLast_C(box);
         switch (message.i_Id) {
-        case kSave:
-            if (message.i_Int1 == 1) Save();
+        case kBoxSave:
+            if (message.i_Int1 == 1) BoxSave();
             break;
         case kRelease: Release(); break;
-        case kScriptRow: AI_EvalFunc_AITrackChange_C(kPushTrack, g_refs.Function(kScript)); break;
-        case kRestart: AI_EvalFunc_AITrackChange_C(kPushTrack, g_refs.Function(kInit)); break;
-        case kReset:
-            State() = IO_Box_C_AtRest;
+        case kScriptRow: AI_EvalFunc_AITrackChange_C(kPushTrack, g_boxRefs.Function(kScript)); break;
+        case kRestart: AI_EvalFunc_AITrackChange_C(kPushTrack, g_boxRefs.Function(kInit)); break;
+        case kBoxReset:
+            BoxState() = IO_Box_C_AtRest;
             S::mi_Pushed(self) = 0;
-            AI_EvalFunc_AITrackChange_C(kPushTrack, g_refs.Function(kPush));
+            AI_EvalFunc_AITrackChange_C(kPushTrack, g_boxRefs.Function(kPush));
             break;
         case kFall: {
             if (!Physics()) break;
@@ -458,25 +457,25 @@ int IO_Box_MainTrack() {
             AI_EvalFunc_DYNExtVecSet_C(box, &zero);
             AI_EvalFunc_DYNSpeedSet_C(box, &zero);
             AI_EvalFunc_DYNBodySnapUpright_C(box);
-            State() = IO_Box_C_Falling;
+            BoxState() = IO_Box_C_Falling;
             ClearBlocked();
             if (S::mf_FallDelay(self) > 0.0f) {
                 Resting();
                 S::mf_FallRequestTime(self) = AI_EvalFunc_TIMEGet_C();
-                AI_EvalFunc_AITrackChange_C(kPushTrack, g_refs.Function(kDelayedFall));
+                AI_EvalFunc_AITrackChange_C(kPushTrack, g_boxRefs.Function(kDelayedFall));
             } else {
                 Moving();
-                AI_EvalFunc_AITrackChange_C(kPushTrack, g_refs.Function(kLanding));
+                AI_EvalFunc_AITrackChange_C(kPushTrack, g_boxRefs.Function(kBoxLanding));
             }
             break;
         }
         case kEnd:
-        case kStop:
+        case kBoxStop:
             Unregister();
             AI_EvalFunc_OBJIdentityFlagsSetMask_C(box, 0, kIdentityMessages);
             AI_EvalFunc_AITrackClear_C(kPushTrack);
             AI_EvalFunc_AITrackClear_C(0);
-            Save();
+            BoxSave();
             return AIModel_C_TrackDone;
         default: break;
         }
@@ -485,32 +484,32 @@ int IO_Box_MainTrack() {
 }
 
 int IO_Box_PushTrack() {
-    OBJ_tdst_GameObject *box = Me();
+    OBJ_tdst_GameObject *box = BoxMe();
     AI_tdst_Instance *self = Self();
     if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    g_boxRefs.Refresh();
     Moving();
     const bool finished = StepPush();
     UpdateBlocked();
     IO_Box_fn_UpdateDust(box);
-    S::mv_LastPosition(self) = Position(box);
+    S::mv_LastPosition(self) = BoxPosition(box);
     OBJ_tdst_GameObject *father = AI_EvalFunc_OBJFatherGet_C(box);
     if (Unstable()) {
         if (father) IO_Box_StopEffects(box);
         ClearBlocked();
         StartSliding();
-        Vantor_fn_ResetLinkedObject(g_refs.Object(kHero));
-        AI_EvalFunc_AITrackCurChange_C(g_refs.Function(kSliding));
+        Vantor_fn_ResetLinkedObject(g_boxRefs.Object(kBoxHero));
+        AI_EvalFunc_AITrackCurChange_C(g_boxRefs.Function(kSliding));
         return AIModel_C_TrackDone;
     }
     if (finished && !father) {
         Resting();
-        State() = IO_Box_C_AtRest;
+        BoxState() = IO_Box_C_AtRest;
         AI_EvalFunc_AITrackCurClear_C();
         return AIModel_C_TrackDone;
     }
     if (!father) return AIModel_C_TrackDone;
-    const MATH_tdst_Vector p = Position(box), &start = S::mv_StartPosition(self);
+    const MATH_tdst_Vector p = BoxPosition(box), &start = S::mv_StartPosition(self);
     const MATH_tdst_Vector fromStart{p.x - start.x, p.y - start.y, p.z - start.z};
     if (S::mi_DetachOnMove(self) && Vec3_Length(&fromStart) >= S::mf_DetachDistance(self)) {
         AI_tdst_Message message{};
@@ -520,15 +519,15 @@ int IO_Box_PushTrack() {
         AI_EvalFunc_MSGSend_C(father, &message);
         AI_EvalFunc_OBJHierarchyDetach_C(box);
         ClearBlocked();
-        SendEvent();
+        BoxSendEvent();
         AI_EvalFunc_AITrackCurClear_C();
     }
     if (OBJ_tdst_GameObject *watched = AIModel_ResolveRef(S::mo_ProximityObject(self))) {
-        const MATH_tdst_Vector w = Position(watched);
+        const MATH_tdst_Vector w = BoxPosition(watched);
         const MATH_tdst_Vector gap{w.x - p.x, w.y - p.y, w.z - p.z};
         const float d = Vec3_Length(&gap), limit = S::mf_ProximityDistance(self);
         if (S::mi_ProximityFar(self) ? d > limit : d < limit) {
-            SendEvent();
+            BoxSendEvent();
             S::mo_ProximityObject(self) = 0;
         }
     }
@@ -536,29 +535,29 @@ int IO_Box_PushTrack() {
 }
 
 int IO_Box_SlidingTrack() {
-    OBJ_tdst_GameObject *box = Me();
+    OBJ_tdst_GameObject *box = BoxMe();
     AI_tdst_Instance *self = Self();
     if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    g_boxRefs.Refresh();
     Moving();
-    if (State() == IO_Box_C_Sliding) {
-        if (!Grounded()) {
+    if (BoxState() == IO_Box_C_Sliding) {
+        if (!BoxGrounded()) {
             AI_EvalFunc_DYNSubParamSet_C(box, 0.0f);
-            State() = IO_Box_C_Falling;
+            BoxState() = IO_Box_C_Falling;
         } else if (BodyStill() && !Unstable()) {
-            State() = IO_Box_C_AtRest;
+            BoxState() = IO_Box_C_AtRest;
             AI_EvalFunc_AITrackCurClear_C();
         }
-    } else if (State() == IO_Box_C_Falling) {
+    } else if (BoxState() == IO_Box_C_Falling) {
         OBJ_tdst_GameObject *under = AI_EvalFunc_COLReportOtherGet_C(box, kGround);
         if (!under) return AIModel_C_TrackDone;
         if (Unstable()) {
-            State() = IO_Box_C_Sliding;
+            BoxState() = IO_Box_C_Sliding;
         } else if (AI_EvalFunc_OBJFlagsTest_C(under, 2)) {
             IO_Box_RepulseActors(box);
         } else {
             AI_EvalFunc_DYNBodySettle_C(box);
-            AI_EvalFunc_AITrackCurChange_C(g_refs.Function(kLanding));
+            AI_EvalFunc_AITrackCurChange_C(g_boxRefs.Function(kBoxLanding));
         }
     } else {
         AIModel_Trace("IO Box: the sliding track runs in a state that is neither sliding nor falling");
@@ -567,25 +566,25 @@ int IO_Box_SlidingTrack() {
 }
 
 int IO_Box_LandingTrack() {
-    OBJ_tdst_GameObject *box = Me();
+    OBJ_tdst_GameObject *box = BoxMe();
     AI_tdst_Instance *self = Self();
     if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
-    if ((State() != IO_Box_C_Falling && State() != IO_Box_C_Landed) || AI_EvalFunc_OBJFatherGet_C(box)) {
+    g_boxRefs.Refresh();
+    if ((BoxState() != IO_Box_C_Falling && BoxState() != IO_Box_C_Landed) || AI_EvalFunc_OBJFatherGet_C(box)) {
         AIModel_Trace("IO Box: the landing track runs on a box that is not falling");
         return AIModel_C_TrackDone;
     }
     Moving();
     AI_EvalFunc_DYNBodySettle_C(box);
-    if (!Grounded()) return AIModel_C_TrackDone;
-    if (State() == IO_Box_C_Falling) {
+    if (!BoxGrounded()) return AIModel_C_TrackDone;
+    if (BoxState() == IO_Box_C_Falling) {
         IO_Box_LandingEffects(box);
         AI_EvalFunc_SNDCall_C(box, kLandingSoundGroup, kLandingSound);
     }
-    State() = IO_Box_C_Landed;
+    BoxState() = IO_Box_C_Landed;
     if (AI_EvalFunc_DYNBodyAtRest_C(box)) {
         Resting();
-        State() = IO_Box_C_AtRest;
+        BoxState() = IO_Box_C_AtRest;
         AI_EvalFunc_AITrackCurClear_C();
     }
     return AIModel_C_TrackDone;
@@ -594,10 +593,10 @@ int IO_Box_LandingTrack() {
 int IO_Box_DelayedFallTrack() {
     AI_tdst_Instance *self = Self();
     if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    g_boxRefs.Refresh();
     if (!AI_EvalFunc_TIMEElapsed_C(S::mf_FallRequestTime(self), S::mf_FallDelay(self))) return AIModel_C_TrackDone;
     Moving();
-    AI_EvalFunc_AITrackCurChange_C(g_refs.Function(kLanding));
+    AI_EvalFunc_AITrackCurChange_C(g_boxRefs.Function(kBoxLanding));
     return AIModel_C_TrackDone;
 }
 
@@ -605,38 +604,38 @@ int IO_Box_UprightTrack() {
     AI_tdst_Instance *self = Self();
     if (!S::Fits(self)) return AIModel_C_TrackDone;
     MATH_tdst_Vector body{};
-    AI_EvalFunc_DYNExtVecGet_C(Me(), &body);
-    if (Physics() && IsZero(body)) AI_EvalFunc_DYNBodySnapUpright_C(Me());
+    AI_EvalFunc_DYNExtVecGet_C(BoxMe(), &body);
+    if (Physics() && BoxIsZero(body)) AI_EvalFunc_DYNBodySnapUpright_C(BoxMe());
     return AIModel_C_TrackDone;
 }
 
 int IO_Box_DeactivationTrack() {
-    OBJ_tdst_GameObject *box = Me();
+    OBJ_tdst_GameObject *box = BoxMe();
     AI_tdst_Instance *self = Self();
     if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    g_boxRefs.Refresh();
     if (Registered()) {
-        IOListManager::fn_UnregisterObject(g_refs.Object(kRegistry), kBoxType, AIModel_Ref(box));
-        IOListManager::fn_ClearKeyedValue(g_refs.Object(kRegistry), AIModel_Ref(box));
+        IOListManager::fn_UnregisterObject(g_boxRefs.Object(kBoxRegistry), kBoxType, AIModel_Ref(box));
+        IOListManager::fn_ClearKeyedValue(g_boxRefs.Object(kBoxRegistry), AIModel_Ref(box));
     }
     if (OBJ_tdst_GameObject *copy = AIModel_ResolveRef(S::mo_EffectCopy(self))) {
         const int result = OBJ_Destroy_C(copy);
         if (result != AIModel_C_TrackDone) return result;
         S::mo_EffectCopy(self) = 0;
     }
-    Save();
+    BoxSave();
     return AIModel_C_TrackDone;
 }
 
 int IO_Box_SaveRow() {
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
-    Save();
+    BoxSave();
     return AIModel_C_TrackDone;
 }
 
 namespace {
 
-const AI_tdst_CompiledRow kRows[] = {
+const AI_tdst_CompiledRow kBoxRows[] = {
     {IO_Box_C_InitKey, IO_Box_InitTrack},
     {IO_Box_C_MainKey, IO_Box_MainTrack},
     {IO_Box_C_PushKey, IO_Box_PushTrack},
@@ -647,8 +646,8 @@ const AI_tdst_CompiledRow kRows[] = {
     {IO_Box_C_DeactivationKey, IO_Box_DeactivationTrack},
     {IO_Box_C_SaveRowKey, IO_Box_SaveRow},
 };
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+AI_tdst_CompiledList g_boxList{kBoxRows, int32_t(std::size(kBoxRows)), nullptr};
 
 } // namespace
 
-void IO_Box_RegisterTracks() { AI_RegisterCompiledList(&g_list); }
+void IO_Box_RegisterTracks() { AI_RegisterCompiledList(&g_boxList); }

@@ -24,8 +24,8 @@ namespace {
 
 using S = SlotsIO_Box;
 
-enum { kDust, kEffectSource, kLandingSource, kHero, kActors, kGlobal, kKeys };
-RefCache<kKeys> g_refs({{{'(', IO_Box_C_DustEmitterKey},
+enum { kDust, kEffectSource, kLandingSource, kBoxEffectsHero, kActors, kGlobal, kBoxEffectsKeys };
+RefCache<kBoxEffectsKeys> g_boxEffectsRefs({{{'(', IO_Box_C_DustEmitterKey},
                          {'(', IO_Box_C_EffectSourceKey},
                          {'(', 0x33000d47},
                          {'(', AIModel_C_Key_Hero},
@@ -33,7 +33,7 @@ RefCache<kKeys> g_refs({{{'(', IO_Box_C_DustEmitterKey},
                          {'(', AIModel_C_Key_Global}}});
 
 constexpr int32_t kEmitting = 64, kStopped = 0x40000; // particle flags
-constexpr int32_t kGround = 64, kSoftSurface = 0x10, kBodyZone = 0;
+constexpr int32_t kBoxEffectsGround = 64, kSoftSurface = 0x10, kBodyZone = 0;
 constexpr float kCopyLift = 0.5f, kDustLift = 0.1f, kDustWidth = 0.4f, kDustRate = 0.1f, kDiagonal = 0.7071f;
 constexpr float kLandingLift = 0.25f, kLandingScale = 2.0f, kLandingSpread = 1.2f;
 constexpr int32_t kLandingPuffs = 4, kLandingKind = 1;
@@ -41,26 +41,24 @@ constexpr float kRepulseRadius = 1.3f, kRepulseStrength = 0.1f, kRepulseLimit = 
                 kRepulseHigh = 3.0f;
 const MATH_tdst_Vector kUp{0.0f, 0.0f, 1.0f};
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
-MATH_tdst_Vector Position(OBJ_tdst_GameObject *object) {
+MATH_tdst_Vector BoxEffectsPosition(OBJ_tdst_GameObject *object) {
     MATH_tdst_Vector p{};
     AI_EvalFunc_OBJPosGet_C(object, &p);
     return p;
 }
 
-void Emit(OBJ_tdst_GameObject *emitter, bool on) {
+void BoxEffectsEmit(OBJ_tdst_GameObject *emitter, bool on) {
     if (emitter) AI_EvalFunc_GFXParticleFlagsSetMask_C(emitter, on ? kEmitting : kStopped, on ? kStopped : 0);
 }
 
 void Stop() {
-    Emit(g_refs.Object(kDust), false);
-    Emit(AIModel_ResolveRef(S::mo_EffectCopy(Self())), false);
+    BoxEffectsEmit(g_boxEffectsRefs.Object(kDust), false);
+    BoxEffectsEmit(AIModel_ResolveRef(S::mo_EffectCopy(Self())), false);
 }
 
 // The bottom of a physics box's body (detection zone 0 lowered by its radius), else its position.
 MATH_tdst_Vector Base(OBJ_tdst_GameObject *box) {
-    if (!S::mi_PhysicsBox(Self())) return Position(box);
+    if (!S::mi_PhysicsBox(Self())) return BoxEffectsPosition(box);
     MATH_tdst_Vector centre{};
     AI_EvalFunc_COLZoneCenterGet_C(box, kBodyZone, &centre);
     centre.z -= AI_EvalFunc_COLZoneRadiusGet_C(box, kBodyZone);
@@ -68,39 +66,39 @@ MATH_tdst_Vector Base(OBJ_tdst_GameObject *box) {
 }
 
 bool SoftGround(OBJ_tdst_GameObject *box) {
-    return (AI_EvalFunc_COLReportSurfaceFlagsGet_C(box, kGround) & kSoftSurface) != 0;
+    return (AI_EvalFunc_COLReportSurfaceFlagsGet_C(box, kBoxEffectsGround) & kSoftSurface) != 0;
 }
 
 } // namespace
 
 void IO_Box_MakeEffectCopy(OBJ_tdst_GameObject *box) {
     S::Procedure scope(box);
-    g_refs.Refresh();
+    g_boxEffectsRefs.Refresh();
     if (S::mo_EffectCopy(Self())) return;
-    OBJ_tdst_GameObject *source = g_refs.Object(kEffectSource);
+    OBJ_tdst_GameObject *source = g_boxEffectsRefs.Object(kEffectSource);
     if (!source) return;
-    const MATH_tdst_Vector at = Position(box);
+    const MATH_tdst_Vector at = BoxEffectsPosition(box);
     OBJ_tdst_GameObject *copy = AI_EvalFunc_OBJDuplicate_C(source, &at, box);
     if (!copy) return;
     IO_Box_OwnParticleGenerator(copy);
     AI_EvalFunc_OBJWorldReset_C(copy);
-    Emit(copy, false);
+    BoxEffectsEmit(copy, false);
     S::mo_EffectCopy(Self()) = AIModel_Ref(copy);
 }
 
 void IO_Box_fn_UpdateDust(OBJ_tdst_GameObject *box) {
     S::Procedure scope(box);
-    g_refs.Refresh();
+    g_boxEffectsRefs.Refresh();
     AI_tdst_Instance *self = Self();
-    if (!AI_EvalFunc_COLReportExists_C(box, kGround)) return Stop();
+    if (!AI_EvalFunc_COLReportExists_C(box, kBoxEffectsGround)) return Stop();
     MATH_tdst_Vector base = Base(box);
-    const MATH_tdst_Vector at = Position(box), &last = S::mv_LastPosition(self);
+    const MATH_tdst_Vector at = BoxEffectsPosition(box), &last = S::mv_LastPosition(self);
     MATH_tdst_Vector moved{at.x - last.x, at.y - last.y, 0.0f};
     if (moved.x == 0.0f && moved.y == 0.0f) return Stop();
     AI_EvalFunc_MATHVecSetNorm_C(&moved, 1.0f);
     float across = 0.0f;
-    if (OBJ_tdst_GameObject *hero = g_refs.Object(kHero)) {
-        const MATH_tdst_Vector h = Position(hero);
+    if (OBJ_tdst_GameObject *hero = g_boxEffectsRefs.Object(kBoxEffectsHero)) {
+        const MATH_tdst_Vector h = BoxEffectsPosition(hero);
         MATH_tdst_Vector toHero{h.x - base.x, h.y - base.y, 0.0f};
         if (toHero.x != 0.0f || toHero.y != 0.0f) AI_EvalFunc_MATHVecSetNorm_C(&toHero, 1.0f);
         across = std::fabs(moved.x * toHero.x + moved.y * toHero.y);
@@ -115,14 +113,14 @@ void IO_Box_fn_UpdateDust(OBJ_tdst_GameObject *box) {
         OBJ_tdst_GameObject *copy = AIModel_ResolveRef(S::mo_EffectCopy(self));
         if (!copy) return;
         base.z += kCopyLift;
-        Emit(copy, true);
+        BoxEffectsEmit(copy, true);
         AI_EvalFunc_OBJPosSet_C(copy, &base);
         return;
     }
-    OBJ_tdst_GameObject *dust = g_refs.Object(kDust);
+    OBJ_tdst_GameObject *dust = g_boxEffectsRefs.Object(kDust);
     if (!dust) return;
     base.z += kDustLift;
-    Emit(dust, true);
+    BoxEffectsEmit(dust, true);
     AI_EvalFunc_GFXParticleParamSet_C(dust, 1, width * kDustWidth);
     AI_EvalFunc_GFXParticleParamSet_C(dust, 2, kDustRate);
     AI_EvalFunc_OBJPosSet_C(dust, &base);
@@ -131,35 +129,35 @@ void IO_Box_fn_UpdateDust(OBJ_tdst_GameObject *box) {
 
 void IO_Box_StopEffects(OBJ_tdst_GameObject *box) {
     S::Procedure scope(box);
-    g_refs.Refresh();
+    g_boxEffectsRefs.Refresh();
     Stop();
 }
 
 void IO_Box_LandingEffects(OBJ_tdst_GameObject *box) {
     S::Procedure scope(box);
-    g_refs.Refresh();
+    g_boxEffectsRefs.Refresh();
     if (!S::mi_PhysicsBox(Self()) || !(AI_EvalFunc_COLZoneActiveMaskGet_C(box) & (1 << kBodyZone))) return;
     const MATH_tdst_Vector base = Base(box);
     if (SoftGround(box)) {
         const MATH_tdst_Vector at{base.x, base.y, base.z + kLandingLift};
-        if (OBJ_tdst_GameObject *source = g_refs.Object(kLandingSource))
+        if (OBJ_tdst_GameObject *source = g_boxEffectsRefs.Object(kLandingSource))
             if (OBJ_tdst_GameObject *copy = AI_EvalFunc_OBJDuplicate_C(source, &at, box))
                 LevelScript_fn_ScaleVectorArray(copy, kLandingScale);
         return;
     }
-    const int32_t surface = AI_EvalFunc_COLReportSurfaceIdGet_C(box, kGround);
+    const int32_t surface = AI_EvalFunc_COLReportSurfaceIdGet_C(box, kBoxEffectsGround);
     const MATH_tdst_Vector down{0.0f, 0.0f, -1.0f};
     for (int32_t i = 0; i < kLandingPuffs; ++i) {
         const MATH_tdst_Vector at{base.x + AI_EvalFunc_MATHRandFloat_C(-kLandingSpread, kLandingSpread),
                                   base.y + AI_EvalFunc_MATHRandFloat_C(-kLandingSpread, kLandingSpread), base.z};
-        Global::fn_GenerateFootStepParticles(g_refs.Object(kGlobal), kLandingKind, surface, &at, &down);
+        Global::fn_GenerateFootStepParticles(g_boxEffectsRefs.Object(kGlobal), kLandingKind, surface, &at, &down);
     }
 }
 
 void IO_Box_RepulseActors(OBJ_tdst_GameObject *box) {
     S::Procedure scope(box);
-    g_refs.Refresh();
-    const MATH_tdst_Vector at = Position(box);
-    fn_Repulse_At(g_refs.Object(kActors), g_refs.Object(kHero), &at, kRepulseRadius, kRepulseStrength, kRepulseLimit,
+    g_boxEffectsRefs.Refresh();
+    const MATH_tdst_Vector at = BoxEffectsPosition(box);
+    fn_Repulse_At(g_boxEffectsRefs.Object(kActors), g_boxEffectsRefs.Object(kBoxEffectsHero), &at, kRepulseRadius, kRepulseStrength, kRepulseLimit,
                   kRepulseLow, kRepulseHigh);
 }

@@ -22,22 +22,18 @@ namespace IOListManager {
 
 namespace {
 
-using S = SlotsIOListManager;
-
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
-bool Same(uint32_t a, uint32_t b) { return AIModel_ResolveRef(a) == AIModel_ResolveRef(b); }
+bool ListManagerSame(uint32_t a, uint32_t b) { return AIModel_ResolveRef(a) == AIModel_ResolveRef(b); }
 
 auto Listener() {
-    return [](int32_t j) -> uint32_t & { return S::ao_Listener(Self(), j); };
+    return [](int32_t j) -> uint32_t & { return SlotsIOListManager::ao_Listener(Self(), j); };
 }
-auto Keyed() {
-    return [](int32_t j) -> uint32_t & { return S::ao_KeyedObject(Self(), j); };
+auto ListManagerKeyed() {
+    return [](int32_t j) -> uint32_t & { return SlotsIOListManager::ao_KeyedObject(Self(), j); };
 }
 
 int32_t FindListed(uint32_t object) {
-    for (int32_t n = 0; n < S::mi_Count(Self()); ++n)
-        if (Same(S::ao_Object(Self(), n), object)) return n;
+    for (int32_t n = 0; n < SlotsIOListManager::mi_Count(Self()); ++n)
+        if (ListManagerSame(SlotsIOListManager::ao_Object(Self(), n), object)) return n;
     return -1;
 }
 
@@ -50,82 +46,82 @@ RefCache<kModelRows> g_models({{{'*', 0x640005ee},
                                 {'*', 0x640014da},
                                 {'*', 0x8a000292}}});
 
-MATH_tdst_Vector Position(OBJ_tdst_GameObject *object) { return OBJ_pst_GetAbsoluteMatrix(object)->T; }
+MATH_tdst_Vector ListManagerPosition(OBJ_tdst_GameObject *object) { return OBJ_pst_GetAbsoluteMatrix(object)->T; }
 
-bool IsZero(const MATH_tdst_Vector *v) { return v->x == 0.0f && v->y == 0.0f && v->z == 0.0f; }
+bool ListManagerIsZero(const MATH_tdst_Vector *v) { return v->x == 0.0f && v->y == 0.0f && v->z == 0.0f; }
 
 } // namespace
 
 void fn_RegisterObject(OBJ_tdst_GameObject *registry, int32_t type, uint32_t object) {
-    S::Procedure scope(registry);
+    SlotsIOListManager::Procedure scope(registry);
     if (FindListed(object) >= 0) return;
-    int32_t &count = S::mi_Count(Self());
+    int32_t &count = SlotsIOListManager::mi_Count(Self());
     if (count >= C_MaxObjects) {
         AIModel_Trace("AI Error: IO Object Type Out of Bound");
         return;
     }
-    S::ao_Object(Self(), count) = object;
-    S::ai_Type(Self(), count) = type;
+    SlotsIOListManager::ao_Object(Self(), count) = object;
+    SlotsIOListManager::ai_Type(Self(), count) = type;
     ++count;
 }
 
 void fn_UnregisterObject(OBJ_tdst_GameObject *registry, int32_t, uint32_t object) {
-    S::Procedure scope(registry);
+    SlotsIOListManager::Procedure scope(registry);
     int32_t at = FindListed(object);
     if (at < 0) {
         AIModel_Trace("AI Error: Object not found");
         return;
     }
-    int32_t last = --S::mi_Count(Self());
+    int32_t last = --SlotsIOListManager::mi_Count(Self());
     if (at != last) {
-        S::ao_Object(Self(), at) = S::ao_Object(Self(), last);
-        S::ai_Type(Self(), at) = S::ai_Type(Self(), last);
+        SlotsIOListManager::ao_Object(Self(), at) = SlotsIOListManager::ao_Object(Self(), last);
+        SlotsIOListManager::ai_Type(Self(), at) = SlotsIOListManager::ai_Type(Self(), last);
     }
-    S::ao_Object(Self(), last) = 0;
-    S::ai_Type(Self(), last) = 0;
+    SlotsIOListManager::ao_Object(Self(), last) = 0;
+    SlotsIOListManager::ai_Type(Self(), last) = 0;
 }
 
 void fn_SetKeyedValue(OBJ_tdst_GameObject *registry, uint32_t object, int32_t key) {
-    S::Procedure scope(registry);
-    if (key == -1 || AIModel_RefListFind(Keyed(), C_MaxKeyed, object) >= 0) return;
-    int32_t j = AIModel_RefListFree(Keyed(), C_MaxKeyed);
+    SlotsIOListManager::Procedure scope(registry);
+    if (key == -1 || AIModel_RefListFind(ListManagerKeyed(), C_MaxKeyed, object) >= 0) return;
+    int32_t j = AIModel_RefListFree(ListManagerKeyed(), C_MaxKeyed);
     if (j < 0) return;
-    S::ao_KeyedObject(Self(), j) = object;
-    S::ai_Key(Self(), j) = key;
+    SlotsIOListManager::ao_KeyedObject(Self(), j) = object;
+    SlotsIOListManager::ai_Key(Self(), j) = key;
 }
 
 void fn_ClearKeyedValue(OBJ_tdst_GameObject *registry, uint32_t object) {
-    S::Procedure scope(registry);
-    int32_t j = AIModel_RefListFind(Keyed(), C_MaxKeyed, object);
+    SlotsIOListManager::Procedure scope(registry);
+    int32_t j = AIModel_RefListFind(ListManagerKeyed(), C_MaxKeyed, object);
     if (j < 0) return;
-    S::ao_KeyedObject(Self(), j) = 0;
-    S::ai_Key(Self(), j) = 0;
+    SlotsIOListManager::ao_KeyedObject(Self(), j) = 0;
+    SlotsIOListManager::ai_Key(Self(), j) = 0;
 }
 
 void fni_GetKeyedValue(OBJ_tdst_GameObject *registry, uint32_t *out, int32_t key) {
-    S::Procedure scope(registry);
+    SlotsIOListManager::Procedure scope(registry);
     *out = 0;
     for (int32_t j = 0; j < C_MaxKeyed; ++j)
-        if (S::ai_Key(Self(), j) == key && S::ao_KeyedObject(Self(), j) != 0) {
-            *out = S::ao_KeyedObject(Self(), j);
+        if (SlotsIOListManager::ai_Key(Self(), j) == key && SlotsIOListManager::ao_KeyedObject(Self(), j) != 0) {
+            *out = SlotsIOListManager::ao_KeyedObject(Self(), j);
             return;
         }
 }
 
 void fn_AddListener(OBJ_tdst_GameObject *registry, uint32_t object) {
-    S::Procedure scope(registry);
+    SlotsIOListManager::Procedure scope(registry);
     AIModel_RefListAdd(Listener(), C_MaxListeners, object);
 }
 
 void fn_RemoveListener(OBJ_tdst_GameObject *registry, uint32_t object) {
-    S::Procedure scope(registry);
+    SlotsIOListManager::Procedure scope(registry);
     AIModel_RefListRemove(Listener(), C_MaxListeners, object);
 }
 
 void fn_NotifyListeners(OBJ_tdst_GameObject *registry, const AI_tdst_Message *message) {
-    S::Procedure scope(registry);
+    SlotsIOListManager::Procedure scope(registry);
     for (int32_t s = 0; s < C_MaxListeners; ++s) {
-        OBJ_tdst_GameObject *listener = AIModel_ResolveRef(S::ao_Listener(Self(), s));
+        OBJ_tdst_GameObject *listener = AIModel_ResolveRef(SlotsIOListManager::ao_Listener(Self(), s));
         if (!listener) continue;
         AI_tdst_Message copy = *message;
         AI_EvalFunc_MSGSend_C(listener, &copy);
@@ -135,14 +131,14 @@ void fn_NotifyListeners(OBJ_tdst_GameObject *registry, const AI_tdst_Message *me
 void IOList_fn_FindObject(OBJ_tdst_GameObject *registry, uint32_t *out, int32_t flags, int32_t type,
                           const MATH_tdst_Vector *position, const MATH_tdst_Vector *direction, float maxLength,
                           float minCosine, float zMin, float zMax) {
-    S::Procedure scope(registry);
+    SlotsIOListManager::Procedure scope(registry);
     *out = 0;
     uint32_t candidates[C_MaxCandidates];
     int32_t kept = 0;
-    for (int32_t n = 0; n < S::mi_Count(Self()) && kept < C_MaxCandidates; ++n) {
-        OBJ_tdst_GameObject *object = AIModel_ResolveRef(S::ao_Object(Self(), n));
-        if (!object || S::ai_Type(Self(), n) != type) continue;
-        const MATH_tdst_Vector at = Position(object);
+    for (int32_t n = 0; n < SlotsIOListManager::mi_Count(Self()) && kept < C_MaxCandidates; ++n) {
+        OBJ_tdst_GameObject *object = AIModel_ResolveRef(SlotsIOListManager::ao_Object(Self(), n));
+        if (!object || SlotsIOListManager::ai_Type(Self(), n) != type) continue;
+        const MATH_tdst_Vector at = ListManagerPosition(object);
         if (flags & C_Find_Height) {
             if (!(zMin < zMax)) AIModel_Trace("Invalid Z Axis Min / Max. The Min is smaller than the Max");
             if (at.z < zMin || at.z > zMax) continue;
@@ -154,8 +150,8 @@ void IOList_fn_FindObject(OBJ_tdst_GameObject *registry, uint32_t *out, int32_t 
             if (length > maxLength) continue;
         }
         if (flags & C_Find_Sight) {
-            if (IsZero(direction)) AIModel_Trace("Invalid Sight");
-            if (IsZero(position)) AIModel_Trace("Invalid Position");
+            if (ListManagerIsZero(direction)) AIModel_Trace("Invalid Sight");
+            if (ListManagerIsZero(position)) AIModel_Trace("Invalid Position");
             const float dot = length > 0.0f
                                   ? (direction->x * to.x + direction->y * to.y + direction->z * to.z) / length
                                   : 0.0f;
@@ -168,11 +164,11 @@ void IOList_fn_FindObject(OBJ_tdst_GameObject *registry, uint32_t *out, int32_t 
 }
 
 void IOList_fni_AskListeners(OBJ_tdst_GameObject *registry, int32_t *out) {
-    S::Procedure scope(registry);
+    SlotsIOListManager::Procedure scope(registry);
     g_models.Refresh();
     *out = 0;
     for (int32_t s = 0; s < C_MaxListeners; ++s) {
-        OBJ_tdst_GameObject *listener = AIModel_ResolveRef(S::ao_Listener(Self(), s));
+        OBJ_tdst_GameObject *listener = AIModel_ResolveRef(SlotsIOListManager::ao_Listener(Self(), s));
         if (!listener) continue;
         for (int32_t row = 0; row < kModelRows; ++row) {
             const auto *model = Mem_WordTo<AI_tdst_Model>(g_models.Value(row));
@@ -188,8 +184,8 @@ void IOList_fni_AskListeners(OBJ_tdst_GameObject *registry, int32_t *out) {
 }
 
 void IOList_fn_GetLineLength(OBJ_tdst_GameObject *registry, float *out) {
-    S::Procedure scope(registry);
-    *out = S::mf_LineLength(Self());
+    SlotsIOListManager::Procedure scope(registry);
+    *out = SlotsIOListManager::mf_LineLength(Self());
 }
 
 void IOList_fn_GetObjectType(OBJ_tdst_GameObject *registry, int32_t *out, uint32_t object) {
@@ -199,8 +195,6 @@ void IOList_fn_GetObjectType(OBJ_tdst_GameObject *registry, int32_t *out, uint32
 } // namespace IOListManager
 
 namespace {
-
-using S = SlotsIOListManager;
 
 // The grab query: event lines in a box ahead of the actor at arm height.
 constexpr MATH_tdst_Vector kGrabBoxMin{-0.3f, -1.0f, 0.8f}, kGrabBoxMax{0.3f, 0.0f, 1.2f};
@@ -216,13 +210,13 @@ MATH_tdst_Vector Middle(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
     return {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f};
 }
 
-float Distance(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
+float ListManagerDistance(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
     const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
     return std::sqrt(x * x + y * y + z * z);
 }
 
 // A line of the set the actor may grab: a box's edge only when the box allows it.
-bool Grabbable(int32_t line, const MATH_tdst_Vector &sight) {
+bool ListManagerGrabbable(int32_t line, const MATH_tdst_Vector &sight) {
     const uint32_t flags = uint32_t(AI_EvalFunc_COLLineEvtFlagsGet_C(kGrabSet, line));
     if (AI_EvalFunc_COLLineEvtTypeGet_C(kGrabSet, line) != kSegmentType || !(flags & (kLeverEdge | kPushEdges)))
         return false;
@@ -247,25 +241,25 @@ bool TakeGrab(AI_tdst_Instance *self, int32_t line, const MATH_tdst_Vector &posi
     AI_EvalFunc_COLLineEvtPointGet_C(kGrabSet, line, 1, &p1);
     AI_EvalFunc_COLLineEvtUpGet_C(kGrabSet, line, &v);
     if (flags & kPushEdges) {
-        const float length = Distance(p0, p1);
+        const float length = ListManagerDistance(p0, p1);
         const MATH_tdst_Vector middle = Middle(p0, p1);
-        S::mf_GrabLength(self) = length;
-        S::mv_GrabPoint(self) = {middle.x + length * v.x, middle.y + length * v.y, position.z + length * v.z};
-        S::mv_GrabDirection(self) = {-v.x, -v.y, -v.z};
+        SlotsIOListManager::mf_GrabLength(self) = length;
+        SlotsIOListManager::mv_GrabPoint(self) = {middle.x + length * v.x, middle.y + length * v.y, position.z + length * v.z};
+        SlotsIOListManager::mv_GrabDirection(self) = {-v.x, -v.y, -v.z};
         return true;
     }
     if (!(flags & kLeverEdge)) return false;
     float factor = 1.0f;
     IO_RotatingLever_fn_fGetTypeFactor(AI_EvalFunc_COLLineEvtOwnerGet_C(kGrabSet, line), &factor);
-    const float length = Distance(p0, p1);
+    const float length = ListManagerDistance(p0, p1);
     const MATH_tdst_Vector d = length > 0.0f ? MATH_tdst_Vector{(p1.x - p0.x) / length, (p1.y - p0.y) / length,
                                                                  (p1.z - p0.z) / length}
                                              : MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
     const MATH_tdst_Vector grab{p0.x + factor * d.x, p0.y + factor * d.y, p0.z + factor * d.z};
     const MATH_tdst_Vector h{grab.x - position.x, grab.y - position.y, 0.0f};
     if (std::fabs(h.x) <= kNullExtent && std::fabs(h.y) <= kNullExtent) return false; // straight above or below
-    S::mv_GrabPoint(self) = grab;
-    S::mv_GrabDirection(self) = v.x * h.x + v.y * h.y > 0.0f ? MATH_tdst_Vector{-v.x, -v.y, -v.z} : v;
+    SlotsIOListManager::mv_GrabPoint(self) = grab;
+    SlotsIOListManager::mv_GrabDirection(self) = v.x * h.x + v.y * h.y > 0.0f ? MATH_tdst_Vector{-v.x, -v.y, -v.z} : v;
     return true;
 }
 
@@ -273,7 +267,7 @@ bool TakeGrab(AI_tdst_Instance *self, int32_t line, const MATH_tdst_Vector &posi
 
 void IOList_fn_oFindGrabbable(OBJ_tdst_GameObject *registry, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *actor,
                               float) {
-    S::Procedure scope(registry);
+    SlotsIOListManager::Procedure scope(registry);
     g_boxModel.Refresh();
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
     *out = nullptr;
@@ -288,10 +282,10 @@ void IOList_fn_oFindGrabbable(OBJ_tdst_GameObject *registry, OBJ_tdst_GameObject
         float bestDistance = kNoDistance;
         if (AI_EvalFunc_COLLineEvtTestBoxLocal_C(actor, kGrabSet, &kGrabBoxMin, &kGrabBoxMax))
             for (int32_t i = 0; i < AI_EvalFunc_COLLineEvtCountGet_C(kGrabSet); ++i) {
-                if (!Grabbable(i, sight)) continue;
+                if (!ListManagerGrabbable(i, sight)) continue;
                 MATH_tdst_Vector closest;
                 AI_EvalFunc_COLLineEvtClosestPointGet_C(kGrabSet, i, &position, &closest);
-                const float d = Distance(position, closest);
+                const float d = ListManagerDistance(position, closest);
                 if (best >= 0 && std::fabs(d - bestDistance) < kTieDistance) {
                     // Near ties go to the edge whose middle is nearer; that distance is kept.
                     MATH_tdst_Vector a0, a1, b0, b1;
@@ -299,8 +293,8 @@ void IOList_fn_oFindGrabbable(OBJ_tdst_GameObject *registry, OBJ_tdst_GameObject
                     AI_EvalFunc_COLLineEvtPointGet_C(kGrabSet, i, 1, &a1);
                     AI_EvalFunc_COLLineEvtPointGet_C(kGrabSet, best, 0, &b0);
                     AI_EvalFunc_COLLineEvtPointGet_C(kGrabSet, best, 1, &b1);
-                    const float mine = Distance(position, Middle(a0, a1));
-                    if (mine < Distance(position, Middle(b0, b1))) {
+                    const float mine = ListManagerDistance(position, Middle(a0, a1));
+                    if (mine < ListManagerDistance(position, Middle(b0, b1))) {
                         best = i;
                         bestDistance = mine;
                     }
@@ -314,40 +308,40 @@ void IOList_fn_oFindGrabbable(OBJ_tdst_GameObject *registry, OBJ_tdst_GameObject
         *out = AI_EvalFunc_COLLineEvtOwnerGet_C(kGrabSet, best);
         return;
     }
-    S::mv_GrabDirection(self) = {0.0f, 0.0f, 0.0f};
-    S::mv_GrabPoint(self) = {0.0f, 0.0f, 0.0f};
-    S::mf_GrabLength(self) = 0.0f;
+    SlotsIOListManager::mv_GrabDirection(self) = {0.0f, 0.0f, 0.0f};
+    SlotsIOListManager::mv_GrabPoint(self) = {0.0f, 0.0f, 0.0f};
+    SlotsIOListManager::mf_GrabLength(self) = 0.0f;
 }
 
 void IOList_fn_vGetGrabPoint(OBJ_tdst_GameObject *registry, MATH_tdst_Vector *out) {
-    S::Procedure scope(registry);
-    *out = S::mv_GrabPoint(AI_gpst_CurrentInstance);
+    SlotsIOListManager::Procedure scope(registry);
+    *out = SlotsIOListManager::mv_GrabPoint(AI_gpst_CurrentInstance);
 }
 
 void IOList_fn_vGetGrabDirection(OBJ_tdst_GameObject *registry, MATH_tdst_Vector *out) {
-    S::Procedure scope(registry);
-    *out = S::mv_GrabDirection(AI_gpst_CurrentInstance);
+    SlotsIOListManager::Procedure scope(registry);
+    *out = SlotsIOListManager::mv_GrabDirection(AI_gpst_CurrentInstance);
 }
 
 void IOList_fn_iGetObjectKind(OBJ_tdst_GameObject *registry, int32_t *out, OBJ_tdst_GameObject *object) {
-    S::Procedure scope(registry);
+    SlotsIOListManager::Procedure scope(registry);
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
     *out = 0;
     if (!object) return;
-    for (int32_t n = 0; n < S::mi_ObjectCount(self); ++n)
-        if (AIModel_ResolveRef(S::mt_Objects(self, n)) == object) {
-            *out = S::mt_ObjectKinds(self, n);
+    for (int32_t n = 0; n < SlotsIOListManager::mi_ObjectCount(self); ++n)
+        if (AIModel_ResolveRef(SlotsIOListManager::mt_Objects(self, n)) == object) {
+            *out = SlotsIOListManager::mt_ObjectKinds(self, n);
             return;
         }
 }
 
 void IOList_fn_BreakAlongSegment(OBJ_tdst_GameObject *registry, const MATH_tdst_Vector *a, const MATH_tdst_Vector *b) {
-    S::Procedure scope(registry);
+    SlotsIOListManager::Procedure scope(registry);
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
     // The count is read again after each entry: a break may unregister objects.
-    for (int32_t n = 0; n < S::mi_ObjectCount(self); ++n) {
-        OBJ_tdst_GameObject *object = AIModel_ResolveRef(S::mt_Objects(self, n));
-        if (!object || S::mt_ObjectKinds(self, n) != kBreakableKind) continue;
+    for (int32_t n = 0; n < SlotsIOListManager::mi_ObjectCount(self); ++n) {
+        OBJ_tdst_GameObject *object = AIModel_ResolveRef(SlotsIOListManager::mt_Objects(self, n));
+        if (!object || SlotsIOListManager::mt_ObjectKinds(self, n) != kBreakableKind) continue;
         const MATH_tdst_Vector x = OBJ_pst_GetAbsoluteMatrix(object)->T;
         MATH_tdst_Vector c;
         AI_EvalFunc_MATHSegClosestPoint_C(&x, a, b, &c);

@@ -25,11 +25,9 @@ namespace TrapParts {
 
 namespace {
 
-using S = SlotsIO_Traps;
-
 enum {
-    kHero,
-    kGlobal,
+    kTrapHitsHero,
+    kTrapHitsGlobal,
     kTemplate3A,
     kTemplate3B,
     kTemplate4,
@@ -48,10 +46,10 @@ enum {
     kStrike6Far,
     kStrike6Near,
     kStrike4,
-    kKeys
+    kTrapHitsKeys
 };
 enum { kHeroMoveClass, kHeroBhvClass, kGlobalInputWait };
-RefCache<kKeys, 3> g_refs({{{'(', AIModel_C_Key_Hero},
+RefCache<kTrapHitsKeys, 3> g_trapHitsRefs({{{'(', AIModel_C_Key_Hero},
                             {'(', AIModel_C_Key_Global},
                             {'(', 0x32001d1e},
                             {'(', 0x32001d17},
@@ -71,19 +69,18 @@ RefCache<kKeys, 3> g_refs({{{'(', AIModel_C_Key_Hero},
                             {'(', 0x870050eb},
                             {'(', 0x870050e8},
                             {'(', 0x87004b73}}},
-                          {{{kHero, VantorLayout::mi_MoveClass},
-                            {kHero, VantorLayout::mi_BhvClass},
-                            {kGlobal, GlobalLayout::mi_InputWait}}});
+                          {{{kTrapHitsHero, VantorLayout::mi_MoveClass},
+                            {kTrapHitsHero, VantorLayout::mi_BhvClass},
+                            {kTrapHitsGlobal, GlobalLayout::mi_InputWait}}});
 
 constexpr int32_t kSlots = 3, kHitSlots = 2, kMaxOverlaps = 32;
-constexpr int32_t kArmFlag = 8, kGuardTag = 8, kVictimTags = 0x43, kAllCollision = 255;
+constexpr int32_t kArmFlag = 8, kGuardTag = 8, kVictimTags = 0x43, kTrapHitsAllCollision = 255;
 constexpr int32_t kParticleOn = 64, kParticleOff = 0x40000;
 constexpr float kHeightReach = 10.0f, kHeroReach = 9.0f, kSpikeAttackTime = 0.5f, kSideProbe = 4.0f;
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-int32_t Type() { return S::mi_TrapType(Self()); }
+int32_t Type() { return SlotsIO_Traps::mi_TrapType(Self()); }
 
-MATH_tdst_Vector Pos(OBJ_tdst_GameObject *o) {
+MATH_tdst_Vector TrapHitsPos(OBJ_tdst_GameObject *o) {
     MATH_tdst_Vector v{};
     AI_EvalFunc_OBJPosGet_C(o, &v);
     return v;
@@ -98,21 +95,21 @@ MATH_tdst_Vector SecondAxis(OBJ_tdst_GameObject *o) {
     AI_EvalFunc_OBJAxisGetC_C(o, &v);
     return v;
 }
-MATH_tdst_Vector Add(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b, float k) {
+MATH_tdst_Vector TrapHitsAdd(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b, float k) {
     return {a.x + b.x * k, a.y + b.y * k, a.z + b.z * k};
 }
 MATH_tdst_Vector Neg(const MATH_tdst_Vector &a) { return {-a.x, -a.y, -a.z}; }
 
 // Each the three part slots and the three effect-object words.
-uint32_t &Part(int32_t slot) { return S::mo_Part(Self(), slot); }
+uint32_t &Part(int32_t slot) { return SlotsIO_Traps::mo_Part(Self(), slot); }
 uint32_t &Effect(int32_t n) {
-    return n == 0 ? S::mo_Effect1(Self()) : n == 1 ? S::mo_Effect2(Self()) : S::mo_Effect3(Self());
+    return n == 0 ? SlotsIO_Traps::mo_Effect1(Self()) : n == 1 ? SlotsIO_Traps::mo_Effect2(Self()) : SlotsIO_Traps::mo_Effect3(Self());
 }
 
 // A copy of the template hung on the weapon channel; 0 when either is missing.
 uint32_t Weapon(OBJ_tdst_GameObject *trap, int32_t channelNumber, int templateRow) {
     OBJ_tdst_GameObject *channel = AI_EvalFunc_FindEntry_C(trap, channelNumber);
-    OBJ_tdst_GameObject *source = g_refs.Object(templateRow);
+    OBJ_tdst_GameObject *source = g_trapHitsRefs.Object(templateRow);
     if (!source) AIModel_Trace("Invalid Weapon Template");
     if (!channel) {
         AIModel_Trace("Invalid Weapon Shape ID");
@@ -120,7 +117,7 @@ uint32_t Weapon(OBJ_tdst_GameObject *trap, int32_t channelNumber, int templateRo
         return 0;
     }
     if (!source) return 0;
-    const MATH_tdst_Vector at = Pos(channel), sight = Sight(channel);
+    const MATH_tdst_Vector at = TrapHitsPos(channel), sight = Sight(channel);
     MATH_tdst_Vector banking{};
     AI_EvalFunc_OBJAxisGetA_C(channel, &banking);
     OBJ_tdst_GameObject *copy = AI_EvalFunc_OBJDuplicate_C(source, &at, trap);
@@ -134,9 +131,9 @@ uint32_t Weapon(OBJ_tdst_GameObject *trap, int32_t channelNumber, int templateRo
 
 // An effect object duplicated from its generator onto the trap, switched off.
 uint32_t EffectObject(OBJ_tdst_GameObject *trap, int generatorRow) {
-    OBJ_tdst_GameObject *generator = g_refs.Object(generatorRow);
+    OBJ_tdst_GameObject *generator = g_trapHitsRefs.Object(generatorRow);
     if (!generator) return 0;
-    const MATH_tdst_Vector at = Pos(trap);
+    const MATH_tdst_Vector at = TrapHitsPos(trap);
     OBJ_tdst_GameObject *copy = AI_EvalFunc_OBJDuplicate_C(generator, &at, trap);
     if (!copy) return 0;
     AI_EvalFunc_OBJHierarchyAttach_C(copy, trap);
@@ -145,7 +142,7 @@ uint32_t EffectObject(OBJ_tdst_GameObject *trap, int generatorRow) {
 }
 
 // An effect object's emission running or stopped.
-void Emit(OBJ_tdst_GameObject *effect, bool on) {
+void TrapHitsEmit(OBJ_tdst_GameObject *effect, bool on) {
     AI_EvalFunc_GFXParticleFlagsSetMask_C(effect, on ? kParticleOn : kParticleOff, on ? kParticleOff : 0);
 }
 
@@ -158,7 +155,7 @@ void FillEffect(OBJ_tdst_GameObject *trap, int32_t n, int generatorRow) {
 
 void Particle(int generatorRow, const MATH_tdst_Vector &at) {
     static const MATH_tdst_Vector x{1.0f, 0.0f, 0.0f}, minusZ{0.0f, 0.0f, -1.0f}, y{0.0f, 1.0f, 0.0f};
-    if (OBJ_tdst_GameObject *generator = g_refs.Object(generatorRow))
+    if (OBJ_tdst_GameObject *generator = g_trapHitsRefs.Object(generatorRow))
         AI_EvalFunc_GFXParticleAddInstance_C(generator, &at, &x, &minusZ, &y);
 }
 
@@ -194,11 +191,11 @@ bool Remember(uint32_t victim) {
     }
     OBJ_tdst_GameObject *object = AIModel_ResolveRef(victim);
     for (int32_t s = 0; s < kHitSlots; ++s)
-        if (S::mo_HitActor(Self(), s) && AIModel_ResolveRef(S::mo_HitActor(Self(), s)) == object) return false;
+        if (SlotsIO_Traps::mo_HitActor(Self(), s) && AIModel_ResolveRef(SlotsIO_Traps::mo_HitActor(Self(), s)) == object) return false;
     for (int32_t s = 0; s < kHitSlots; ++s)
-        if (!S::mo_HitActor(Self(), s)) {
-            S::mo_HitActor(Self(), s) = victim;
-            S::mf_HitTime(Self(), s) = AI_EvalFunc_TIMEGet_C();
+        if (!SlotsIO_Traps::mo_HitActor(Self(), s)) {
+            SlotsIO_Traps::mo_HitActor(Self(), s) = victim;
+            SlotsIO_Traps::mf_HitTime(Self(), s) = AI_EvalFunc_TIMEGet_C();
             return true;
         }
     AIModel_Trace("No more place in the array");
@@ -213,40 +210,40 @@ void Hurt(OBJ_tdst_GameObject *trap, OBJ_tdst_GameObject *victim, OBJ_tdst_GameO
     switch (type) {
     case 1:
     case 9:
-        position = Pos(trap);
+        position = TrapHitsPos(trap);
         direction = Sight(trap);
         break;
     case 3: {
-        position = Pos(hitter);
+        position = TrapHitsPos(hitter);
         direction = SecondAxis(trap);
         if (AIModel_Ref(hitter) != Part(0)) direction = Neg(direction);
-        second = S::mi_HurtParam(self);
+        second = SlotsIO_Traps::mi_HurtParam(self);
         break;
     }
     case 4: {
-        position = Pos(hitter);
+        position = TrapHitsPos(hitter);
         direction = SecondAxis(hitter);
         const float frames = float(AI_EvalFunc_ANIPlayerFrameCountGet_C(trap, 0));
         if (AI_EvalFunc_ANIPlayerFrameGet_C(trap, 0) > frames * 0.5f) direction = Neg(direction);
         break;
     }
     case 5:
-        position = Pos(hitter);
+        position = TrapHitsPos(hitter);
         direction = Sight(hitter);
         break;
     case 6:
-        position = Pos(hitter);
+        position = TrapHitsPos(hitter);
         direction = SecondAxis(hitter);
-        S::mi_HurtSubKind(self) = S::mi_RightSide(self) ? 1 : 2;
+        SlotsIO_Traps::mi_HurtSubKind(self) = SlotsIO_Traps::mi_RightSide(self) ? 1 : 2;
         break;
     case 8:
-        position = Pos(trap);
+        position = TrapHitsPos(trap);
         direction = Sight(trap);
-        second = S::mi_HurtParam(self);
+        second = SlotsIO_Traps::mi_HurtParam(self);
         break;
     default: break;
     }
-    const int32_t code = 1 + 16 * S::mi_HurtKind(self) + 4096 * (512 + S::mi_HurtSubKind(self));
+    const int32_t code = 1 + 16 * SlotsIO_Traps::mi_HurtKind(self) + 4096 * (512 + SlotsIO_Traps::mi_HurtSubKind(self));
     AI_EvalFunc_MSGSendFull_C(victim, 1, trap, hitter, &position, &direction, Damage(type), 0.0f, code, second);
 }
 
@@ -260,7 +257,7 @@ void HurtOverlaps(OBJ_tdst_GameObject *trap, OBJ_tdst_GameObject *hitter, const 
             continue;
         }
         if (!(AI_EvalFunc_COLZoneTagGet_C(victim, 2) & kVictimTags)) continue;
-        if (hold && S::mi_HoldVictims(Self())) AI_EvalFunc_OBJHierarchyAttach_C(victim, trap);
+        if (hold && SlotsIO_Traps::mi_HoldVictims(Self())) AI_EvalFunc_OBJHierarchyAttach_C(victim, trap);
         if (Remember(list[i])) Hurt(trap, victim, hitter);
     }
 }
@@ -280,56 +277,56 @@ void SetArmed(OBJ_tdst_GameObject *trap, bool armed) {
     AI_EvalFunc_COLCobFlagsSetMask_C(trap, set, clear);
     for (int32_t s = 0; s < kSlots; ++s)
         if (OBJ_tdst_GameObject *part = AIModel_ResolveRef(Part(s))) AI_EvalFunc_COLCobFlagsSetMask_C(part, set, clear);
-    S::mi_Armed(Self()) = S::mi_ArmedCopy(Self()) = armed ? 1 : 0;
+    SlotsIO_Traps::mi_Armed(Self()) = SlotsIO_Traps::mi_ArmedCopy(Self()) = armed ? 1 : 0;
 }
 
 void SetUp(OBJ_tdst_GameObject *trap) {
-    g_refs.Refresh();
+    g_trapHitsRefs.Refresh();
     AI_tdst_Instance *self = Self();
     switch (Type()) {
     case 1:
-        S::mi_HurtKind(self) = 2;
+        SlotsIO_Traps::mi_HurtKind(self) = 2;
         AI_EvalFunc_COLZoneTagSet_C(trap, 2, kGuardTag);
         AI_EvalFunc_COLZoneTagSet_C(trap, 3, kGuardTag);
         break;
     case 2:
-        S::mi_HurtKind(self) = 2;
+        SlotsIO_Traps::mi_HurtKind(self) = 2;
         AI_EvalFunc_COLZoneTagSet_C(trap, 3, kGuardTag);
         break;
     case 3:
-        S::mi_HurtKind(self) = 5;
+        SlotsIO_Traps::mi_HurtKind(self) = 5;
         FillPart(trap, 0, IO_Traps_C_FirstChannel, kTemplate3A);
         FillPart(trap, 2, IO_Traps_C_SecondChannel, kTemplate3B);
         break;
     case 4:
-        S::mi_HurtKind(self) = 8;
+        SlotsIO_Traps::mi_HurtKind(self) = 8;
         FillPart(trap, 0, IO_Traps_C_FirstChannel, kTemplate4);
         break;
     case 5:
-        S::mi_HurtKind(self) = 6;
-        S::mi_Modifier15On(self) = 1;
+        SlotsIO_Traps::mi_HurtKind(self) = 6;
+        SlotsIO_Traps::mi_Modifier15On(self) = 1;
         AI_EvalFunc_COLZoneTagSet_C(trap, 2, kGuardTag);
         AI_EvalFunc_COLZoneTagSet_C(trap, 3, kGuardTag);
-        AI_EvalFunc_COLInstanceFlags_C(trap, 0, kAllCollision);
+        AI_EvalFunc_COLInstanceFlags_C(trap, 0, kTrapHitsAllCollision);
         FillEffect(trap, 0, kEffect5A);
         FillEffect(trap, 1, kEffect5B);
         FillEffect(trap, 2, kEffect5C);
         break;
     case 6:
     case 12:
-        S::mi_HurtKind(self) = 4;
-        if (S::mi_AutoStart(self)) S::mo_Activator(self) = g_refs.Value(kHero);
+        SlotsIO_Traps::mi_HurtKind(self) = 4;
+        if (SlotsIO_Traps::mi_AutoStart(self)) SlotsIO_Traps::mo_Activator(self) = g_trapHitsRefs.Value(kTrapHitsHero);
         FillPart(trap, 0, IO_Traps_C_FirstChannel, Type() == 6 ? kTemplate6 : kTemplate12);
         FillPart(trap, 2, IO_Traps_C_SecondChannel, Type() == 6 ? kTemplate6 : kTemplate12);
-        S::mi_TrapType(self) = C_BladeWall;
+        SlotsIO_Traps::mi_TrapType(self) = C_BladeWall;
         break;
     case 8:
-        S::mi_HurtKind(self) = 3;
+        SlotsIO_Traps::mi_HurtKind(self) = 3;
         FillPart(trap, 0, IO_Traps_C_FirstChannel, kTemplate8);
-        AI_EvalFunc_COLInstanceFlags_C(trap, 0, kAllCollision);
+        AI_EvalFunc_COLInstanceFlags_C(trap, 0, kTrapHitsAllCollision);
         break;
     case 9:
-        S::mi_HurtKind(self) = 11;
+        SlotsIO_Traps::mi_HurtKind(self) = 11;
         AI_EvalFunc_COLZoneTagSet_C(trap, 3, kGuardTag);
         FillEffect(trap, 0, kEffect9);
         break;
@@ -339,23 +336,23 @@ void SetUp(OBJ_tdst_GameObject *trap) {
 
 void Record(OBJ_tdst_GameObject *trap) {
     AI_tdst_Instance *self = Self();
-    S::mf_SlideTarget(self) = S::mf_SlideDistance(self) = 0.0f;
-    S::mf_SlideTarget(self) = S::mf_SlideLength(self);
-    S::mv_StartPosition(self) = S::mv_CurrentPosition(self) = Pos(trap);
-    S::mv_StartSight(self) = Sight(trap);
+    SlotsIO_Traps::mf_SlideTarget(self) = SlotsIO_Traps::mf_SlideDistance(self) = 0.0f;
+    SlotsIO_Traps::mf_SlideTarget(self) = SlotsIO_Traps::mf_SlideLength(self);
+    SlotsIO_Traps::mv_StartPosition(self) = SlotsIO_Traps::mv_CurrentPosition(self) = TrapHitsPos(trap);
+    SlotsIO_Traps::mv_StartSight(self) = Sight(trap);
 }
 
 void StartAttack(OBJ_tdst_GameObject *trap) {
-    g_refs.Refresh();
+    g_trapHitsRefs.Refresh();
     AI_tdst_Instance *self = Self();
     switch (Type()) {
     case 1:
         Record(trap);
-        S::mf_AttackStart(self) = AI_EvalFunc_TIMEGet_C();
+        SlotsIO_Traps::mf_AttackStart(self) = AI_EvalFunc_TIMEGet_C();
         break;
     case 3:
         Record(trap);
-        S::mi_HurtParam(self) = 1;
+        SlotsIO_Traps::mi_HurtParam(self) = 1;
         SetArmed(trap, true);
         break;
     case 4:
@@ -364,8 +361,8 @@ void StartAttack(OBJ_tdst_GameObject *trap) {
         break;
     case 5:
         Record(trap);
-        S::mi_Modifier15On(self) = 0;
-        AI_EvalFunc_COLInstanceFlags_C(trap, kAllCollision, 0);
+        SlotsIO_Traps::mi_Modifier15On(self) = 0;
+        AI_EvalFunc_COLInstanceFlags_C(trap, kTrapHitsAllCollision, 0);
         SetArmed(trap, true);
         break;
     case 6:
@@ -375,13 +372,13 @@ void StartAttack(OBJ_tdst_GameObject *trap) {
         break;
     case 8:
         Record(trap);
-        AI_EvalFunc_COLInstanceFlags_C(trap, kAllCollision, 0);
+        AI_EvalFunc_COLInstanceFlags_C(trap, kTrapHitsAllCollision, 0);
         SetArmed(trap, true);
         break;
     case 9:
         Record(trap);
-        S::mi_Modifier15On(self) = 0;
-        if (OBJ_tdst_GameObject *effect = AIModel_ResolveRef(Effect(0))) Emit(effect, true);
+        SlotsIO_Traps::mi_Modifier15On(self) = 0;
+        if (OBJ_tdst_GameObject *effect = AIModel_ResolveRef(Effect(0))) TrapHitsEmit(effect, true);
         SetArmed(trap, true);
         break;
     default: break;
@@ -391,27 +388,27 @@ void StartAttack(OBJ_tdst_GameObject *trap) {
 // One frame of the slide; true once it is back at 0 with a stop pending.
 bool SlideStep(OBJ_tdst_GameObject *trap) {
     AI_tdst_Instance *self = Self();
-    float &distance = S::mf_SlideDistance(self), &target = S::mf_SlideTarget(self);
+    float &distance = SlotsIO_Traps::mf_SlideDistance(self), &target = SlotsIO_Traps::mf_SlideTarget(self);
     if (distance != target) {
-        const float step = AI_EvalFunc_TIMEGetDt_C() * S::mf_SlideSpeed(self);
+        const float step = AI_EvalFunc_TIMEGetDt_C() * SlotsIO_Traps::mf_SlideSpeed(self);
         distance = target < distance ? std::max(distance - step, 0.0f) : std::min(distance + step, target);
-        S::mv_CurrentPosition(self) = Add(S::mv_StartPosition(self), SecondAxis(trap), -distance);
-        AI_EvalFunc_OBJPosSet_C(trap, &S::mv_CurrentPosition(self));
+        SlotsIO_Traps::mv_CurrentPosition(self) = TrapHitsAdd(SlotsIO_Traps::mv_StartPosition(self), SecondAxis(trap), -distance);
+        AI_EvalFunc_OBJPosSet_C(trap, &SlotsIO_Traps::mv_CurrentPosition(self));
     }
     if (distance != target) return false;
     if (target > 0.0f) {
         target = 0.0f;
         return false;
     }
-    if (S::mi_StopPending(self)) return true;
-    target = S::mf_SlideLength(self);
+    if (SlotsIO_Traps::mi_StopPending(self)) return true;
+    target = SlotsIO_Traps::mf_SlideLength(self);
     return false;
 }
 
 bool AttackDone(OBJ_tdst_GameObject *trap) {
-    g_refs.Refresh();
+    g_trapHitsRefs.Refresh();
     switch (Type()) {
-    case 1: return !HeroInReach(trap) || AI_EvalFunc_TIMEElapsed_C(S::mf_AttackStart(Self()), kSpikeAttackTime);
+    case 1: return !HeroInReach(trap) || AI_EvalFunc_TIMEElapsed_C(SlotsIO_Traps::mf_AttackStart(Self()), kSpikeAttackTime);
     case 3:
     case 4:
     case 6: return false;
@@ -423,13 +420,13 @@ bool AttackDone(OBJ_tdst_GameObject *trap) {
 }
 
 void WarmUp(OBJ_tdst_GameObject *trap) {
-    g_refs.Refresh();
+    g_trapHitsRefs.Refresh();
     switch (Type()) {
     case 1:
-        Particle(kWarmUp1A, Pos(trap));
-        Particle(kWarmUp1B, Pos(trap));
+        Particle(kWarmUp1A, TrapHitsPos(trap));
+        Particle(kWarmUp1B, TrapHitsPos(trap));
         break;
-    case 8: Particle(kWarmUp8, Pos(trap)); break;
+    case 8: Particle(kWarmUp8, TrapHitsPos(trap)); break;
     case 4: SetArmed(trap, true); break;
     default: AIModel_Trace("IO Traps: warm-up"); break;
     }
@@ -437,36 +434,36 @@ void WarmUp(OBJ_tdst_GameObject *trap) {
 
 void ShowEffects(bool on) {
     for (int32_t n = 0; n < kSlots; ++n)
-        if (OBJ_tdst_GameObject *effect = AIModel_ResolveRef(Effect(n))) Emit(effect, on);
+        if (OBJ_tdst_GameObject *effect = AIModel_ResolveRef(Effect(n))) TrapHitsEmit(effect, on);
 }
 
 void FollowEffects(OBJ_tdst_GameObject *trap, bool switchEmission) {
     const int32_t count = Type() == 9 ? 1 : Type() == 5 ? kSlots : 0;
-    const MATH_tdst_Vector at = Pos(trap);
-    const bool stopped = S::mi_Modifier15On(Self()) != 0;
+    const MATH_tdst_Vector at = TrapHitsPos(trap);
+    const bool stopped = SlotsIO_Traps::mi_Modifier15On(Self()) != 0;
     for (int32_t n = 0; n < count; ++n)
         if (OBJ_tdst_GameObject *effect = AIModel_ResolveRef(Effect(n))) {
             AI_EvalFunc_OBJPosSet_C(effect, &at);
-            if (switchEmission) Emit(effect, !stopped);
+            if (switchEmission) TrapHitsEmit(effect, !stopped);
         }
 }
 
 void ResetSlide(OBJ_tdst_GameObject *trap) {
     AI_tdst_Instance *self = Self();
-    S::mf_SlideTarget(self) = S::mf_SlideDistance(self) = 0.0f;
-    S::mv_CurrentPosition(self) = S::mv_StartPosition(self);
-    AI_EvalFunc_OBJPosSet_C(trap, &S::mv_StartPosition(self));
+    SlotsIO_Traps::mf_SlideTarget(self) = SlotsIO_Traps::mf_SlideDistance(self) = 0.0f;
+    SlotsIO_Traps::mv_CurrentPosition(self) = SlotsIO_Traps::mv_StartPosition(self);
+    AI_EvalFunc_OBJPosSet_C(trap, &SlotsIO_Traps::mv_StartPosition(self));
 }
 
 bool HeroInReach(OBJ_tdst_GameObject *trap) {
-    g_refs.Refresh();
-    OBJ_tdst_GameObject *hero = g_refs.Object(kHero);
+    g_trapHitsRefs.Refresh();
+    OBJ_tdst_GameObject *hero = g_trapHitsRefs.Object(kTrapHitsHero);
     if (!hero || AI_EvalFunc_OBJDistSquared_C(trap, hero) >= kHeroReach) return false;
     AIModel_LocalArray list(kMaxOverlaps);
     if (!list.Elements() || AI_EvalFunc_COLBVOverlapList_C(trap, list.Elements(), kMaxOverlaps, 2, 2, 3, 0, 1) <= 0)
         return false;
-    if (int32_t *wait = g_refs.Var(kGlobalInputWait)) *wait = 1;
-    const int32_t *moveClass = g_refs.Var(kHeroMoveClass), *bhvClass = g_refs.Var(kHeroBhvClass);
+    if (int32_t *wait = g_trapHitsRefs.Var(kGlobalInputWait)) *wait = 1;
+    const int32_t *moveClass = g_trapHitsRefs.Var(kHeroMoveClass), *bhvClass = g_trapHitsRefs.Var(kHeroBhvClass);
     if (!moveClass || !bhvClass || !(*moveClass == 2 || *bhvClass != 3)) return false;
     int32_t counter = 0;
     Vantor_fn_iGetCounter(hero, &counter);
@@ -475,29 +472,29 @@ bool HeroInReach(OBJ_tdst_GameObject *trap) {
 
 void ChooseSide(OBJ_tdst_GameObject *trap) {
     AI_tdst_Instance *self = Self();
-    OBJ_tdst_GameObject *activator = AIModel_ResolveRef(S::mo_Activator(self));
+    OBJ_tdst_GameObject *activator = AIModel_ResolveRef(SlotsIO_Traps::mo_Activator(self));
     if (!activator) {
         AIModel_Trace("The Trigger Actor is invalid");
         return;
     }
-    if (!S::mi_LeftSide(self) && !S::mi_RightSide(self)) AIModel_Trace("Bad configuration used for the BladeWall");
-    const MATH_tdst_Vector at = Pos(trap), sight = Sight(trap), target = Pos(activator);
+    if (!SlotsIO_Traps::mi_LeftSide(self) && !SlotsIO_Traps::mi_RightSide(self)) AIModel_Trace("Bad configuration used for the BladeWall");
+    const MATH_tdst_Vector at = TrapHitsPos(trap), sight = Sight(trap), target = TrapHitsPos(activator);
     MATH_tdst_Vector x{};
     AI_EvalFunc_OBJAxisGetB_C(trap, &x);
     if (SideFrom(at, sight, target) > 0.0f) {
-        if (SideFrom(Add(at, x, kSideProbe), sight, target) > 0.0f) {
-            S::mi_LeftSide(self) = 1;
-            S::mi_RightSide(self) = 0;
+        if (SideFrom(TrapHitsAdd(at, x, kSideProbe), sight, target) > 0.0f) {
+            SlotsIO_Traps::mi_LeftSide(self) = 1;
+            SlotsIO_Traps::mi_RightSide(self) = 0;
         }
-    } else if (SideFrom(Add(at, x, -kSideProbe), sight, target) <= 0.0f) {
-        S::mi_LeftSide(self) = 0;
-        S::mi_RightSide(self) = 1;
+    } else if (SideFrom(TrapHitsAdd(at, x, -kSideProbe), sight, target) <= 0.0f) {
+        SlotsIO_Traps::mi_LeftSide(self) = 0;
+        SlotsIO_Traps::mi_RightSide(self) = 1;
     }
 }
 
 void ReleaseHeld(OBJ_tdst_GameObject *trap) {
     for (int32_t s = 0; s < kHitSlots; ++s) {
-        OBJ_tdst_GameObject *actor = AIModel_ResolveRef(S::mo_HitActor(Self(), s));
+        OBJ_tdst_GameObject *actor = AIModel_ResolveRef(SlotsIO_Traps::mo_HitActor(Self(), s));
         if (!actor) continue;
         OBJ_tdst_GameObject *father = AI_EvalFunc_OBJFatherGet_C(actor);
         bool held = father && father == trap;
@@ -508,24 +505,24 @@ void ReleaseHeld(OBJ_tdst_GameObject *trap) {
 
 void ClearHits() {
     for (int32_t s = 0; s < kHitSlots; ++s) {
-        S::mo_HitActor(Self(), s) = 0;
-        S::mf_HitTime(Self(), s) = 0.0f;
+        SlotsIO_Traps::mo_HitActor(Self(), s) = 0;
+        SlotsIO_Traps::mf_HitTime(Self(), s) = 0.0f;
     }
 }
 
 void ExpireHits() {
     for (int32_t s = 0; s < kHitSlots; ++s)
-        if (S::mo_HitActor(Self(), s) && AI_EvalFunc_TIMEElapsed_C(S::mf_HitTime(Self(), s), S::mf_HitMemory(Self()))) {
-            S::mo_HitActor(Self(), s) = 0;
-            S::mf_HitTime(Self(), s) = 0.0f;
+        if (SlotsIO_Traps::mo_HitActor(Self(), s) && AI_EvalFunc_TIMEElapsed_C(SlotsIO_Traps::mf_HitTime(Self(), s), SlotsIO_Traps::mf_HitMemory(Self()))) {
+            SlotsIO_Traps::mo_HitActor(Self(), s) = 0;
+            SlotsIO_Traps::mf_HitTime(Self(), s) = 0.0f;
         }
 }
 
 void StrikeEffects(OBJ_tdst_GameObject *trap, int32_t channelChoice) {
-    g_refs.Refresh();
+    g_trapHitsRefs.Refresh();
     switch (Type()) {
     case 3: {
-        const MATH_tdst_Vector at = Add(Pos(trap), Sight(trap), 2.0f);
+        const MATH_tdst_Vector at = TrapHitsAdd(TrapHitsPos(trap), Sight(trap), 2.0f);
         Particle(kStrike3A, at);
         Particle(kStrike3B, at);
         break;
@@ -534,9 +531,9 @@ void StrikeEffects(OBJ_tdst_GameObject *trap, int32_t channelChoice) {
         const int32_t number = channelChoice == 1 ? IO_Traps_C_FirstChannel : IO_Traps_C_SecondChannel;
         OBJ_tdst_GameObject *channel = AI_EvalFunc_FindEntry_C(trap, number);
         if (!channel) break;
-        const MATH_tdst_Vector at = Pos(channel), sight = Sight(channel);
-        Particle(kStrike6Far, Add(at, sight, 2.0f));
-        Particle(kStrike6Near, Add(at, sight, 0.5f));
+        const MATH_tdst_Vector at = TrapHitsPos(channel), sight = Sight(channel);
+        Particle(kStrike6Far, TrapHitsAdd(at, sight, 2.0f));
+        Particle(kStrike6Near, TrapHitsAdd(at, sight, 0.5f));
         break;
     }
     case 4: {
@@ -544,7 +541,7 @@ void StrikeEffects(OBJ_tdst_GameObject *trap, int32_t channelChoice) {
         if (!channel) break;
         MATH_tdst_Vector third{};
         AI_EvalFunc_OBJAxisGetA_C(channel, &third);
-        Particle(kStrike4, Add(Add(Pos(channel), SecondAxis(channel), 2.5f), third, 6.0f));
+        Particle(kStrike4, TrapHitsAdd(TrapHitsAdd(TrapHitsPos(channel), SecondAxis(channel), 2.5f), third, 6.0f));
         break;
     }
     default: break;
@@ -570,10 +567,10 @@ int32_t Destroy() {
 }
 
 void CheckHit(OBJ_tdst_GameObject *trap) {
-    g_refs.Refresh();
-    OBJ_tdst_GameObject *hero = g_refs.Object(kHero);
+    g_trapHitsRefs.Refresh();
+    OBJ_tdst_GameObject *hero = g_trapHitsRefs.Object(kTrapHitsHero);
     if (!hero) return;
-    const MATH_tdst_Vector a = Pos(trap), b = Pos(hero);
+    const MATH_tdst_Vector a = TrapHitsPos(trap), b = TrapHitsPos(hero);
     const float dx = a.x - b.x, dy = a.y - b.y;
     if (!(dx * dx + dy * dy < Reach(Type())) || !(std::fabs(a.z - b.z) < kHeightReach)) return;
     AIModel_LocalArray list(kMaxOverlaps);

@@ -23,10 +23,8 @@
 
 namespace {
 
-using S = SlotsIO_Traps;
-
-enum { kHero, kMessageRow, kSetUpRow, kAttackRow, kStartRow, kWarmUpRow, kResetRow, kKeys };
-RefCache<kKeys> g_refs({{{'(', AIModel_C_Key_Hero},
+enum { kTrapsHero, kMessageRow, kSetUpRow, kAttackRow, kStartRow, kWarmUpRow, kResetRow, kTrapsKeys };
+RefCache<kTrapsKeys> g_trapsRefs({{{'(', AIModel_C_Key_Hero},
                          {'\'', IO_Traps_C_MessageRow},
                          {'\'', IO_Traps_C_SetUpRow},
                          {'\'', IO_Traps_C_AttackRow},
@@ -34,7 +32,7 @@ RefCache<kKeys> g_refs({{{'(', AIModel_C_Key_Hero},
                          {'\'', IO_Traps_C_WarmUpRow},
                          {'\'', IO_Traps_C_ResetRow}}});
 
-constexpr const char *kKeyNotSet = "IO Traps: The owner key is not set for this object";
+constexpr const char *kTrapsKeyNotSet = "IO Traps: The owner key is not set for this object";
 constexpr int32_t kRunTrack = 2;
 constexpr int32_t kSetUpFrames = 2, kWarmUpFrames = 8, kLastMode = 9;
 constexpr int32_t kIdleFlag = 0x4000;
@@ -46,179 +44,178 @@ constexpr int32_t kRestAction = int32_t(0x80000000), kArmAction = int32_t(0x8000
 constexpr int32_t kRightAction = int32_t(0x80000004), kLeftAction = int32_t(0x80000005);
 constexpr int32_t kResetAction = int32_t(0x80000007), kRepeatRight = 4, kRepeatLeft = 5;
 // Messages.
-constexpr int32_t kStart = 110, kStopMessage = 111, kEvent = 2, kSave = 7;
-constexpr int32_t kArm = 213, kDisarm = 214, kRelease = 750, kHurtParam = 751, kForget = 752, kStrike = 753;
+constexpr int32_t kTrapsStart = 110, kStopMessage = 111, kEvent = 2, kTrapsSave = 7;
+constexpr int32_t kArm = 213, kDisarm = 214, kTrapsRelease = 750, kHurtParam = 751, kForget = 752, kStrike = 753;
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-OBJ_tdst_GameObject *Me() { return AI_gpst_CurrentGameObject; }
-int32_t Type() { return S::mi_TrapType(Self()); }
-float Now() { return AI_EvalFunc_TIMEGet_C(); }
-bool Waited(float delay) { return AI_EvalFunc_TIMEElapsed_C(S::mf_ModeTime(Self()), delay) != 0; }
-bool Stopping() { return S::mi_StopPending(Self()) != 0; }
-bool Finished() { return AI_EvalFunc_ACTActionFinished_C(Me()) != 0; }
+OBJ_tdst_GameObject *TrapsMe() { return AI_gpst_CurrentGameObject; }
+int32_t TrapsType() { return SlotsIO_Traps::mi_TrapType(Self()); }
+float TrapsNow() { return AI_EvalFunc_TIMEGet_C(); }
+bool Waited(float delay) { return AI_EvalFunc_TIMEElapsed_C(SlotsIO_Traps::mf_ModeTime(Self()), delay) != 0; }
+bool Stopping() { return SlotsIO_Traps::mi_StopPending(Self()) != 0; }
+bool TrapsFinished() { return AI_EvalFunc_ACTActionFinished_C(TrapsMe()) != 0; }
 bool RowRuns(int row) {
-    AI_tdst_Function *function = g_refs.Function(row);
+    AI_tdst_Function *function = g_trapsRefs.Function(row);
     return function && Self()->apst_TrackFunction[kRunTrack] == function;
 }
 
 // Plays the action at the trap's rate factor times the action's own rate.
-void Play(int32_t action) {
-    AI_EvalFunc_ACTActionSet_C(Me(), action);
-    S::mf_BaseRate(Self()) = AI_EvalFunc_ANIPlayerRateGet_C(Me(), 0);
-    AI_EvalFunc_ANIPlayerRateSet_C(Me(), 0, S::mf_BaseRate(Self()) * S::mf_RateFactor(Self()));
+void TrapsPlay(int32_t action) {
+    AI_EvalFunc_ACTActionSet_C(TrapsMe(), action);
+    SlotsIO_Traps::mf_BaseRate(Self()) = AI_EvalFunc_ANIPlayerRateGet_C(TrapsMe(), 0);
+    AI_EvalFunc_ANIPlayerRateSet_C(TrapsMe(), 0, SlotsIO_Traps::mf_BaseRate(Self()) * SlotsIO_Traps::mf_RateFactor(Self()));
 }
 
 void StepRate() {
-    float &factor = S::mf_RateFactor(Self());
-    const float target = S::mf_RateTarget(Self()), step = kRateChange * AI_EvalFunc_TIMEGetDt_C();
+    float &factor = SlotsIO_Traps::mf_RateFactor(Self());
+    const float target = SlotsIO_Traps::mf_RateTarget(Self()), step = kRateChange * AI_EvalFunc_TIMEGetDt_C();
     factor = factor < target ? std::min(factor + step, target) : std::max(factor - step, target);
     factor = std::max(factor, 0.0f);
-    AI_EvalFunc_ANIPlayerRateSet_C(Me(), 0, factor * S::mf_BaseRate(Self()));
+    AI_EvalFunc_ANIPlayerRateSet_C(TrapsMe(), 0, factor * SlotsIO_Traps::mf_BaseRate(Self()));
 }
 
 void Sleep() {
-    S::mi_RunMode(Self()) = 0;
-    AI_EvalFunc_OBJFlagsSetMask_C(Me(), kIdleFlag, 0);
+    SlotsIO_Traps::mi_RunMode(Self()) = 0;
+    AI_EvalFunc_OBJFlagsSetMask_C(TrapsMe(), kIdleFlag, 0);
     AI_EvalFunc_AITrackClear_C(kRunTrack);
 }
 
 // Procedures run on the current instance: the callers set the context.
 void SetRunMode(int32_t mode) {
-    g_refs.Refresh();
+    g_trapsRefs.Refresh();
     switch (mode) {
     case 0: AI_EvalFunc_AITrackClear_C(kRunTrack); break;
-    case 1: AI_EvalFunc_AITrackChange_C(kRunTrack, g_refs.Function(kWarmUpRow)); break;
-    case 4: AI_EvalFunc_AITrackChange_C(kRunTrack, g_refs.Function(kAttackRow)); break;
-    case 7: AI_EvalFunc_AITrackChange_C(kRunTrack, g_refs.Function(kResetRow)); break;
+    case 1: AI_EvalFunc_AITrackChange_C(kRunTrack, g_trapsRefs.Function(kWarmUpRow)); break;
+    case 4: AI_EvalFunc_AITrackChange_C(kRunTrack, g_trapsRefs.Function(kAttackRow)); break;
+    case 7: AI_EvalFunc_AITrackChange_C(kRunTrack, g_trapsRefs.Function(kResetRow)); break;
     default: break;
     }
-    S::mf_ModeTime(Self()) = Now();
-    S::mi_RunMode(Self()) = mode;
+    SlotsIO_Traps::mf_ModeTime(Self()) = TrapsNow();
+    SlotsIO_Traps::mi_RunMode(Self()) = mode;
 }
 
 void Trigger(uint32_t activator) {
-    g_refs.Refresh();
+    g_trapsRefs.Refresh();
     AI_tdst_Instance *self = Self();
-    if (S::mi_RunMode(self) == 0) {
-        S::mo_Activator(self) = activator ? activator : g_refs.Value(kHero);
-        S::mi_StopPending(self) = 0;
+    if (SlotsIO_Traps::mi_RunMode(self) == 0) {
+        SlotsIO_Traps::mo_Activator(self) = activator ? activator : g_trapsRefs.Value(kTrapsHero);
+        SlotsIO_Traps::mi_StopPending(self) = 0;
         SetRunMode(1);
-        ++S::mi_RestartCount(self);
+        ++SlotsIO_Traps::mi_RestartCount(self);
         return;
     }
     if (!Stopping()) return;
     if (RowRuns(kWarmUpRow) || RowRuns(kAttackRow))
-        S::mi_StopPending(self) = 0;
+        SlotsIO_Traps::mi_StopPending(self) = 0;
     else
-        ++S::mi_RestartCount(self);
+        ++SlotsIO_Traps::mi_RestartCount(self);
 }
 
-void Stop() {
-    g_refs.Refresh();
+void TrapsStop() {
+    g_trapsRefs.Refresh();
     AI_tdst_Instance *self = Self();
-    if (S::mi_RunMode(self) == 0) return;
+    if (SlotsIO_Traps::mi_RunMode(self) == 0) return;
     if (!Stopping()) {
-        S::mi_StopPending(self) = 1;
-        S::mi_RestartCount(self) = 0;
+        SlotsIO_Traps::mi_StopPending(self) = 1;
+        SlotsIO_Traps::mi_RestartCount(self) = 0;
     } else if (RowRuns(kResetRow)) {
-        S::mi_RestartCount(self) = 0;
+        SlotsIO_Traps::mi_RestartCount(self) = 0;
     }
 }
 
-void Save() {
+void TrapsSave() {
     AI_tdst_Instance *self = Self();
-    IO_SaveState(S::OwnerKey(self), kKeyNotSet, Stopping() ? 0 : S::mi_RunMode(self));
+    IO_SaveState(SlotsIO_Traps::OwnerKey(self), kTrapsKeyNotSet, Stopping() ? 0 : SlotsIO_Traps::mi_RunMode(self));
 }
 
 void Restore() {
-    const IO_tdst_SavedState saved = IO_RestoreState(S::OwnerKey(Self()), kKeyNotSet);
+    const IO_tdst_SavedState saved = IO_RestoreState(SlotsIO_Traps::OwnerKey(Self()), kTrapsKeyNotSet);
     if (!saved.b_Integer) return;
     if (saved.i_Integer < 0 || saved.i_Integer > kLastMode) {
         AIModel_Trace("IO Traps: the saved run mode is not one of the trap's, the trap starts afresh");
         return;
     }
-    if (S::mi_RunMode(Self()) == 0 && saved.i_Integer != 0) Trigger(0);
+    if (SlotsIO_Traps::mi_RunMode(Self()) == 0 && saved.i_Integer != 0) Trigger(0);
 }
 
 } // namespace
 
 void IO_Traps_fn_SetRunMode(OBJ_tdst_GameObject *trap, int32_t mode) {
-    S::Procedure scope(trap);
+    SlotsIO_Traps::Procedure scope(trap);
     SetRunMode(mode);
 }
 
 void IO_Traps_fn_Trigger(OBJ_tdst_GameObject *trap, uint32_t activator) {
-    S::Procedure scope(trap);
+    SlotsIO_Traps::Procedure scope(trap);
     Trigger(activator);
 }
 
 void IO_Traps_fn_Stop(OBJ_tdst_GameObject *trap) {
-    S::Procedure scope(trap);
-    Stop();
+    SlotsIO_Traps::Procedure scope(trap);
+    TrapsStop();
 }
 
 void IO_Traps_fn_SaveState(OBJ_tdst_GameObject *trap) {
-    S::Procedure scope(trap);
-    Save();
+    SlotsIO_Traps::Procedure scope(trap);
+    TrapsSave();
 }
 
 void IO_Traps_fn_RestoreState(OBJ_tdst_GameObject *trap) {
-    S::Procedure scope(trap);
+    SlotsIO_Traps::Procedure scope(trap);
     Restore();
 }
 
 void Trap_fn_Arm(OBJ_tdst_GameObject *trap) {
-    S::Procedure scope(trap);
+    SlotsIO_Traps::Procedure scope(trap);
     TrapParts::SetArmed(trap, true);
 }
 
 void Trap_fn_Disarm(OBJ_tdst_GameObject *trap) {
-    S::Procedure scope(trap);
+    SlotsIO_Traps::Procedure scope(trap);
     TrapParts::SetArmed(trap, false);
 }
 
 void Trap_fn_CheckHit(OBJ_tdst_GameObject *trap) {
-    S::Procedure scope(trap);
+    SlotsIO_Traps::Procedure scope(trap);
     TrapParts::CheckHit(trap);
 }
 
 int IO_Traps_InitTrack() {
-    OBJ_tdst_GameObject *trap = Me();
+    OBJ_tdst_GameObject *trap = TrapsMe();
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    if (!SlotsIO_Traps::Fits(self)) return AIModel_C_TrackDone;
+    g_trapsRefs.Refresh();
     AI_EvalFunc_MSGEnable_C(trap);
     if (!AI_EvalFunc_OBJExtFlagsTest_C(trap, 4096) || !AI_EvalFunc_OBJExtFlagsTest_C(trap, 1024))
         AIModel_Trace("IO Traps: the object lacks the extended flags 4096 and 1024");
-    if (S::OwnerKey(self) == IO_C_OwnerKeyNotSet) AIModel_Trace(kKeyNotSet);
-    if (Type() == 5 || Type() == 8 || Type() == 9) S::mi_Modifier15On(self) = 1;
-    S::mi_RunMode(self) = 0;
+    if (SlotsIO_Traps::OwnerKey(self) == IO_C_OwnerKeyNotSet) AIModel_Trace(kTrapsKeyNotSet);
+    if (TrapsType() == 5 || TrapsType() == 8 || TrapsType() == 9) SlotsIO_Traps::mi_Modifier15On(self) = 1;
+    SlotsIO_Traps::mi_RunMode(self) = 0;
     TrapParts::Record(trap);
-    S::mo_Activator(self) = 0;
-    S::mi_HurtParam(self) = 2;
+    SlotsIO_Traps::mo_Activator(self) = 0;
+    SlotsIO_Traps::mi_HurtParam(self) = 2;
     if (AI_EvalFunc_OBJIdentityFlagsTest_C(trap, 1024)) AI_EvalFunc_COLZoneTagSet_C(trap, 3, 8);
-    for (int32_t s = 0; s < 3; ++s) S::mo_Part(self, s) = 0;
-    S::mi_Armed(self) = S::mi_ArmedCopy(self) = 0;
-    if (AI_EvalFunc_OBJIdentityFlagsTest_C(trap, 2)) Play(kRestAction);
-    AI_EvalFunc_AITrackCurChange_C(g_refs.Function(kStartRow));
+    for (int32_t s = 0; s < 3; ++s) SlotsIO_Traps::mo_Part(self, s) = 0;
+    SlotsIO_Traps::mi_Armed(self) = SlotsIO_Traps::mi_ArmedCopy(self) = 0;
+    if (AI_EvalFunc_OBJIdentityFlagsTest_C(trap, 2)) TrapsPlay(kRestAction);
+    AI_EvalFunc_AITrackCurChange_C(g_trapsRefs.Function(kStartRow));
     return AIModel_C_TrackDone;
 }
 
 int IO_Traps_StartTrack() {
-    if (!S::Fits(Self())) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    if (!SlotsIO_Traps::Fits(Self())) return AIModel_C_TrackDone;
+    g_trapsRefs.Refresh();
     Restore();
-    AI_EvalFunc_AITrackChange_C(0, g_refs.Function(kMessageRow));
-    if (S::mi_AutoStart(Self())) Trigger(0);
+    AI_EvalFunc_AITrackChange_C(0, g_trapsRefs.Function(kMessageRow));
+    if (SlotsIO_Traps::mi_AutoStart(Self())) Trigger(0);
     return AIModel_C_TrackDone;
 }
 
 int IO_Traps_SetUpTrack() {
-    OBJ_tdst_GameObject *trap = Me();
+    OBJ_tdst_GameObject *trap = TrapsMe();
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
-    if (S::mi_FrameCount(self) < kSetUpFrames) {
-        ++S::mi_FrameCount(self);
+    if (!SlotsIO_Traps::Fits(self)) return AIModel_C_TrackDone;
+    if (SlotsIO_Traps::mi_FrameCount(self) < kSetUpFrames) {
+        ++SlotsIO_Traps::mi_FrameCount(self);
         return AIModel_C_TrackDone;
     }
     TrapParts::SetUp(trap);
@@ -228,22 +225,22 @@ int IO_Traps_SetUpTrack() {
 }
 
 int IO_Traps_MessageTrack() {
-    OBJ_tdst_GameObject *trap = Me();
-    if (!S::Fits(Self())) return AIModel_C_TrackDone;
+    OBJ_tdst_GameObject *trap = TrapsMe();
+    if (!SlotsIO_Traps::Fits(Self())) return AIModel_C_TrackDone;
     while (AI_EvalFunc_MSGCount_C(trap) > 0) {
         const AI_tdst_Message message = *AI_EvalFunc_MSGGetLast_C(trap);
-        if (message.i_Id == kStart) {
+        if (message.i_Id == kTrapsStart) {
             Trigger(message.st_Sender.ul_Word);
         } else if (message.i_Id == kStopMessage) {
-            Stop();
-        } else if (message.i_Id == kSave && message.i_Int1 == 1) {
-            Save();
+            TrapsStop();
+        } else if (message.i_Id == kTrapsSave && message.i_Int1 == 1) {
+            TrapsSave();
         } else if (message.i_Id == kEvent) {
             switch (message.i_Int1) {
             case kArm: TrapParts::SetArmed(trap, true); break;
             case kDisarm: TrapParts::SetArmed(trap, false); break;
-            case kRelease: TrapParts::ReleaseHeld(trap); break;
-            case kHurtParam: S::mi_HurtParam(Self()) = message.i_Int2; break;
+            case kTrapsRelease: TrapParts::ReleaseHeld(trap); break;
+            case kHurtParam: SlotsIO_Traps::mi_HurtParam(Self()) = message.i_Int2; break;
             case kForget: TrapParts::ClearHits(); break;
             case kStrike: TrapParts::StrikeEffects(trap, message.i_Int2); break;
             default: break;
@@ -256,21 +253,21 @@ int IO_Traps_MessageTrack() {
 }
 
 int IO_Traps_WarmUpTrack() {
-    OBJ_tdst_GameObject *trap = Me();
+    OBJ_tdst_GameObject *trap = TrapsMe();
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    if (!SlotsIO_Traps::Fits(self)) return AIModel_C_TrackDone;
+    g_trapsRefs.Refresh();
     for (;;) {
-        switch (S::mi_RunMode(self)) {
+        switch (SlotsIO_Traps::mi_RunMode(self)) {
         case 1:
-            if (S::mi_FrameCount(self) < kWarmUpFrames) {
-                ++S::mi_FrameCount(self);
+            if (SlotsIO_Traps::mi_FrameCount(self) < kWarmUpFrames) {
+                ++SlotsIO_Traps::mi_FrameCount(self);
                 return AIModel_C_TrackDone;
             }
-            if (!Waited(S::mf_WarmUpDelay(self))) return AIModel_C_TrackDone;
-            if (Type() == 1) {
+            if (!Waited(SlotsIO_Traps::mf_WarmUpDelay(self))) return AIModel_C_TrackDone;
+            if (TrapsType() == 1) {
                 if (Stopping()) {
-                    S::mi_StopPending(self) = 0;
+                    SlotsIO_Traps::mi_StopPending(self) = 0;
                     SetRunMode(0);
                     return AIModel_C_TrackDone;
                 }
@@ -278,26 +275,26 @@ int IO_Traps_WarmUpTrack() {
                 TrapParts::SetArmed(trap, true);
             }
             TrapParts::WarmUp(trap);
-            if (S::mi_UseArmAction(self)) {
-                Play(kArmAction);
-                S::mi_RunMode(self) = 2;
+            if (SlotsIO_Traps::mi_UseArmAction(self)) {
+                TrapsPlay(kArmAction);
+                SlotsIO_Traps::mi_RunMode(self) = 2;
             } else {
-                S::mi_RunMode(self) = 3;
-                S::mf_ModeTime(self) = Now();
+                SlotsIO_Traps::mi_RunMode(self) = 3;
+                SlotsIO_Traps::mf_ModeTime(self) = TrapsNow();
             }
             break;
         case 2:
-            if (Type() == 4) TrapParts::CheckHit(trap);
-            if (!Finished()) return AIModel_C_TrackDone;
-            S::mi_RunMode(self) = 3;
-            S::mf_ModeTime(self) = Now();
+            if (TrapsType() == 4) TrapParts::CheckHit(trap);
+            if (!TrapsFinished()) return AIModel_C_TrackDone;
+            SlotsIO_Traps::mi_RunMode(self) = 3;
+            SlotsIO_Traps::mf_ModeTime(self) = TrapsNow();
             break;
         case 3:
             if (Stopping()) {
                 SetRunMode(7);
             } else {
-                if (Type() == TrapParts::C_BladeWall) TrapParts::ChooseSide(trap);
-                if (Type() == 5 || Type() == 9) TrapParts::ShowEffects(true);
+                if (TrapsType() == TrapParts::C_BladeWall) TrapParts::ChooseSide(trap);
+                if (TrapsType() == 5 || TrapsType() == 9) TrapParts::ShowEffects(true);
                 SetRunMode(4);
             }
             TrapParts::CheckHit(trap);
@@ -308,61 +305,61 @@ int IO_Traps_WarmUpTrack() {
 }
 
 int IO_Traps_AttackTrack() {
-    OBJ_tdst_GameObject *trap = Me();
+    OBJ_tdst_GameObject *trap = TrapsMe();
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
-    const bool bladeWall = Type() == TrapParts::C_BladeWall;
+    if (!SlotsIO_Traps::Fits(self)) return AIModel_C_TrackDone;
+    g_trapsRefs.Refresh();
+    const bool bladeWall = TrapsType() == TrapParts::C_BladeWall;
     for (;;) {
-        switch (S::mi_RunMode(self)) {
+        switch (SlotsIO_Traps::mi_RunMode(self)) {
         case 4:
-            if (!Waited(S::mf_AttackDelay(self))) return AIModel_C_TrackDone;
-            S::mf_ModeTime(self) = 0.0f;
-            S::mf_RateTarget(self) = S::mf_AttackRate(self);
-            if (S::mi_LeftSide(self))
-                Play(kLeftAction);
-            else if (S::mi_RightSide(self))
-                Play(kRightAction);
+            if (!Waited(SlotsIO_Traps::mf_AttackDelay(self))) return AIModel_C_TrackDone;
+            SlotsIO_Traps::mf_ModeTime(self) = 0.0f;
+            SlotsIO_Traps::mf_RateTarget(self) = SlotsIO_Traps::mf_AttackRate(self);
+            if (SlotsIO_Traps::mi_LeftSide(self))
+                TrapsPlay(kLeftAction);
+            else if (SlotsIO_Traps::mi_RightSide(self))
+                TrapsPlay(kRightAction);
             TrapParts::StartAttack(trap);
-            S::mi_RunMode(self) = 5;
+            SlotsIO_Traps::mi_RunMode(self) = 5;
             break;
         case 5: {
-            if (!bladeWall && S::mi_LeftSide(self) && Finished()) Play(kLeftAction);
+            if (!bladeWall && SlotsIO_Traps::mi_LeftSide(self) && TrapsFinished()) TrapsPlay(kLeftAction);
             TrapParts::CheckHit(trap);
             const bool checked = TrapParts::AttackDone(trap);
-            const bool swung = (S::mi_RightSide(self) || (bladeWall && S::mi_LeftSide(self))) && Finished();
+            const bool swung = (SlotsIO_Traps::mi_RightSide(self) || (bladeWall && SlotsIO_Traps::mi_LeftSide(self))) && TrapsFinished();
             if (!(swung || Stopping() || checked)) return AIModel_C_TrackDone;
-            S::mf_ModeTime(self) = 0.0f;
-            S::mi_RunMode(self) = 6;
+            SlotsIO_Traps::mf_ModeTime(self) = 0.0f;
+            SlotsIO_Traps::mi_RunMode(self) = 6;
             break;
         }
         case 6:
-            if (S::mf_ModeTime(self) == 0.0f) {
-                S::mf_ModeTime(self) = Now();
-                if (Type() != 1) TrapParts::SetArmed(trap, false);
+            if (SlotsIO_Traps::mf_ModeTime(self) == 0.0f) {
+                SlotsIO_Traps::mf_ModeTime(self) = TrapsNow();
+                if (TrapsType() != 1) TrapParts::SetArmed(trap, false);
             }
             if (Stopping()) {
-                if (Finished()) {
-                    S::mf_RateTarget(self) = 1.0f;
+                if (TrapsFinished()) {
+                    SlotsIO_Traps::mf_RateTarget(self) = 1.0f;
                     SetRunMode(7);
                 }
                 return AIModel_C_TrackDone;
             }
-            if (!Waited(S::mf_CoolDown(self))) return AIModel_C_TrackDone;
-            if (Type() == 1) {
-                S::mf_RateTarget(self) = 1.0f;
+            if (!Waited(SlotsIO_Traps::mf_CoolDown(self))) return AIModel_C_TrackDone;
+            if (TrapsType() == 1) {
+                SlotsIO_Traps::mf_RateTarget(self) = 1.0f;
                 SetRunMode(7);
                 return AIModel_C_TrackDone;
             }
             if (bladeWall) {
                 TrapParts::ChooseSide(trap);
-                Play(S::mi_LeftSide(self) ? kRepeatLeft : kRepeatRight);
-            } else if (S::mi_RightSide(self)) {
-                Play(kRepeatRight);
-                S::mi_HurtParam(self) = 1;
+                TrapsPlay(SlotsIO_Traps::mi_LeftSide(self) ? kRepeatLeft : kRepeatRight);
+            } else if (SlotsIO_Traps::mi_RightSide(self)) {
+                TrapsPlay(kRepeatRight);
+                SlotsIO_Traps::mi_HurtParam(self) = 1;
             }
-            S::mf_ModeTime(self) = 0.0f;
-            S::mi_RunMode(self) = 5;
+            SlotsIO_Traps::mf_ModeTime(self) = 0.0f;
+            SlotsIO_Traps::mi_RunMode(self) = 5;
             TrapParts::SetArmed(trap, true);
             return AIModel_C_TrackDone;
         default: return AIModel_C_TrackDone;
@@ -371,45 +368,45 @@ int IO_Traps_AttackTrack() {
 }
 
 int IO_Traps_ResetTrack() {
-    OBJ_tdst_GameObject *trap = Me();
+    OBJ_tdst_GameObject *trap = TrapsMe();
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    if (!SlotsIO_Traps::Fits(self)) return AIModel_C_TrackDone;
+    g_trapsRefs.Refresh();
     for (;;) {
-        switch (S::mi_RunMode(self)) {
+        switch (SlotsIO_Traps::mi_RunMode(self)) {
         case 7:
-            if (!Waited(S::mf_ResetDelay(self))) return AIModel_C_TrackDone;
-            if (Type() == 5 || Type() == 9) S::mi_Modifier15On(self) = 1;
-            if (Type() == 5 || Type() == 8) AI_EvalFunc_COLInstanceFlags_C(trap, 0, 255);
-            if (Type() == 4) TrapParts::SetArmed(trap, true);
-            if (S::mi_UseResetAction(self)) {
-                Play(kResetAction);
-                S::mi_RunMode(self) = 8;
+            if (!Waited(SlotsIO_Traps::mf_ResetDelay(self))) return AIModel_C_TrackDone;
+            if (TrapsType() == 5 || TrapsType() == 9) SlotsIO_Traps::mi_Modifier15On(self) = 1;
+            if (TrapsType() == 5 || TrapsType() == 8) AI_EvalFunc_COLInstanceFlags_C(trap, 0, 255);
+            if (TrapsType() == 4) TrapParts::SetArmed(trap, true);
+            if (SlotsIO_Traps::mi_UseResetAction(self)) {
+                TrapsPlay(kResetAction);
+                SlotsIO_Traps::mi_RunMode(self) = 8;
             } else {
-                S::mi_RunMode(self) = 9;
+                SlotsIO_Traps::mi_RunMode(self) = 9;
             }
             break;
         case 8:
-            if (Type() == 4) TrapParts::CheckHit(trap);
-            if (!Finished()) return AIModel_C_TrackDone;
-            S::mi_RunMode(self) = 9;
-            if (Type() == 1) S::mf_ModeTime(self) = Now();
+            if (TrapsType() == 4) TrapParts::CheckHit(trap);
+            if (!TrapsFinished()) return AIModel_C_TrackDone;
+            SlotsIO_Traps::mi_RunMode(self) = 9;
+            if (TrapsType() == 1) SlotsIO_Traps::mf_ModeTime(self) = TrapsNow();
             break;
         case 9:
             TrapParts::SetArmed(trap, false);
             if (Stopping()) {
-                if (Type() == 5 || Type() == 9) {
+                if (TrapsType() == 5 || TrapsType() == 9) {
                     TrapParts::ShowEffects(false);
                     TrapParts::ResetSlide(trap);
                 }
-                S::mi_StopPending(self) = 0;
-            } else if (Type() == 1) {
-                if (Waited(S::mf_RearmDelay(self))) SetRunMode(1);
+                SlotsIO_Traps::mi_StopPending(self) = 0;
+            } else if (TrapsType() == 1) {
+                if (Waited(SlotsIO_Traps::mf_RearmDelay(self))) SetRunMode(1);
                 return AIModel_C_TrackDone;
             }
-            if (S::mi_RestartCount(self)) {
+            if (SlotsIO_Traps::mi_RestartCount(self)) {
                 SetRunMode(1);
-                S::mi_RestartCount(self) = 0;
+                SlotsIO_Traps::mi_RestartCount(self) = 0;
             } else {
                 Sleep();
             }
@@ -421,46 +418,46 @@ int IO_Traps_ResetTrack() {
 
 int IO_Traps_CleanUpTrack() {
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
-    Save();
+    if (!SlotsIO_Traps::Fits(self)) return AIModel_C_TrackDone;
+    TrapsSave();
     TrapParts::ClearHits();
-    S::mo_Activator(self) = 0;
+    SlotsIO_Traps::mo_Activator(self) = 0;
     return TrapParts::Destroy();
 }
 
 int IO_Traps_FollowTrack() {
-    OBJ_tdst_GameObject *trap = Me();
+    OBJ_tdst_GameObject *trap = TrapsMe();
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
-    const int32_t wanted = S::mi_Modifier15On(self);
-    TrapParts::FollowEffects(trap, wanted != S::mi_Modifier15Shown(self));
-    if (wanted != S::mi_Modifier15Shown(self)) {
+    if (!SlotsIO_Traps::Fits(self)) return AIModel_C_TrackDone;
+    const int32_t wanted = SlotsIO_Traps::mi_Modifier15On(self);
+    TrapParts::FollowEffects(trap, wanted != SlotsIO_Traps::mi_Modifier15Shown(self));
+    if (wanted != SlotsIO_Traps::mi_Modifier15Shown(self)) {
         AI_EvalFunc_MDFEnable_C(trap, kSoundModifier, kEveryModifier, wanted ? 0 : 1);
-        S::mi_Modifier15Shown(self) = wanted;
+        SlotsIO_Traps::mi_Modifier15Shown(self) = wanted;
     }
-    if (S::mi_Armed(self) != S::mi_ArmedCopy(self)) {
-        TrapParts::SetArmed(trap, S::mi_Armed(self) != 0);
-        S::mi_ArmedCopy(self) = S::mi_Armed(self);
+    if (SlotsIO_Traps::mi_Armed(self) != SlotsIO_Traps::mi_ArmedCopy(self)) {
+        TrapParts::SetArmed(trap, SlotsIO_Traps::mi_Armed(self) != 0);
+        SlotsIO_Traps::mi_ArmedCopy(self) = SlotsIO_Traps::mi_Armed(self);
     }
     return AIModel_C_TrackDone;
 }
 
 int IO_Traps_SaveRow() {
-    if (S::Fits(Self())) Save();
+    if (SlotsIO_Traps::Fits(Self())) TrapsSave();
     return AIModel_C_TrackDone;
 }
 
 namespace {
 
-const AI_tdst_CompiledRow kRows[] = {
+const AI_tdst_CompiledRow kTrapsRows[] = {
     {IO_Traps_C_MessageRow, IO_Traps_MessageTrack}, {IO_Traps_C_SetUpRow, IO_Traps_SetUpTrack},
     {IO_Traps_C_AttackRow, IO_Traps_AttackTrack},   {IO_Traps_C_CleanUpRow, IO_Traps_CleanUpTrack},
     {IO_Traps_C_InitRow, IO_Traps_InitTrack},       {IO_Traps_C_StartRow, IO_Traps_StartTrack},
     {IO_Traps_C_WarmUpRow, IO_Traps_WarmUpTrack},   {IO_Traps_C_ResetRow, IO_Traps_ResetTrack},
     {IO_Traps_C_FollowRow, IO_Traps_FollowTrack},   {IO_Traps_C_SaveRow, IO_Traps_SaveRow},
 };
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+AI_tdst_CompiledList g_trapsList{kTrapsRows, int32_t(std::size(kTrapsRows)), nullptr};
 
 } // namespace
 
-void IO_Traps_RegisterTracks() { AI_RegisterCompiledList(&g_list); }
+void IO_Traps_RegisterTracks() { AI_RegisterCompiledList(&g_trapsList); }

@@ -55,9 +55,9 @@ RefCache<kKeyCount> g_refs({{{'(', AIModel_C_Key_GlobalState},
                              {'\'', Global_C_MainTrackKey},
                              {'\'', LevelFlow_C_CheckpointZoneKey}}});
 
-AI_tdst_Instance *State() { return LevelFlow_State(); }
+AI_tdst_Instance *FlowState() { return LevelFlow_State(); }
 
-float Now() { return AI_EvalFunc_TIMEGet_C(); }
+float FlowNow() { return AI_EvalFunc_TIMEGet_C(); }
 
 // Screen effect 13 (or the flash 14): a type-25 fade with colour, fade-in and hold.
 void ScreenEffect(OBJ_tdst_GameObject *owner, int32_t key, int32_t colour, float fadeIn, float hold) {
@@ -101,12 +101,12 @@ bool LoadMap(uint32_t map) {
     return true;
 }
 
-void SetTrack(AI_tdst_Instance *instance, int track, AI_tdst_Function *function) {
+void FlowSetTrack(AI_tdst_Instance *instance, int track, AI_tdst_Function *function) {
     instance->apst_TrackFunction[track] = function;
     instance->apst_TrackNode[track] = function ? AI_NativePosition() : nullptr;
 }
 
-void ClearCurrentTrack() { SetTrack(AI_gpst_CurrentInstance, AI_gi_CurrentTrackIndex, nullptr); }
+void ClearCurrentTrack() { FlowSetTrack(AI_gpst_CurrentInstance, AI_gi_CurrentTrackIndex, nullptr); }
 
 // A map the loader refused: the worlds there stay. A change from a map stays
 // on it and reloads it, as a checkpoint at the current map does; at start-up,
@@ -149,7 +149,7 @@ void Global_fn_ChangeMap(OBJ_tdst_GameObject *global, uint32_t map, int32_t entr
     S::Procedure scope(global);
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
     OBJ_tdst_GameObject *object = AI_gpst_CurrentGameObject;
-    if (AI_tdst_Instance *state = State()) {
+    if (AI_tdst_Instance *state = FlowState()) {
         GS::mi_CheckpointMap(state) = map;
         GS::mi_CheckpointEntry(state) = entry;
     }
@@ -162,13 +162,13 @@ void Global_fn_ChangeMap(OBJ_tdst_GameObject *global, uint32_t map, int32_t entr
     GameInterfaceManager_fn_Deactivate(g_refs.Object(kKeyHud));
     AI_EvalFunc_WORObjectsDisable_C(0, -1);
     AI_EvalFunc_OBJWorldListsReturn_C(object);
-    S::mf_DeathFadeStart(self) = Now();
+    S::mf_DeathFadeStart(self) = FlowNow();
     ScreenEffect(object, kFadeEffect, kOpaqueBlack, 0.5f, 1000000.0f);
-    SetTrack(self, 2, g_refs.Function(kKeyDeath));
+    FlowSetTrack(self, 2, g_refs.Function(kKeyDeath));
 }
 
 void Global_fn_ReloadCheckpointMap(OBJ_tdst_GameObject *global) {
-    AI_tdst_Instance *state = State();
+    AI_tdst_Instance *state = FlowState();
     if (state) Global_fn_ChangeMap(global, GS::mi_CheckpointMap(state), GS::mi_CheckpointEntry(state));
 }
 
@@ -196,7 +196,7 @@ void fn_ActorDeathCheckpoint(OBJ_tdst_GameObject *global) {
     AI_EvalFunc_GFXEffectsClearAuto_C();
     OBJ_tdst_GameObject *hero = g_refs.Object(kKeyHero);
     if (AI_gpst_MainActors[0]) Vantor_fn_Reset(hero);
-    AI_tdst_Instance *state = State();
+    AI_tdst_Instance *state = FlowState();
     if (!state) return;
     const uint32_t checkpoint = GS::mi_CheckpointMap(state);
     if (checkpoint == 0xFFFFFFFFu || checkpoint == GS::mi_CurrentMap(state)) {
@@ -274,7 +274,7 @@ int Global_DeathTrack() {
     AI_EvalFunc_GFXEffectIntSet_C(global, kFadeEffect, 25100, kOpaqueBlack);
     Global::fn_ActorDeathCheckpoint(global);
     g_refs.Refresh();
-    SetTrack(self, AI_gi_CurrentTrackIndex, g_refs.Function(kKeyMain));
+    FlowSetTrack(self, AI_gi_CurrentTrackIndex, g_refs.Function(kKeyMain));
     return AIModel_C_TrackDone;
 }
 
@@ -282,14 +282,14 @@ int LevelFlow_MapChangeZoneTrack() {
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
     g_refs.Refresh();
     if (!AI_EvalFunc_COLObjectsCollide_C(AI_gpst_CurrentGameObject, g_refs.Object(kKeyHero))) return AIModel_C_TrackDone;
-    if (AI_tdst_Instance *state = State()) GS::mi_RequestedMap(state) = O::ref(self, 1);
+    if (AI_tdst_Instance *state = FlowState()) GS::mi_RequestedMap(state) = O::ref(self, 1);
     ClearCurrentTrack();
     return AIModel_C_TrackDone;
 }
 
 int LevelFlow_CheckpointStartTrack() {
     g_refs.Refresh();
-    if (O::i32(AI_gpst_CurrentInstance, 0)) SetTrack(AI_gpst_CurrentInstance, 2, g_refs.Function(kKeyZone));
+    if (O::i32(AI_gpst_CurrentInstance, 0)) FlowSetTrack(AI_gpst_CurrentInstance, 2, g_refs.Function(kKeyZone));
     return AIModel_C_TrackDone;
 }
 
@@ -309,26 +309,26 @@ int LevelFlow_CheckpointMessagesTrack() {
         const AI_tdst_Message message = *AI_EvalFunc_MSGGetLast_C(object);
         if (message.i_Id == 110) {
             O::i32(self, 0) = 1;
-            SetTrack(self, 2, g_refs.Function(kKeyZone));
+            FlowSetTrack(self, 2, g_refs.Function(kKeyZone));
         } else if (message.i_Id == 111) {
             O::i32(self, 0) = 0;
-            SetTrack(self, 2, nullptr);
+            FlowSetTrack(self, 2, nullptr);
         } else if (message.i_Id == 2 && message.i_Int1 == 206) {
             O::i32(self, 0) = 0;
             CheckpointChangeMap();
-            SetTrack(self, 2, nullptr);
+            FlowSetTrack(self, 2, nullptr);
         }
     }
     return AIModel_C_TrackDone;
 }
 
 int LevelFlow_FrontEndReturnTrack() {
-    if (AI_tdst_Instance *state = State()) GS::mi_RequestedMap(state) = LevelFlow_C_FrontEndMap;
+    if (AI_tdst_Instance *state = FlowState()) GS::mi_RequestedMap(state) = LevelFlow_C_FrontEndMap;
     return AIModel_C_TrackDone;
 }
 
 int LevelFlow_RewindResetTrack() {
-    if (AI_tdst_Instance *state = State()) GS::mi_RewindPresent(state) = 0;
+    if (AI_tdst_Instance *state = FlowState()) GS::mi_RewindPresent(state) = 0;
     return AIModel_C_TrackDone;
 }
 
@@ -366,7 +366,7 @@ void LevelFlow_StepLevelEnd(OBJ_tdst_GameObject *global) {
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
     Global::Global_fn_ResetInputData(global);
     if (S::mi_EndKind(self) == -1) return;
-    const float now = Now();
+    const float now = FlowNow();
     const int32_t kind = S::mi_EndKind(self);
     if (S::mf_EndStart(self) >= 0.0f) {
         const float since = now - S::mf_EndStart(self);

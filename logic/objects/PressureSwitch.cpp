@@ -27,10 +27,8 @@
 
 namespace {
 
-using S = SlotsIO_PressureSwitch;
-
 enum { kRegistry, kHero, kRewind, kSound, kMessageRow, kPressRow, kSaveRow, kKeys };
-RefCache<kKeys> g_refs({{{'(', AIModel_C_Key_IOListManager},
+RefCache<kKeys> g_pressureSwitchRefs({{{'(', AIModel_C_Key_IOListManager},
                          {'(', AIModel_C_Key_Hero},
                          {'(', AIModel_C_Key_RewindManager},
                          {'/', 0xf0060094},
@@ -44,14 +42,13 @@ constexpr int32_t kList = 11, kSwitchByte = 64, kSoundGroup = 2, kPressTrack = 2
 constexpr float kSinkTime = 0.3f, kRiseTime = 0.6f, kPressDrain = 1.0f;
 constexpr int32_t kStart = 110, kStop = 111, kEvent = 2, kSave = 7, kPressed = 206, kReleased = 207;
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-OBJ_tdst_GameObject *Me() { return AI_gpst_CurrentGameObject; }
-float Now() { return AI_EvalFunc_TIMEGet_C(); }
+OBJ_tdst_GameObject *PressureSwitchMe() { return AI_gpst_CurrentGameObject; }
+float PressureSwitchNow() { return AI_EvalFunc_TIMEGet_C(); }
 
-bool Pressed() {
+bool PressureSwitchPressed() {
     for (uint32_t actor : {1u, 2u}) {
         OBJ_tdst_GameObject *o = AIModel_ResolveRef(actor);
-        if (o && AI_EvalFunc_OBJFatherGet_C(o) == Me()) return true;
+        if (o && AI_EvalFunc_OBJFatherGet_C(o) == PressureSwitchMe()) return true;
     }
     return false;
 }
@@ -59,40 +56,40 @@ bool Pressed() {
 // Fires the row of the stack index; a row past the table fires nothing.
 void FireRow() {
     AI_tdst_Instance *self = Self();
-    const int32_t row = S::mi_StackIndex(self);
+    const int32_t row = SlotsIO_PressureSwitch::mi_StackIndex(self);
     if (row < 0) return;
-    if (row > S::mi_LastRow(self) || row >= IO_PressureSwitch_C_Rows) {
+    if (row > SlotsIO_PressureSwitch::mi_LastRow(self) || row >= IO_PressureSwitch_C_Rows) {
         AIModel_Trace("IO_PressureSwitch : no row left to fire");
-        S::mi_Exhausted(self) = 1;
+        SlotsIO_PressureSwitch::mi_Exhausted(self) = 1;
         return;
     }
     for (int32_t i = 0; i < IO_PressureSwitch_C_RowTargets; ++i) {
-        OBJ_tdst_GameObject *target = AIModel_ResolveRef(S::mo_Target(self, i, row));
-        const int32_t code = S::mi_TargetCode(self, i, row) == 1 ? kReleased : kPressed;
-        IO_SendEvent(target, Me(), code, S::mf_TargetDelay(self, i, row));
+        OBJ_tdst_GameObject *target = AIModel_ResolveRef(SlotsIO_PressureSwitch::mo_Target(self, i, row));
+        const int32_t code = SlotsIO_PressureSwitch::mi_TargetCode(self, i, row) == 1 ? kReleased : kPressed;
+        IO_SendEvent(target, PressureSwitchMe(), code, SlotsIO_PressureSwitch::mf_TargetDelay(self, i, row));
     }
-    IO_BroadcastEvent(Me(), S::mi_EventNumber(self, row));
+    IO_BroadcastEvent(PressureSwitchMe(), SlotsIO_PressureSwitch::mi_EventNumber(self, row));
 }
 
 // Blends the switch from one end to the other over the seconds; true once there.
 bool Move(const MATH_tdst_Vector &from, const MATH_tdst_Vector &to, float seconds) {
-    const float t = std::min(1.0f, (Now() - S::mf_StateTime(Self())) / seconds);
+    const float t = std::min(1.0f, (PressureSwitchNow() - SlotsIO_PressureSwitch::mf_StateTime(Self())) / seconds);
     MATH_tdst_Vector at{};
     AI_EvalFunc_MATHVecBlend_C(&from, &to, t, &at);
-    AI_EvalFunc_OBJPosSet_C(Me(), &at);
+    AI_EvalFunc_OBJPosSet_C(PressureSwitchMe(), &at);
     return t >= 1.0f;
 }
 
-void Save() {
+void PressureSwitchSave() {
     AI_tdst_Instance *self = Self();
     MATH_tdst_Vector at{};
-    AI_EvalFunc_OBJPosGet_C(Me(), &at);
-    IO_SaveState(S::OwnerKey(self), kSaveKeyNotSet, S::mi_Exhausted(self), S::mi_Exhausted(self) ? &at : nullptr);
+    AI_EvalFunc_OBJPosGet_C(PressureSwitchMe(), &at);
+    IO_SaveState(SlotsIO_PressureSwitch::OwnerKey(self), kSaveKeyNotSet, SlotsIO_PressureSwitch::mi_Exhausted(self), SlotsIO_PressureSwitch::mi_Exhausted(self) ? &at : nullptr);
 }
 
-void Load() {
+void PressureSwitchLoad() {
     AI_tdst_Instance *self = Self();
-    const IO_tdst_SavedState saved = IO_RestoreState(S::OwnerKey(self), kRestoreKeyNotSet);
+    const IO_tdst_SavedState saved = IO_RestoreState(SlotsIO_PressureSwitch::OwnerKey(self), kRestoreKeyNotSet);
     if (!saved.b_Integer) return;
     const bool finite =
         std::isfinite(saved.st_Position.x) && std::isfinite(saved.st_Position.y) && std::isfinite(saved.st_Position.z);
@@ -100,81 +97,81 @@ void Load() {
         AIModel_Trace("IO_PressureSwitch : the saved state is not a switch's, the switch starts afresh");
         return;
     }
-    S::mi_Exhausted(self) = saved.i_Integer;
-    if (saved.i_Integer == 1 && saved.b_Position) AI_EvalFunc_OBJPosSet_C(Me(), &saved.st_Position);
+    SlotsIO_PressureSwitch::mi_Exhausted(self) = saved.i_Integer;
+    if (saved.i_Integer == 1 && saved.b_Position) AI_EvalFunc_OBJPosSet_C(PressureSwitchMe(), &saved.st_Position);
 }
 
 } // namespace
 
 void IO_PressureSwitch_fn_SaveState(OBJ_tdst_GameObject *button) {
-    S::Procedure scope(button);
-    Save();
+    SlotsIO_PressureSwitch::Procedure scope(button);
+    PressureSwitchSave();
 }
 
 void IO_PressureSwitch_fn_LoadState(OBJ_tdst_GameObject *button) {
-    S::Procedure scope(button);
-    Load();
+    SlotsIO_PressureSwitch::Procedure scope(button);
+    PressureSwitchLoad();
 }
 
 int IO_PressureSwitch_InitTrack() {
-    OBJ_tdst_GameObject *button = Me();
+    OBJ_tdst_GameObject *button = PressureSwitchMe();
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    if (!SlotsIO_PressureSwitch::Fits(self)) return AIModel_C_TrackDone;
+    g_pressureSwitchRefs.Refresh();
     AI_EvalFunc_AIByteSet_C(button, kSwitchByte);
     AI_EvalFunc_MSGEnable_C(button);
     AI_EvalFunc_OBJFlagsSetMask_C(button, 1, 0);
     if (!AI_EvalFunc_OBJExtFlagsTest_C(button, 4096) || !AI_EvalFunc_OBJExtFlagsTest_C(button, 256))
         AIModel_Trace("IO_PressureSwitch : the object lacks the extended flags 4096 and 256");
-    if (S::OwnerKey(self) == IO_C_OwnerKeyNotSet) AIModel_Trace(kRestoreKeyNotSet);
+    if (SlotsIO_PressureSwitch::OwnerKey(self) == IO_C_OwnerKeyNotSet) AIModel_Trace(kRestoreKeyNotSet);
     MATH_tdst_Vector at{};
     AI_EvalFunc_OBJPosGet_C(button, &at);
-    S::mv_UpPosition(self) = at;
-    S::mv_DownPosition(self) = {at.x, at.y, at.z - S::mf_Depth(self)};
-    Load();
+    SlotsIO_PressureSwitch::mv_UpPosition(self) = at;
+    SlotsIO_PressureSwitch::mv_DownPosition(self) = {at.x, at.y, at.z - SlotsIO_PressureSwitch::mf_Depth(self)};
+    PressureSwitchLoad();
     if (IO_ListsEnabled()) {
-        IOListManager::fn_RegisterObject(g_refs.Object(kRegistry), kList, AIModel_Ref(button));
-        IOListManager::fn_SetKeyedValue(g_refs.Object(kRegistry), AIModel_Ref(button), S::mi_EventNumber(self, 0));
+        IOListManager::fn_RegisterObject(g_pressureSwitchRefs.Object(kRegistry), kList, AIModel_Ref(button));
+        IOListManager::fn_SetKeyedValue(g_pressureSwitchRefs.Object(kRegistry), AIModel_Ref(button), SlotsIO_PressureSwitch::mi_EventNumber(self, 0));
     }
-    AI_EvalFunc_AITrackChange_C(0, g_refs.Function(kMessageRow));
-    AI_EvalFunc_AITrackChange_C(kPressTrack, g_refs.Function(kPressRow));
-    if (S::mi_StartPressed(self)) S::mi_PressState(self) = 1;
+    AI_EvalFunc_AITrackChange_C(0, g_pressureSwitchRefs.Function(kMessageRow));
+    AI_EvalFunc_AITrackChange_C(kPressTrack, g_pressureSwitchRefs.Function(kPressRow));
+    if (SlotsIO_PressureSwitch::mi_StartPressed(self)) SlotsIO_PressureSwitch::mi_PressState(self) = 1;
     return AIModel_C_TrackDone;
 }
 
 int IO_PressureSwitch_PressTrack() {
-    OBJ_tdst_GameObject *button = Me();
+    OBJ_tdst_GameObject *button = PressureSwitchMe();
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
-    int32_t &state = S::mi_PressState(self);
-    if (state == 0 && Pressed()) {
-        ++S::mi_StackIndex(self);
+    if (!SlotsIO_PressureSwitch::Fits(self)) return AIModel_C_TrackDone;
+    g_pressureSwitchRefs.Refresh();
+    int32_t &state = SlotsIO_PressureSwitch::mi_PressState(self);
+    if (state == 0 && PressureSwitchPressed()) {
+        ++SlotsIO_PressureSwitch::mi_StackIndex(self);
         state = 1;
-        if (S::mi_DrainRewind(self)) VCR_Manager_fn_DrainRewindBudget(g_refs.Object(kRewind), kPressDrain);
-        if (S::mi_HeroControl(self)) Vantor_fn_EnableControls(g_refs.Object(kHero), 0);
-        AI_EvalFunc_SNDCall_C(button, kSoundGroup, g_refs.Value(kSound));
+        if (SlotsIO_PressureSwitch::mi_DrainRewind(self)) VCR_Manager_fn_DrainRewindBudget(g_pressureSwitchRefs.Object(kRewind), kPressDrain);
+        if (SlotsIO_PressureSwitch::mi_HeroControl(self)) Vantor_fn_EnableControls(g_pressureSwitchRefs.Object(kHero), 0);
+        AI_EvalFunc_SNDCall_C(button, kSoundGroup, g_pressureSwitchRefs.Value(kSound));
     }
     switch (state) {
     case 1:
         FireRow();
         state = 2;
-        S::mf_StateTime(self) = Now();
+        SlotsIO_PressureSwitch::mf_StateTime(self) = PressureSwitchNow();
         break;
     case 2:
-        if (Move(S::mv_UpPosition(self), S::mv_DownPosition(self), kSinkTime)) state = 3;
+        if (Move(SlotsIO_PressureSwitch::mv_UpPosition(self), SlotsIO_PressureSwitch::mv_DownPosition(self), kSinkTime)) state = 3;
         break;
     case 4:
         state = 5;
-        S::mf_StateTime(self) = Now();
+        SlotsIO_PressureSwitch::mf_StateTime(self) = PressureSwitchNow();
         break;
     case 5:
-        if (Move(S::mv_DownPosition(self), S::mv_UpPosition(self), kRiseTime)) state = 6;
+        if (Move(SlotsIO_PressureSwitch::mv_DownPosition(self), SlotsIO_PressureSwitch::mv_UpPosition(self), kRiseTime)) state = 6;
         break;
     case 6:
         state = 0;
-        if (S::mi_StackIndex(self) == S::mi_LastRow(self) || S::mi_Exhausted(self)) {
-            S::mi_Exhausted(self) = 1;
+        if (SlotsIO_PressureSwitch::mi_StackIndex(self) == SlotsIO_PressureSwitch::mi_LastRow(self) || SlotsIO_PressureSwitch::mi_Exhausted(self)) {
+            SlotsIO_PressureSwitch::mi_Exhausted(self) = 1;
             AI_EvalFunc_AITrackCurClear_C();
         }
         break;
@@ -184,25 +181,25 @@ int IO_PressureSwitch_PressTrack() {
 }
 
 int IO_PressureSwitch_MessageTrack() {
-    OBJ_tdst_GameObject *button = Me();
+    OBJ_tdst_GameObject *button = PressureSwitchMe();
     AI_tdst_Instance *self = Self();
-    if (!S::Fits(self)) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    if (!SlotsIO_PressureSwitch::Fits(self)) return AIModel_C_TrackDone;
+    g_pressureSwitchRefs.Refresh();
     while (AI_EvalFunc_MSGCount_C(button) > 0) {
         const AI_tdst_Message message = *AI_EvalFunc_MSGGetLast_C(button);
         if (message.i_Id == kStart || (message.i_Id == kEvent && message.i_Int1 == kPressed)) {
-            S::mi_PressState(self) = 0;
-            AI_EvalFunc_AITrackChange_C(kPressTrack, g_refs.Function(kPressRow));
+            SlotsIO_PressureSwitch::mi_PressState(self) = 0;
+            AI_EvalFunc_AITrackChange_C(kPressTrack, g_pressureSwitchRefs.Function(kPressRow));
         } else if (message.i_Id == kStop || (message.i_Id == kEvent && message.i_Int1 == kReleased)) {
-            if (S::mi_PressState(self) != 3) continue;
-            S::mi_PressState(self) = 4;
-            if (self->apst_TrackFunction[kPressTrack] != g_refs.Function(kPressRow))
-                AI_EvalFunc_AITrackChange_C(kPressTrack, g_refs.Function(kPressRow));
+            if (SlotsIO_PressureSwitch::mi_PressState(self) != 3) continue;
+            SlotsIO_PressureSwitch::mi_PressState(self) = 4;
+            if (self->apst_TrackFunction[kPressTrack] != g_pressureSwitchRefs.Function(kPressRow))
+                AI_EvalFunc_AITrackChange_C(kPressTrack, g_pressureSwitchRefs.Function(kPressRow));
         } else if (message.i_Id == kSave && message.i_Int1 == 1) {
-            Save();
+            PressureSwitchSave();
         } else if (message.i_Id == kSave && message.i_Int1 == 5) {
             AIModel_Trace("IO_PressureSwitch : final save");
-            const int result = AI_EvalFunc_AIExecute_C(g_refs.Function(kSaveRow));
+            const int result = AI_EvalFunc_AIExecute_C(g_pressureSwitchRefs.Function(kSaveRow));
             if (result != AIModel_C_TrackDone) return result;
         }
     }
@@ -210,13 +207,13 @@ int IO_PressureSwitch_MessageTrack() {
 }
 
 int IO_PressureSwitch_SaveAndLeaveTrack() {
-    if (!S::Fits(Self())) return AIModel_C_TrackDone;
-    g_refs.Refresh();
+    if (!SlotsIO_PressureSwitch::Fits(Self())) return AIModel_C_TrackDone;
+    g_pressureSwitchRefs.Refresh();
     if (IO_ListsEnabled()) {
-        IOListManager::fn_UnregisterObject(g_refs.Object(kRegistry), kList, AIModel_Ref(Me()));
-        IOListManager::fn_ClearKeyedValue(g_refs.Object(kRegistry), AIModel_Ref(Me()));
+        IOListManager::fn_UnregisterObject(g_pressureSwitchRefs.Object(kRegistry), kList, AIModel_Ref(PressureSwitchMe()));
+        IOListManager::fn_ClearKeyedValue(g_pressureSwitchRefs.Object(kRegistry), AIModel_Ref(PressureSwitchMe()));
     }
-    Save();
+    PressureSwitchSave();
     return AIModel_C_TrackDone;
 }
 

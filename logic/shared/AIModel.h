@@ -47,11 +47,15 @@
 #include <array>
 #include <cstdint>
 
+#include "ai/AIinterp.h"
 #include "ai/AIreference.h"
 #include "ai/AIstruct.h"
 #include "sdk/MATHs/MATHvector.h"
 
 struct OBJ_tdst_GameObject;
+
+// The instance the running track or procedure works on.
+inline AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
 
 // The object a reference code names (1 and 2 through the global object table; 0 stays 0).
 OBJ_tdst_GameObject *AIModel_ResolveRef(uint32_t ref);

@@ -31,8 +31,6 @@ constexpr float kMaxRateStep = 50.0f, kRateSlack = 0.0001f;
 enum { kKeyGlobal, kKeyShortDelayTrack };
 RefCache<2> g_refs({{{'(', AIModel_C_Key_Global}, {'\'', kShortDelayTrack}}});
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
 int32_t StanceAction(int32_t action) { return S::mi_AltStance(Self()) ? action - C_AltStanceOffset : action; }
 
 // The list position of the action (used as given), or -1.
@@ -76,7 +74,7 @@ void Fill(MATH_tdst_Vector &(*entry)(const AI_tdst_Instance *, int32_t), const M
     for (int32_t i = 0; i < kHistory; ++i) entry(Self(), i) = v;
 }
 
-float Length(const MATH_tdst_Vector &v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+float CombatActorLength(const MATH_tdst_Vector &v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 } // namespace
 
@@ -309,14 +307,14 @@ void fn_PushVectorA(OBJ_tdst_GameObject *actor, const MATH_tdst_Vector *v) {
     S::Procedure scope(actor);
     Push(S::av_VectorA, {v->x, v->y, 0.0f});
     S::mv_VectorAAverage(Self()) = Average(S::av_VectorA);
-    S::mf_VectorAAverageLength(Self()) = Length(S::mv_VectorAAverage(Self()));
+    S::mf_VectorAAverageLength(Self()) = CombatActorLength(S::mv_VectorAAverage(Self()));
 }
 
 void fn_ResetVectorA(OBJ_tdst_GameObject *actor, const MATH_tdst_Vector *v) {
     S::Procedure scope(actor);
     Fill(S::av_VectorA, *v);
     S::mv_VectorAAverage(Self()) = *v;
-    S::mf_VectorAAverageLength(Self()) = Length(*v);
+    S::mf_VectorAAverageLength(Self()) = CombatActorLength(*v);
 }
 
 void fn_PushVectorB(OBJ_tdst_GameObject *actor, const MATH_tdst_Vector *v) {

@@ -44,17 +44,15 @@ constexpr int32_t kNoPath = 0x800000, kStrafeEnabled = 0x20, kMayStrafeBack = 0x
 constexpr int32_t kLeaveStanceAction = 113, kEnterStanceAction = 114;
 constexpr float kStrafeReach = 3.0f, kLevel = 0.3f;
 
-enum { kKeyGlobal, kKeyCombat, kKeyBlockedTrack };
-RefCache<3> g_refs({{{'(', AIModel_C_Key_Global},
+enum { kCombatDecisionsKeyGlobal, kKeyCombat, kKeyBlockedTrack };
+RefCache<3> g_combatDecisionsRefs({{{'(', AIModel_C_Key_Global},
                      {'(', AIModel_C_Key_CombatManager},
                      {'\'', C_AttackBlockedTrackKey}}});
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
-bool CinematicRuns() {
-    g_refs.Refresh();
+bool CombatDecisionsCinematicRuns() {
+    g_combatDecisionsRefs.Refresh();
     int32_t positive = 0;
-    if (OBJ_tdst_GameObject *global = g_refs.Object(kKeyGlobal)) Global::fni_IsCounterPositive(global, &positive);
+    if (OBJ_tdst_GameObject *global = g_combatDecisionsRefs.Object(kCombatDecisionsKeyGlobal)) Global::fni_IsCounterPositive(global, &positive);
     return positive != 0;
 }
 
@@ -71,18 +69,18 @@ bool CanBlock(OBJ_tdst_GameObject *actor) {
     return out != 0;
 }
 
-Vec Position(OBJ_tdst_GameObject *object) {
+Vec CombatDecisionsPosition(OBJ_tdst_GameObject *object) {
     Vec p{};
     AI_EvalFunc_OBJPosGet_C(object, &p);
     return p;
 }
 
-Vec Add(const Vec &a, const Vec &b, float k = 1.0f) { return {a.x + k * b.x, a.y + k * b.y, a.z + k * b.z}; }
+Vec CombatDecisionsAdd(const Vec &a, const Vec &b, float k = 1.0f) { return {a.x + k * b.x, a.y + k * b.y, a.z + k * b.z}; }
 float CrossZ(const Vec &a, const Vec &b) { return a.x * b.y - a.y * b.x; }
-float Distance(const Vec &a, const Vec &b) { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z)); }
+float CombatDecisionsDistance(const Vec &a, const Vec &b) { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z)); }
 
 // The horizontal direction from a to b, normalised; zero when b stands over a.
-Vec Flat(const Vec &a, const Vec &b) {
+Vec CombatDecisionsFlat(const Vec &a, const Vec &b) {
     const float dx = b.x - a.x, dy = b.y - a.y, length = std::sqrt(dx * dx + dy * dy);
     return length > 0.0f ? Vec{dx / length, dy / length, 0.0f} : Vec{};
 }
@@ -97,7 +95,7 @@ bool Blocked(const Vec &p) { return (AI_EvalFunc_GRIDCellGet_C(&p) & kBlockedFla
 
 // Moves the actor just beyond half a cell from the centre c, on the line from
 // c through the point; false (and no move) when the point is the centre.
-bool PushOff(OBJ_tdst_GameObject *actor, const Vec &c, const Vec &point, float z) {
+bool CombatDecisionsPushOff(OBJ_tdst_GameObject *actor, const Vec &c, const Vec &point, float z) {
     const float dx = c.x - point.x, dy = c.y - point.y;
     const float reach = std::fmax(std::fabs(dx), std::fabs(dy));
     if (reach == 0.0f) return false;
@@ -120,19 +118,19 @@ void LoadZone(int32_t zone) {
     S::mf_ZoneGaugeBonus(self) = p.gaugeBonus;
 }
 
-void Strafe(OBJ_tdst_GameObject *actor, bool left, const Vec &p, const Vec &f) {
+void CombatDecisionsStrafe(OBJ_tdst_GameObject *actor, bool left, const Vec &p, const Vec &f) {
     AIModel_Trace(left ? "AI Action Request: Strafe Left" : "AI Action Request: Strafe Right");
     const Vec local{left ? 1.0f : -1.0f, 0.0f, 0.0f};
     Vec world{};
     AI_EvalFunc_MATHVecTransform_C(actor, &local, &world);
-    const Vec point = Add(p, world);
-    if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat))
+    const Vec point = CombatDecisionsAdd(p, world);
+    if (OBJ_tdst_GameObject *combat = g_combatDecisionsRefs.Object(kKeyCombat))
         fn_SendMessage9345(combat, S::mo_WeaponOwner(Self()), &point, &f);
     S::mi_Strafing(Self()) = 1;
 }
 
 void Move(OBJ_tdst_GameObject *actor, const Vec &target) {
-    OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat);
+    OBJ_tdst_GameObject *combat = g_combatDecisionsRefs.Object(kKeyCombat);
     if (!AI_EvalFunc_AIEvery5Frames_C(actor) || !combat || !Ask(CombatActor_fn_bIsAvailable, combat)) return;
     int32_t path = -1;
     Enemy_fn_CheckPathTo(actor, &path, &target);
@@ -143,18 +141,18 @@ void Move(OBJ_tdst_GameObject *actor, const Vec &target) {
 void ProbeBehind(OBJ_tdst_GameObject *actor, const Vec &p, const Vec &f) {
     if (!AI_EvalFunc_AIEvery5Frames_C(actor)) return;
     AI_tdst_Instance *self = Self();
-    const Vec wallFrom = Add(p, {0.0f, 0.0f, 0.2f}), wallReach{-4.0f * f.x, -4.0f * f.y, -4.0f * f.z};
+    const Vec wallFrom = CombatDecisionsAdd(p, {0.0f, 0.0f, 0.2f}), wallReach{-4.0f * f.x, -4.0f * f.y, -4.0f * f.z};
     S::mi_WallBehind(self) = AI_EvalFunc_COLRayCast_C(actor, &wallFrom, &wallReach, -1, 0, 0, 1) != nullptr;
     if (S::mi_WallBehind(self)) {
         AI_EvalFunc_COLRayHitPointGet_C(actor, &S::mv_WallBehindPoint(self));
-        S::mf_WallBehindDistance(self) = Distance(S::mv_WallBehindPoint(self), p);
+        S::mf_WallBehindDistance(self) = CombatDecisionsDistance(S::mv_WallBehindPoint(self), p);
     }
     if (!AI_EvalFunc_AIEveryOtherFrame_C(actor)) return;
-    const Vec floorFrom = Add(p, f, -2.0f), floorReach{0.0f, 0.0f, -4.0f};
+    const Vec floorFrom = CombatDecisionsAdd(p, f, -2.0f), floorReach{0.0f, 0.0f, -4.0f};
     S::mi_FloorBehind(self) = AI_EvalFunc_COLRayCast_C(actor, &floorFrom, &floorReach, -1, 0, 0, 1) != nullptr;
     if (S::mi_FloorBehind(self)) {
         AI_EvalFunc_COLRayHitPointGet_C(actor, &S::mv_FloorBehindPoint(self));
-        S::mf_FloorBehindDistance(self) = Distance(S::mv_FloorBehindPoint(self), p);
+        S::mf_FloorBehindDistance(self) = CombatDecisionsDistance(S::mv_FloorBehindPoint(self), p);
     }
 }
 
@@ -164,15 +162,15 @@ enum class Choice { Nothing, Move, Left, Right };
 Choice ChooseStrafe(OBJ_tdst_GameObject *actor, const Vec &p, const Vec &f, Vec &target) {
     AI_tdst_Instance *self = Self();
     const float side = CrossZ(f, S::mv_SideAxis(self));
-    const Vec aheadDirection = Flat(p, Snap(Add(p, f)));
+    const Vec aheadDirection = CombatDecisionsFlat(p, Snap(CombatDecisionsAdd(p, f)));
     const float aheadSign = CrossZ(f, aheadDirection);
-    const Vec two = Add(p, f, 2.0f), three = Add(p, f, 3.0f);
+    const Vec two = CombatDecisionsAdd(p, f, 2.0f), three = CombatDecisionsAdd(p, f, 3.0f);
     const int32_t c2 = AI_EvalFunc_GRIDCellGet_C(&two), c3 = AI_EvalFunc_GRIDCellGet_C(&three);
     Enemy_fn_GetBestTargetPosition(actor, AIModel_ResolveRef(S::mo_ZoneReference(self)), &target);
     ProbeBehind(actor, p, f);
     const float h = S::mf_ReferenceHeight(self) - p.z;
 
-    if (Distance(target, p) > kStrafeReach) return Choice::Move;
+    if (CombatDecisionsDistance(target, p) > kStrafeReach) return Choice::Move;
     const bool canBlock = CanBlock(actor);
     if (canBlock && (S::mi_BehaviourFlags(self) & kMayStrafeBack)) {
         if (h > kLevel) return Choice::Move;
@@ -194,7 +192,7 @@ Choice ChooseStrafe(OBJ_tdst_GameObject *actor, const Vec &p, const Vec &f, Vec 
     }
     const int32_t index = S::mi_PathIndex(self);
     if (index == -1) return Choice::Move;
-    const Vec toPath = Flat(p, S::av_PathPoints(self, index));
+    const Vec toPath = CombatDecisionsFlat(p, S::av_PathPoints(self, index));
     if (toPath.x == 0.0f && toPath.y == 0.0f) return Choice::Nothing;
     return (CrossZ(f, toPath) < 0.0f) != (aheadSign < 0.0f) ? Choice::Move : Choice::Nothing;
 }
@@ -203,7 +201,7 @@ Choice ChooseStrafe(OBJ_tdst_GameObject *actor, const Vec &p, const Vec &f, Vec 
 
 void fn_UpdateMayAttack(OBJ_tdst_GameObject *actor) {
     S::Procedure scope(actor);
-    g_refs.Refresh();
+    g_combatDecisionsRefs.Refresh();
     AI_tdst_Instance *self = Self();
     int32_t &may = S::mi_MayAttack(self);
     // The soldier's attack test is asked without a blow: a damage of 0.
@@ -218,7 +216,7 @@ void fn_UpdateMayAttack(OBJ_tdst_GameObject *actor) {
         may = 0;
         return;
     }
-    OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat);
+    OBJ_tdst_GameObject *combat = g_combatDecisionsRefs.Object(kKeyCombat);
     if (S::mi_Scripted(self) || Ask(CombatManager_fn_bIsOwnerGlobalActor, combat) ||
         Ask(CombatManager_fn_GetState, combat) || S::mf_GaugeBase(self) == 0.0f) {
         may = 0;
@@ -228,7 +226,7 @@ void fn_UpdateMayAttack(OBJ_tdst_GameObject *actor) {
         may = 1;
         return;
     }
-    AI_tdst_Function *blockedTrack = g_refs.Function(kKeyBlockedTrack);
+    AI_tdst_Function *blockedTrack = g_combatDecisionsRefs.Function(kKeyBlockedTrack);
     if (blockedTrack && AI_EvalFunc_AITrackIs_C(3, blockedTrack)) {
         may = 0;
         return;
@@ -325,13 +323,13 @@ void fn_KeepOnFreeCell(OBJ_tdst_GameObject *actor) {
     AI_tdst_Instance *self = Self();
     Enemy_fn_RestoreGridCell(actor);
     const int32_t behaviour = S::mi_BehaviourNumber(self);
-    const Vec p = Position(actor);
+    const Vec p = CombatDecisionsPosition(actor);
     if (behaviour != 13 && behaviour != 14 && !S::mi_NoStrafe(self) && Blocked(p)) {
         const Vec c = Snap(p);
         // Each step that cannot move (the actor stands on the line's end) gives way to the next.
-        bool freed = PushOff(actor, c, p, p.z) && !Blocked(Position(actor));
+        bool freed = CombatDecisionsPushOff(actor, c, p, p.z) && !Blocked(CombatDecisionsPosition(actor));
         if (!freed) {
-            const Vec here = Position(actor), next = Snap(here);
+            const Vec here = CombatDecisionsPosition(actor), next = Snap(here);
             const Vec mid{(c.x + next.x) * 0.5f, (c.y + next.y) * 0.5f, 0.0f};
             const float dx = mid.x - here.x, dy = mid.y - here.y, reach = std::fmax(std::fabs(dx), std::fabs(dy));
             if (reach > 0.0f) {
@@ -342,12 +340,12 @@ void fn_KeepOnFreeCell(OBJ_tdst_GameObject *actor) {
             }
         }
         if (freed) {
-            S::mv_LastFreePosition(self) = Position(actor);
+            S::mv_LastFreePosition(self) = CombatDecisionsPosition(actor);
         } else {
-            const Vec from = Position(actor), direction = Flat(c, from);
+            const Vec from = CombatDecisionsPosition(actor), direction = CombatDecisionsFlat(c, from);
             Vec found = S::mv_LastFreePosition(self);
             for (float length = kSearchStep; length < kSearchReach; length += kSearchStep) {
-                const Vec tried = Add(from, direction, length);
+                const Vec tried = CombatDecisionsAdd(from, direction, length);
                 if (AI_EvalFunc_GRIDCellGet_C(&tried) != kBlocked) {
                     found = tried;
                     break;
@@ -362,12 +360,12 @@ void fn_KeepOnFreeCell(OBJ_tdst_GameObject *actor) {
 
 void fn_DecideStrafe(OBJ_tdst_GameObject *actor) {
     S::Procedure scope(actor);
-    g_refs.Refresh();
+    g_combatDecisionsRefs.Refresh();
     AI_tdst_Instance *self = Self();
     const int32_t requested = S::mi_RequestedAction(self) & 0xffff;
     int32_t listed = 0;
     fni_IsActionInList(actor, &listed, requested);
-    if (CinematicRuns() || S::mi_NoStrafe(self) == 1 || S::mi_Scripted(self) ||
+    if (CombatDecisionsCinematicRuns() || S::mi_NoStrafe(self) == 1 || S::mi_Scripted(self) ||
         !AIModel_ResolveRef(S::mo_Target(self)) || requested == 23 || requested == 24 || requested == 27 ||
         requested == 28 || listed) {
         S::mi_Strafing(self) = 0;
@@ -380,8 +378,8 @@ void fn_DecideStrafe(OBJ_tdst_GameObject *actor) {
         const Vec p = S::mv_Position(self), f = S::mv_Facing(self);
         Vec target{};
         switch (ChooseStrafe(actor, p, f, target)) {
-        case Choice::Left: Strafe(actor, true, p, f); break;
-        case Choice::Right: Strafe(actor, false, p, f); break;
+        case Choice::Left: CombatDecisionsStrafe(actor, true, p, f); break;
+        case Choice::Right: CombatDecisionsStrafe(actor, false, p, f); break;
         case Choice::Move: Move(actor, target); break;
         case Choice::Nothing: break;
         }
@@ -391,7 +389,7 @@ void fn_DecideStrafe(OBJ_tdst_GameObject *actor) {
 
 void fn_UpdateAttackTimer(OBJ_tdst_GameObject *actor, int32_t flags, int32_t mode) {
     S::Procedure scope(actor);
-    if (CinematicRuns()) return;
+    if (CombatDecisionsCinematicRuns()) return;
     AI_tdst_Instance *self = Self();
     if (!S::mi_AttackTimerEnabled(self) || S::mi_AttackTimerSuspended(self) ||
         !AI_EvalFunc_TIMEElapsed_C(S::mf_AttackDecisionTime(self), S::mf_AttackDelay(self)))

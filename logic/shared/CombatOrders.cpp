@@ -57,7 +57,7 @@ enum {
     kKeyTrack2,
     kKeyTrack3,
     kKeyBody,
-    kKeyCombat,
+    kCombatOrdersKeyCombat,
     kSoundLevel1Companion,
     kSoundLevel2Companion,
     kSoundLevel3Companion,
@@ -67,7 +67,7 @@ enum {
     kSoundBlocked,
     kKeys
 };
-RefCache<kKeys> g_refs({{{'\'', C_OrderTrackKind1},
+RefCache<kKeys> g_combatOrdersRefs({{{'\'', C_OrderTrackKind1},
                          {'\'', C_OrderTrackKind2},
                          {'\'', C_OrderTrackKind3},
                          {'*', kBodyModel},
@@ -94,12 +94,10 @@ int HitSound(int32_t level, bool companion) {
     }
 }
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-
 AI_tdst_Function *OrderTrack(int32_t kind) {
-    g_refs.Refresh();
-    return kind == 1 ? g_refs.Function(kKeyTrack1) : kind == 2 ? g_refs.Function(kKeyTrack2)
-                                                                : g_refs.Function(kKeyTrack3);
+    g_combatOrdersRefs.Refresh();
+    return kind == 1 ? g_combatOrdersRefs.Function(kKeyTrack1) : kind == 2 ? g_combatOrdersRefs.Function(kKeyTrack2)
+                                                                : g_combatOrdersRefs.Function(kKeyTrack3);
 }
 
 bool Waiting(const Msg &m) { return m.i_Id != 0; }
@@ -108,7 +106,7 @@ Msg &Next() { return S::mm_NextOrder(Self()); }
 Msg &Current() { return S::mm_CurrentOrder(Self()); }
 Msg &Previous() { return S::mm_PreviousOrder(Self()); }
 
-OBJ_tdst_GameObject *Weapon(int32_t i) { return AIModel_ResolveRef(S::mo_Weapons(Self(), i)); }
+OBJ_tdst_GameObject *CombatOrdersWeapon(int32_t i) { return AIModel_ResolveRef(S::mo_Weapons(Self(), i)); }
 
 // The index of the actor (codes resolved) among the manager's two targets, or -1 after the trace.
 int32_t TargetIndex(uint32_t actor) {
@@ -119,7 +117,7 @@ int32_t TargetIndex(uint32_t actor) {
     return -1;
 }
 
-MATH_tdst_Vector Position(OBJ_tdst_GameObject *object) {
+MATH_tdst_Vector CombatOrdersPosition(OBJ_tdst_GameObject *object) {
     MATH_tdst_Vector p{};
     AI_EvalFunc_OBJPosGet_C(object, &p);
     return p;
@@ -254,9 +252,9 @@ void fn_UpdateTargetMessage(OBJ_tdst_GameObject *actor, int32_t refresh, int32_t
 void fn_TakeTarget(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *target) {
     S::Procedure scope(actor);
     if (!target) return;
-    g_refs.Refresh();
+    g_combatOrdersRefs.Refresh();
     AI_tdst_Instance *self = Self();
-    OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat);
+    OBJ_tdst_GameObject *combat = g_combatOrdersRefs.Object(kCombatOrdersKeyCombat);
     if (combat) CombatManager_fn_CountAttacker(combat, target);
     int32_t may = 1;
     if (S::mi_TargetLocked(self) == 0) {
@@ -288,7 +286,7 @@ void fn_TakeTarget(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *target) {
         const int32_t level = (item >> 7) & 7;
         VellMan_fn_SendAttackFromAction(actor, AIModel_Ref(target));
         const int sound = HitSound(level, target == AI_EvalFunc_AIGlobalGet_C(1));
-        if (sound >= 0) AI_EvalFunc_SNDCall_C(actor, kSoundGroup, g_refs.Value(sound));
+        if (sound >= 0) AI_EvalFunc_SNDCall_C(actor, kSoundGroup, g_combatOrdersRefs.Value(sound));
         VellEnemy_fn_ResetWeaponFlags(actor);
         fn_SetWeaponsState(actor, 0);
         fn_EmitAttackTrail(actor);
@@ -299,7 +297,7 @@ void fn_TakeTarget(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *target) {
     // A target out of guard, or a blow its guard cannot stop, takes the blow as well: its own hurt handling
     // decides what the blow does to it; only a guard the blow meets makes the actor rebound.
     if (!guarded) VellMan_fn_SendAttackFromAction(actor, AIModel_Ref(target));
-    AI_EvalFunc_SNDCall_C(actor, kSoundGroup, g_refs.Value(kSoundBlocked));
+    AI_EvalFunc_SNDCall_C(actor, kSoundGroup, g_combatOrdersRefs.Value(kSoundBlocked));
     int32_t count = -1;
     fni_GetListedActionCount(actor, &count, S::mi_RequestedAction(self) & 0xffff);
     if (count == -1) return;
@@ -323,11 +321,11 @@ void fn_ScanTargets(OBJ_tdst_GameObject *actor, int32_t *out, OBJ_tdst_GameObjec
     MATH_tdst_Vector facing{};
     AI_EvalFunc_OBJSightGet_C(actor, &facing);
     const float ahead = AI_EvalFunc_ACTItemFlagsGet_C(actor) & 0x30 ? kNarrowFront : 0.0f;
-    const MATH_tdst_Vector here = Position(actor);
+    const MATH_tdst_Vector here = CombatOrdersPosition(actor);
     for (int32_t i = 0; i < found; ++i) {
         OBJ_tdst_GameObject *object = AIModel_ResolveRef(met.Elements()[i]);
         if (!object || object == AIModel_ResolveRef(S::mo_WeaponOwner(self))) continue;
-        const MATH_tdst_Vector there = Position(object);
+        const MATH_tdst_Vector there = CombatOrdersPosition(object);
         MATH_tdst_Vector toward{there.x - here.x, there.y - here.y, there.z - here.z};
         AI_EvalFunc_MATHVecNormalize_C(&toward, &toward);
         if (facing.x * toward.x + facing.y * toward.y + facing.z * toward.z <= ahead) continue;
@@ -341,7 +339,7 @@ void fn_ScanTargets(OBJ_tdst_GameObject *actor, int32_t *out, OBJ_tdst_GameObjec
             continue;
         }
         int32_t status = 0;
-        if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat))
+        if (OBJ_tdst_GameObject *combat = g_combatOrdersRefs.Object(kCombatOrdersKeyCombat))
             ActorModel_fn_Dispatch2(combat, &status, AIModel_Ref(object));
         if (status & kNotHittable) continue;
         bool listed = false;
@@ -374,27 +372,27 @@ void fn_UpdateWeaponHitFlags(OBJ_tdst_GameObject *actor) {
                                    AI_EvalFunc_ACTActionFlagTest_C(actor, 64) != 0,
                                    AI_EvalFunc_ACTNextItemTest_C(actor, 4096) != 0};
     for (int32_t i = 0; i < kWeapons; ++i)
-        if (Weapon(i)) S::mi_WeaponHitActive(Self(), i) = active[i];
+        if (CombatOrdersWeapon(i)) S::mi_WeaponHitActive(Self(), i) = active[i];
 }
 
 void VellEnemy_fn_ResetWeaponFlags(OBJ_tdst_GameObject *actor) {
     S::Procedure scope(actor);
     for (int32_t i = 0; i < kWeapons; ++i)
-        if (Weapon(i)) S::mi_WeaponHitActive(Self(), i) = 0;
+        if (CombatOrdersWeapon(i)) S::mi_WeaponHitActive(Self(), i) = 0;
 }
 
 void fn_SetWeaponsState(OBJ_tdst_GameObject *actor, int32_t on) {
     S::Procedure scope(actor);
     if (!S::mi_WeaponModifiers(Self()) || !S::mi_WeaponsAttached(Self())) return;
     for (int32_t i = 0; i < kWeapons; ++i)
-        if (Weapon(i)) Enemy_fn_SetWeaponGlowMode(actor, i, on ? 1 : 2);
+        if (CombatOrdersWeapon(i)) Enemy_fn_SetWeaponGlowMode(actor, i, on ? 1 : 2);
 }
 
 void fn_EmitAttackTrail(OBJ_tdst_GameObject *actor) {
     S::Procedure scope(actor);
     OBJ_tdst_GameObject *generator = AIModel_ResolveRef(S::mo_TrailGenerator(Self()));
     if (!generator) return;
-    MATH_tdst_Vector at = Position(actor), sight{};
+    MATH_tdst_Vector at = CombatOrdersPosition(actor), sight{};
     AI_EvalFunc_OBJSightGet_C(actor, &sight);
     at = {at.x + sight.x, at.y + sight.y, at.z + sight.z + 1.0f};
     const MATH_tdst_Vector x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
@@ -406,7 +404,7 @@ void fn_HideOrDestroyWeapons(OBJ_tdst_GameObject *actor, int32_t destroy) {
     AI_tdst_Instance *self = Self();
     if (!S::mi_WeaponsAttached(self)) return;
     for (int32_t i = 0; i < kWeapons; ++i) {
-        OBJ_tdst_GameObject *weapon = Weapon(i);
+        OBJ_tdst_GameObject *weapon = CombatOrdersWeapon(i);
         if (!weapon) continue;
         if (destroy) {
             AIModel_Trace("Destroy Weapon");
@@ -432,7 +430,7 @@ void VellEnemy_fn_AttachWeapons(OBJ_tdst_GameObject *actor) {
             AIModel_Trace("There is no weapon assocaiated to the Left");
             continue;
         }
-        if (Weapon(i)) {
+        if (CombatOrdersWeapon(i)) {
             AIModel_Trace("ERROR: Already a weapon int it's hand.");
             continue;
         }
@@ -441,7 +439,7 @@ void VellEnemy_fn_AttachWeapons(OBJ_tdst_GameObject *actor) {
             AIModel_Trace("Shape Channel is not set");
             continue;
         }
-        const MATH_tdst_Vector at = Position(channel);
+        const MATH_tdst_Vector at = CombatOrdersPosition(channel);
         OBJ_tdst_GameObject *weapon = AI_EvalFunc_OBJDuplicate_C(model, &at, actor);
         if (!weapon) continue;
         AI_EvalFunc_OBJPosSet_C(weapon, &at);
@@ -457,7 +455,7 @@ void VellEnemy_fn_AttachWeapons(OBJ_tdst_GameObject *actor) {
 
 void fn_HitBodies(OBJ_tdst_GameObject *actor, int32_t *out, OBJ_tdst_GameObject *reference) {
     S::Procedure scope(actor);
-    g_refs.Refresh();
+    g_combatOrdersRefs.Refresh();
     AIModel_LocalArray overlaps(kBodies + 1);
     const int32_t found = overlaps.Elements()
                               ? AI_EvalFunc_COLBVOverlapList_C(reference, overlaps.Elements(), kBodies + 1, 0,
@@ -468,7 +466,7 @@ void fn_HitBodies(OBJ_tdst_GameObject *actor, int32_t *out, OBJ_tdst_GameObject 
         return;
     }
     if (found > kBodies) AIModel_Trace("AI Error: Too many body collision for the AI");
-    const auto *body = Mem_WordTo<AI_tdst_Model>(g_refs.Value(kKeyBody));
+    const auto *body = Mem_WordTo<AI_tdst_Model>(g_combatOrdersRefs.Value(kKeyBody));
     for (int32_t i = 0; i < found && i < kBodies + 1; ++i) {
         OBJ_tdst_GameObject *object = AIModel_ResolveRef(overlaps.Elements()[i]);
         if (object && body && AI_EvalFunc_AIModelIs_C(object, body))
@@ -488,12 +486,12 @@ void fn_FindAllies(OBJ_tdst_GameObject *actor) {
     const int32_t mode = S::mi_AllyOverlapMode(self) == 1 ? 2 : 1;
     const int32_t found = AI_EvalFunc_COLBVOverlapListMax_C(actor, overlaps.Elements(), kAllies + 1, mode, kAnyObject, 0, 0);
     if (found > kAllies) AIModel_Trace("Communication Stack is too small for the current number of allied");
-    const MATH_tdst_Vector here = Position(actor);
+    const MATH_tdst_Vector here = CombatOrdersPosition(actor);
     for (int32_t i = 0; i < found && i < kAllies; ++i) {
         OBJ_tdst_GameObject *ally = AIModel_ResolveRef(overlaps.Elements()[i]);
         if (!ally) continue;
         S::mo_Allies(self, S::mi_AllyCount(self)++) = AIModel_Ref(ally);
-        const MATH_tdst_Vector there = Position(ally);
+        const MATH_tdst_Vector there = CombatOrdersPosition(ally);
         if (AIModel_VecEqual(&here, &there)) S::mi_AllyAtPosition(self) = 1;
     }
 }
@@ -584,14 +582,14 @@ void fn_FindNearestListedActor(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject
         return;
     }
     if (listKind != 1 && listKind != 2) return;
-    const MATH_tdst_Vector from = Position(reference);
+    const MATH_tdst_Vector from = CombatOrdersPosition(reference);
     float best = 999999.875f;
     const int32_t count = listKind == 1 ? kShortList : kLongList;
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t stored = listKind == 1 ? M::mt_ActorList5(Self(), i) : M::mt_Actors(Self(), i);
         OBJ_tdst_GameObject *candidate = AIModel_ResolveRef(stored);
         if (!candidate || !(AI_EvalFunc_OBJControlFlagsGet_C(candidate) & kRunsAi)) continue;
-        const MATH_tdst_Vector p = Position(candidate);
+        const MATH_tdst_Vector p = CombatOrdersPosition(candidate);
         const float d = std::sqrt((p.x - from.x) * (p.x - from.x) + (p.y - from.y) * (p.y - from.y) +
                                   (p.z - from.z) * (p.z - from.z));
         if (d > range || d >= best) continue;

@@ -29,6 +29,8 @@ void fn_fGetButtonPressTime(OBJ_tdst_GameObject *global, float *out, int32_t pad
 void fn_IncCinematicCount(OBJ_tdst_GameObject *global);
 void fn_DecCinematicCount(OBJ_tdst_GameObject *global);
 void fni_IsCounterPositive(OBJ_tdst_GameObject *global, int32_t *out);
+// The Global object's cinematic count is positive (the soldiers then hold still); false without the object.
+bool fn_IsPaused();
 void fn_SetFactoryCommitCountdown(OBJ_tdst_GameObject *global, int32_t frames);
 void fni_IsFactoryCommitDone(OBJ_tdst_GameObject *global, int32_t *out);
 // The same test as the save point asks it: the countdown is idle (below 0).

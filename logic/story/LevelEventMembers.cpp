@@ -13,11 +13,11 @@ const int32_t LevelEvent_gi_Members = int32_t(std::size(LevelEvent_gapst_Members
 
 namespace {
 
-template <const LevelEvent_tdst_Member &M> int Message() { return LevelEvent_MessageTrack(M); }
+template <const LevelEvent_tdst_Member &M> int EventMembersMessage() { return LevelEvent_MessageTrack(M); }
 template <const LevelEvent_tdst_Member &M> int Dispatch() { return LevelEvent_DispatchTrack(M); }
 template <const LevelEvent_tdst_Member &M> int Deactivate() { return LevelEvent_DeactivateTrack(M); }
 template <const LevelEvent_tdst_Member &M> int Activate() { return LevelEvent_ActivateTrack(M); }
-template <const LevelEvent_tdst_Member &M> int Save() { return LevelEvent_SaveTrack(M); }
+template <const LevelEvent_tdst_Member &M> int EventMembersSave() { return LevelEvent_SaveTrack(M); }
 
 constexpr uint32_t kDefaultKeys[] = {
     0x8a000650, 0x8a000644, 0x8a000482, 0x640016e9, 0x8a000259, 0x8a000283, 0x64001456, 0x8a0001af,
@@ -30,11 +30,11 @@ template <size_t... I> constexpr std::array<AI_tdst_CompiledRow, sizeof...(I)> D
 
 // Each member's rows but its default one, which is among the shared keys.
 const AI_tdst_CompiledRow kMemberRows[] = {
-    {LevelEvent_8A000256_C_MessageKey, Message<LevelEvent_8A000256_Member>},
+    {LevelEvent_8A000256_C_MessageKey, EventMembersMessage<LevelEvent_8A000256_Member>},
     {LevelEvent_8A000256_C_DispatchKey, Dispatch<LevelEvent_8A000256_Member>},
     {LevelEvent_8A000256_C_DeactivateKey, Deactivate<LevelEvent_8A000256_Member>},
     {LevelEvent_8A000256_C_ActivateKey, Activate<LevelEvent_8A000256_Member>},
-    {LevelEvent_8A000256_C_SaveKey, Save<LevelEvent_8A000256_Member>},
+    {LevelEvent_8A000256_C_SaveKey, EventMembersSave<LevelEvent_8A000256_Member>},
 };
 constexpr auto kDefaultRows = DefaultRows(std::make_index_sequence<std::size(kDefaultKeys)>());
 AI_tdst_CompiledList g_members{kMemberRows, int32_t(std::size(kMemberRows)), nullptr};

@@ -26,36 +26,36 @@ RefCache<kKeys, kForeign> g_refs({{{'(', AIModel_C_Key_GlobalState},
 
 constexpr int32_t kAiByte = 100;
 
-uint32_t &Word(const LevelEvent_tdst_Member &member, int32_t slot) {
+uint32_t &EventModelWord(const LevelEvent_tdst_Member &member, int32_t slot) {
     return *AIModel_Word(member.st_Layout, AI_gpst_CurrentInstance, uint32_t(slot));
 }
 
-bool Switch(int foreign) {
+bool EventModelSwitch(int foreign) {
     const int32_t *word = g_refs.Var(foreign);
     return word && *word != 0;
 }
 
-bool Fits(const LevelEvent_tdst_Member &member) {
+bool EventModelFits(const LevelEvent_tdst_Member &member) {
     return AIModel_LayoutFits(AI_gpst_CurrentInstance, member.st_Layout.ul_Words, member.psz_Name);
 }
 
-void Save(const LevelEvent_tdst_Member &member, OBJ_tdst_GameObject *self) {
+void EventModelSave(const LevelEvent_tdst_Member &member, OBJ_tdst_GameObject *self) {
     if (member.pfn_Save) member.pfn_Save(self);
 }
 
 void Step(const LevelEvent_tdst_Member &member, LevelEvent_tdeStep step, OBJ_tdst_GameObject *self) {
     switch (step) {
     case LevelEvent_Step_Actors:
-        if (member.i_HeroSlot >= 0) Word(member, member.i_HeroSlot) = AIModel_Ref(AI_EvalFunc_AIGlobalGet_C(0));
+        if (member.i_HeroSlot >= 0) EventModelWord(member, member.i_HeroSlot) = AIModel_Ref(AI_EvalFunc_AIGlobalGet_C(0));
         if (member.i_CompanionSlot >= 0)
-            Word(member, member.i_CompanionSlot) = AIModel_Ref(AI_EvalFunc_AIGlobalGet_C(1));
+            EventModelWord(member, member.i_CompanionSlot) = AIModel_Ref(AI_EvalFunc_AIGlobalGet_C(1));
         break;
     case LevelEvent_Step_Watcher:
-        if (Switch(kWatchersOn))
+        if (EventModelSwitch(kWatchersOn))
             if (OBJ_tdst_GameObject *manager = g_refs.Object(kSectorManager)) fn_AddWatcher(manager, AIModel_Ref(self));
         break;
     case LevelEvent_Step_Listener:
-        if (Switch(kListenersOn))
+        if (EventModelSwitch(kListenersOn))
             if (OBJ_tdst_GameObject *registry = g_refs.Object(kRegistry))
                 IOListManager::fn_AddListener(registry, AIModel_Ref(self));
         break;
@@ -75,7 +75,7 @@ void Step(const LevelEvent_tdst_Member &member, LevelEvent_tdeStep step, OBJ_tds
 } // namespace
 
 int LevelEvent_ActivateTrack(const LevelEvent_tdst_Member &member) {
-    if (!Fits(member)) return AIModel_C_TrackDone;
+    if (!EventModelFits(member)) return AIModel_C_TrackDone;
     g_refs.Refresh();
     OBJ_tdst_GameObject *self = AI_gpst_CurrentGameObject;
     for (int32_t s = 0; s < member.i_Steps; ++s) Step(member, member.pe_Steps[s], self);
@@ -83,12 +83,12 @@ int LevelEvent_ActivateTrack(const LevelEvent_tdst_Member &member) {
 }
 
 int LevelEvent_MessageTrack(const LevelEvent_tdst_Member &member) {
-    if (!Fits(member)) return AIModel_C_TrackDone;
+    if (!EventModelFits(member)) return AIModel_C_TrackDone;
     OBJ_tdst_GameObject *self = AI_gpst_CurrentGameObject;
     while (AI_EvalFunc_MSGCount_C(self) > 0) {
         const AI_tdst_Message message = *AI_EvalFunc_MSGGetLast_C(self);
         if (message.i_Id == LevelEvent_C_SaveId) {
-            if (message.i_Int1 == 1) Save(member, self);
+            if (message.i_Int1 == 1) EventModelSave(member, self);
             continue;
         }
         if (message.i_Id != LevelEvent_C_EventId) continue;
@@ -115,38 +115,38 @@ int LevelEvent_MessageTrack(const LevelEvent_tdst_Member &member) {
 }
 
 int LevelEvent_DispatchTrack(const LevelEvent_tdst_Member &member) {
-    if (!Fits(member)) return AIModel_C_TrackDone;
+    if (!EventModelFits(member)) return AIModel_C_TrackDone;
     OBJ_tdst_GameObject *self = AI_gpst_CurrentGameObject;
     for (int32_t r = 0; r < member.i_PerFrame; ++r) {
         const LevelEvent_tdst_PerFrame &row = member.pst_PerFrame[r];
         const uint32_t mask = LevelFlags_Mask(row.i_Bit);
-        if (!(Word(member, member.st_ActiveWord.i_Slot) & mask)) continue;
-        if (row.b_WhileSet && !(Word(member, member.st_SetWord.i_Slot) & mask)) continue;
+        if (!(EventModelWord(member, member.st_ActiveWord.i_Slot) & mask)) continue;
+        if (row.b_WhileSet && !(EventModelWord(member, member.st_SetWord.i_Slot) & mask)) continue;
         if (row.pfn_Update) row.pfn_Update(self);
     }
     return AIModel_C_TrackDone;
 }
 
 int LevelEvent_DeactivateTrack(const LevelEvent_tdst_Member &member) {
-    if (!Fits(member)) return AIModel_C_TrackDone;
+    if (!EventModelFits(member)) return AIModel_C_TrackDone;
     g_refs.Refresh();
     OBJ_tdst_GameObject *self = AI_gpst_CurrentGameObject;
-    if (Switch(kWatchersOn))
+    if (EventModelSwitch(kWatchersOn))
         if (OBJ_tdst_GameObject *manager = g_refs.Object(kSectorManager)) fn_RemoveWatcher(manager, AIModel_Ref(self));
-    if (Switch(kListenersOn))
+    if (EventModelSwitch(kListenersOn))
         if (OBJ_tdst_GameObject *registry = g_refs.Object(kRegistry))
             IOListManager::fn_RemoveListener(registry, AIModel_Ref(self));
-    Save(member, self);
+    EventModelSave(member, self);
     OBJ_tdst_GameObject *companion = AI_EvalFunc_AIGlobalGet_C(1);
-    if (member.i_CompanionSlot >= 0) Word(member, member.i_CompanionSlot) = AIModel_Ref(companion);
+    if (member.i_CompanionSlot >= 0) EventModelWord(member, member.i_CompanionSlot) = AIModel_Ref(companion);
     if (!companion) return AIModel_C_TrackDone;
     for (int32_t r = 0; r < member.i_Reserved; ++r)
-        if (const uint32_t reserved = Word(member, member.pi_Reserved[r])) Talise_fn_ForgetObject(companion, reserved);
+        if (const uint32_t reserved = EventModelWord(member, member.pi_Reserved[r])) Talise_fn_ForgetObject(companion, reserved);
     return AIModel_C_TrackDone;
 }
 
 int LevelEvent_SaveTrack(const LevelEvent_tdst_Member &member) {
-    if (Fits(member)) Save(member, AI_gpst_CurrentGameObject);
+    if (EventModelFits(member)) EventModelSave(member, AI_gpst_CurrentGameObject);
     return AIModel_C_TrackDone;
 }
 

@@ -20,10 +20,9 @@ constexpr int32_t kReminderBit = 2, kActionBit = 0, kStopRemindersBit = 1;
 constexpr int32_t kWatchAction = 59;
 constexpr float kReminderDelay = 30.0f, kReminders = 2.0f;
 
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
-OBJ_tdst_GameObject *Hero() { return AIModel_ResolveRef(S::mo_Hero(Self())); }
-OBJ_tdst_GameObject *Companion() { return AIModel_ResolveRef(S::mo_Companion(Self())); }
-int32_t HeroAction() { return Hero() ? AI_EvalFunc_ACTCurrentActionGet_C(Hero()) : 0; }
+OBJ_tdst_GameObject *Event8A000256Hero() { return AIModel_ResolveRef(S::mo_Hero(Self())); }
+OBJ_tdst_GameObject *Event8A000256Companion() { return AIModel_ResolveRef(S::mo_Companion(Self())); }
+int32_t Event8A000256HeroAction() { return Event8A000256Hero() ? AI_EvalFunc_ACTCurrentActionGet_C(Event8A000256Hero()) : 0; }
 
 // A line of the member's bank; an absent speaker says nothing.
 void Say(OBJ_tdst_GameObject *speaker, int32_t line, float delay) {
@@ -31,7 +30,7 @@ void Say(OBJ_tdst_GameObject *speaker, int32_t line, float delay) {
 }
 
 void CallCompanion() {
-    if (OBJ_tdst_GameObject *companion = Companion()) {
+    if (OBJ_tdst_GameObject *companion = Event8A000256Companion()) {
         Talise_fn_ClearOrders(companion);
         Talise_fn_OrderRunToMainActor(companion);
     }
@@ -45,30 +44,30 @@ void LevelEvent_8A000256_fn_OnSetEvent00(OBJ_tdst_GameObject *object) {
 void LevelEvent_8A000256_fn_OnSetEvent01(OBJ_tdst_GameObject *object) {
     S::Procedure scope(object);
     CallCompanion();
-    Say(Hero(), 1, 0.1f);
+    Say(Event8A000256Hero(), 1, 0.1f);
 }
 
 void LevelEvent_8A000256_fn_OnSetEvent02(OBJ_tdst_GameObject *object) {
     S::Procedure scope(object);
-    if (OBJ_tdst_GameObject *companion = Companion()) {
+    if (OBJ_tdst_GameObject *companion = Event8A000256Companion()) {
         Talise_fn_ClearOrders(companion);
         Talise_fn_OrderWalkTo(companion, S::mo_Spot(Self()));
     }
-    Say(Companion(), 2, 3.0f);
+    Say(Event8A000256Companion(), 2, 3.0f);
     Script186_fn_SetFlagBit(object, kReminderBit, 1);
     S::mf_LineTime(Self()) = AI_EvalFunc_TIMEGet_C();
 }
 
 void LevelEvent_8A000256_fn_OnEverySetEvent03(OBJ_tdst_GameObject *object) {
     S::Procedure scope(object);
-    if (HeroAction() == kWatchAction) Say(Companion(), 4, 0.5f);
+    if (Event8A000256HeroAction() == kWatchAction) Say(Event8A000256Companion(), 4, 0.5f);
 }
 
 void LevelEvent_8A000256_fn_OnEverySetEvent04(OBJ_tdst_GameObject *object) {
     S::Procedure scope(object);
-    const int32_t action = HeroAction();
+    const int32_t action = Event8A000256HeroAction();
     LevelFlagsG_fn_SetFlag(object, kActionBit, action != 0);
-    if (action == kWatchAction || action == 162 || action == 159) Say(Companion(), 4, 0.5f);
+    if (action == kWatchAction || action == 162 || action == 159) Say(Event8A000256Companion(), 4, 0.5f);
 }
 
 void LevelEvent_8A000256_fn_OnSetEvent05(OBJ_tdst_GameObject *object) {
@@ -77,7 +76,7 @@ void LevelEvent_8A000256_fn_OnSetEvent05(OBJ_tdst_GameObject *object) {
 
 void LevelEvent_8A000256_fn_OnTriggerEvent00(OBJ_tdst_GameObject *object) {
     S::Procedure scope(object);
-    Say(Companion(), 0, 0.1f);
+    Say(Event8A000256Companion(), 0, 0.1f);
 }
 
 // The reminder.
@@ -86,7 +85,7 @@ void LevelEvent_8A000256_fn_UpdateEvent02(OBJ_tdst_GameObject *object) {
     AI_tdst_Instance *self = Self();
     if (AI_EvalFunc_TIMEElapsed_C(S::mf_LineTime(self), kReminderDelay) && S::mf_ReminderCount(self) < kReminders) {
         S::mf_ReminderCount(self) += 1.0f;
-        Say(Companion(), 3, 0.1f);
+        Say(Event8A000256Companion(), 3, 0.1f);
         S::mf_LineTime(self) = AI_EvalFunc_TIMEGet_C();
     }
     int32_t stop = 0;

@@ -9,17 +9,17 @@ namespace {
 // checked against the block, not against one model's layout.
 using W = Slots<struct LevelFlagWords>;
 
-uint32_t &Word(int32_t slot) { return W::ref(AI_gpst_CurrentInstance, uint32_t(slot)); }
+uint32_t &FlagsWord(int32_t slot) { return W::ref(AI_gpst_CurrentInstance, uint32_t(slot)); }
 
 void SetBit(OBJ_tdst_GameObject *object, int32_t slot, int32_t n, int32_t on, const char *where) {
     W::Procedure scope(object, where);
-    uint32_t &word = Word(slot);
+    uint32_t &word = FlagsWord(slot);
     word = on ? word | LevelFlags_Mask(n) : word & ~LevelFlags_Mask(n);
 }
 
 void TestBit(OBJ_tdst_GameObject *object, int32_t *out, int32_t slot, int32_t n, const char *where) {
     W::Procedure scope(object, where);
-    *out = int32_t(Word(slot) & LevelFlags_Mask(n));
+    *out = int32_t(FlagsWord(slot) & LevelFlags_Mask(n));
 }
 
 constexpr int32_t PairSlot(int32_t high, int32_t low, int32_t n) { return n > 31 ? high : low; }

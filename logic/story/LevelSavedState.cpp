@@ -12,10 +12,10 @@ namespace {
 
 // The saving models' blocks are checked against their size only: the map
 // names their slots.
-using W = Slots<struct LevelSavedWords>;
+using SavedStateW = Slots<struct LevelSavedWords>;
 
-int32_t &Int(int32_t slot) { return W::i32(AI_gpst_CurrentInstance, uint32_t(slot)); }
-float &Float(int32_t slot) { return W::f32(AI_gpst_CurrentInstance, uint32_t(slot)); }
+int32_t &Int(int32_t slot) { return SavedStateW::i32(AI_gpst_CurrentInstance, uint32_t(slot)); }
+float &Float(int32_t slot) { return SavedStateW::f32(AI_gpst_CurrentInstance, uint32_t(slot)); }
 
 int32_t OwnerKey(const LevelEvent_tdst_SaveMap &map) { return Int(map.i_OwnerKeySlot); }
 
@@ -96,70 +96,70 @@ void LevelEvent_RestoreMap(const LevelEvent_tdst_SaveMap &map) {
 }
 
 void LevelEvent_8A000650_fn_SaveState(OBJ_tdst_GameObject *object) {
-    W::Procedure scope(object);
+    SavedStateW::Procedure scope(object);
     LevelEvent_SaveMap(k8A000650);
 }
 
 void LevelEvent_8A000650_fn_RestoreState(OBJ_tdst_GameObject *object) {
-    W::Procedure scope(object);
+    SavedStateW::Procedure scope(object);
     LevelEvent_RestoreMap(k8A000650);
 }
 
 void LevelEvent_8A0001AD_fn_SaveState(OBJ_tdst_GameObject *object) {
-    W::Procedure scope(object);
+    SavedStateW::Procedure scope(object);
     LevelEvent_SaveMap(k8A0001AD);
 }
 
 void LevelEvent_8A0001AD_fn_RestoreState(OBJ_tdst_GameObject *object) {
-    W::Procedure scope(object);
+    SavedStateW::Procedure scope(object);
     LevelEvent_RestoreMap(k8A0001AD);
 }
 
 void LevelEvent_8A000280_fn_SaveState(OBJ_tdst_GameObject *object) {
-    W::Procedure scope(object);
+    SavedStateW::Procedure scope(object);
     LevelEvent_SaveMap(k8A000280, LevelEvent_8A000280_fn_UpdateSaveFlags);
 }
 
 void LevelEvent_8A000218_fn_SaveState(OBJ_tdst_GameObject *object) {
-    W::Procedure scope(object);
+    SavedStateW::Procedure scope(object);
     LevelEvent_SaveMap(k8A000218);
 }
 
 void LevelEvent_8A000218_fn_RestoreState(OBJ_tdst_GameObject *object) {
-    W::Procedure scope(object);
+    SavedStateW::Procedure scope(object);
     LevelEvent_RestoreMap(k8A000218);
 }
 
 void LevelEvent_3200E5DC_fn_RestoreAction(OBJ_tdst_GameObject *object) {
-    W::Procedure scope(object);
+    SavedStateW::Procedure scope(object);
     RestoreAction(2);
 }
 
 void LevelEvent_3200E601_fn_RestoreAction(OBJ_tdst_GameObject *object) {
-    W::Procedure scope(object);
+    SavedStateW::Procedure scope(object);
     RestoreAction(3);
 }
 
 void LevelEvent_fn_StoreInt(OBJ_tdst_GameObject *object, int32_t offset, int32_t value) {
-    W::Procedure scope(object);
+    SavedStateW::Procedure scope(object);
     if (Int(0) == IO_C_OwnerKeyNotSet) return;
     IO_SelectRecord(Int(0));
     AI_EvalFunc_FACTOffsetIntSet_C(offset, value);
 }
 
 void LevelEvent_fn_StoreFloat(OBJ_tdst_GameObject *object, int32_t offset, float value) {
-    W::Procedure scope(object);
+    SavedStateW::Procedure scope(object);
     if (Int(0) == IO_C_OwnerKeyNotSet) return;
     IO_SelectRecord(Int(0));
     AI_EvalFunc_FACTOffsetFloatSet_C(offset, value);
 }
 
 void LevelEvent_fni_LoadInt(OBJ_tdst_GameObject *object, int32_t *out, int32_t offset) {
-    W::Procedure scope(object);
+    SavedStateW::Procedure scope(object);
     *out = SelectStored() ? AI_EvalFunc_FACTOffsetIntGet_C(offset) : 0;
 }
 
 void LevelEvent_fnf_LoadFloat(OBJ_tdst_GameObject *object, float *out, int32_t offset) {
-    W::Procedure scope(object);
+    SavedStateW::Procedure scope(object);
     *out = SelectStored() ? AI_EvalFunc_FACTOffsetFloatGet_C(offset) : 0.0f;
 }
