@@ -143,8 +143,13 @@ endif()
 # CMake's UNITY_BUILD, whose files include each source by its absolute path, so
 # that a clone in another folder still hits the compiler cache: they name each
 # source from the project root, which is on the include path.
+# A target's VANTOR_UNITY_BATCH property, when set, gives its own batch size.
 set(VANTOR_UNITY_BATCH 8)
 function(vantor_unity_batches name)
+  get_target_property(size ${name} VANTOR_UNITY_BATCH)
+  if(NOT size)
+    set(size ${VANTOR_UNITY_BATCH})
+  endif()
   get_target_property(sources ${name} SOURCES)
   set(kept)
   set(batched)
@@ -169,7 +174,7 @@ function(vantor_unity_batches name)
   set(index 0)
   while(count GREATER 0)
     set(text "/* ${name}: sources compiled as one unit */\n")
-    foreach(n RANGE 1 ${VANTOR_UNITY_BATCH})
+    foreach(n RANGE 1 ${size})
       if(NOT batched)
         break()
       endif()
@@ -192,14 +197,17 @@ function(vantor_unity_batches name)
   set_property(TARGET ${name} PROPERTY SOURCES ${kept})
 endfunction()
 
-# vantor_test(NAME SOURCES ... LIBS ... [LABELS ...] [LINK_OPTIONS ...])
+# vantor_test(NAME SOURCES ... LIBS ... [LABELS ...] [LINK_OPTIONS ...] [BATCH N])
 # One GoogleTest executable; each test case becomes a CTest test with the labels
-# (default: unit). The ThreadSanitizer build makes only the tsan-labelled ones.
+# (default: unit). BATCH N compiles its sources N to a batch instead of
+# VANTOR_UNITY_BATCH: each batch loads the precompiled header and parses the
+# fixtures' headers once, which costs a program of many small sources more than
+# their own code. The ThreadSanitizer build makes only the tsan-labelled ones.
 # With VANTOR_TEST_PROGRAMS (CI) the programs not labelled e2e are CTest tests
 # by shards of the whole program instead.
 option(VANTOR_TEST_PROGRAMS "Run each test program whole (in shards) rather than a process per case" OFF)
 function(vantor_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;LINK_OPTIONS" ${ARGN})
+  cmake_parse_arguments(ARG "" "BATCH" "SOURCES;LIBS;LABELS;LINK_OPTIONS" ${ARGN})
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
@@ -215,6 +223,9 @@ function(vantor_test name)
   target_compile_options(${name} PRIVATE ${VANTOR_TEST_OPTIONS})
   list(LENGTH ARG_SOURCES source_count)
   if(source_count GREATER 1)
+    if(ARG_BATCH)
+      set_target_properties(${name} PROPERTIES VANTOR_UNITY_BATCH ${ARG_BATCH})
+    endif()
     vantor_unity_later(${name})
   endif()
   if(VANTOR_TEST_PROGRAMS AND NOT "e2e" IN_LIST ARG_LABELS)

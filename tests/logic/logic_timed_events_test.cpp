@@ -11,7 +11,7 @@
 
 namespace {
 
-using L = SlotsIOListManager;
+using ListSlots = SlotsIOListManager;
 using Q = SlotsLevelEvent_320031F3;
 namespace IO = IOListManager;
 using VectorWords = Slots<struct VectorBlock>;
@@ -26,7 +26,7 @@ protected:
         AI_gpst_MainActors[0] = nullptr;
         ScriptWorld::TearDown();
     }
-    uint32_t Listener(int32_t j) const { return L::ao_Listener(AI_InstanceOf(registry), j); }
+    uint32_t Listener(int32_t j) const { return ListSlots::ao_Listener(AI_InstanceOf(registry), j); }
     uint32_t New() { return AIModel_Ref(NativeObject({})); }
     OBJ_tdst_GameObject *registry = nullptr;
 };
@@ -39,12 +39,12 @@ TEST_F(Listeners, anObjectIsListedOnceAlsoUnderTheHerosCode) {
     EXPECT_EQ(Listener(1), 0u) << "the same listener twice is one entry";
     OBJ_tdst_GameObject *hero = NativeObject({});
     AI_gpst_MainActors[0] = hero;
-    L::ao_Listener(AI_InstanceOf(registry), 2) = 1; // the hero's code
+    ListSlots::ao_Listener(AI_InstanceOf(registry), 2) = 1; // the hero's code
     IO::fn_AddListener(registry, AIModel_Ref(hero));
     EXPECT_EQ(Listener(1), 0u) << "code 1 is the hero's object, already listed";
     IO::fn_RemoveListener(registry, AIModel_Ref(hero));
     EXPECT_EQ(Listener(2), 0u) << "removed through its object";
-    L::ao_Listener(AI_InstanceOf(registry), 2) = 1;
+    ListSlots::ao_Listener(AI_InstanceOf(registry), 2) = 1;
     AI_gpst_MainActors[0] = nullptr;
     const uint32_t b = New();
     IO::fn_AddListener(registry, b);
@@ -74,7 +74,7 @@ TEST_F(Listeners, aKeyRegisteredTwiceAnswersTheSecondWhenTheFirstIsCleared) {
     uint32_t out = 0;
     IO::fni_GetKeyedValue(registry, &out, 42);
     EXPECT_EQ(out, a);
-    L::ao_KeyedObject(AI_InstanceOf(registry), 0) = 0;
+    ListSlots::ao_KeyedObject(AI_InstanceOf(registry), 0) = 0;
     IO::fni_GetKeyedValue(registry, &out, 42);
     EXPECT_EQ(out, b) << "an entry of the key without object does not end the search";
     IO::fni_GetKeyedValue(registry, &out, 43);
