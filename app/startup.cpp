@@ -191,6 +191,9 @@ void APP_ShutDown() {
     plat::KillTimer(APP_gpo_MainWindow, kHeartbeatTimer);
     if (APP_GetErrorCode() == 0) PCHD_WriteDefaultProfile();
     PCVideoIntro::Delete();
+    // A movie still playing (a quit during the start-up movies) stops before
+    // the sound engine closes: its sound service thread feeds that engine's device.
+    VIDEO_Close();
     delete g_pGameSettings;
     g_pGameSettings = nullptr;
     delete g_pLocalSettings;

@@ -107,6 +107,9 @@ bool StartVideo() {
     // Closing the window is a request to the game, never an automatic quit.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     [[maybe_unused]] DriverAllocations loading;
+#ifdef VANTOR_SANITIZE
+    PinGlDriver();
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     const char *driver = SDL_GetCurrentVideoDriver();
     g_desktop = driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;

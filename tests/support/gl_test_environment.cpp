@@ -1,7 +1,8 @@
 // The process-wide set-up every test program that opens a device links in:
 // the GL driver kept loaded and the leak suppressions for what it keeps.
+#include "platform/driver_allocations.h"
+
 #include <SDL2/SDL.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 // Mesa's software driver and SDL keep allocations until the process ends, and
@@ -12,12 +13,7 @@ extern "C" const char *__lsan_default_suppressions() {
 }
 
 namespace {
-const int g_driverPinned = [] {
-    int pinned = 0;
-    for (const char *path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "libEGL_mesa.so.0", "libGLX_mesa.so.0"})
-        pinned += dlopen(path, RTLD_LAZY | RTLD_NODELETE) != nullptr;
-    return pinned;
-}();
+const int g_driverPinned = plat::PinGlDriver();
 
 // Keeps SDL's OpenGL library loaded for the whole program: unloading it with
 // the last window would unload the GL driver, whose own allocations would then

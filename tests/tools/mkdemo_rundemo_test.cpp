@@ -1241,102 +1241,6 @@ TEST(RunDemo, shouldEnterTheStartMapAtOnceAndTheFrontEndMapOnlyAfterTheTriggersR
     }
 }
 
-// Past the front-end trigger, the front-end world's page object shows the
-// profile-creation page; Print Screen a few frames later saves it. Headless
-// frames are compared with a golden image; on a real X window (xvfb-run) the
-// window's one mode gives another size, so the run, its log and its screenshot
-// are checked there.
-TEST(RunDemo, shouldShowTheFirstFrontEndPage) {
-    struct Case {
-        const char *name, *prefix;
-        bool golden;
-    } cases[] = {
-        {"headless", "env -u DISPLAY", true},
-        {"on an X server", "env -u SDL_VIDEODRIVER xvfb-run -a -n 131 -s '-screen 0 1280x1024x24' env", false},
-    };
-    const int shot = DEMO_C_FrontEndTriggerRun + 30;
-    TempFolder scripts;
-    std::ofstream(scripts / "input.txt") << shot << " keydown PrintScreen\n" << shot + 1 << " keyup PrintScreen\n";
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!c.golden && std::system("command -v xvfb-run >/dev/null")) GTEST_SKIP() << "xvfb-run is missing: run scripts/setup";
-        std::string out;
-        ASSERT_EQ(RunDemo(std::string(c.prefix) + " VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(shot + 10) +
-                              " VANTOR_FRAME_TIME_US=17000 VANTOR_INPUT_SCRIPT='" + scripts / "input.txt" + "'",
-                          "run-demo-front-end.out", out),
-                  0)
-            << out;
-        const std::string demo = DemoFolder();
-        const std::string log = Read(demo + "/QOR.LOG");
-        const size_t shown = log.find("Demo: front-end page P_CreateProfile shown\r\n");
-        EXPECT_NE(shown, std::string::npos) << log;
-        EXPECT_GT(shown, log.find("Level flow: entering map 0E00016C")) << log;
-        EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
-        ASSERT_TRUE(std::filesystem::exists(demo + "/Screenshot0000.BMP")) << out;
-        if (!c.golden) continue;
-        golden::Frame frame;
-        ASSERT_NO_FATAL_FAILURE(LoadScreenshot(demo, frame));
-        EXPECT_TRUE(golden::MatchesGolden("demo_front_end", frame));
-    }
-}
-
-// On the front end's first page the player types a profile name and Enter:
-// the profile is made and chosen and the main menu comes up (Print Screen
-// saves it: headless against a golden image, on an X server only the run,
-// its log and the shot); Enter on its focused New Game sends the menu message
-// to the owner of the main-menu overlay page, the demo's page object, which
-// logs it.
-TEST(RunDemo, shouldCreateAProfileAndSendNewGameFromTheMainMenu) {
-    struct Case {
-        const char *name, *prefix;
-        bool golden;
-    } cases[] = {
-        {"headless", "env -u DISPLAY", true},
-        {"on an X server", "env -u SDL_VIDEODRIVER xvfb-run -a -n 141 -s '-screen 0 1280x1024x24' env", false},
-    };
-    const int typing = DEMO_C_FrontEndTriggerRun + 40, shot = typing + 30, newGame = shot + 10;
-    TempFolder scripts;
-    {
-        std::ofstream input(scripts / "input.txt");
-        int frame = typing;
-        auto press = [&](const char *key) {
-            input << frame << " keydown " << key << "\n" << frame + 1 << " keyup " << key << "\n";
-            frame += 2;
-        };
-        input << frame++ << " keydown Left Shift\n";
-        press("A");
-        input << frame++ << " keyup Left Shift\n";
-        for (const char *key : {"L", "I", "C", "E", "1", "Return"}) press(key);
-        frame = shot;
-        press("PrintScreen");
-        frame = newGame;
-        press("Return");
-    }
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!c.golden && std::system("command -v xvfb-run >/dev/null")) GTEST_SKIP() << "xvfb-run is missing: run scripts/setup";
-        std::string out;
-        ASSERT_EQ(RunDemo(std::string(c.prefix) + " VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(newGame + 10) +
-                              " VANTOR_FRAME_TIME_US=17000 VANTOR_INPUT_SCRIPT='" + scripts / "input.txt" + "'",
-                          "run-demo-main-menu.out", out),
-                  0)
-            << out;
-        const std::string demo = DemoFolder();
-        const std::string log = Read(demo + "/QOR.LOG");
-        EXPECT_TRUE(std::filesystem::exists(demo + "/Profiles/Alice1/Profile.DAT")) << log;
-        const size_t sent = log.find("Demo: menu message 999 0x0b0044c9\r\n");
-        EXPECT_NE(sent, std::string::npos) << log;
-        EXPECT_EQ(Count(log, "Demo: menu message "), 1u) << "New Game alone: " << log;
-        EXPECT_GT(sent, log.find("Demo: front-end page P_CreateProfile shown")) << log;
-        EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
-        ASSERT_TRUE(std::filesystem::exists(demo + "/Screenshot0000.BMP")) << out;
-        if (!c.golden) continue;
-        golden::Frame frame;
-        ASSERT_NO_FATAL_FAILURE(LoadScreenshot(demo, frame));
-        EXPECT_TRUE(golden::MatchesGolden("demo_main_menu", frame));
-    }
-}
-
 // A wave file as OpenAL Soft's wave driver writes it (plain or extensible
 // PCM): its format and its samples, interleaved; false when it is none.
 struct Wave {
@@ -1824,6 +1728,84 @@ TEST(RunDemo, shouldSaveAtTheCheckpointFromTheTitleAndLoadItBack) {
     SCOPED_TRACE("run 1, on an X server");
     ExpectRunOne("env -u SDL_VIDEODRIVER xvfb-run -a -n 151 -s '-screen 0 1280x1024x24' env", scripts / "one.txt",
                  false);
+}
+
+// The first front-end page of a fresh title-start folder: with no profile to
+// choose, the title map opens on the profile-creation page once the start-up
+// sequence has played its intro movies; Print Screen saves it. Headless
+// frames are compared with a golden image; on a real X window (xvfb-run) the
+// window's one mode gives another size, so the run, its log and its
+// screenshot are checked there.
+TEST(RunDemo, shouldShowTheFirstFrontEndPage) {
+    struct Case {
+        const char *name, *prefix;
+        bool golden;
+    } cases[] = {
+        {"headless", "env -u DISPLAY", true},
+        {"on an X server", "env -u SDL_VIDEODRIVER xvfb-run -a -n 131 -s '-screen 0 1280x1024x24' env", false},
+    };
+    constexpr long kShot = kTyping - 10;
+    TempFolder scripts;
+    InputScript(scripts / "input.txt").Press(kShot, "PrintScreen");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.golden && std::system("command -v xvfb-run >/dev/null")) GTEST_SKIP() << "xvfb-run is missing: run scripts/setup";
+        std::string out;
+        ASSERT_EQ(RunTitle(c.prefix, scripts / "input.txt", kShot + 10, "run-demo-front-end.out", out), 0) << out;
+        const std::string demo = DemoFolder();
+        const std::string log = Read(demo + "/QOR.LOG");
+        EXPECT_NE(log.find("Level flow: entering map 0E00016C"), std::string::npos) << log;
+        EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
+        ASSERT_TRUE(std::filesystem::exists(demo + "/Screenshot0000.BMP")) << out;
+        if (!c.golden) continue;
+        golden::Frame frame;
+        ASSERT_NO_FATAL_FAILURE(LoadScreenshot(demo, frame));
+        EXPECT_TRUE(golden::MatchesGolden("demo_front_end", frame));
+    }
+}
+
+// On the title-start front end's first page the player types a profile name
+// and Enter: the profile is made and chosen and the main menu comes up (Print
+// Screen saves it: headless against a golden image, on an X server only the
+// run, its log and the shot); Enter on its focused New Game sends the menu
+// message to the owner of the main-menu overlay page, the title page, which
+// starts the new game: the new-game map is entered, once.
+TEST(RunDemo, shouldCreateAProfileAndSendNewGameFromTheMainMenu) {
+    struct Case {
+        const char *name, *prefix;
+        bool golden;
+    } cases[] = {
+        {"headless", "env -u DISPLAY", true},
+        {"on an X server", "env -u SDL_VIDEODRIVER xvfb-run -a -n 141 -s '-screen 0 1280x1024x24' env", false},
+    };
+    constexpr long kShot = kNewGame - 20, kEnd = kRun;
+    TempFolder scripts;
+    {
+        InputScript input(scripts / "input.txt");
+        input.Press(input.Type(kTyping, "Alice1"), "Return");
+        input.Press(kShot, "PrintScreen");
+        input.Press(kNewGame, "Return");
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.golden && std::system("command -v xvfb-run >/dev/null")) GTEST_SKIP() << "xvfb-run is missing: run scripts/setup";
+        std::string out;
+        ASSERT_EQ(RunTitle(c.prefix, scripts / "input.txt", kEnd, "run-demo-main-menu.out", out), 0) << out;
+        const std::string demo = DemoFolder();
+        const std::string log = Read(demo + "/QOR.LOG");
+        EXPECT_TRUE(std::filesystem::exists(demo + "/Profiles/Alice1/Profile.DAT")) << log;
+        const size_t title = log.find("Level flow: entering map 0E00016C");
+        const size_t game = log.find("Level flow: entering map 0B00A848");
+        ASSERT_NE(game, std::string::npos) << "New Game led to the new-game map: " << log;
+        EXPECT_LT(title, game);
+        EXPECT_EQ(Count(log, "Level flow: entering map 0B00A848"), 1u) << "New Game alone: " << log;
+        EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
+        ASSERT_TRUE(std::filesystem::exists(demo + "/Screenshot0000.BMP")) << out;
+        if (!c.golden) continue;
+        golden::Frame frame;
+        ASSERT_NO_FATAL_FAILURE(LoadScreenshot(demo, frame));
+        EXPECT_TRUE(golden::MatchesGolden("demo_main_menu", frame));
+    }
 }
 
 TEST(RunDemo, shouldStopAtOnceOnADisplayThatCannotBeOpened) {
