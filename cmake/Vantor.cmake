@@ -128,6 +128,11 @@ endif()
 # own code is framework macros and calls into the libraries, which keep the
 # build's level, and optimising it cost over half of a cold build.
 list(APPEND VANTOR_TEST_OPTIONS -O0)
+# Clang stamps a precompiled header with the time it was made, so every
+# rebuild of it would miss the compiler cache for each test that uses it.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  list(APPEND VANTOR_TEST_OPTIONS -Xclang -fno-pch-timestamp)
+endif()
 # Only the libraries are fuzzed: test programs without the coverage probes
 # compile a fifth faster in the fuzz build (which the sanitizer leg runs).
 if(VANTOR_FUZZ)
