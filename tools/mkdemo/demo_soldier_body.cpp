@@ -76,16 +76,9 @@ void AddSword(datakit::ArchiveWriter &archive, const MATH_tdst_Vector &at) {
     const datakit::ZoneEntry unused{0, kZoneSphere, 0, 0, "unused", {0.0f, 0.0f, 0.0f, 0.01f}};
     AddDemoZoneSet(archive, kSwordZoneList, kSwordZoneSet,
                {unused, unused, unused, {kTested, kZoneBox, 0, 0, "blade", {hi.x, hi.y, hi.z, lo.x, lo.y, lo.z}}});
-    datakit::GaoObject gao;
-    gao.name = "Demo soldier sword";
-    gao.identity = kBaseRecord | kExtended | kVisual | kZonesB;
+    datakit::GaoObject gao = DemoDrawnObject("Demo soldier sword", kBladeGeometry, kDemoCubeMaterialKey, at, lo, hi);
+    gao.identity |= kExtended | kZonesB;
     gao.controlFlags = kInitDisabled | kForceInactive;
-    gao.box = {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
-    gao.matrix.T = at;
-    gao.matrix.lType = MATH_Ci_Translation;
-    gao.visual.graphicObjectKey = kBladeGeometry;
-    gao.visual.materialKey = kDemoCubeMaterialKey;
-    gao.visual.flags = kDemoVisible | kDemoSelectLights;
     gao.zoneSetKey = kSwordZoneSet;
     archive.AddFile(kDemoSoldierSwordKey, datakit::WriteGao(gao));
 }
