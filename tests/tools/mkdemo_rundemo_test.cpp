@@ -749,9 +749,11 @@ std::map<unsigned, std::map<long, SoldierFrame>> SoldierFrames(const std::string
 // before its cut crosses the soldiers' places (its 17th frame; they stand 1.3
 // and 1.6 m from him), and the next starts at 986, too late for the run, so
 // no blow of his lands (word 341 stays 10). Where his blows do land (no
-// soldier striking first), the blow that empties a soldier's life kills him,
-// and the camera then swoops in from 3.4 m to 1.6 m of the hero and out
-// again over 18 frames while the other soldier stands within 6 m of him.
+// soldier striking first, or throw and landing of 10 frames each), the blow
+// that empties a soldier's life kills him, and the camera then swoops in
+// from 3.4 m to 1.3 m of the hero and out again over about 20 frames
+// (frames 957 to 976 with the shorter throws) while the other soldier stands
+// within 6 m of him.
 TEST(RunDemo, DISABLED_shouldLetASoldierApproachStrikeAndBeStruckBack) {
     const std::string path = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/demo_hero_arena.txt";
     const std::string text = Read(path);
