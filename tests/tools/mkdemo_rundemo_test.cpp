@@ -753,7 +753,9 @@ std::map<unsigned, std::map<long, SoldierFrame>> SoldierFrames(const std::string
 // that empties a soldier's life kills him, and the camera then swoops in
 // from 3.4 m to 1.3 m of the hero and out again over about 20 frames
 // (frames 957 to 976 with the shorter throws) while the other soldier stands
-// within 6 m of him.
+// within 6 m of him: with one target left, the camera's work point orbits 4 m
+// round him by 0.1 rad a frame (some 130 degrees), and the camera glides to
+// it in a straight line, across the circle's chord.
 TEST(RunDemo, DISABLED_shouldLetASoldierApproachStrikeAndBeStruckBack) {
     const std::string path = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/demo_hero_arena.txt";
     const std::string text = Read(path);
