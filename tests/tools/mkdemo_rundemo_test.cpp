@@ -744,12 +744,20 @@ std::map<unsigned, std::map<long, SoldierFrame>> SoldierFrames(const std::string
 // Disabled until the fight resolves: the soldiers close on the hero (the
 // nearest from 14 m to under 2 m, on the floor), face him and lunge from
 // their layout places, and their blows take his health (word 103, 100 to 98
-// by frame 960); the stance holds. But the first soldier's blow throws him
-// (state 1801, word 301) and he stays thrown for the rest of the run, so no
-// blow of his lands (word 341 stays 10). Where his blows do land (no soldier
-// striking first), the blow that empties a soldier's life kills him, and the
-// camera then swoops in from 3.4 m to 1.6 m of the hero and out again over 18
-// frames while the other soldier stands within 6 m of him.
+// by frame 946); the stance holds. Each blow throws him (state 1801, word
+// 301), lands him (1802) 20 frames on and hands him back to the stance 20
+// frames later. But they strike every 51 frames (frames 895 and 946): his
+// blow after the first landing starts at frame 935 and is thrown off at 946,
+// before its cut crosses the soldiers' places (its 17th frame; they stand 1.3
+// and 1.6 m from him), and the next starts at 986, too late for the run, so
+// no blow of his lands (word 341 stays 10). Where his blows do land (no
+// soldier striking first, or throw and landing of 10 frames each), the blow
+// that empties a soldier's life kills him, and the camera then swoops in
+// from 3.4 m to 1.3 m of the hero and out again over about 20 frames
+// (frames 957 to 976 with the shorter throws) while the other soldier stands
+// within 6 m of him: with one target left, the camera's work point orbits 4 m
+// round him by 0.1 rad a frame (some 130 degrees), and the camera glides to
+// it in a straight line, across the circle's chord.
 TEST(RunDemo, DISABLED_shouldLetASoldierApproachStrikeAndBeStruckBack) {
     const std::string path = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/demo_hero_arena.txt";
     const std::string text = Read(path);

@@ -149,16 +149,22 @@ AI_tdst_Instance *InstanceOfKey(uint32_t key) {
     return object ? AI_InstanceOf(object) : nullptr;
 }
 
-// Each action of the list is in the kit, with one item whose first event list moves the object itself.
-void ExpectOneItemRootTrackActions(const ANI_tdst_Anim *anim, std::initializer_list<int> actions) {
+// Each action of the list is in the kit, with the items, each one's first event list moving the object itself.
+void ExpectRootTrackActions(const ANI_tdst_Anim *anim, std::initializer_list<int> actions, int items) {
     for (int action : actions) {
         const ACT_tdst_Action *a = ACT_KitAction(anim, uint32_t(action));
         ASSERT_NE(a, nullptr) << "action " << action;
-        ASSERT_EQ(a->uc_NbItems, 1) << "action " << action;
-        const EVE_tdst_ListTracks *list = a->dst_Items[0].apst_Lists[0];
-        ASSERT_NE(list, nullptr) << "action " << action;
-        EXPECT_EQ(list->pst_AllTracks[0].uw_Gizmo, EVE_C_Gizmo_Object) << "a root track, action " << action;
+        ASSERT_EQ(a->uc_NbItems, items) << "action " << action;
+        for (int i = 0; i < items; ++i) {
+            const EVE_tdst_ListTracks *list = a->dst_Items[i].apst_Lists[0];
+            ASSERT_NE(list, nullptr) << "action " << action << " item " << i;
+            EXPECT_EQ(list->pst_AllTracks[0].uw_Gizmo, EVE_C_Gizmo_Object)
+                << "a root track, action " << action << " item " << i;
+        }
     }
+}
+void ExpectOneItemRootTrackActions(const ANI_tdst_Anim *anim, std::initializer_list<int> actions) {
+    ExpectRootTrackActions(anim, actions, 1);
 }
 
 TEST_F(DemoScript, theRootCountsItsRunsAndSavesAtTheSixtieth) {
@@ -796,9 +802,11 @@ TEST_F(DemoScript, theSoldierTemplatesHaveWhatAFightNeeds) {
         }
     }
     // A soldier's blow that hurts the hero throws him by the side it comes from, each throw with its landing.
+    // The thrown hero lands only once a throw's second item plays: a throw of one item holds him thrown.
     OBJ_tdst_GameObject *hero = ObjectOfKey(mkdemo::kDemoHeroKey);
     ASSERT_NE(hero, nullptr);
-    ExpectOneItemRootTrackActions(ANI_ObjectAnim(hero), {409, 410, 411, 412, 413, 414, 415, 416});
+    ExpectRootTrackActions(ANI_ObjectAnim(hero), {409, 411, 413, 415}, 2);
+    ExpectOneItemRootTrackActions(ANI_ObjectAnim(hero), {410, 412, 414, 416});
     // The hero's blade search sweeps his sword from the matrix its zone set kept.
     OBJ_tdst_GameObject *blade = ObjectOfKey(mkdemo::kDemoHeroSwordKey);
     ASSERT_NE(blade, nullptr);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "logic/demo/demo_scripts.h"
@@ -82,9 +84,11 @@ constexpr AirAction kAirKit[] = {
 };
 constexpr int kSecondPlayerActions[] = {222, 437, 439};
 // A blow that hurts him throws him from ahead, his sides or behind (409, 411, 413, 415), each throw ending in
-// its landing (410, 412, 414, 416): in place, played once.
-constexpr int kHitReactions[] = {409, 410, 411, 412, 413, 414, 415, 416};
-constexpr uint16_t kHitFrames = 20;
+// its landing (410, 412, 414, 416): in place, played once. A throw is two items, the flight and its end: the
+// thrown hero lands once the end item has played the blow's share of its frames, so a throw of one item
+// would hold him thrown for good.
+constexpr int kThrows[] = {409, 411, 413, 415}, kLandings[] = {410, 412, 414, 416};
+constexpr uint16_t kHitFrames = 20, kThrowEndFrames = 10;
 constexpr int kLongJump = 54;
 constexpr uint16_t kLongJumpThird = 12; // frames of each third of the arc
 // The arc of a jump of the length, rising and then dropping below the take-off.
@@ -328,7 +332,7 @@ uint32_t AddDemoHeroKit(datakit::ArchiveWriter &archive) {
     for (const AirAction &a : kAirKit)
         slots[size_t(a.number)] = AddAction(archive, kHangActions, kHangLists, a.number,
                                             RootPath({{a.frames, {0.0f, 0.0f, 0.0f}}}), kStillRate, a.loop, 0, a.mode);
-    for (int number : kHitReactions)
+    for (int number : kLandings)
         slots[size_t(number)] = AddAction(archive, kHangActions, kHangLists, number,
                                           RootPath({{kHitFrames, {0.0f, 0.0f, 0.0f}}}), kStillRate, kOnce, 0);
     for (int number : kSecondPlayerActions)
@@ -359,6 +363,13 @@ uint32_t AddDemoHeroKit(datakit::ArchiveWriter &archive) {
                                TrackList(Tracks({{PathTrack({0.0f, 0.0f, 0.0f}, {{kRecoilFrames, {0.0f, 0.0f, 0.0f}}}, 0xFFFF, true)},
                                                  HandTracks({{kRecoilFrames, kHandRest, kBladeUp}}, true)})),
                                kStillRate, kOnce, kHoldsMovement);
+    // The throws after the recoil: each its action and its two items' lists.
+    for (size_t i = 0; i < std::size(kThrows); ++i) {
+        const uint32_t action = recoil + 2 + 3 * uint32_t(i);
+        std::vector<DemoActionItem> items = {{RootPath({{kHitFrames, {0.0f, 0.0f, 0.0f}}})},
+                                             {RootPath({{kThrowEndFrames, {0.0f, 0.0f, 0.0f}}})}};
+        slots[size_t(kThrows[i])] = AddItemsAction(archive, action, action + 1, std::move(items), kStillRate, kOnce);
+    }
     for (int number = kCatchFirst; number <= kCatchLast; ++number)
         slots[size_t(number)] = AddAction(archive, kHangActions, kHangLists, number,
                                           RootPath({{kHangFrames, {0.0f, 0.0f, 0.0f}}}), kStillRate, kOnce, 0);

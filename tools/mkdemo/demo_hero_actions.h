@@ -47,7 +47,8 @@ constexpr float kDemoHeroClimbRise = 1.4f;       // m, the edge hang's hands ove
 // and the blow at a staggered target in reach (604), which every blow that
 // lands leaves so, past the ranges above: blow n's action at kDemoHeroBlowsKey +
 // 2 (n - 597), its track list at the key after; the recoil of a parried
-// blow (593) follows them, its action and list. The
+// blow (593) follows them, its action and list, then the throws (409, 411,
+// 413, 415), each its action and its two items' lists. The
 // swing's events' frames from the action's start (the trail on, the blade
 // on, off, the trail off) and the skeleton slot of the sword hand (entry 20,
 // where the drawn sword hangs).
