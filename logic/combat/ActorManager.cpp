@@ -23,6 +23,7 @@
 #include "logic/combat/VellManTime.h"
 #include "logic/objects/SavedState.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -93,12 +94,11 @@ MATH_tdst_Vector ActorManagerPosition(OBJ_tdst_GameObject *object) {
     return p;
 }
 
-MATH_tdst_Vector ActorManagerSub(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 float LengthSq(const MATH_tdst_Vector &v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 
 // The horizontal, normalised direction from a to b.
 MATH_tdst_Vector Heading(OBJ_tdst_GameObject *a, OBJ_tdst_GameObject *b) {
-    MATH_tdst_Vector d = ActorManagerSub(ActorManagerPosition(b), ActorManagerPosition(a));
+    MATH_tdst_Vector d = VectorOps::Sub(ActorManagerPosition(b), ActorManagerPosition(a));
     AI_EvalFunc_MATHVecHorizNormalize_C(&d);
     return d;
 }
@@ -108,7 +108,7 @@ bool Sees(OBJ_tdst_GameObject *asker, OBJ_tdst_GameObject *candidate) {
     MATH_tdst_Vector from = ActorManagerPosition(asker), to = ActorManagerPosition(candidate);
     from.z += kEyeHeight;
     to.z += kEyeHeight;
-    const MATH_tdst_Vector reach = ActorManagerSub(to, from);
+    const MATH_tdst_Vector reach = VectorOps::Sub(to, from);
     return AI_EvalFunc_COLRayCast_C(asker, &from, &reach, -1, 0, 0, 1) == candidate;
 }
 
@@ -125,7 +125,7 @@ OBJ_tdst_GameObject *NearestInCone(int32_t list, OBJ_tdst_GameObject *actor, con
     float bestDistance = 10000.0f;
     const MATH_tdst_Vector from = ActorManagerPosition(actor);
     ForEachActive(list, actor, [&](OBJ_tdst_GameObject *candidate) {
-        const float d = std::sqrt(LengthSq(ActorManagerSub(ActorManagerPosition(candidate), from)));
+        const float d = std::sqrt(LengthSq(VectorOps::Sub(ActorManagerPosition(candidate), from)));
         if (d >= maxDistance || d >= bestDistance || (Status(candidate) & kAvoid)) return;
         MATH_tdst_Vector heading = Heading(actor, candidate);
         if (AI_EvalFunc_MATHVecAngleAbs_C(&direction, &heading) >= maxAngle || !Sees(actor, candidate)) return;
@@ -215,7 +215,7 @@ void Actor_Manager_fno_GetNearestActor(OBJ_tdst_GameObject *manager, OBJ_tdst_Ga
     const MATH_tdst_Vector from = ActorManagerPosition(actor);
     ForEachActive(list, actor, [&](OBJ_tdst_GameObject *candidate) {
         if (list == kEnemies && (Status(candidate) & kAvoid)) return;
-        const float d = std::sqrt(LengthSq(ActorManagerSub(ActorManagerPosition(candidate), from)));
+        const float d = std::sqrt(LengthSq(VectorOps::Sub(ActorManagerPosition(candidate), from)));
         if (d >= best) return;
         best = d;
         *out = candidate;
@@ -246,7 +246,7 @@ void Actor_Manager_fno_GetNearestVisibleActor(OBJ_tdst_GameObject *manager, OBJ_
         const uint32_t status = Status(candidate);
         if (status & kAvoid) return;
         if (!(bestStatus & kAvoidMarked) && (status & kMarked)) return;
-        const float sq = LengthSq(ActorManagerSub(ActorManagerPosition(candidate), from));
+        const float sq = LengthSq(VectorOps::Sub(ActorManagerPosition(candidate), from));
         if (sq >= radius * radius || sq >= bestSq || !Sees(actor, candidate)) return;
         *out = candidate;
         bestStatus = status;
@@ -290,7 +290,7 @@ void Actor_Manager_fno_GetBestActorForMultiTarget(OBJ_tdst_GameObject *manager, 
             AIModel_Trace("Actor Manager->fno_GetBestActorForMultiTarget() : Unknown MultiAttack Context");
             return;
         }
-        const float sq = LengthSq(ActorManagerSub(ActorManagerPosition(candidate), from));
+        const float sq = LengthSq(VectorOps::Sub(ActorManagerPosition(candidate), from));
         if (sq >= rangeSq) return;
         MATH_tdst_Vector heading = Heading(attacker, candidate);
         float score = AI_EvalFunc_MATHVecAngleAbs_C(direction, &heading);
@@ -346,10 +346,10 @@ void Actor_Manager_fno_GetCompanionTarget(OBJ_tdst_GameObject *manager, OBJ_tdst
     OBJ_tdst_GameObject *heroTarget =
         heroVars && SlotsVantor::Fits(heroVars) ? AIModel_ResolveRef(SlotsVantor::mo_CombatTarget(heroVars)) : nullptr;
     const bool anyTargetAllowed = ActorManagerIsModel(heroTarget, kKeyHoverFlyer);
-    const MATH_tdst_Vector toHero = ActorManagerSub(ActorManagerPosition(hero), ActorManagerPosition(companion));
+    const MATH_tdst_Vector toHero = VectorOps::Sub(ActorManagerPosition(hero), ActorManagerPosition(companion));
     float bestScore = 0.0f;
     ForEachActive(kEnemies, companion, [&](OBJ_tdst_GameObject *enemy) {
-        const MATH_tdst_Vector toEnemy = ActorManagerSub(ActorManagerPosition(enemy), ActorManagerPosition(companion));
+        const MATH_tdst_Vector toEnemy = VectorOps::Sub(ActorManagerPosition(enemy), ActorManagerPosition(companion));
         if (LengthSq(toEnemy) >= kCompanionSearchSq) return;
         const float score = AI_EvalFunc_MATHVecAngleAbs_C(&toHero, &toEnemy);
         if (score <= bestScore || !Sees(companion, enemy)) return;
@@ -381,7 +381,7 @@ void fn_Repulse_At(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *excluded, 
     if (!manager) return;
     S::Procedure scope(manager);
     ForEachActive(kEnemies, excluded, [&](OBJ_tdst_GameObject *actor) {
-        MATH_tdst_Vector offset = ActorManagerSub(ActorManagerPosition(actor), *centre);
+        MATH_tdst_Vector offset = VectorOps::Sub(ActorManagerPosition(actor), *centre);
         if (offset.z <= lowest || offset.z >= highest) return;
         if (offset.x * offset.x + offset.y * offset.y >= radius * radius) return;
         AI_EvalFunc_MATHVecHorizNormalize_C(&offset);

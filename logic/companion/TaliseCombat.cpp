@@ -24,10 +24,10 @@
 #include "logic/combat/CombatManager.h"
 #include "logic/companion/TaliseEntry.h"
 #include "logic/companion/TaliseTraversal.h"
-#include "logic/companion/TaliseVectors.h"
 #include "logic/objects/LevelFlow.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/Global.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -53,12 +53,12 @@ RefCache<7> g_combatRefs({{{'(', kArrowTemplate},
                      {'(', AIModel_C_Key_Global},
                      {'\'', Talise_C_CombatTrackKey}}});
 
-using TaliseVectors::Add;
-using TaliseVectors::Sub;
-using TaliseVectors::Scale;
-using TaliseVectors::Dot;
-using TaliseVectors::Length;
-using TaliseVectors::Unit;
+using VectorOps::Add;
+using VectorOps::Sub;
+using VectorOps::Scale;
+using VectorOps::Dot;
+using VectorOps::Length;
+using VectorOps::Unit;
 MATH_tdst_Vector CombatPosition(OBJ_tdst_GameObject *object) {
     MATH_tdst_Vector p{};
     AI_EvalFunc_OBJPosGet_C(object, &p);

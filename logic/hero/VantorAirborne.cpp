@@ -39,6 +39,7 @@
 #include "logic/objects/SwingPole.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/Global.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 #include "logic/story/TimedEvents.h"
 
@@ -67,7 +68,6 @@ RefCache<R_AirborneCount> g_airborneRefs(std::array<AIModel_tdst_Key, R_Airborne
                                                                  {'\'', 0xbb000019},
                                                                  {'\'', 0xbb000016}}});
 
-float Dot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 MATH_tdst_Vector Negated(const MATH_tdst_Vector &v) { return {-v.x, -v.y, -v.z}; }
 bool AirbornePressed(OBJ_tdst_GameObject *hero, int32_t button, float within) {
     int32_t out = 0;
@@ -200,7 +200,7 @@ int AirborneWallContact(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, bool 
     const MATH_tdst_Vector speed = Speed(hero);
     MATH_tdst_Vector flat{speed.x, speed.y, 0.0f};
     int32_t out = 0;
-    if (Dot(flat, flat) > 0.01f) Vantor_fn_bBumpTouchedActors(hero, &out, 192, 0);
+    if (VectorOps::Dot(flat, flat) > 0.01f) Vantor_fn_bBumpTouchedActors(hero, &out, 192, 0);
     Vantor_fn_bPushTouchedBoxes(hero, &out, 192);
     if (out) return Done;
     Vantor_fn_bPushOffTouchedActors(hero, &out, kWallReports);
@@ -214,7 +214,7 @@ int AirborneWallContact(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, bool 
     if ((speed.z > 0.0f && step < 1.0f) || step > 1.0f) return Done;
     if (AutoAction(hero)) return Done;
     MATH_tdst_Vector d = flat;
-    const float flatSpeed = std::sqrt(Dot(flat, flat));
+    const float flatSpeed = std::sqrt(VectorOps::Dot(flat, flat));
     if (flatSpeed == 0.0f || action == 268)
         d = Sight(hero);
     else
@@ -225,9 +225,9 @@ int AirborneWallContact(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, bool 
     MATH_tdst_Vector up = C_Up, t;
     const MATH_tdst_Vector flatNormal{n.x, n.y, 0.0f};
     AI_EvalFunc_MATHVecRotate_C(&flatNormal, &up, 1.5708f, &t);
-    const MATH_tdst_Vector r = Plus(flat, t, -Dot(flat, t));
-    if (action != 268 && Dot(r, r) < 0.4f * 0.4f) return Done;
-    if (!AI_EvalFunc_ACTActionFlagTest_C(hero, kTakesWall) || !(Dot(Negated(Sight(hero)), n) > 0.5f)) return Done;
+    const MATH_tdst_Vector r = Plus(flat, t, -VectorOps::Dot(flat, t));
+    if (action != 268 && VectorOps::Dot(r, r) < 0.4f * 0.4f) return Done;
+    if (!AI_EvalFunc_ACTActionFlagTest_C(hero, kTakesWall) || !(VectorOps::Dot(Negated(Sight(hero)), n) > 0.5f)) return Done;
     S::o_LinkedObject(self) = 0;
     const MATH_tdst_Vector down{0.0f, 0.0f, -1.6f};
     bool take = !WorldRayHits(hero, Position(hero), down);

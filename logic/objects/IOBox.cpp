@@ -25,6 +25,7 @@
 #include "logic/objects/LevelEvents.h"
 #include "logic/objects/SavedState.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -72,16 +73,14 @@ void Axes(MATH_tdst_Vector *u, MATH_tdst_Vector *v, MATH_tdst_Vector *w) {
     AI_EvalFunc_OBJAxisGetA_C(BoxMe(), w);
 }
 
-float BoxDot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
 // The first entry of the face pair (0 U, 2 V, 4 W) the direction lies along:
 // W first, then U, else V.
 int32_t FacePair(const MATH_tdst_Vector &direction, float *along) {
     MATH_tdst_Vector u, v, w;
     Axes(&u, &v, &w);
-    if (std::fabs(*along = BoxDot(direction, w)) >= kAxisCos) return 4;
-    if (std::fabs(*along = BoxDot(direction, u)) >= kAxisCos) return 0;
-    *along = BoxDot(direction, v);
+    if (std::fabs(*along = VectorOps::Dot(direction, w)) >= kAxisCos) return 4;
+    if (std::fabs(*along = VectorOps::Dot(direction, u)) >= kAxisCos) return 0;
+    *along = VectorOps::Dot(direction, v);
     return 2;
 }
 
@@ -190,15 +189,13 @@ void FillGridRect(const MATH_tdst_Vector &min, const MATH_tdst_Vector &max, int3
         }
 }
 
-bool BoxIsZero(const MATH_tdst_Vector &v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
-
 void UpdateGridFootprint() {
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *box = BoxMe();
     if (!S::mi_GridMarking(self) || AI_EvalFunc_GRIDCountGet_C() <= 0) return;
     const MATH_tdst_Vector p = BoxPosition(box);
     MATH_tdst_Vector &min = S::mv_GridMin(self), &max = S::mv_GridMax(self);
-    const bool placed = !BoxIsZero(min) && !BoxIsZero(max);
+    const bool placed = !VectorOps::IsZero(min) && !VectorOps::IsZero(max);
     if (AIModel_VecEqual(&p, &S::mv_GridPosition(self))) {
         if (AI_EvalFunc_AIEvery11Frames_C(box) && S::mi_GridValue(self) && placed)
             FillGridRect(min, max, S::mi_GridValue(self));
@@ -252,7 +249,7 @@ void Release() {
     }
     MATH_tdst_Vector speed{};
     AI_EvalFunc_DYNExtVecGet_C(BoxMe(), &speed);
-    if (!BoxIsZero(speed)) return;
+    if (!VectorOps::IsZero(speed)) return;
     Resting();
     ClearBlocked();
 }
@@ -263,7 +260,7 @@ bool BodyStill() {
     MATH_tdst_Vector speed{}, body{};
     AI_EvalFunc_DYNSpeedGet_C(BoxMe(), &speed);
     AI_EvalFunc_DYNExtVecGet_C(BoxMe(), &body);
-    return BoxIsZero(speed) && BoxIsZero(body);
+    return VectorOps::IsZero(speed) && VectorOps::IsZero(body);
 }
 
 bool Registered() { return IO_ListsEnabled() && g_boxRefs.Object(kBoxRegistry); }
@@ -605,7 +602,7 @@ int IO_Box_UprightTrack() {
     if (!S::Fits(self)) return AIModel_C_TrackDone;
     MATH_tdst_Vector body{};
     AI_EvalFunc_DYNExtVecGet_C(BoxMe(), &body);
-    if (Physics() && BoxIsZero(body)) AI_EvalFunc_DYNBodySnapUpright_C(BoxMe());
+    if (Physics() && VectorOps::IsZero(body)) AI_EvalFunc_DYNBodySnapUpright_C(BoxMe());
     return AIModel_C_TrackDone;
 }
 

@@ -27,6 +27,7 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/Global.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 namespace CombatActor {
@@ -77,7 +78,6 @@ Vec CombatDecisionsPosition(OBJ_tdst_GameObject *object) {
 
 Vec CombatDecisionsAdd(const Vec &a, const Vec &b, float k = 1.0f) { return {a.x + k * b.x, a.y + k * b.y, a.z + k * b.z}; }
 float CrossZ(const Vec &a, const Vec &b) { return a.x * b.y - a.y * b.x; }
-float CombatDecisionsDistance(const Vec &a, const Vec &b) { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z)); }
 
 // The horizontal direction from a to b, normalised; zero when b stands over a.
 Vec CombatDecisionsFlat(const Vec &a, const Vec &b) {
@@ -145,14 +145,14 @@ void ProbeBehind(OBJ_tdst_GameObject *actor, const Vec &p, const Vec &f) {
     S::mi_WallBehind(self) = AI_EvalFunc_COLRayCast_C(actor, &wallFrom, &wallReach, -1, 0, 0, 1) != nullptr;
     if (S::mi_WallBehind(self)) {
         AI_EvalFunc_COLRayHitPointGet_C(actor, &S::mv_WallBehindPoint(self));
-        S::mf_WallBehindDistance(self) = CombatDecisionsDistance(S::mv_WallBehindPoint(self), p);
+        S::mf_WallBehindDistance(self) = VectorOps::Distance(S::mv_WallBehindPoint(self), p);
     }
     if (!AI_EvalFunc_AIEveryOtherFrame_C(actor)) return;
     const Vec floorFrom = CombatDecisionsAdd(p, f, -2.0f), floorReach{0.0f, 0.0f, -4.0f};
     S::mi_FloorBehind(self) = AI_EvalFunc_COLRayCast_C(actor, &floorFrom, &floorReach, -1, 0, 0, 1) != nullptr;
     if (S::mi_FloorBehind(self)) {
         AI_EvalFunc_COLRayHitPointGet_C(actor, &S::mv_FloorBehindPoint(self));
-        S::mf_FloorBehindDistance(self) = CombatDecisionsDistance(S::mv_FloorBehindPoint(self), p);
+        S::mf_FloorBehindDistance(self) = VectorOps::Distance(S::mv_FloorBehindPoint(self), p);
     }
 }
 
@@ -170,7 +170,7 @@ Choice ChooseStrafe(OBJ_tdst_GameObject *actor, const Vec &p, const Vec &f, Vec 
     ProbeBehind(actor, p, f);
     const float h = S::mf_ReferenceHeight(self) - p.z;
 
-    if (CombatDecisionsDistance(target, p) > kStrafeReach) return Choice::Move;
+    if (VectorOps::Distance(target, p) > kStrafeReach) return Choice::Move;
     const bool canBlock = CanBlock(actor);
     if (canBlock && (S::mi_BehaviourFlags(self) & kMayStrafeBack)) {
         if (h > kLevel) return Choice::Move;
