@@ -33,7 +33,7 @@ constexpr MATH_tdst_Vector C_Up{0.0f, 0.0f, 1.0f};
 
 // a + s x b, a - b and an object's world position, as the procedures use them.
 inline MATH_tdst_Vector Plus(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b, float s = 1.0f) {
-    return {a.x + s * b.x, a.y + s * b.y, a.z + s * b.z};
+    return VectorOps::AddScaled(a, b, s);
 }
 inline MATH_tdst_Vector Minus(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return VectorOps::Sub(a, b); }
 // The probes every family casts: a world ray by the ray caster (0x330057fd)

@@ -1,7 +1,7 @@
 // The vector arithmetic the game models share, as values: sums, differences,
-// scaling, dot products, lengths, distances, unit vectors (zero for a null
-// vector) and an object's position. Where the engine's maths has the very
-// operation these call it; lengths and distances stay plain square roots,
+// scaling, negation, dot products, lengths, distances, unit vectors (zero for
+// a null vector) and an object's position. Where the engine's maths has the
+// very operation these call it; lengths and distances stay plain square roots,
 // since the engine's give 0 where a NaN coordinate gives NaN here.
 #pragma once
 
@@ -26,6 +26,18 @@ inline MATH_tdst_Vector Scale(const MATH_tdst_Vector &a, float k) {
     MATH_tdst_Vector scaled;
     Vec3_ScaledCopy(&scaled, &a, k);
     return scaled;
+}
+// a + b x k
+inline MATH_tdst_Vector AddScaled(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b, float k) {
+    MATH_tdst_Vector sum;
+    Vec3_AddScaled(&sum, &a, &b, k);
+    return sum;
+}
+// -v with every sign flipped, zeros included.
+inline MATH_tdst_Vector Negated(const MATH_tdst_Vector &v) {
+    MATH_tdst_Vector negated;
+    Vec3_Neg(&negated, &v);
+    return negated;
 }
 inline float Dot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return Vec3_Dot(&a, &b); }
 // All three components zero, of either sign.
