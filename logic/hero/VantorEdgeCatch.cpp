@@ -57,7 +57,6 @@ RefCache<R_EdgeCatchCount> g_edgeCatchRefs(std::array<AIModel_tdst_Key, R_EdgeCa
                                                                  {'*', 0x33000f88},
                                                                  {'/', 0xf00f0043}}});
 
-float Length(const MATH_tdst_Vector &v) { return std::sqrt(VectorOps::Dot(v, v)); }
 MATH_tdst_Vector FlatUnit(const MATH_tdst_Vector &v, const MATH_tdst_Vector &fallback) {
     const float n = std::hypot(v.x, v.y);
     return n > 0.0f ? MATH_tdst_Vector{v.x / n, v.y / n, 0.0f} : fallback;
@@ -156,7 +155,7 @@ int32_t BarGrab(EdgeCatchCatch &c) {
         MATH_tdst_Vector up = C_Up, normal, speed;
         AI_EvalFunc_MATHVecRotate_C(&v, &up, 1.5707964f, &normal);
         AI_EvalFunc_DYNSpeedGet_C(c.hero, &speed);
-        const float across = Length(Plus(speed, normal, -VectorOps::Dot(speed, normal) / VectorOps::Dot(normal, normal)));
+        const float across = VectorOps::Length(Plus(speed, normal, -VectorOps::Dot(speed, normal) / VectorOps::Dot(normal, normal)));
         action = across > 1.0f ? 359 : across > 0.5f ? 181 : 180;
     }
     const bool swing = action == 359;
@@ -265,7 +264,7 @@ int32_t Ledge(EdgeCatchCatch &c) {
     float time = 0.2f;
     if (shortTime) AI_EvalFunc_COLCobFlagsSetMask_C(c.hero, 0, 0x13);
     if (!shortTime && S::i_CurrentAction(self) != 268)
-        Vantor_fn_fGetTimeToTravelAtSpeed(c.hero, &time, Length(Minus(Plus(c.position, offset), c.at)), 2.0f * c.speed);
+        Vantor_fn_fGetTimeToTravelAtSpeed(c.hero, &time, VectorOps::Length(Minus(Plus(c.position, offset), c.at)), 2.0f * c.speed);
     if (time < 0.05f) time = 0.05f;
 
     const MATH_tdst_Vector below = Plus(Plus(c.at, C_Up, 0.5f), v, -0.1f);
@@ -340,13 +339,13 @@ int32_t TryCatch(OBJ_tdst_GameObject *hero) {
     const MATH_tdst_Vector closest = c.at;
     AI_EvalFunc_MATHSegClosestPointInset_C(&closest, &e0, &e1, 0.5f, &c.at);
     const MATH_tdst_Vector direction = Minus(e1, e0);
-    const float cosine = VectorOps::Dot(direction, c.sight) / (Length(direction) * Length(c.sight));
+    const float cosine = VectorOps::Dot(direction, c.sight) / (VectorOps::Length(direction) * VectorOps::Length(c.sight));
     const float angle = std::acos(cosine < -1.0f ? -1.0f : cosine > 1.0f ? 1.0f : cosine);
     c.along = angle < kAlongLow || angle > kAlongHigh;
     S::mv_JumpLineVector(self) = c.vector;
     MATH_tdst_Vector speed;
     AI_EvalFunc_DYNSpeedGet_C(hero, &speed);
-    c.speed = Length(speed) < 2.0f ? 2.0f : Length(speed);
+    c.speed = VectorOps::Length(speed) < 2.0f ? 2.0f : VectorOps::Length(speed);
     c.dz = c.at.z - c.position.z;
 
     if (c.fallen > kHardFall) return HardLanding(c);

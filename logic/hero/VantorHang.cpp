@@ -100,10 +100,6 @@ RefCache<R_HangCount> g_hangRefs(std::array<AIModel_tdst_Key, R_HangCount>{{{'\'
                                                                  {'*', kSwingPoleModel}}});
 
 float HangFlatDistance(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return std::hypot(a.x - b.x, a.y - b.y); }
-MATH_tdst_Vector Unit(MATH_tdst_Vector v) {
-    const float n = std::sqrt(VectorOps::Dot(v, v));
-    return n > 0.0f ? VectorOps::Scale(v, 1.0f / n) : v;
-}
 float HangClamp(float x, float lo, float hi) { return x < lo ? lo : x > hi ? hi : x; }
 float Lerp(float a, float b, float t) { return AI_EvalFunc_MATHLerp_C(a, b, HangClamp(t, 0.0f, 1.0f)); }
 
@@ -322,7 +318,7 @@ void JumpBack(const Frame &f) {
     AI_tdst_Instance *self = f.self;
     AI_EvalFunc_DYNFlagsSetMask_C(f.hero, 0, 0x40000000);
     MATH_tdst_Vector facing = VectorOps::Flat(f.sight);
-    const MATH_tdst_Vector position = Plus(f.position, Unit(facing), -0.01f);
+    const MATH_tdst_Vector position = Plus(f.position, VectorOps::UnitOrUnchanged(facing), -0.01f);
     AI_EvalFunc_OBJPosSet_C(f.hero, &position);
     if (!AI_EvalFunc_MATHVecIsNull_C(&facing)) {
         AI_EvalFunc_MATHVecHorizNormalize_C(&facing);
@@ -503,7 +499,7 @@ MATH_tdst_Vector HangOffsetForLine(uint32_t flags) {
 
 // The body where the hands hold the junction point, half a metre back along the line.
 void PlaceAtJunction(const Frame &f, const Line &line, const Corner &k) {
-    const MATH_tdst_Vector body = Plus(Minus(k.point, f.offset), Unit(Minus(line.p0, line.p1)), 0.5f);
+    const MATH_tdst_Vector body = Plus(Minus(k.point, f.offset), VectorOps::UnitOrUnchanged(Minus(line.p0, line.p1)), 0.5f);
     AI_EvalFunc_OBJPosSet_C(f.hero, &body);
 }
 
@@ -532,7 +528,7 @@ bool Junction(const Frame &f, const Line &line, const Corner &k, int32_t directi
     if ((k.flags & kOpposeFacing) && VectorOps::Dot(w, f.sight) > 0.0f) w = VectorOps::Scale(w, -1.0f);
     const MATH_tdst_Vector along = Minus(k.q1, k.q0);
     MATH_tdst_Vector across, target;
-    const MATH_tdst_Vector start = Plus(k.q0, Unit(along), 0.15f);
+    const MATH_tdst_Vector start = Plus(k.q0, VectorOps::UnitOrUnchanged(along), 0.15f);
     AI_EvalFunc_MATHVecCross_C(&along, &w, &across);
     Talise_fn_ComputeApproachPoint(f.hero, &target, &start, &k.q0, &across, &C_Up);
     const MATH_tdst_Vector &offset = S::mv_HangOffset(f.self);

@@ -49,11 +49,6 @@ enum LineGrabsRef { R_ColumnClimb, R_RopeHang, R_Marker, R_Pad, R_LineGrabsCount
 RefCache<R_LineGrabsCount> g_lineGrabsRefs(std::array<AIModel_tdst_Key, R_LineGrabsCount>{
     {{'\'', kColumnTrack}, {'\'', kRopeTrack}, {'(', kMarker}, {'(', kPad}}});
 
-float LineGrabsLength(const MATH_tdst_Vector &v) { return std::sqrt(VectorOps::Dot(v, v)); }
-MATH_tdst_Vector LineGrabsUnit(const MATH_tdst_Vector &v) {
-    const float n = LineGrabsLength(v);
-    return n > 0.0f ? VectorOps::Scale(v, 1.0f / n) : v;
-}
 MATH_tdst_Vector LineGrabsHorizontal(MATH_tdst_Vector v, const MATH_tdst_Vector &fallback) {
     v.z = 0.0f;
     if (AI_EvalFunc_MATHVecIsNull_C(&v)) return fallback;
@@ -85,8 +80,8 @@ Upright Raise(OBJ_tdst_GameObject *hero, int32_t set, int32_t index) {
     AI_EvalFunc_COLLineEvtPointGet_C(set, index, 1, &u.top);
     const MATH_tdst_Vector position = Position(hero);
     AI_EvalFunc_COLLineEvtClosestPointGet_C(set, index, &position, &u.closest);
-    u.length = LineGrabsLength(Minus(u.top, u.bottom));
-    u.up = LineGrabsUnit(Minus(u.top, u.bottom));
+    u.length = VectorOps::Length(Minus(u.top, u.bottom));
+    u.up = VectorOps::UnitOrUnchanged(Minus(u.top, u.bottom));
     return u;
 }
 // Fills set 0 with the lines around the point 0.8 m above the hero.
@@ -149,7 +144,7 @@ void Vantor_fn_bTryGrabColumn(OBJ_tdst_GameObject *hero, int32_t *out, int32_t s
     OBJ_tdst_GameObject *seen = WorldRayObject(hero, Plus(position, C_Up, 1.0f), Minus(Plus(c, C_Up, 0.2f),
                                                                                         Plus(position, C_Up, 1.0f)));
     if (seen && seen != column) return;
-    float height = std::round(LineGrabsLength(Minus(u.bottom, c)) / 0.5f) * 0.5f;
+    float height = std::round(VectorOps::Length(Minus(u.bottom, c)) / 0.5f) * 0.5f;
     MATH_tdst_Vector side;
     AI_EvalFunc_COLLineEvtUpGet_C(set, k, &side);
     side = LineGrabsHorizontal(side, side);
@@ -167,7 +162,7 @@ void Vantor_fn_bTryGrabColumn(OBJ_tdst_GameObject *hero, int32_t *out, int32_t s
         AI_EvalFunc_MATHVecRotate_C(&sight, &up, -S::mf_StickAngle(self), &stick);
         const float off = AI_EvalFunc_MATHVecAngleAbs_C(&sight, &facing);
         if (VectorOps::Dot(stick, toColumn) < 0.0f || (off > kQuarterPi && off < kThreeQuarterPi) ||
-            LineGrabsLength(Minus(c, position)) >= 1.0f)
+            VectorOps::Length(Minus(c, position)) >= 1.0f)
             return;
         facing = VectorOps::Scale(facing, VectorOps::Dot(sight, facing));
         side = VectorOps::Scale(facing, -1.0f);
@@ -280,11 +275,11 @@ void Vantor_fn_bTryGrabPole(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set
         if (!held || held == linked) return;
     }
     const Upright u = Raise(hero, set, k);
-    float height = LineGrabsLength(Minus(u.bottom, u.closest));
+    float height = VectorOps::Length(Minus(u.bottom, u.closest));
     const bool nearTop = height > u.length - 2.0f && AI_EvalFunc_COLLineEvtNextGet_C(set, k, 1, kContinuing, 1) < 0;
     const bool nearBottom = height <= 0.5f && AI_EvalFunc_COLLineEvtNextGet_C(set, k, 1, kContinuing, 0) < 0;
     const MATH_tdst_Vector toPole = LineGrabsHorizontal(Minus(u.closest, position), sight);
-    MATH_tdst_Vector facing = LineGrabsUnit(Minus(u.closest, position));
+    MATH_tdst_Vector facing = VectorOps::UnitOrUnchanged(Minus(u.closest, position));
     int32_t action;
     float time = 0.1f;
     const bool airborne = S::mi_BhvClass(self) == kAirborneClass;

@@ -52,6 +52,11 @@ inline MATH_tdst_Vector Unit(const MATH_tdst_Vector &a) {
     const float l = Length(a);
     return l > 0.0f ? Scale(a, 1.0f / l) : MATH_tdst_Vector{};
 }
+// The same, but a vector of length 0 is kept as it is.
+inline MATH_tdst_Vector UnitOrUnchanged(const MATH_tdst_Vector &a) {
+    const float l = Length(a);
+    return l > 0.0f ? Scale(a, 1.0f / l) : a;
+}
 // The object's position, the origin for no object.
 inline MATH_tdst_Vector PositionOf(OBJ_tdst_GameObject *object) {
     MATH_tdst_Vector p{};
