@@ -14,6 +14,7 @@
 #include "logic/camera/Camera.h"
 #include "logic/camera/CameraShared.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 
 namespace {
 using C = SlotsCamera;
@@ -28,12 +29,6 @@ constexpr MATH_tdst_Vector kNoPoint{1.0f, 1.0f, 1.0f};
 bool CamZoneGettersSame(uint32_t a, uint32_t b) {
     OBJ_tdst_GameObject *object = AIModel_ResolveRef(a);
     return object && object == AIModel_ResolveRef(b);
-}
-
-MATH_tdst_Vector PositionOf(OBJ_tdst_GameObject *object) {
-    MATH_tdst_Vector p;
-    AI_EvalFunc_OBJPosGet_C(object, &p);
-    return p;
 }
 
 bool HasReferenceType(int32_t type) { return type >= CamZone_C_TypeReference && type <= CamZone_C_TypeFreecam; }
@@ -207,15 +202,15 @@ void CamZone_fn_GetTargetPosition(OBJ_tdst_GameObject *zone, MATH_tdst_Vector *o
     *out = kNoPoint;
     if (type == CamZone_C_TypeReference || type == CamZone_C_TypeFreecam) {
         if (target) {
-            const MATH_tdst_Vector p = PositionOf(target);
+            const MATH_tdst_Vector p = VectorOps::PositionOf(target);
             Vec3_Add(out, &p, &SlotsCamZone::mv_LookAtOffset(Self()));
         } else if (OBJ_tdst_GameObject *reference = AIModel_ResolveRef(SlotsCamZone::mo_Reference(Self()))) {
-            *out = PositionOf(reference);
+            *out = VectorOps::PositionOf(reference);
         } else {
             AIModel_Trace("CamZone : fn_GetTargetPosition, the zone has neither target nor reference");
         }
     } else if (type == CamZone_C_TypeTarget && target) {
-        *out = PositionOf(target);
+        *out = VectorOps::PositionOf(target);
     }
 }
 
@@ -266,7 +261,7 @@ void CamZone_fn_ConstrainPoint(OBJ_tdst_GameObject *zone, MATH_tdst_Vector *out,
     if (!HasReferenceType(SlotsCamZone::mi_ZoneType(self))) return;
     const uint32_t reference = SlotsCamZone::mo_Reference(self);
     OBJ_tdst_GameObject *axes = AIModel_ResolveRef(reference);
-    MATH_tdst_Vector origin = axes ? PositionOf(axes) : MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
+    MATH_tdst_Vector origin = axes ? VectorOps::PositionOf(axes) : MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
     CamZone_fn_ProjectOnAxes(zone, out, reference, point, &origin, SlotsCamZone::mi_AxisLock(self));
 }
 
@@ -274,7 +269,7 @@ void CamZone_fn_GetReferencePosition(OBJ_tdst_GameObject *zone, MATH_tdst_Vector
     SlotsCamZone::Procedure scope(zone);
     *out = {0.0f, 0.0f, 0.0f};
     OBJ_tdst_GameObject *reference = AIModel_ResolveRef(SlotsCamZone::mo_Reference(Self()));
-    if (HasReferenceType(SlotsCamZone::mi_ZoneType(Self())) && reference) *out = PositionOf(reference);
+    if (HasReferenceType(SlotsCamZone::mi_ZoneType(Self())) && reference) *out = VectorOps::PositionOf(reference);
 }
 
 void fnv_GetCameraOffset(OBJ_tdst_GameObject *zone, MATH_tdst_Vector *out) {
@@ -312,7 +307,7 @@ void fnf_GetCameraBlend(OBJ_tdst_GameObject *zone, float *out, float distance, i
         MATH_tdst_Vector from{0.0f, 0.0f, 0.0f}, to{0.0f, 0.0f, 0.0f};
         if (camera) {
             Camera_fn_GetActorReference(camera, &from);
-            to = bFromCamera ? PositionOf(camera) : C::TargetPos(AI_InstanceOf(camera));
+            to = bFromCamera ? VectorOps::PositionOf(camera) : C::TargetPos(AI_InstanceOf(camera));
         }
         MATH_tdst_Vector d{to.x - from.x, to.y - from.y, 0.0f};
         distance = Vec3_Length(&d) - kCameraDistance;

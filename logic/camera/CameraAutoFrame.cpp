@@ -19,6 +19,7 @@
 #include "logic/camera/CameraShared.h"
 #include "logic/camera/CameraStateTrack.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -81,9 +82,6 @@ int WallMask(AI_tdst_Instance *self) {
            (S::WallPosY(self) ? kPosY : 0);
 }
 
-MATH_tdst_Vector Add(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-MATH_tdst_Vector Sub(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
 bool Ray(OBJ_tdst_GameObject *camera, int32_t index, const MATH_tdst_Vector &from, const MATH_tdst_Vector &along,
          int32_t flags) {
     int32_t hit = 0;
@@ -131,7 +129,7 @@ void TurnAroundOcclusion(OBJ_tdst_GameObject *camera) {
     S::OrbitStep(self) = realdt * S::OrbitSpeed(self) * 2.0f;
     MATH_tdst_Vector p;
     Camera_fn_ComputeDesiredPosition(camera, &p);
-    const MATH_tdst_Vector from = Add(r, {0.0f, 0.0f, 1.0f}), along = Sub(p, r);
+    const MATH_tdst_Vector from = VectorOps::Add(r, {0.0f, 0.0f, 1.0f}), along = VectorOps::Sub(p, r);
     uint32_t hitRef = 0;
     Camera_fn_RayTest(camera, &hitRef, &from, &along, -1, 0, 0, 0x4F);
     if (OBJ_tdst_GameObject *hit = AIModel_ResolveRef(hitRef)) {
@@ -216,7 +214,7 @@ MATH_tdst_Vector CameraModel_CombatReference(OBJ_tdst_GameObject *camera) {
     S::Procedure scope(camera);
     MATH_tdst_Vector r;
     fnv_GetReferencePosition(camera, &r, S::FollowedActor(Self()));
-    return Add(r, S::mv_CombatOffset(Self()));
+    return VectorOps::Add(r, S::mv_CombatOffset(Self()));
 }
 
 float CameraModel_CombatShiftTop(OBJ_tdst_GameObject *camera) {
@@ -233,7 +231,7 @@ void CameraModel_ClampCombatShift(OBJ_tdst_GameObject *camera) {
 float CameraModel_Bearing(OBJ_tdst_GameObject *camera, const MATH_tdst_Vector &point) {
     S::Procedure scope(camera);
     const MATH_tdst_Vector x{1.0f, 0.0f, 0.0f}, up{0.0f, 0.0f, 1.0f};
-    const MATH_tdst_Vector toReference = Sub(S::ReferencePos(Self()), point);
+    const MATH_tdst_Vector toReference = VectorOps::Sub(S::ReferencePos(Self()), point);
     return AI_EvalFunc_MATHVecAngle_C(&x, &toReference, &up) + kPi;
 }
 
@@ -242,13 +240,13 @@ void Camera_fn_ApplyOrbit(OBJ_tdst_GameObject *camera, int32_t check) {
     AI_tdst_Instance *self = Self();
     const MATH_tdst_Vector keptWork = S::WorkPos(self), keptTarget = S::TargetPos(self);
     const MATH_tdst_Vector r = CameraModel_CombatReference(camera);
-    MATH_tdst_Vector v = Sub(keptWork, r);
+    MATH_tdst_Vector v = VectorOps::Sub(keptWork, r);
     MATH_tdst_Vector flat{v.x, v.y, 0.0f};
     if (!Vec3_IsNull(&flat)) {
         Vec3_SetLength(&flat, &flat, std::fabs(kBaseDistance + S::DistanceShift(self)));
         v = {flat.x, flat.y, v.z};
     }
-    const MATH_tdst_Vector p = Add(r, CameraModel_TurnZ(v, -S::OrbitStep(self)));
+    const MATH_tdst_Vector p = VectorOps::Add(r, CameraModel_TurnZ(v, -S::OrbitStep(self)));
     S::WorkPos(self) = p;
     MATH_tdst_Vector target = p;
     float lift = 0.0f;
@@ -258,9 +256,9 @@ void Camera_fn_ApplyOrbit(OBJ_tdst_GameObject *camera, int32_t check) {
 
     int32_t free = 1;
     if (check) Camera_fn_IsSectorFree(camera, &free);
-    const MATH_tdst_Vector above = Add(S::ReferencePos(self), {0.0f, 0.0f, 2.0f});
+    const MATH_tdst_Vector above = VectorOps::Add(S::ReferencePos(self), {0.0f, 0.0f, 2.0f});
     const MATH_tdst_Vector at = CameraModel_Position(camera);
-    const bool undo = !free || Ray(camera, 9, above, Sub(target, above), 0x6F) ||
+    const bool undo = !free || Ray(camera, 9, above, VectorOps::Sub(target, above), 0x6F) ||
                       Ray(camera, 10, at, Local(camera, {0.25f, 0.0f, 0.0f}), 0x4F) ||
                       Ray(camera, 11, at, Local(camera, {-0.25f, 0.0f, 0.0f}), 0x4F);
     if (undo) {
@@ -358,14 +356,14 @@ void Camera_fn_AutoFrame(OBJ_tdst_GameObject *camera) {
 
     int32_t flags = 0;
     Camera_fn_GetContactFlags(camera, &flags);
-    const MATH_tdst_Vector above = Add(S::ReferencePos(self), {0.0f, 0.0f, 2.0f});
-    const bool viewBlocked = Ray(camera, 6, above, Sub(CameraModel_Position(camera), above), 0x4F);
+    const MATH_tdst_Vector above = VectorOps::Add(S::ReferencePos(self), {0.0f, 0.0f, 2.0f});
+    const bool viewBlocked = Ray(camera, 6, above, VectorOps::Sub(CameraModel_Position(camera), above), 0x4F);
 
     float a = 0.0f;
     if (OBJ_tdst_GameObject *first = Target(0)) {
         MATH_tdst_Vector sight = S::DesiredSight(self);
         if (!S::TransitionActive(self)) AI_EvalFunc_OBJSightGet_C(camera, &sight);
-        a = CameraModel_AngleZ(sight, Sub(CameraModel_Position(first), S::ReferencePos(self)));
+        a = CameraModel_AngleZ(sight, VectorOps::Sub(CameraModel_Position(first), S::ReferencePos(self)));
     }
     int32_t side = -1, turn = 0;
     Camera_fn_GetTargetsSide(camera, &side);

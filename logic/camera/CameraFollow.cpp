@@ -26,6 +26,7 @@
 #include "logic/camera/CameraShared.h"
 #include "logic/camera/CameraStateTrack.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -57,8 +58,6 @@ V Scaled(const V &v, float length) {
     Vec3_SetLength(&out, &v, length);
     return out;
 }
-float HorizontalDistance(const V &a, const V &b) { return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y)); }
-bool IsZero(const V &v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 // v within lo..hi; lo wins when the range is empty.
 float Clamp(float v, float lo, float hi) { return v > hi ? (hi < lo ? lo : hi) : (v < lo ? lo : v); }
 bool Idle(float v) { return !CameraModel_Deflected(v); }
@@ -108,7 +107,7 @@ float &FollowShift(Frame &f) { return S::DistanceShift(f.self); }
 void RescaleHorizontal(Frame &f) {
     V &work = S::WorkPos(f.self);
     const V h = Flat(FollowSub(work, f.t));
-    if (IsZero(h)) return;
+    if (VectorOps::IsZero(h)) return;
     const V scaled = Scaled(h, S::Distance(f.self));
     work = {f.t.x + scaled.x, f.t.y + scaled.y, work.z};
 }
@@ -158,7 +157,7 @@ void FirstFrameInZone(Frame &f) {
         p = FollowAdd(f.t, Scaled(v, Vec3_Distance(&f.t, &hit) - S::CollisionRadius(f.self)));
     }
     fn_SetPositionAndUpdate(f.camera, &p);
-    S::Distance(f.self) = HorizontalDistance(p, f.t);
+    S::Distance(f.self) = VectorOps::FlatDistance(p, f.t);
     S::LookAtPoint(f.self) = {0.0f, 0.0f, 0.0f};
     S::TransitionPending(f.self) = 0;
     S::SteadyTime(f.self) = 0.0f;
@@ -192,7 +191,7 @@ void PendingPlacement(Frame &f) {
     } else {
         FollowShift(f) = f.DefaultHeight();
         S::WorkPos(self) = FollowAdd(f.t, f.ZoneDirection(FollowShift(f)));
-        S::Distance(self) = HorizontalDistance(S::WorkPos(self), f.t);
+        S::Distance(self) = VectorOps::FlatDistance(S::WorkPos(self), f.t);
         S::TransitionPending(self) = 1;
         S::Reanchor(self) = 1;
     }
@@ -258,7 +257,7 @@ void BelowMinimum(Frame &f) {
     AI_tdst_Instance *self = f.self;
     if (FollowShift(f) >= f.min) return;
     if (!f.MoveStickIdle()) {
-        S::Distance(self) = HorizontalDistance(f.t, f.CameraAt());
+        S::Distance(self) = VectorOps::FlatDistance(f.t, f.CameraAt());
         FollowShift(f) = S::Distance(self) - kBase;
         return;
     }
@@ -266,7 +265,7 @@ void BelowMinimum(Frame &f) {
     V back{0.0f, 0.0f, 0.0f};
     AI_EvalFunc_OBJSightGet_C(f.camera, &back);
     back = Flat({-back.x, -back.y, -back.z});
-    if (IsZero(back)) return;
+    if (VectorOps::IsZero(back)) return;
     if (f.Ray(f.CameraAt(), Scaled(back, (f.min - FollowShift(f)) + S::CollisionRadius(self)), -1, 0x40)) return;
     S::Distance(self) += 0.15f;
     FollowShift(f) = S::Distance(self) - kBase;
@@ -348,7 +347,7 @@ void HorizontalFollow(Frame &f) {
     const V motion = Flat(FollowSub(f.t, S::LastTarget(self)));
     if (f.a == 0 || f.b == 0) {
         if (carry) S::WorkPos(self) = FollowAdd(S::WorkPos(self), motion);
-        const float d = HorizontalDistance(S::WorkPos(self), f.t);
+        const float d = VectorOps::FlatDistance(S::WorkPos(self), f.t);
         if (!carry || std::fabs(d - S::Distance(self)) >= 0.0001f) RescaleHorizontal(f);
         if (!f.CameraStickIdle()) f.cameraStickMoved = true;
         return;
@@ -365,7 +364,7 @@ void HorizontalFollow(Frame &f) {
             work.x = p.x;
             work.y = p.y;
             if (!f.Hanging45()) work.z = p.z;
-            S::Distance(self) = HorizontalDistance(work, f.t);
+            S::Distance(self) = VectorOps::FlatDistance(work, f.t);
         } else {
             S::Distance(self) = kBase + FollowShift(f);
             if (carry) S::WorkPos(self) = FollowAdd(S::WorkPos(self), motion);
@@ -424,7 +423,7 @@ void KeepCompanionInView(Frame &f) {
     if (S::FrameCompanion(self)) {
         V screen;
         Camera_fn_GetCompanionScreenPos(f.camera, &screen);
-        if (screen.x < kUnprojectable && !IsZero(screen)) {
+        if (screen.x < kUnprojectable && !VectorOps::IsZero(screen)) {
             if (screen.x < 0.15f) f.sx = f.Forced(-1.0f);
             else if (screen.x > 0.85f) f.sx = f.Forced(1.0f);
         } else {

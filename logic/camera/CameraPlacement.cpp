@@ -18,6 +18,7 @@
 #include "logic/camera/CameraShared.h"
 #include "logic/camera/CameraStateTrack.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -46,16 +47,10 @@ int32_t PlacementHeroState() {
     return hero ? SlotsVantor::mi_BhvId(hero) : 0;
 }
 
-MATH_tdst_Vector PlacementAdd(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-MATH_tdst_Vector PlacementSub(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 MATH_tdst_Vector PlacementScaled(const MATH_tdst_Vector &v, float length) {
     MATH_tdst_Vector out;
     Vec3_SetLength(&out, &v, length);
     return out;
-}
-
-float PlacementHorizontalDistance(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
-    return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
 }
 
 // The followed actor's reference position plus the combat vector (combat) or the look-at point.
@@ -66,7 +61,7 @@ MATH_tdst_Vector LookTarget(OBJ_tdst_GameObject *camera, bool combat) {
         offset = S::mv_CombatOffset(Self());
     else
         fnv_GetLookAtPoint(camera, &offset, &S::DefaultLookAt(Self()));
-    return PlacementAdd(reference, offset);
+    return VectorOps::Add(reference, offset);
 }
 
 float PlacementZShift(OBJ_tdst_GameObject *camera, float z, bool combat) {
@@ -78,8 +73,8 @@ float PlacementZShift(OBJ_tdst_GameObject *camera, float z, bool combat) {
 // A ray from `from` toward `to` that starts `clearance` out and stops as short; 1 on a hit (hit words recorded).
 int32_t RayBetween(OBJ_tdst_GameObject *camera, const MATH_tdst_Vector &from, const MATH_tdst_Vector &to,
                    float clearance, int32_t index, int32_t flags) {
-    const MATH_tdst_Vector v = PlacementSub(to, from), step = PlacementScaled(v, clearance);
-    const MATH_tdst_Vector origin = PlacementAdd(from, step), vector = PlacementSub(v, step);
+    const MATH_tdst_Vector v = VectorOps::Sub(to, from), step = PlacementScaled(v, clearance);
+    const MATH_tdst_Vector origin = VectorOps::Add(from, step), vector = VectorOps::Sub(v, step);
     int32_t hit = 0;
     Camera_fn_RayTestCached(camera, &hit, index, &origin, &vector, -1, 0, 0, flags);
     return hit;
@@ -90,8 +85,6 @@ MATH_tdst_Vector Blend(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b, flo
     AI_EvalFunc_MATHVecBlend_C(&a, &b, t, &out);
     return out;
 }
-
-bool PlacementIsZero(const MATH_tdst_Vector &v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 
 } // namespace
 
@@ -112,13 +105,13 @@ void CameraModel_PlaceOnZoneTrajectory(OBJ_tdst_GameObject *camera) {
     }
     const bool zoneYaw = Z::mf_FixedYaw(zone) > 0.0f;
     const float length = kPlacementBaseDistance + S::DistanceShift(self);
-    MATH_tdst_Vector point = zoneYaw ? PlacementAdd(t, CameraModel_ZoneDirection(zoneObject, S::DistanceShift(self)))
-                                     : PlacementAdd(t, {0.0f, length, 0.0f});
-    S::Distance(self) = PlacementHorizontalDistance(t, point);
+    MATH_tdst_Vector point = zoneYaw ? VectorOps::Add(t, CameraModel_ZoneDirection(zoneObject, S::DistanceShift(self)))
+                                     : VectorOps::Add(t, {0.0f, length, 0.0f});
+    S::Distance(self) = VectorOps::FlatDistance(t, point);
     if (!zoneYaw) {
-        MATH_tdst_Vector toCamera = PlacementSub(CameraModel_Position(camera), t);
+        MATH_tdst_Vector toCamera = VectorOps::Sub(CameraModel_Position(camera), t);
         toCamera.z = 0.0f;
-        point = PlacementAdd(t, PlacementScaled(toCamera, S::Distance(self)));
+        point = VectorOps::Add(t, PlacementScaled(toCamera, S::Distance(self)));
     }
     S::WorkPos(self) = point;
     fnf_GetCameraParamA(zoneObject, &S::TargetFov(self));
@@ -139,13 +132,13 @@ void Camera_fn_ComputeDesiredPosition(OBJ_tdst_GameObject *camera, MATH_tdst_Vec
     AI_tdst_Instance *self = Self();
     const bool combat = InCombat();
     const MATH_tdst_Vector t = LookTarget(camera, combat);
-    MATH_tdst_Vector d = PlacementSub(S::WorkPos(self), t);
+    MATH_tdst_Vector d = VectorOps::Sub(S::WorkPos(self), t);
     const float height = d.z;
     d.z = 0.0f;
     d = PlacementScaled(d, kPlacementBaseDistance + S::DistanceShift(self));
     d.z = height;
     d = CameraModel_TurnZ(d, -S::OrbitStep(self));
-    *out = PlacementAdd(t, d);
+    *out = VectorOps::Add(t, d);
     out->z += PlacementZShift(camera, out->z, combat);
 }
 
@@ -170,7 +163,7 @@ void Probe(OBJ_tdst_GameObject *camera, int32_t *free, int32_t direction, int32_
     const float a = CameraModel_AngleZ({0.0f, kPlacementBaseDistance, 0.0f}, sight);
     const float angle = a < 0.0f ? kProbeAngles[direction] + a : a - kProbeAngles[direction];
     auto pointAt = [&](float shift) {
-        return PlacementAdd(t, CameraModel_TurnZ({0.0f, kPlacementBaseDistance + shift, 0.0f}, angle));
+        return VectorOps::Add(t, CameraModel_TurnZ({0.0f, kPlacementBaseDistance + shift, 0.0f}, angle));
     };
     MATH_tdst_Vector p = pointAt(S::DistanceShift(self));
     p.z += PlacementZShift(camera, p.z, bCombat != 0);
@@ -179,7 +172,7 @@ void Probe(OBJ_tdst_GameObject *camera, int32_t *free, int32_t direction, int32_
     if (RayBetween(camera, t, p, clearance, -1, 0)) {
         MATH_tdst_Vector hitPoint;
         AI_EvalFunc_COLRayHitPointGet_C(camera, &hitPoint);
-        const float h = PlacementHorizontalDistance(t, hitPoint);
+        const float h = VectorOps::FlatDistance(t, hitPoint);
         if (!lenient && kPlacementBaseDistance + bottom + S::CollisionRadius(self) >= h) {
             if (bUpdate) S::DistanceShift(self) = old;
             return;
@@ -211,7 +204,7 @@ void Camera_fn_PrepareCloseView(OBJ_tdst_GameObject *camera, int32_t *out) {
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *hero = g_placementRefs.Object(kPlacementHero);
     *out = 0;
-    S::PlacementPoint(self) = PlacementAdd(S::ReferencePos(self), {0.0f, 0.0f, 1.5f});
+    S::PlacementPoint(self) = VectorOps::Add(S::ReferencePos(self), {0.0f, 0.0f, 1.5f});
     if (hero) AI_EvalFunc_OBJSightGet_C(hero, &S::DestSight(self));
     OBJ_tdst_GameObject *zone = ZoneObject();
     if (!zone) return;
@@ -220,11 +213,11 @@ void Camera_fn_PrepareCloseView(OBJ_tdst_GameObject *camera, int32_t *out) {
     const MATH_tdst_Vector &sight = S::DestSight(self);
     if (state == 1091 || state == 1092 || state == 1093) {
         const float pull = state == 1091 ? 0.5f : 0.25f;
-        S::PlacementPoint(self) = PlacementSub(S::PlacementPoint(self), {sight.x * pull, sight.y * pull, sight.z * pull});
+        S::PlacementPoint(self) = VectorOps::Sub(S::PlacementPoint(self), {sight.x * pull, sight.y * pull, sight.z * pull});
     } else {
         const MATH_tdst_Vector v{sight.x * 0.75f, sight.y * 0.75f, sight.z * 0.75f};
-        if (RayBetween(camera, S::PlacementPoint(self), PlacementAdd(S::PlacementPoint(self), v), 0.0f, -1, 0x6F))
-            S::PlacementPoint(self) = PlacementSub(S::PlacementPoint(self), v);
+        if (RayBetween(camera, S::PlacementPoint(self), VectorOps::Add(S::PlacementPoint(self), v), 0.0f, -1, 0x6F))
+            S::PlacementPoint(self) = VectorOps::Sub(S::PlacementPoint(self), v);
     }
     const float turn = CameraModel_AngleZ(S::TransitionStartSight(self), S::DestSight(self));
     if (AI_EvalFunc_MATHFloatNear_C(std::fabs(turn), 3.1415927f, 0.45f))
@@ -277,7 +270,7 @@ void Camera_fn_PlaceForMode(OBJ_tdst_GameObject *camera, int32_t *done, float sp
     const MATH_tdst_Vector at = Blend(S::StartPos(self), S::PlacementPoint(self), c);
     fn_SetPositionAndUpdate(camera, &at);
 
-    const MATH_tdst_Vector head = PlacementAdd(S::ReferencePos(self), {0.0f, 0.0f, 1.5f});
+    const MATH_tdst_Vector head = VectorOps::Add(S::ReferencePos(self), {0.0f, 0.0f, 1.5f});
     const float fromHead = Vec3_Distance(&at, &head);
     if ((mode == 0 || mode == 4) && (fromHead < 0.75f || c > 0.9f)) fn_UpdateFollowedActor(camera, 0);
     if ((mode == 1 || mode == 3) && (fromHead >= 0.75f || c > 0.9f)) fn_UpdateFollowedActor(camera, 1);
@@ -289,24 +282,24 @@ void Camera_fn_PlaceForMode(OBJ_tdst_GameObject *camera, int32_t *done, float sp
         turned = offset;
         if (Z::mi_TurnWithActor(zone))
             AI_EvalFunc_MATHVecTransform_C(AIModel_ResolveRef(S::FollowedActor(self)), &offset, &turned);
-        MATH_tdst_Vector direction = PlacementSub(PlacementAdd(S::ReferencePos(self), turned), at);
+        MATH_tdst_Vector direction = VectorOps::Sub(VectorOps::Add(S::ReferencePos(self), turned), at);
         float blend = 0.0f;
         fnf_GetCameraBlend(zoneObject, &blend, -1.0f, 1);
         direction.z += blend;
         S::DestSight(self) = CameraModel_Unit(direction);
         sight = mode == 2 || mode == 3 ? Blend(S::TransitionStartSight(self), S::DestSight(self), c) : S::DestSight(self);
     } else if (mode == 9) {
-        const MATH_tdst_Vector look = PlacementSub(PlacementAdd(S::ReferencePos(self), {0.0f, 0.0f, 0.75f}), at);
+        const MATH_tdst_Vector look = VectorOps::Sub(VectorOps::Add(S::ReferencePos(self), {0.0f, 0.0f, 0.75f}), at);
         sight = CameraModel_TurnZ(look, S::LookAside(self).z * kPlacementDegrees * c);
     } else {
         sight = Blend(S::TransitionStartSight(self), S::DestSight(self), c);
     }
 
     MATH_tdst_Vector up{0.0f, 0.0f, 1.0f};
-    if ((mode == 10 || mode == 11) && !PlacementIsZero(S::TargetUp(self))) up = Blend(S::StartUp(self), S::TargetUp(self), c);
+    if ((mode == 10 || mode == 11) && !VectorOps::IsZero(S::TargetUp(self))) up = Blend(S::StartUp(self), S::TargetUp(self), c);
     sight = CameraModel_Unit(sight);
     const MATH_tdst_Vector worldUp{0.0f, 0.0f, 1.0f};
-    if (!PlacementIsZero(sight)) {
+    if (!VectorOps::IsZero(sight)) {
         AI_EvalFunc_OBJRotationSet_C(camera, &sight, &worldUp);
         S::Sight(self) = sight;
     }

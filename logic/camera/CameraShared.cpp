@@ -21,6 +21,7 @@
 #include "logic/combat/CombatManager.h"
 #include "logic/hero/Vantor.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -41,12 +42,6 @@ constexpr float kSharedDegrees = 0.017453f;
 constexpr float kTopMargin = 0.2f;
 constexpr float kDefaultAcceleration = 5.0f;
 constexpr int32_t kHeroModeHanging = 7;
-
-MATH_tdst_Vector SharedPositionOf(OBJ_tdst_GameObject *object) {
-    MATH_tdst_Vector p{0.0f, 0.0f, 0.0f};
-    AI_EvalFunc_OBJPosGet_C(object, &p);
-    return p;
-}
 
 AI_tdst_Instance *ActiveZoneVars() { return AI_InstanceOf(AIModel_ResolveRef(S::ActiveZone(Self()))); }
 
@@ -91,7 +86,7 @@ float CameraModel_AngleZ(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
     return AI_EvalFunc_MATHVecAngle_C(&a, &b, &up);
 }
 
-MATH_tdst_Vector CameraModel_Position(OBJ_tdst_GameObject *object) { return SharedPositionOf(object); }
+MATH_tdst_Vector CameraModel_Position(OBJ_tdst_GameObject *object) { return VectorOps::PositionOf(object); }
 
 MATH_tdst_Vector CameraModel_Unit(const MATH_tdst_Vector &v) {
     MATH_tdst_Vector out;
@@ -204,7 +199,7 @@ void fnv_GetReferencePosition(OBJ_tdst_GameObject *camera, MATH_tdst_Vector *out
     *out = {0.0f, 0.0f, 0.0f};
     if (!target) return;
     const auto *heroModel = Mem_WordTo<AI_tdst_Model>(g_sharedRefs.Value(kSharedHeroModel));
-    *out = heroModel && AI_EvalFunc_AIModelIs_C(target, heroModel) ? S::ReferencePos(Self()) : SharedPositionOf(target);
+    *out = heroModel && AI_EvalFunc_AIModelIs_C(target, heroModel) ? S::ReferencePos(Self()) : VectorOps::PositionOf(target);
 }
 
 void Camera_fn_GetActorReference(OBJ_tdst_GameObject *camera, MATH_tdst_Vector *out) {
@@ -216,15 +211,15 @@ void Camera_fn_GetActorReference(OBJ_tdst_GameObject *camera, MATH_tdst_Vector *
     if (S::mi_UseStoredReference(Self()))
         Vantor_fn_GetReferencePoint(hero, out);
     else
-        *out = SharedPositionOf(hero);
+        *out = VectorOps::PositionOf(hero);
 }
 
 void Camera_fn_GetCombatBlend(OBJ_tdst_GameObject *camera, float *out, const MATH_tdst_Vector *point) {
     S::Procedure scope(camera);
     AI_tdst_Instance *self = Self();
-    const MATH_tdst_Vector actor = SharedPositionOf(AIModel_ResolveRef(S::FollowedActor(self)));
+    const MATH_tdst_Vector actor = VectorOps::PositionOf(AIModel_ResolveRef(S::FollowedActor(self)));
     const bool toCamera = point->x == 0.0f && point->y == 0.0f && point->z == 0.0f;
-    const float d = HorizontalLength(actor, toCamera ? SharedPositionOf(camera) : *point) - kCameraDistance;
+    const float d = HorizontalLength(actor, toCamera ? VectorOps::PositionOf(camera) : *point) - kCameraDistance;
     const float bottom = S::mf_CombatBlendBottom(self), low = S::CombatTrajMin(self);
     const float range = S::CombatTrajMax(self) - low - kTopMargin;
     if (range == 0.0f) {
@@ -267,7 +262,7 @@ void fn_StoreInitialPosition(OBJ_tdst_GameObject *camera, float startProgress) {
     AI_tdst_Instance *self = Self();
     const bool copy = S::ZoneChanged(self) || S::TransitionActive(self) == 0;
     if (copy) {
-        S::mv_TransitionStart(self) = SharedPositionOf(camera);
+        S::mv_TransitionStart(self) = VectorOps::PositionOf(camera);
         S::mv_TransitionStartSight(self) = S::Sight(self);
     }
     if (S::TransitionActive(self)) return;
@@ -300,7 +295,7 @@ void Camera_fn_StepTransition(OBJ_tdst_GameObject *camera, int32_t *done) {
         }
     }
     if (S::mf_TransitionT(self) > 1.0f || !moving) fn_ResetCameraModel(camera);
-    if (Differs(SharedPositionOf(camera), target, 0.000001f)) {
+    if (Differs(VectorOps::PositionOf(camera), target, 0.000001f)) {
         S::SightBlend(self) = 1.0f;
         AI_EvalFunc_OBJPosSet_C(camera, &target);
         *done = 0;

@@ -23,6 +23,7 @@
 #include "logic/combat/VellManTime.h"
 #include "logic/objects/SavedState.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -87,28 +88,21 @@ int32_t EnemyLife(OBJ_tdst_GameObject *actor) {
     return life;
 }
 
-MATH_tdst_Vector ActorManagerPosition(OBJ_tdst_GameObject *object) {
-    MATH_tdst_Vector p{};
-    AI_EvalFunc_OBJPosGet_C(object, &p);
-    return p;
-}
-
-MATH_tdst_Vector ActorManagerSub(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 float LengthSq(const MATH_tdst_Vector &v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 
 // The horizontal, normalised direction from a to b.
 MATH_tdst_Vector Heading(OBJ_tdst_GameObject *a, OBJ_tdst_GameObject *b) {
-    MATH_tdst_Vector d = ActorManagerSub(ActorManagerPosition(b), ActorManagerPosition(a));
+    MATH_tdst_Vector d = VectorOps::Sub(VectorOps::PositionOf(b), VectorOps::PositionOf(a));
     AI_EvalFunc_MATHVecHorizNormalize_C(&d);
     return d;
 }
 
 // The ray from 1.2 above the asker to 1.2 above the candidate meets the candidate first.
 bool Sees(OBJ_tdst_GameObject *asker, OBJ_tdst_GameObject *candidate) {
-    MATH_tdst_Vector from = ActorManagerPosition(asker), to = ActorManagerPosition(candidate);
+    MATH_tdst_Vector from = VectorOps::PositionOf(asker), to = VectorOps::PositionOf(candidate);
     from.z += kEyeHeight;
     to.z += kEyeHeight;
-    const MATH_tdst_Vector reach = ActorManagerSub(to, from);
+    const MATH_tdst_Vector reach = VectorOps::Sub(to, from);
     return AI_EvalFunc_COLRayCast_C(asker, &from, &reach, -1, 0, 0, 1) == candidate;
 }
 
@@ -123,9 +117,9 @@ OBJ_tdst_GameObject *NearestInCone(int32_t list, OBJ_tdst_GameObject *actor, con
                                    float maxAngle, float maxDistance) {
     OBJ_tdst_GameObject *best = nullptr;
     float bestDistance = 10000.0f;
-    const MATH_tdst_Vector from = ActorManagerPosition(actor);
+    const MATH_tdst_Vector from = VectorOps::PositionOf(actor);
     ForEachActive(list, actor, [&](OBJ_tdst_GameObject *candidate) {
-        const float d = std::sqrt(LengthSq(ActorManagerSub(ActorManagerPosition(candidate), from)));
+        const float d = std::sqrt(LengthSq(VectorOps::Sub(VectorOps::PositionOf(candidate), from)));
         if (d >= maxDistance || d >= bestDistance || (Status(candidate) & kAvoid)) return;
         MATH_tdst_Vector heading = Heading(actor, candidate);
         if (AI_EvalFunc_MATHVecAngleAbs_C(&direction, &heading) >= maxAngle || !Sees(actor, candidate)) return;
@@ -212,10 +206,10 @@ void Actor_Manager_fno_GetNearestActor(OBJ_tdst_GameObject *manager, OBJ_tdst_Ga
     S::Procedure scope(manager);
     if (QueryRefused(list, actor)) return;
     float best = 9999999.0f;
-    const MATH_tdst_Vector from = ActorManagerPosition(actor);
+    const MATH_tdst_Vector from = VectorOps::PositionOf(actor);
     ForEachActive(list, actor, [&](OBJ_tdst_GameObject *candidate) {
         if (list == kEnemies && (Status(candidate) & kAvoid)) return;
-        const float d = std::sqrt(LengthSq(ActorManagerSub(ActorManagerPosition(candidate), from)));
+        const float d = std::sqrt(LengthSq(VectorOps::Sub(VectorOps::PositionOf(candidate), from)));
         if (d >= best) return;
         best = d;
         *out = candidate;
@@ -241,12 +235,12 @@ void Actor_Manager_fno_GetNearestVisibleActor(OBJ_tdst_GameObject *manager, OBJ_
     // The first best distance bounds the search at 10 units, whatever the radius.
     float bestSq = 100.0f;
     uint32_t bestStatus = kAvoid;
-    const MATH_tdst_Vector from = ActorManagerPosition(actor);
+    const MATH_tdst_Vector from = VectorOps::PositionOf(actor);
     ForEachActive(list, actor, [&](OBJ_tdst_GameObject *candidate) {
         const uint32_t status = Status(candidate);
         if (status & kAvoid) return;
         if (!(bestStatus & kAvoidMarked) && (status & kMarked)) return;
-        const float sq = LengthSq(ActorManagerSub(ActorManagerPosition(candidate), from));
+        const float sq = LengthSq(VectorOps::Sub(VectorOps::PositionOf(candidate), from));
         if (sq >= radius * radius || sq >= bestSq || !Sees(actor, candidate)) return;
         *out = candidate;
         bestStatus = status;
@@ -265,7 +259,7 @@ void Actor_Manager_fno_GetBestActorForMultiTarget(OBJ_tdst_GameObject *manager, 
     float bestScore = kTwoPi;
     uint32_t bestStatus = 0;
     const float rangeSq = maxDistance * maxDistance;
-    const MATH_tdst_Vector from = ActorManagerPosition(attacker);
+    const MATH_tdst_Vector from = VectorOps::PositionOf(attacker);
     ForEachActive(list, attacker, [&](OBJ_tdst_GameObject *candidate) {
         if (excluded && candidate == excluded) return;
         const uint32_t status = Status(candidate);
@@ -290,7 +284,7 @@ void Actor_Manager_fno_GetBestActorForMultiTarget(OBJ_tdst_GameObject *manager, 
             AIModel_Trace("Actor Manager->fno_GetBestActorForMultiTarget() : Unknown MultiAttack Context");
             return;
         }
-        const float sq = LengthSq(ActorManagerSub(ActorManagerPosition(candidate), from));
+        const float sq = LengthSq(VectorOps::Sub(VectorOps::PositionOf(candidate), from));
         if (sq >= rangeSq) return;
         MATH_tdst_Vector heading = Heading(attacker, candidate);
         float score = AI_EvalFunc_MATHVecAngleAbs_C(direction, &heading);
@@ -346,10 +340,10 @@ void Actor_Manager_fno_GetCompanionTarget(OBJ_tdst_GameObject *manager, OBJ_tdst
     OBJ_tdst_GameObject *heroTarget =
         heroVars && SlotsVantor::Fits(heroVars) ? AIModel_ResolveRef(SlotsVantor::mo_CombatTarget(heroVars)) : nullptr;
     const bool anyTargetAllowed = ActorManagerIsModel(heroTarget, kKeyHoverFlyer);
-    const MATH_tdst_Vector toHero = ActorManagerSub(ActorManagerPosition(hero), ActorManagerPosition(companion));
+    const MATH_tdst_Vector toHero = VectorOps::Sub(VectorOps::PositionOf(hero), VectorOps::PositionOf(companion));
     float bestScore = 0.0f;
     ForEachActive(kEnemies, companion, [&](OBJ_tdst_GameObject *enemy) {
-        const MATH_tdst_Vector toEnemy = ActorManagerSub(ActorManagerPosition(enemy), ActorManagerPosition(companion));
+        const MATH_tdst_Vector toEnemy = VectorOps::Sub(VectorOps::PositionOf(enemy), VectorOps::PositionOf(companion));
         if (LengthSq(toEnemy) >= kCompanionSearchSq) return;
         const float score = AI_EvalFunc_MATHVecAngleAbs_C(&toHero, &toEnemy);
         if (score <= bestScore || !Sees(companion, enemy)) return;
@@ -381,7 +375,7 @@ void fn_Repulse_At(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *excluded, 
     if (!manager) return;
     S::Procedure scope(manager);
     ForEachActive(kEnemies, excluded, [&](OBJ_tdst_GameObject *actor) {
-        MATH_tdst_Vector offset = ActorManagerSub(ActorManagerPosition(actor), *centre);
+        MATH_tdst_Vector offset = VectorOps::Sub(VectorOps::PositionOf(actor), *centre);
         if (offset.z <= lowest || offset.z >= highest) return;
         if (offset.x * offset.x + offset.y * offset.y >= radius * radius) return;
         AI_EvalFunc_MATHVecHorizNormalize_C(&offset);

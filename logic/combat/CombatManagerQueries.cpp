@@ -21,6 +21,7 @@
 #include "logic/combat/VellManSupport.h"
 #include "logic/hero/VantorHealth.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -96,12 +97,6 @@ int32_t RoundedWord(OBJ_tdst_GameObject *actor, uint32_t word) {
 
 int32_t IntWord(OBJ_tdst_GameObject *actor, uint32_t word) { return W::i32(AI_InstanceOf(actor), word); }
 
-MATH_tdst_Vector QueriesPositionOf(OBJ_tdst_GameObject *object) {
-    MATH_tdst_Vector p{};
-    if (object) AI_EvalFunc_OBJPosGet_C(object, &p);
-    return p;
-}
-
 } // namespace
 
 void CombatManager_fn_GetState(OBJ_tdst_GameObject *manager, int32_t *out) {
@@ -154,7 +149,7 @@ void CombatManager_fn_bIsHeroNearPoint(OBJ_tdst_GameObject *manager, int32_t *ou
     if (!SlotsCombatMgr::mi_FightState(Self())) return;
     OBJ_tdst_GameObject *hero = AIModel_ResolveRef(AIModel_ResolveKey('(', AIModel_C_Key_Hero));
     if (!hero) return;
-    const MATH_tdst_Vector p = QueriesPositionOf(hero);
+    const MATH_tdst_Vector p = VectorOps::PositionOf(hero);
     const float dx = p.x - point->x, dy = p.y - point->y, dz = p.z - point->z;
     *out = dx * dx + dy * dy + dz * dz < kHeroNearSq;
 }
@@ -203,11 +198,11 @@ void ActorModel_fn_GetTargetPosition(OBJ_tdst_GameObject *manager, uint32_t ref,
         return;
     }
     switch (ModelOf(actor)) {
-    case kQueriesHero: *out = QueriesPositionOf(AIModel_ResolveRef(SlotsVantor::mo_Bone1(AI_InstanceOf(actor)))); break;
+    case kQueriesHero: *out = VectorOps::PositionOf(AIModel_ResolveRef(SlotsVantor::mo_Bone1(AI_InstanceOf(actor)))); break;
     case kCompanion: Talise_fn_GetAttachedPosition(actor, out); break;
     case kSoldier: Enemy_fn_GetAimPosition(actor, out); break;
     case kHoverFlyer:
-    case kMorrak: *out = QueriesPositionOf(actor); break;
+    case kMorrak: *out = VectorOps::PositionOf(actor); break;
     default: Unknown(actor);
     }
 }

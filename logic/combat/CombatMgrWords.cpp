@@ -48,12 +48,6 @@ bool Active(OBJ_tdst_GameObject *object) {
 bool IsSoldier(OBJ_tdst_GameObject *object) { return WordsIsModel(object, kKeySoldier); }
 bool IsBird(OBJ_tdst_GameObject *object) { return WordsIsModel(object, kKeyBird); }
 
-MATH_tdst_Vector PositionOf(OBJ_tdst_GameObject *object) {
-    MATH_tdst_Vector p{};
-    if (object) AI_EvalFunc_OBJPosGet_C(object, &p);
-    return p;
-}
-
 OBJ_tdst_GameObject *Hero() {
     g_wordsRefs.Refresh();
     return g_wordsRefs.Object(kKeyHero);

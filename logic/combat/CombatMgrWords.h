@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "CombatMgrLayout.h"
+#include "logic/shared/VectorOps.h"
 #include "sdk/MATHs/MATHvector.h"
 
 struct OBJ_tdst_GameObject;
@@ -24,7 +25,7 @@ uint32_t &Occupant(int32_t target, int32_t slot);
 bool Active(OBJ_tdst_GameObject *object);
 bool IsSoldier(OBJ_tdst_GameObject *object);
 bool IsBird(OBJ_tdst_GameObject *object);
-MATH_tdst_Vector PositionOf(OBJ_tdst_GameObject *object);
+using VectorOps::PositionOf;
 OBJ_tdst_GameObject *Hero();
 
 } // namespace CombatMgrWords

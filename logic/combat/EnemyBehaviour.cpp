@@ -21,6 +21,7 @@
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/Global.h"
 #include "logic/shared/Slots.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -101,8 +102,6 @@ namespace {
 
 constexpr float kSameDirection = 0.01f;
 
-float BehaviourDot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
 MATH_tdst_Vector BehaviourHorizontal(MATH_tdst_Vector v) {
     const float length = std::sqrt(v.x * v.x + v.y * v.y);
     return length > 0.0f ? MATH_tdst_Vector{v.x / length, v.y / length, 0.0f} : MATH_tdst_Vector{};
@@ -110,7 +109,7 @@ MATH_tdst_Vector BehaviourHorizontal(MATH_tdst_Vector v) {
 
 // The spherical interpolation from a to b by t of two unit vectors.
 MATH_tdst_Vector BehaviourSlerp(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b, float t) {
-    const float cosine = std::clamp(BehaviourDot(a, b), -1.0f, 1.0f), angle = std::acos(cosine);
+    const float cosine = std::clamp(VectorOps::Dot(a, b), -1.0f, 1.0f), angle = std::acos(cosine);
     if (angle < 1e-5f) return b;
     const float s = std::sin(angle), wa = std::sin((1.0f - t) * angle) / s, wb = std::sin(t * angle) / s;
     return {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb};
@@ -140,7 +139,7 @@ void VellEnemy_fn_SetSight(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *targ
     AI_EvalFunc_OBJPosGet_C(target, &at);
     MATH_tdst_Vector d{at.x - own.x, at.y - own.y, at.z - own.z};
     d = d.x == 0.0f && d.y == 0.0f ? sight : BehaviourHorizontal(d);
-    if (keepSide && BehaviourDot(d, sight) < 0.0f) d = {-d.x, -d.y, -d.z};
+    if (keepSide && VectorOps::Dot(d, sight) < 0.0f) d = {-d.x, -d.y, -d.z};
     // The blend is the share of the new direction: 1.0 turns at once.
     if (blend != 1.0f) d = BehaviourSlerp(sight, d, blend);
     if (d.z < 0.0f) AIModel_Trace("AI Error: Sight pointing down");
@@ -166,7 +165,7 @@ void VellEnemy_fn_SetWantedDirection(OBJ_tdst_GameObject *actor, const MATH_tdst
     if (direction->x == 0.0f && direction->y == 0.0f && direction->z == 0.0f) return;
     const MATH_tdst_Vector sight = S::mv_Facing(self);
     const float cross = sight.x * direction->y - sight.y * direction->x;
-    S::mf_WantedAngle(self) = std::fabs(std::atan2(cross, BehaviourDot(sight, *direction)));
+    S::mf_WantedAngle(self) = std::fabs(std::atan2(cross, VectorOps::Dot(sight, *direction)));
     if (S::mi_DebugSight(self)) AIModel_Trace("Set Wanted Direction");
 }
 
@@ -181,7 +180,7 @@ constexpr uint16_t kFlagged = 0x4000;
 void VellEnemy_fn_PickBlockAction(OBJ_tdst_GameObject *actor, int32_t *out) {
     S::Procedure scope(actor);
     AI_tdst_Instance *self = Self();
-    int32_t action = BehaviourDot(S::mv_Facing(self), S::mv_OtherSight(self)) < 0.0f ? kTurnedBlock : kBlock;
+    int32_t action = VectorOps::Dot(S::mv_Facing(self), S::mv_OtherSight(self)) < 0.0f ? kTurnedBlock : kBlock;
     if (S::mi_Scripted(self) == kGuarding) action = S::mi_Committed(self) > 0 ? kCommittedBlock : kGuardBlock;
     *out = BehaviourRegistered(actor, action);
 }

@@ -17,6 +17,7 @@
 #include "logic/combat/CombatManager.h"
 #include "logic/combat/CombatMgrWords.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 
 namespace {
 
@@ -31,13 +32,7 @@ constexpr float kFirstStep = 1.415f, kStep = 0.5f, kFarthestStep = 4.0f, kShorte
 constexpr float kMatrixLayoutNearest = 1.25f;
 constexpr float kInfinite = 2147483648.0f;
 
-MATH_tdst_Vector MatrixLayoutAdd(MATH_tdst_Vector a, MATH_tdst_Vector b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-MATH_tdst_Vector Scale(MATH_tdst_Vector a, float k) { return {a.x * k, a.y * k, a.z * k}; }
 MATH_tdst_Vector MatrixLayoutUp(MATH_tdst_Vector a, float h) { return {a.x, a.y, a.z + h}; }
-float MatrixLayoutDistance(MATH_tdst_Vector a, MATH_tdst_Vector b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
 MATH_tdst_Vector MatrixLayoutTurned(double angle) {
     const double a = std::fmod(angle, kTwoPi);
     return {float(std::cos(a)), float(std::sin(a)), 0.0f};
@@ -88,8 +83,8 @@ MATH_tdst_Vector ProbedMarker(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject 
                               MATH_tdst_Vector centre, MATH_tdst_Vector middle, MATH_tdst_Vector edge, float radius,
                               MATH_tdst_Vector marker) {
     const uint32_t blocking = SlotsCombatMgr::mo_BlockedSlotMarker(Self());
-    const MATH_tdst_Vector mid = MatrixLayoutAdd(centre, Scale(middle, radius));
-    MatrixLayoutProbe(manager, target, m, i, 0, centre, Scale(middle, radius));
+    const MATH_tdst_Vector mid = VectorOps::Add(centre, VectorOps::Scale(middle, radius));
+    MatrixLayoutProbe(manager, target, m, i, 0, centre, VectorOps::Scale(middle, radius));
     if (!SlotsCombatMgr::mt_RayHit(Self(), 0, i, m)) MatrixLayoutProbe(manager, target, m, i, 1, mid, {0.0f, 0.0f, -kDropHeight});
     const bool wall = SlotsCombatMgr::mt_RayHit(Self(), 0, i, m) != 0, ground = SlotsCombatMgr::mt_RayHit(Self(), 1, i, m) != 0;
     const MATH_tdst_Vector wallPoint = SlotsCombatMgr::mt_RayPoint(Self(), 0, i, m);
@@ -98,11 +93,11 @@ MATH_tdst_Vector ProbedMarker(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject 
     const float stamp = Stamp(m, i);
     if (wall) {
         const MATH_tdst_Vector lowered = MatrixLayoutUp(wallPoint, -kCentreHeight);
-        if (MatrixLayoutDistance(centre, lowered) < kWallGap) {
+        if (VectorOps::Distance(centre, lowered) < kWallGap) {
             MatrixLayoutHold(m, i, blocking);
             marker = MatrixLayoutUp(mid, kBlockedHeight);
         } else if (!(occupant == blocking && !Older(stamp, kBlockHold))) {
-            marker = MatrixLayoutAdd(lowered, Scale(middle, -1.0f));
+            marker = VectorOps::Add(lowered, VectorOps::Scale(middle, -1.0f));
         }
     } else if (ground) {
         marker = groundPoint;
@@ -115,7 +110,7 @@ MATH_tdst_Vector ProbedMarker(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject 
         MatrixLayoutHold(m, i, blocking);
         marker = MatrixLayoutUp(groundPoint, kDropHeight);
     }
-    if (Occupant(m, i) == blocking) marker = MatrixLayoutUp(MatrixLayoutAdd(centre, Scale(edge, radius)), kBlockedHeight);
+    if (Occupant(m, i) == blocking) marker = MatrixLayoutUp(VectorOps::Add(centre, VectorOps::Scale(edge, radius)), kBlockedHeight);
     return marker;
 }
 
@@ -173,7 +168,7 @@ void MatrixLayout_fn_BuildSlots(OBJ_tdst_GameObject *manager, int32_t m, int32_t
         const bool special = Special(SlotsCombatMgr::mi_TargetCellValue(Self(), m));
         for (int32_t i = 0; i < n; ++i) {
             const MATH_tdst_Vector edge = MatrixLayoutTurned(x + i * sector), middle = MatrixLayoutTurned(x + (i + 0.5) * sector);
-            const MATH_tdst_Vector mid = MatrixLayoutAdd(centre, Scale(middle, radius));
+            const MATH_tdst_Vector mid = VectorOps::Add(centre, VectorOps::Scale(middle, radius));
             SlotsCombatMgr::mt_SlotEdge(Self(), i, a, m) = edge;
             OBJ_tdst_GameObject *markerObject = AIModel_ResolveRef(SlotsCombatMgr::mt_Markers(Self(), i, m));
             MATH_tdst_Vector marker = PositionOf(markerObject);
@@ -205,14 +200,14 @@ void MatrixLayout_fn_SnapMarker(OBJ_tdst_GameObject *manager, const MATH_tdst_Ve
                                 MATH_tdst_Vector *marker, int32_t *ok) {
     SlotsCombatMgr::Procedure scope(manager);
     *ok = 0;
-    const float d = MatrixLayoutDistance(*centre, *marker);
+    const float d = VectorOps::Distance(*centre, *marker);
     if (AI_EvalFunc_GRIDCountGet_C() <= 0 || !AI_EvalFunc_GRIDPosIsOnGrid_C(centre) || d == 0.0f) return;
     if ((AI_EvalFunc_GRIDCellGet_C(centre) & kSpecialBits) == kSpecialBits) return;
     const MATH_tdst_Vector direction = MatrixLayoutTowards(*centre, *marker);
     float s = kFirstStep;
     bool walked = false;
     while (d >= kFirstStep && s <= d) {
-        const MATH_tdst_Vector point = MatrixLayoutAdd(*centre, Scale(direction, s));
+        const MATH_tdst_Vector point = VectorOps::Add(*centre, VectorOps::Scale(direction, s));
         if (!AI_EvalFunc_GRIDPosIsOnGrid_C(&point)) {
             if (walked && s >= kShortestOffGrid) break;
             return;
@@ -226,7 +221,7 @@ void MatrixLayout_fn_SnapMarker(OBJ_tdst_GameObject *manager, const MATH_tdst_Ve
         s += kStep;
     }
     const float final = s < d ? std::fmax(s - kStep, kMatrixLayoutNearest) : d - kStep;
-    *marker = MatrixLayoutAdd(*centre, Scale(direction, final));
+    *marker = VectorOps::Add(*centre, VectorOps::Scale(direction, final));
     *ok = AI_EvalFunc_GRIDCellGet_C(marker) != kUnreachableCell;
 }
 
@@ -345,7 +340,7 @@ void MatrixLayout_fn_PlaceActor(OBJ_tdst_GameObject *manager, uint32_t target, u
         } else if (right.occupied == left.occupied && left.slot != right.slot) {
             const MATH_tdst_Vector leftEdge = SlotsCombatMgr::mt_SlotEdge(self, left.slot, 0, m);
             const MATH_tdst_Vector rightEdge = SlotsCombatMgr::mt_SlotEdge(self, right.slot, 0, m);
-            if (MatrixLayoutDistance(leftEdge, p) > MatrixLayoutDistance(rightEdge, p)) k = right.slot;
+            if (VectorOps::Distance(leftEdge, p) > VectorOps::Distance(rightEdge, p)) k = right.slot;
         }
         if (!SlotOk(k, n, "MatrixLayout: Invalid Slot 1 Index")) return;
     }
@@ -369,7 +364,7 @@ void MatrixLayout_fn_PlaceActor(OBJ_tdst_GameObject *manager, uint32_t target, u
         if (length == 0.0f) AIModel_Trace("Bad Layout Len");
         if (sector == 0.0) AIModel_Trace("Bad Angle Size");
         const float fraction = others > 1 ? float(h / sector) : 0.0f;
-        const float radial = (MatrixLayoutDistance(p, targetPosition) - MatrixLayoutDistance(p, SlotsCombatMgr::mv_PlaceMarker(self))) / (0.5f * length);
+        const float radial = (VectorOps::Distance(p, targetPosition) - VectorOps::Distance(p, SlotsCombatMgr::mv_PlaceMarker(self))) / (0.5f * length);
         if (!std::isfinite(fraction) || fraction == kInfinite) AIModel_Trace("Infinite Angle number");
         if (!std::isfinite(radial) || radial == kInfinite) AIModel_Trace("Infinite Dist number");
         SlotsCombatMgr::mf_PlaceFraction(self) = fraction;

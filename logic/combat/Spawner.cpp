@@ -30,6 +30,7 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/EnemyUtilities.h"
 #include "logic/shared/Global.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -73,18 +74,12 @@ int32_t Remaining() {
     return remaining;
 }
 
-MATH_tdst_Vector SpawnerPositionOf(OBJ_tdst_GameObject *object) {
-    MATH_tdst_Vector at{};
-    if (object) AI_EvalFunc_OBJPosGet_C(object, &at);
-    return at;
-}
-
 float SpawnerDistance(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return Vec3_Distance(&a, &b); }
 
 // Within the reach of a main actor that is there.
 bool NearMainActor(const MATH_tdst_Vector &at, uint32_t code, float reach) {
     OBJ_tdst_GameObject *actor = AIModel_ResolveRef(code);
-    return actor && SpawnerDistance(at, SpawnerPositionOf(actor)) <= reach;
+    return actor && SpawnerDistance(at, VectorOps::PositionOf(actor)) <= reach;
 }
 
 AI_tdst_Message EventMessage(int32_t code, int32_t second) {
@@ -147,7 +142,7 @@ void Spawner_fn_FindSpot(OBJ_tdst_GameObject *spawner, int32_t child, OBJ_tdst_G
     if (child >= 0 && child < SlotsSpawner::mi_PreferredCount(self) && child < kEntries)
         preferred = AIModel_ResolveRef(SlotsSpawner::ao_Preferred(self, child));
     if (preferred) {
-        const MATH_tdst_Vector at = SpawnerPositionOf(preferred);
+        const MATH_tdst_Vector at = VectorOps::PositionOf(preferred);
         if ((!NearMainActor(at, 1, kPreferredClear) && !NearMainActor(at, 2, kPreferredClear)) || count < 1) {
             *out = preferred;
             return;
@@ -158,13 +153,13 @@ void Spawner_fn_FindSpot(OBJ_tdst_GameObject *spawner, int32_t child, OBJ_tdst_G
     }
     if (count >= 1) {
         OBJ_tdst_GameObject *camera = g_refs.Object(kKeyCamera);
-        const MATH_tdst_Vector eye = SpawnerPositionOf(camera);
+        const MATH_tdst_Vector eye = VectorOps::PositionOf(camera);
         float nearest = 0.0f;
         for (int32_t i = 0; i < count && i < kSpots; ++i) {
             OBJ_tdst_GameObject *spot = AIModel_ResolveRef(SlotsSpawner::ao_Spots(self, i));
             if (!spot) continue;
             if (AI_EvalFunc_TIMEGet_C() - SlotsSpawner::af_SpotUsed(self, i) <= kSpotRest) continue;
-            const MATH_tdst_Vector at = SpawnerPositionOf(spot);
+            const MATH_tdst_Vector at = VectorOps::PositionOf(spot);
             if (camera && AI_EvalFunc_OBJInSightCone_C(camera, &at, kViewCosine, kUnlimited, 0) > 0.0f) continue;
             if (NearMainActor(at, 1, kHeroClear) || NearMainActor(at, 2, kCompanionClear)) continue;
             const float d = SpawnerDistance(at, eye);
@@ -190,7 +185,7 @@ void Spawner_fn_CreateActor(OBJ_tdst_GameObject *spawner, OBJ_tdst_GameObject **
         AIModel_Trace("Invalid Template used");
         return;
     }
-    const MATH_tdst_Vector at = SpawnerPositionOf(spot);
+    const MATH_tdst_Vector at = VectorOps::PositionOf(spot);
     OBJ_tdst_GameObject *actor = AI_EvalFunc_OBJDuplicate_C(source, &at, spawner);
     if (!actor) {
         AIModel_Trace("AI Error: Unable to Create a new actor");
@@ -224,7 +219,7 @@ void Spawner_fn_DropToGround(OBJ_tdst_GameObject *spawner, OBJ_tdst_GameObject *
     if (!actor || SpawnerIsModel(actor, kKeyLizard) || CombatMgrWords::IsBird(actor)) return;
     const int32_t flags = AI_EvalFunc_COLZoneFlagsGet_C(actor);
     AI_EvalFunc_COLZoneFlagsSetMask_C(actor, 0, kDropZoneFlag);
-    MATH_tdst_Vector origin = SpawnerPositionOf(actor);
+    MATH_tdst_Vector origin = VectorOps::PositionOf(actor);
     origin.z += kDropLift;
     const MATH_tdst_Vector reach{0.0f, 0.0f, -kDropReach};
     if (AI_EvalFunc_COLRayCast_C(actor, &origin, &reach, -1, 0, 0, 1)) {

@@ -45,6 +45,7 @@
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/CombatDecisions.h"
 #include "logic/shared/CombatOrders.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -81,12 +82,6 @@ bool PlaysEither(OBJ_tdst_GameObject *soldier, int32_t a, int32_t b) {
 
 OBJ_tdst_GameObject *ActionTracksTarget() { return AIModel_ResolveRef(S::mo_Target(Self())); }
 
-MATH_tdst_Vector ActionTracksPosition(OBJ_tdst_GameObject *object) {
-    MATH_tdst_Vector at{};
-    AI_EvalFunc_OBJPosGet_C(object, &at);
-    return at;
-}
-
 void Replaceable(int32_t on) { S::mi_ActionReplaceable(Self()) = on; }
 
 // Starts the soldier's registered action through the behaviour switch.
@@ -107,7 +102,7 @@ void MarkAttackingWhenReady(OBJ_tdst_GameObject *soldier) {
 }
 
 void StampTargetIfNear(OBJ_tdst_GameObject *soldier) {
-    const MATH_tdst_Vector at = ActionTracksPosition(soldier);
+    const MATH_tdst_Vector at = VectorOps::PositionOf(soldier);
     if (OBJ_tdst_GameObject *combat = g_actionTracksRefs.Object(kActionTracksKeyCombat))
         CombatMgr_fn_StampEngagementIfNear(combat, S::mo_Target(Self()), &at);
 }
@@ -352,7 +347,7 @@ int VellMan_Track592() {
     case kFalling: {
         bool fatal = since > kFatalFallTime;
         if (since <= kLandingWindow) {
-            const float drop = std::fabs(S::mv_StoredPoint(self).z - ActionTracksPosition(soldier).z);
+            const float drop = std::fabs(S::mv_StoredPoint(self).z - VectorOps::PositionOf(soldier).z);
             if (drop > kFatalHeight) {
                 fatal = true;
             } else if (drop > kLandingHeight) {

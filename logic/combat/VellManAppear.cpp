@@ -39,6 +39,7 @@
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/CombatOrders.h"
 #include "logic/shared/Global.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -63,12 +64,6 @@ bool Plays(OBJ_tdst_GameObject *soldier, int32_t action) {
     return yes != 0;
 }
 
-MATH_tdst_Vector AppearPositionOf(OBJ_tdst_GameObject *object) {
-    MATH_tdst_Vector p{};
-    AI_EvalFunc_OBJPosGet_C(object, &p);
-    return p;
-}
-
 void Aim(OBJ_tdst_GameObject *soldier, MATH_tdst_Vector point) { VellEnemy_fn_SetAttackSource(soldier, &point); }
 
 // The pelvis's place on screen, where the flash is centred.
@@ -76,7 +71,7 @@ void ProjectPelvis() {
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *pelvis = AIModel_ResolveRef(S::mo_Pelvis(self));
     if (!pelvis) return;
-    const MATH_tdst_Vector at = AppearPositionOf(pelvis);
+    const MATH_tdst_Vector at = VectorOps::PositionOf(pelvis);
     AI_EvalFunc_VIEWPosToScreen_C(kScreenView, &at, &S::mv_FlashScreenPoint(self));
 }
 
@@ -235,7 +230,7 @@ void PlaceFollower(OBJ_tdst_GameObject *pelvis) {
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *follower = AIModel_ResolveRef(S::mo_AppearFollower(self));
     if (!follower) return;
-    const MATH_tdst_Vector at = AppearPositionOf(pelvis), push = S::mv_PushDirection(self);
+    const MATH_tdst_Vector at = VectorOps::PositionOf(pelvis), push = S::mv_PushDirection(self);
     const MATH_tdst_Vector place{at.x + kFollowerReach * push.x, at.y + kFollowerReach * push.y,
                                  at.z + kFollowerReach * push.z};
     AI_EvalFunc_OBJPosSet_C(follower, &place);

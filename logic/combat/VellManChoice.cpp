@@ -25,6 +25,7 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/Global.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -281,8 +282,6 @@ MATH_tdst_Vector ChoiceUnit(const MATH_tdst_Vector &from, const MATH_tdst_Vector
     return d;
 }
 
-float ChoiceDot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
 bool ChoiceCanBlock(OBJ_tdst_GameObject *soldier) {
     int32_t out = 0;
     Enemy_fn_CanBlock(soldier, &out, 0);
@@ -347,7 +346,7 @@ int32_t EvadeByStanding(const Evasion &e, int32_t current) {
     const float v = S::mf_FacingDot(Self()), u = S::mv_FacingCross(Self()).z;
     const MATH_tdst_Vector target = TargetPosition();
     const MATH_tdst_Vector p = ChoiceUnit(target, S::mv_Position(Self())), l = ChoiceUnit(target, S::mv_LayoutPoint(Self()));
-    const float k = ChoiceDot(l, p);
+    const float k = VectorOps::Dot(l, p);
     auto left = [&] { return e.left ? e.Reg(kLeft) : e.Back(); };
     auto right = [&] { return e.right ? e.Reg(kRight) : e.Back(); };
     auto inPlace = [&] { return ChoiceCanBlock(soldier) ? e.Reg(kBlockInPlace) : e.Back(); };
@@ -415,7 +414,7 @@ void VellMan_fn_ReactToTargetState(OBJ_tdst_GameObject *soldier, int32_t *out, f
     case 110: *out = evade() ? kEvade : attack() ? kGuardCombo : kPickAttack; break;
     case 50: {
         const bool faces = S::mi_MayAttack(self) != 0 && S::mi_AttackTimerEnabled(self) == 0 &&
-                           ChoiceDot(S::mv_Facing(self), S::mv_TargetSight(self)) < 0.0f;
+                           VectorOps::Dot(S::mv_Facing(self), S::mv_TargetSight(self)) < 0.0f;
         if (AI_EvalFunc_ACTItemWordTest_C(soldier, 0x8000) && faces)
             *out = kChoiceBlock;
         else

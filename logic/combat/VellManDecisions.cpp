@@ -42,6 +42,7 @@
 #include "logic/shared/CombatOrders.h"
 #include "logic/shared/EnemyUtilities.h"
 #include "logic/shared/Global.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -125,8 +126,6 @@ bool ChangeAction(OBJ_tdst_GameObject *soldier, int32_t action) {
     Enemy_fn_StartAction(soldier, action, 0, 0);
     return true;
 }
-
-bool DecisionsIsZero(const MATH_tdst_Vector &v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 
 void PostHerosMessage(OBJ_tdst_GameObject *soldier) {
     AI_tdst_Message order{};
@@ -352,7 +351,7 @@ bool PlacesOrAsks(OBJ_tdst_GameObject *soldier, uint32_t target, bool inRange) {
     if (canEngage) {
         if (available) Enemy_fn_GetBestTargetPosition(soldier, AIModel_ResolveRef(S::mo_ZoneReference(self)), &place);
         const bool timerRuns = S::mi_AttackTimerEnabled(self) != 0, present = S::mi_PresenceState(self) == kPresent;
-        if (S::mi_PathIndex(self) != -1 || timerRuns || !present || DecisionsIsZero(place)) return false;
+        if (S::mi_PathIndex(self) != -1 || timerRuns || !present || VectorOps::IsZero(place)) return false;
     }
     if (!available) return false;
     RequestOrders(soldier, 1, 0);
@@ -391,9 +390,9 @@ void VellMan_fn_TakeActionForSituation(OBJ_tdst_GameObject *soldier, int32_t inR
     if (S::mi_PathIndex(self) == -1 || inRange) {
         const MATH_tdst_Vector layout = S::mv_LayoutPosition(self);
         const MATH_tdst_Vector chosen = S::mv_TargetPosition(self);
-        if (!DecisionsIsZero(layout))
+        if (!VectorOps::IsZero(layout))
             VellEnemy_fn_SetAttackSource(soldier, &layout);
-        else if (!DecisionsIsZero(chosen))
+        else if (!VectorOps::IsZero(chosen))
             VellEnemy_fn_SetAttackSource(soldier, &chosen);
     }
     if (level != kStays) ChangeAction(soldier, action);

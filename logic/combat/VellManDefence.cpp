@@ -23,6 +23,7 @@
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/Global.h"
 #include "logic/shared/Slots.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -45,19 +46,6 @@ constexpr struct {
 enum { kDefenceKeyCombat };
 RefCache<1> g_defenceRefs(std::array<AIModel_tdst_Key, 1>{{{'(', AIModel_C_Key_CombatManager}}});
 
-MATH_tdst_Vector DefenceScaled(const MATH_tdst_Vector &v, float k) { return {v.x * k, v.y * k, v.z * k}; }
-
-float DefenceDistance(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
-MATH_tdst_Vector DefencePositionOf(OBJ_tdst_GameObject *object) {
-    MATH_tdst_Vector p{};
-    AI_EvalFunc_OBJPosGet_C(object, &p);
-    return p;
-}
-
 // The group and whether it is active (its state word set).
 bool GroupActive() {
     OBJ_tdst_GameObject *group = AIModel_ResolveRef(S::mo_Spawner(Self()));
@@ -68,7 +56,7 @@ bool GroupActive() {
 bool InZoneBand() {
     OBJ_tdst_GameObject *reference = AIModel_ResolveRef(S::mo_ZoneReference(Self()));
     if (!reference) return false;
-    const float z = DefencePositionOf(reference).z, own = S::mv_Position(Self()).z;
+    const float z = VectorOps::PositionOf(reference).z, own = S::mv_Position(Self()).z;
     return own >= z + S::mf_HeightBelow(Self()) && own <= z + S::mf_HeightAbove(Self());
 }
 
@@ -172,13 +160,13 @@ void Enemy_fn_GetPushVector(OBJ_tdst_GameObject *soldier, MATH_tdst_Vector *out)
     const bool light = S::mi_HitReaction(self) == kLightReaction;
     const int32_t flags = S::mi_HitFlags(self);
     if ((S::mi_StateBits(self) & kFreeOfGroup) || !GroupActive())
-        *out = DefenceScaled(direction, S::mf_EngageRadius(self) * (light ? 0.5f : 1.0f));
+        *out = VectorOps::Scale(direction, S::mf_EngageRadius(self) * (light ? 0.5f : 1.0f));
     else if (!light)
-        *out = DefenceScaled(direction, kHardPush);
+        *out = VectorOps::Scale(direction, kHardPush);
     else if (flags & kPushFar)
-        *out = DefenceScaled(direction, kHardPush);
+        *out = VectorOps::Scale(direction, kHardPush);
     else if (flags & kPushNear)
-        *out = DefenceScaled(direction, 0.5f * S::mf_EngageRadius(self));
+        *out = VectorOps::Scale(direction, 0.5f * S::mf_EngageRadius(self));
     else
         *out = {0.0f, 0.0f, 0.0f};
 }
@@ -269,7 +257,7 @@ void Enemy_fn_CanEngage(OBJ_tdst_GameObject *soldier, int32_t *out, uint32_t tar
     *out = 0;
     OBJ_tdst_GameObject *object = AIModel_ResolveRef(target);
     if (!object || S::mi_IgnoreMessages(self)) return;
-    const bool far = DefenceDistance(DefencePositionOf(object), S::mv_Position(self)) > S::mf_EngageDistance(self);
+    const bool far = VectorOps::Distance(VectorOps::PositionOf(object), S::mv_Position(self)) > S::mf_EngageDistance(self);
     if ((far && !GroupActive()) || row > 0) return;
     *out = !Global::fn_IsPaused() && S::mi_HitReaction(Self()) == 0 && !S::mi_EventHold(Self()) && !InAttackMode(target) &&
            NotHeldBack() && InZoneBand();
@@ -285,7 +273,7 @@ void Enemy_fn_MayChase(OBJ_tdst_GameObject *soldier, int32_t *out) {
         InAttackMode(target))
         return;
     const MATH_tdst_Vector at{S::mf_TargetPosX(Self()), S::mf_TargetPosY(Self()), S::mf_ReferenceHeight(Self())};
-    if (!GroupActive() && DefenceDistance(S::mv_Position(Self()), at) > S::mf_EngageRadius(Self())) return;
+    if (!GroupActive() && VectorOps::Distance(S::mv_Position(Self()), at) > S::mf_EngageRadius(Self())) return;
     *out = InZoneBand();
 }
 

@@ -10,6 +10,7 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/Global.h"
 #include "logic/shared/Slots.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -34,12 +35,6 @@ bool SpecialCell(uint32_t target) {
     return special != 0;
 }
 
-MATH_tdst_Vector EngagementPositionOf(OBJ_tdst_GameObject *object) {
-    MATH_tdst_Vector p{};
-    if (object) AI_EvalFunc_OBJPosGet_C(object, &p);
-    return p;
-}
-
 } // namespace
 
 void Enemy_fn_bIsEngagedWith(OBJ_tdst_GameObject *actor, int32_t *out, uint32_t target, int32_t force) {
@@ -49,12 +44,12 @@ void Enemy_fn_bIsEngagedWith(OBJ_tdst_GameObject *actor, int32_t *out, uint32_t 
     *out = 0;
     OBJ_tdst_GameObject *targetObject = AIModel_ResolveRef(target);
     if (!targetObject || S::mi_Busy(self) || force || Global::fn_IsPaused()) return;
-    const MATH_tdst_Vector own = S::mv_Position(self), at = EngagementPositionOf(targetObject);
+    const MATH_tdst_Vector own = S::mv_Position(self), at = VectorOps::PositionOf(targetObject);
     const float dx = at.x - own.x, dy = at.y - own.y;
     if (dx * dx + dy * dy > S::mf_EngageRangeSq(self) && IdleSpawner(S::mo_Spawner(self))) return;
     if (S::mi_NoStrafe(self) || S::mi_Disengaged(self) || SpecialCell(target)) return;
     if (S::mo_Target(self) && !S::mi_Committed(self) && S::mf_Closeness(self) > kCloseEnough) return;
-    const float z = EngagementPositionOf(AIModel_ResolveRef(S::mo_ZoneReference(self))).z;
+    const float z = VectorOps::PositionOf(AIModel_ResolveRef(S::mo_ZoneReference(self))).z;
     *out = own.z >= z + S::mf_HeightBelow(self) && own.z <= z + S::mf_HeightAbove(self);
 }
 

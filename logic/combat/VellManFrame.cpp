@@ -40,6 +40,7 @@
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/CombatDecisions.h"
 #include "logic/shared/CombatOrders.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -68,11 +69,6 @@ RefCache<kFrameKeys> g_frameRefs(std::array<AIModel_tdst_Key, kFrameKeys>{{{'(',
 OBJ_tdst_GameObject *FrameSoldier() { return AI_gpst_CurrentGameObject; }
 
 V FrameSub(const V &a, const V &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V FramePositionOf(OBJ_tdst_GameObject *object) {
-    V p{};
-    AI_EvalFunc_OBJPosGet_C(object, &p);
-    return p;
-}
 V FrameSightOf(OBJ_tdst_GameObject *object) {
     V s{};
     AI_EvalFunc_OBJSightGet_C(object, &s);
@@ -132,7 +128,7 @@ void Shove(OBJ_tdst_GameObject *soldier, AI_tdst_Instance *self, const V &normal
 // ahead facing the same way, else only the time of the bump from behind.
 void MeetAlly(OBJ_tdst_GameObject *soldier, AI_tdst_Instance *self, OBJ_tdst_GameObject *other, const V &normal) {
     const V sight = S::mv_Facing(self), itsSight = FrameSightOf(other);
-    const V apart = FrameSub(S::mv_Position(self), FramePositionOf(other));
+    const V apart = FrameSub(S::mv_Position(self), VectorOps::PositionOf(other));
     const float d1 = Vec3_Dot(&apart, &sight), d2 = Vec3_Dot(&itsSight, &sight);
     if (d1 < 0.0f && d2 < kBehindDot)
         Shove(soldier, self, normal, kAllyShove, kAllyShoveTime);
@@ -191,7 +187,7 @@ void FollowTarget(OBJ_tdst_GameObject *soldier, AI_tdst_Instance *self, OBJ_tdst
         AI_EvalFunc_DYNSpeedGet_C(target, &speed);
         CombatActor::VellEnemy_fn_PushSpeedHistory(soldier, &speed);
     }
-    const V at = FramePositionOf(target), own = S::mv_Position(self);
+    const V at = VectorOps::PositionOf(target), own = S::mv_Position(self);
     S::mf_Distance(self) = std::hypot(at.x - own.x, at.y - own.y);
     S::mf_Closeness(self) = std::fabs(at.z - own.z);
     S::mf_TargetSpeed(self) = AI_EvalFunc_DYNSpeedNormGet_C(target);
@@ -242,7 +238,7 @@ int VellMan_FrameUpdateTrack() {
     V speed{};
     AI_EvalFunc_DYNSpeedGet_C(soldier, &speed);
     S::mf_SideSpeed(self) = std::fabs(speed.y);
-    const V at = FramePositionOf(soldier);
+    const V at = VectorOps::PositionOf(soldier);
     if (AI_EvalFunc_GRIDCellGet_C(&at) != kOwnMark) S::mv_LastFreePosition(self) = S::mv_Position(self);
     VellEnemy_fn_StorePlacement(soldier);
     CheckStillness(soldier, self);
@@ -264,7 +260,7 @@ int VellMan_FrameUpdateTrack() {
 void VellEnemy_fn_StorePlacement(OBJ_tdst_GameObject *soldier) {
     S::Procedure scope(soldier);
     AI_tdst_Instance *self = Self();
-    const V at = FramePositionOf(soldier), sight = FrameSightOf(soldier);
+    const V at = VectorOps::PositionOf(soldier), sight = FrameSightOf(soldier);
     S::mv_Position(self) = at;
     S::mv_Facing(self) = sight;
     if (AI_EvalFunc_GRIDCountGet_C() < 1) return;

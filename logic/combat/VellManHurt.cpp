@@ -50,6 +50,7 @@
 #include "logic/shared/Global.h"
 #include "logic/shared/HurtWord.h"
 #include "logic/shared/Slots.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -100,12 +101,6 @@ bool Is(OBJ_tdst_GameObject *object, int key) {
 }
 
 OBJ_tdst_GameObject *Main(int32_t entry) { return AI_EvalFunc_AIGlobalGet_C(entry); }
-
-MATH_tdst_Vector HurtPositionOf(OBJ_tdst_GameObject *object) {
-    MATH_tdst_Vector p{};
-    AI_EvalFunc_OBJPosGet_C(object, &p);
-    return p;
-}
 
 int32_t CombatState() {
     int32_t state = 0;
@@ -310,7 +305,7 @@ Hit KnockBack(OBJ_tdst_GameObject *soldier, int32_t kind) {
     Event(soldier, kEventKnock);
     if (kind == kKnockBack) {
         if (OBJ_tdst_GameObject *hero = g_hurtRefs.Object(kKeyHero)) {
-            const MATH_tdst_Vector from = HurtPositionOf(hero);
+            const MATH_tdst_Vector from = VectorOps::PositionOf(hero);
             Enemy_fn_SetProximity(soldier, &from);
         }
         if (S::mf_KnockbackTimer(self) == 0.0f) {
@@ -469,7 +464,7 @@ void VellMan_fn_DecodeHurtMessage(OBJ_tdst_GameObject *soldier, const AI_tdst_Me
     if (Is(sender, kKeyCompanionWeapon) && Main(1)) attacker = Main(1);
     S::mo_Attacker(self) = attacker ? AIModel_Ref(attacker) : 0;
     if (attacker) {
-        const MATH_tdst_Vector at = HurtPositionOf(attacker), own = S::mv_Position(self);
+        const MATH_tdst_Vector at = VectorOps::PositionOf(attacker), own = S::mv_Position(self);
         S::mv_AttackerPosition(self) = at;
         MATH_tdst_Vector to{at.x - own.x, at.y - own.y, at.z - own.z};
         const float length = std::sqrt(to.x * to.x + to.y * to.y + to.z * to.z);

@@ -42,6 +42,7 @@
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/CombatOrders.h"
 #include "logic/shared/EnemyUtilities.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 #include "sdk/MATHs/MATHvector.h"
 
@@ -63,12 +64,6 @@ RefCache<kInteractionKeys> g_interactionRefs(std::array<AIModel_tdst_Key, kInter
                                                             {'(', AIModel_C_Key_Camera},
                                                             {'(', AIModel_C_Key_Hero},
                                                             {'(', AIModel_C_Key_RewindManager}}});
-
-Vec InteractionPositionOf(OBJ_tdst_GameObject *object) {
-    Vec p{};
-    if (object) AI_EvalFunc_OBJPosGet_C(object, &p);
-    return p;
-}
 
 int32_t InteractionAsk(void (*question)(OBJ_tdst_GameObject *, int32_t *), OBJ_tdst_GameObject *soldier) {
     int32_t answer = 0;
@@ -106,7 +101,7 @@ void MakeRoomAwayFrom(uint32_t value) {
     S::mi_BlocksInRow(self) = 0;
     OBJ_tdst_GameObject *combat = g_interactionRefs.Object(kInteractionKeyCombat);
     if (!combat) return;
-    const Vec own = S::mv_Position(self), from = InteractionPositionOf(AIModel_ResolveRef(value));
+    const Vec own = S::mv_Position(self), from = VectorOps::PositionOf(AIModel_ResolveRef(value));
     Vec away{own.x - from.x, own.y - from.y, own.z - from.z};
     Vec3_NormalizeIfNotNull(&away);
     Vec spot{};
@@ -194,7 +189,7 @@ int32_t RetrieveStanding(OBJ_tdst_GameObject *soldier, uint32_t value, OBJ_tdst_
 // in its special state 2, or stands frozen (base 256) and unslowed.
 int32_t RetrieveRequest(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *creator) {
     AI_tdst_Instance *self = Self();
-    const float height = InteractionPositionOf(soldier).z - InteractionPositionOf(g_interactionRefs.Object(kInteractionKeyHero)).z;
+    const float height = VectorOps::PositionOf(soldier).z - VectorOps::PositionOf(g_interactionRefs.Object(kInteractionKeyHero)).z;
     if (!AI_EvalFunc_COLReportExists_C(soldier, kGround) || std::fabs(height) >= kHeightBand) return 0;
     S::mf_Action88Start(self) = AI_EvalFunc_TIMEGet_C();
     const bool lying = S::mf_DissolveDeath(self) > 0.0f && S::mi_SpecialState(self) == kGrabbedState;

@@ -35,6 +35,7 @@
 #include "logic/hero/VantorActorMessage.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 #include "sdk/MATHs/MATHvector.h"
 
@@ -66,12 +67,6 @@ Vec Snapped(const Vec &p) {
     Vec c{};
     AI_EvalFunc_GRIDPosSnap_C(&p, &c);
     return c;
-}
-
-Vec PathPositionOf(OBJ_tdst_GameObject *object) {
-    Vec p{};
-    AI_EvalFunc_OBJPosGet_C(object, &p);
-    return p;
 }
 
 bool OnPathTrack() { return AI_EvalFunc_AITrackIs_C(kBehaviourTrack, g_refs.Function(kKeyPathTrack)) != 0; }
@@ -270,7 +265,7 @@ void VellMan_fn_TeleportNearTarget(OBJ_tdst_GameObject *soldier) {
         Vec offset{};
         CombatActor::fn_GetVectorB(soldier, &offset);
         Vec3_Add(&candidate, Vec3_IsNull(&home) ? &S::mv_Path(self, 0) : &home, &offset);
-        const Vec at = PathPositionOf(target);
+        const Vec at = VectorOps::PositionOf(target);
         Vec away{candidate.x - at.x, candidate.y - at.y, 0.0f};
         const float range = S::mf_AttackReach(self) + S::mf_ReachExtra(self);
         Vec3_SetLength(&away, &away, Vec3_Length(&away) < range ? range - kOffsetInside : kFarOffset);

@@ -25,6 +25,7 @@
 #include "logic/combat/CombatManager.h"
 #include "logic/combat/Enemy.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 #include "sdk/MATHs/MATHvector.h"
 
@@ -66,12 +67,6 @@ Vec PlacementSnapped(const Vec &p) {
 int32_t CellAt(const Vec &p) { return AI_EvalFunc_GRIDCellGet_C(&p); }
 
 bool PlacementBlocking(int32_t cell) { return (cell & kPlacementTaken) || (cell & kPlacementSoldierBits) == kPlacementSoldierBits || cell == kGap; }
-
-Vec PlacementPositionOf(OBJ_tdst_GameObject *object) {
-    Vec p{};
-    AI_EvalFunc_OBJPosGet_C(object, &p);
-    return p;
-}
 
 bool MarksOnGrid() { return S::mi_GridUse(Self()) && AI_EvalFunc_GRIDCountGet_C() > 0; }
 
@@ -136,7 +131,7 @@ void Enemy_fn_GetBestTargetPosition(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameO
         const auto *guide = Mem_WordTo<AI_tdst_Model>(g_placementRefs.Value(kKeyGuide));
         const bool free = reference && !AI_EvalFunc_NETFirstGet_C(reference) &&
                           !(guide && AI_EvalFunc_AIModelIs_C(reference, guide));
-        Vec p = free ? PlacementPositionOf(reference) : S::mv_HomePosition(self);
+        Vec p = free ? VectorOps::PositionOf(reference) : S::mv_HomePosition(self);
         if (!free && Vec3_IsNull(&p)) AIModel_Trace(kNullBest);
         *out = OnFreeCell(p);
     }
@@ -285,7 +280,7 @@ void Enemy_fn_JoinAttackers(OBJ_tdst_GameObject *soldier, int32_t *out, uint32_t
     if (OBJ_tdst_GameObject *actors = g_placementRefs.Object(kKeyActors))
         Actor_Manager_fno_GetNearestActor(actors, &opponent, kAllies, soldier);
     if (!opponent || opponent == AI_EvalFunc_AIGlobalGet_C(1)) return;
-    const Vec at = PlacementPositionOf(opponent);
+    const Vec at = VectorOps::PositionOf(opponent);
     if (Vec3_Distance(&at, &S::mv_Position(self)) > S::mf_EngageRadius(self)) return;
     S::mo_Blocker(self) = AIModel_Ref(opponent);
     int32_t added = 0;

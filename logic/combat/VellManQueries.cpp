@@ -18,6 +18,7 @@
 #include "logic/combat/CombatMgr.h"
 #include "logic/combat/CombatMgrWords.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 
 namespace {
 
@@ -30,11 +31,6 @@ constexpr int32_t kPressingBehaviours[] = {220, 230};
 constexpr int32_t kCellBlockedBits = 0x18, kCellSixteen = 16, kCellLocked = 0x20;
 
 bool QueriesElapsed(float stamp, float seconds) { return AI_EvalFunc_TIMEGet_C() - stamp > seconds; }
-
-float QueriesDistance(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
 
 // The occupants of the target's ring 0 (its attackers).
 int32_t AttackerCount(uint32_t target) {
@@ -91,7 +87,7 @@ bool Dropped(const Query &q, int32_t i, OBJ_tdst_GameObject *target) {
         return true;
     if (q.Has(C_FindTarget_Unlocked) && (cell & kCellLocked)) return true;
     const MATH_tdst_Vector at = PositionOf(target);
-    const float d = QueriesDistance(at, q.point);
+    const float d = VectorOps::Distance(at, q.point);
     if (q.Has(C_FindTarget_InHeight) && (at.z < q.lowest || at.z > q.highest)) return true;
     if (q.Has(C_FindTarget_LayoutFree) && TakenLayout(i, 0) != 0) return true;
     const float reach = std::sqrt(q.vector.x * q.vector.x + q.vector.y * q.vector.y + q.vector.z * q.vector.z);
@@ -133,7 +129,7 @@ void CombatMgr_fn_FindBestTarget(OBJ_tdst_GameObject *manager, uint32_t *out, in
     for (int32_t i = 0; i < kTargets; ++i) {
         OBJ_tdst_GameObject *target = AIModel_ResolveRef(SlotsCombatMgr::mt_Targets(Self(), i));
         if (!Active(target) || Dropped(q, i, target)) continue;
-        const float d = QueriesDistance(PositionOf(target), q.point);
+        const float d = VectorOps::Distance(PositionOf(target), q.point);
         const bool better = q.Has(C_FindTarget_Nearest)    ? best < 0 || d <= bestDistance
                             : q.Has(C_FindTarget_Farthest) ? best < 0 || d >= bestDistance
                                                            : true;
@@ -165,7 +161,7 @@ void CombatMgr_fn_GetNearestOccupantDistance(OBJ_tdst_GameObject *manager, float
         if (stored == 0 || stored == SlotsCombatMgr::mo_BlockedSlotMarker(Self())) continue;
         OBJ_tdst_GameObject *occupant = AIModel_ResolveRef(stored);
         if (!occupant || occupant == skipped) continue;
-        *out = std::fmin(*out, QueriesDistance(PositionOf(occupant), centre));
+        *out = std::fmin(*out, VectorOps::Distance(PositionOf(occupant), centre));
     }
 }
 

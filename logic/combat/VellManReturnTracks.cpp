@@ -33,6 +33,7 @@
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/CombatOrders.h"
 #include "logic/shared/Global.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -51,12 +52,6 @@ constexpr int32_t kOrderMoveBit = 0x2, kOrderMoveBits = 0x6;
 AI_tdst_Message &ReturnTracksOrder() { return SlotsCombatActor::mm_CurrentOrder(Self()); }
 
 bool ReturnTracksFinished(OBJ_tdst_GameObject *soldier) { return AI_EvalFunc_ACTActionFinished_C(soldier) != 0; }
-
-MATH_tdst_Vector ReturnTracksPosition(OBJ_tdst_GameObject *object) {
-    MATH_tdst_Vector at{};
-    AI_EvalFunc_OBJPosGet_C(object, &at);
-    return at;
-}
 
 // Waits for the running action to let the soldier go; then the weapons come out once and the guard zone is
 // checked. Without a combat manager an approaching soldier attacks on its own instead.
@@ -156,14 +151,14 @@ void AimAtTarget(OBJ_tdst_GameObject *soldier) {
         else
             S::mi_MoveOptions(self) |= kOrderMoveBits;
         if (OBJ_tdst_GameObject *target = AIModel_ResolveRef(S::mo_Target(self)))
-            S::mv_OrderPoint(self) = ReturnTracksPosition(target);
+            S::mv_OrderPoint(self) = VectorOps::PositionOf(target);
         ClearLockedPoint();
         const MATH_tdst_Vector point = S::mv_OrderPoint(self);
         MATH_tdst_Vector cell{};
         AI_EvalFunc_GRIDPosSnap_C(&point, &cell);
         S::mv_TargetCell(self) = cell;
         S::mv_PreviousTargetCell(self) = cell;
-        const MATH_tdst_Vector own = ReturnTracksPosition(soldier);
+        const MATH_tdst_Vector own = VectorOps::PositionOf(soldier);
         MATH_tdst_Vector direction{point.x - own.x, point.y - own.y, point.z - own.z};
         CombatActor::VellEnemy_fn_SetMoveDirection(soldier, &direction);
         AI_EvalFunc_MATHVecNormalize_C(&direction, &direction);

@@ -27,6 +27,7 @@
 #include "logic/shared/Global.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/CombatDecisions.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -65,11 +66,6 @@ V TargetingUnit(const V &v) {
 }
 V TargetingFlatUnit(const V &v) { return TargetingUnit({v.x, v.y, 0.0f}); }
 float AngleAboutUp(const V &from, const V &to) { return std::fabs(AI_EvalFunc_MATHVecAngle_C(&from, &to, &kUp)); }
-V TargetingPositionOf(OBJ_tdst_GameObject *object) {
-    V p{};
-    AI_EvalFunc_OBJPosGet_C(object, &p);
-    return p;
-}
 
 OBJ_tdst_GameObject *TargetingCombat() {
     g_targetingRefs.Refresh();
@@ -114,7 +110,7 @@ void VellEnemy_fn_UpdateTargetVectors(OBJ_tdst_GameObject *soldier, OBJ_tdst_Gam
     S::Procedure scope(soldier);
     AI_tdst_Instance *self = Self();
     if (target) {
-        const V at = TargetingPositionOf(target), own = S::mv_Position(self);
+        const V at = VectorOps::PositionOf(target), own = S::mv_Position(self);
         V sight{};
         AI_EvalFunc_OBJSightGet_C(target, &sight);
         StoreTargetPosition(self, at);

@@ -24,6 +24,7 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/Global.h"
 #include "logic/shared/Slots.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 #include "sdk/MATHs/MATHvector.h"
 
@@ -117,8 +118,6 @@ bool GlowActs() { return S::mi_WeaponGlowEnabled(Self()) != 0; }
 
 void SetFlashValue(int32_t number, float value) { AI_EvalFunc_GFXPostFXSet_C(kFlashEffect, 1, number, value); }
 
-MATH_tdst_Vector VisualsScaled(const MATH_tdst_Vector &v, float k) { return {v.x * k, v.y * k, v.z * k}; }
-
 // One emitter instance a metre above the soldier, its axes and direction turned by the action.
 void AddHitInstance(OBJ_tdst_GameObject *generator, int32_t action) {
     if (!generator) return;
@@ -130,11 +129,11 @@ void AddHitInstance(OBJ_tdst_GameObject *generator, int32_t action) {
     case 24:
     case 124:
     case 125:
-        direction = VisualsScaled(direction, -1.0f);
+        direction = VectorOps::Scale(direction, -1.0f);
         [[fallthrough]];
     case 28:
-        first = VisualsScaled(first, -1.0f);
-        second = VisualsScaled(second, -1.0f);
+        first = VectorOps::Scale(first, -1.0f);
+        second = VectorOps::Scale(second, -1.0f);
         break;
     default: direction = S::mv_PushDirection(self); break;
     }

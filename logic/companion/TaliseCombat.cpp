@@ -24,10 +24,10 @@
 #include "logic/combat/CombatManager.h"
 #include "logic/companion/TaliseEntry.h"
 #include "logic/companion/TaliseTraversal.h"
-#include "logic/companion/TaliseVectors.h"
 #include "logic/objects/LevelFlow.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/Global.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -53,17 +53,12 @@ RefCache<7> g_combatRefs({{{'(', kArrowTemplate},
                      {'(', AIModel_C_Key_Global},
                      {'\'', Talise_C_CombatTrackKey}}});
 
-using TaliseVectors::Add;
-using TaliseVectors::Sub;
-using TaliseVectors::Scale;
-using TaliseVectors::Dot;
-using TaliseVectors::Length;
-using TaliseVectors::Unit;
-MATH_tdst_Vector CombatPosition(OBJ_tdst_GameObject *object) {
-    MATH_tdst_Vector p{};
-    AI_EvalFunc_OBJPosGet_C(object, &p);
-    return p;
-}
+using VectorOps::Add;
+using VectorOps::Sub;
+using VectorOps::Scale;
+using VectorOps::Dot;
+using VectorOps::Length;
+using VectorOps::Unit;
 MATH_tdst_Vector CombatSight(OBJ_tdst_GameObject *object) {
     MATH_tdst_Vector s{};
     AI_EvalFunc_OBJSightGet_C(object, &s);
@@ -106,8 +101,8 @@ void StartAiming(OBJ_tdst_GameObject *me, AI_tdst_Instance *self) {
 }
 
 void Shoot(OBJ_tdst_GameObject *me, AI_tdst_Instance *self, OBJ_tdst_GameObject *target, const MATH_tdst_Vector &aim) {
-    const MATH_tdst_Vector from = Add(CombatPosition(me), {0.0f, 0.0f, kLaunchHeight});
-    const float speed = Talise_ShotSpeed(Length(Sub(CombatPosition(target), CombatPosition(me))));
+    const MATH_tdst_Vector from = Add(VectorOps::PositionOf(me), {0.0f, 0.0f, kLaunchHeight});
+    const float speed = Talise_ShotSpeed(Length(Sub(VectorOps::PositionOf(target), VectorOps::PositionOf(me))));
     MATH_tdst_Vector shot = Sub(aim, from);
     if (Length(shot) > kMaxShot) shot = Scale(Unit(shot), kMaxShot);
     if (OBJ_tdst_GameObject *arrowTemplate = g_combatRefs.Object(kKeyArrow)) {
@@ -139,7 +134,7 @@ void Shoot(OBJ_tdst_GameObject *me, AI_tdst_Instance *self, OBJ_tdst_GameObject 
 
 // Aiming: turns towards the aim point and shoots once she faces it and her aiming action has run.
 void CombatAim(OBJ_tdst_GameObject *me, AI_tdst_Instance *self, OBJ_tdst_GameObject *target, const MATH_tdst_Vector &aim) {
-    const MATH_tdst_Vector from = Add(CombatPosition(me), {0.0f, 0.0f, kLaunchHeight});
+    const MATH_tdst_Vector from = Add(VectorOps::PositionOf(me), {0.0f, 0.0f, kLaunchHeight});
     const MATH_tdst_Vector sight = CombatSight(me);
     const float angle = std::clamp(HorizontalAngle(sight, Sub(aim, from)), -kMaxAim, kMaxAim);
     WeighChannels(me, angle / kMaxAim);
@@ -224,15 +219,15 @@ int Talise_CombatTrack() {
     S::mf_AlertTime(self) = 1.0f;
 
     OBJ_tdst_GameObject *watched = AIModel_ResolveRef(S::mo_WatchedActor(self));
-    const MATH_tdst_Vector here = CombatPosition(me), from = Add(here, {0.0f, 0.0f, kLaunchHeight});
+    const MATH_tdst_Vector here = VectorOps::PositionOf(me), from = Add(here, {0.0f, 0.0f, kLaunchHeight});
     MATH_tdst_Vector aim = Add(here, Scale(CombatSight(me), kAhead));
     if (watched && watched != me) {
-        const MATH_tdst_Vector at = CombatPosition(watched);
+        const MATH_tdst_Vector at = VectorOps::PositionOf(watched);
         MATH_tdst_Vector velocity{};
         AI_EvalFunc_DYNSpeedGet_C(watched, &velocity);
         Talise_fn_ComputeIntercept(me, &aim, &at, Talise_ShotSpeed(Length(Sub(at, here))), &velocity, &from);
     }
-    S::mv_MoveDirection(self) = watched ? Unit(Sub(CombatPosition(watched), here)) : MATH_tdst_Vector{};
+    S::mv_MoveDirection(self) = watched ? Unit(Sub(VectorOps::PositionOf(watched), here)) : MATH_tdst_Vector{};
     if (OBJ_tdst_GameObject *marker = g_combatRefs.Object(kKeyMarker)) AI_EvalFunc_OBJPosSet_C(marker, &aim);
 
     switch (S::mi_BehaviourCode(self)) {
@@ -287,7 +282,7 @@ int Talise_CombatTrack() {
 
     const int32_t code = S::mi_BehaviourCode(self);
     if (code != kAim && code != kFired && watched && watched != hero) {
-        const MATH_tdst_Vector at = Add(CombatPosition(watched), S::mv_CombatOffset(self));
+        const MATH_tdst_Vector at = Add(VectorOps::PositionOf(watched), S::mv_CombatOffset(self));
         const float angle = std::clamp(HorizontalAngle(CombatSight(me), Sub(at, here)), -kMaxLook, kMaxLook);
         WeighChannels(me, angle / kMaxLook);
     }

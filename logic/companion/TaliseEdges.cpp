@@ -16,18 +16,18 @@
 #include "logic/companion/IntersectLinePlane.h"
 #include "logic/companion/TaliseEntry.h"
 #include "logic/companion/TaliseOrient.h"
-#include "logic/companion/TaliseVectors.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 
 namespace {
 
 using S = SlotsTalise;
-using TaliseVectors::Add;
-using TaliseVectors::Dot;
-using TaliseVectors::Length;
-using TaliseVectors::Scale;
-using TaliseVectors::Sub;
-using TaliseVectors::Unit;
+using VectorOps::Add;
+using VectorOps::Dot;
+using VectorOps::Length;
+using VectorOps::Scale;
+using VectorOps::Sub;
+using VectorOps::Unit;
 
 constexpr uint32_t kApproachableA = 0x080015ab, kApproachableB = 0x32002572;
 constexpr uint32_t kEdgeFlagMask = 0x4ff40f;

@@ -13,9 +13,9 @@
 #include "ai/builtins/AIobjmove.h"
 #include "logic/companion/Talise.h"
 #include "logic/companion/TaliseShared.h"
-#include "logic/companion/TaliseVectors.h"
 #include "logic/objects/LevelEvents.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 
 namespace {
 
@@ -86,9 +86,9 @@ int Talise_WorkWaitTrack() {
         MATH_tdst_Vector at{}, sight{};
         AI_EvalFunc_OBJPosGet_C(place, &at);
         AI_EvalFunc_OBJSightGet_C(place, &sight);
-        const MATH_tdst_Vector stand = TaliseVectors::Add(at, TaliseVectors::Scale(sight, kWaitDistance));
+        const MATH_tdst_Vector stand = VectorOps::Add(at, VectorOps::Scale(sight, kWaitDistance));
         AI_EvalFunc_OBJPosSet_C(me, &stand);
-        Orient(TaliseVectors::Scale(sight, -1.0f));
+        Orient(VectorOps::Scale(sight, -1.0f));
     }
     AI_EvalFunc_ACTActionSet_C(me, W::i32(target, 3) ? 25 : 24);
     AI_EvalFunc_AITrackCurChange_C(TrackOf(kShortWork));

@@ -14,8 +14,8 @@
 #include "ai/builtins/AIobjmove.h"
 #include "logic/companion/Talise.h"
 #include "logic/companion/TaliseMoves.h"
-#include "logic/companion/TaliseVectors.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 
 namespace {
 
@@ -35,9 +35,9 @@ int Talise_SlideStartTrack() {
     AI_EvalFunc_OBJPosGet_C(me, &at);
     AI_EvalFunc_OBJSightGet_C(me, &sight);
     AI_EvalFunc_OBJPosGet_C(anchor, &there);
-    const MATH_tdst_Vector reach = TaliseVectors::Add(at, TaliseVectors::Scale(sight, kReach));
+    const MATH_tdst_Vector reach = VectorOps::Add(at, VectorOps::Scale(sight, kReach));
     // Measured in half metres, as the ladder's rungs lie.
-    const float distance = std::round(TaliseVectors::Length(TaliseVectors::Sub(there, reach)) * 2.0f) / 2.0f;
+    const float distance = std::round(VectorOps::Length(VectorOps::Sub(there, reach)) * 2.0f) / 2.0f;
     if (distance >= kSlideWithin) return AIModel_C_TrackDone;
     AI_EvalFunc_ACTActionSet_C(me, Talise_C_SlideAction);
     AI_EvalFunc_AITrackCurChange_C(Mem_WordTo<AI_tdst_Function>(AIModel_ResolveKey('\'', Talise_C_SlideTrackKey)));

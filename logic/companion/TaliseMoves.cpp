@@ -21,9 +21,9 @@
 #include "logic/companion/TaliseEdges.h"
 #include "logic/companion/TaliseEntry.h"
 #include "logic/companion/TaliseOrient.h"
-#include "logic/companion/TaliseVectors.h"
 #include "logic/objects/LevelFlow.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -75,7 +75,7 @@ float GoalDistance(OBJ_tdst_GameObject *me) {
     MATH_tdst_Vector at{}, there{};
     AI_EvalFunc_OBJPosGet_C(me, &at);
     AI_EvalFunc_OBJPosGet_C(goal, &there);
-    return TaliseVectors::Length(TaliseVectors::Sub(there, at));
+    return VectorOps::Length(VectorOps::Sub(there, at));
 }
 
 } // namespace
@@ -208,8 +208,8 @@ int Talise_ArrivalTrack() {
         MATH_tdst_Vector sight{}, blended{};
         AI_EvalFunc_OBJSightGet_C(me, &sight);
         AI_EvalFunc_MATHVecBlend_C(&sight, &direction, t, &blended);
-        if (TaliseVectors::Length(blended) > 0.0f) {
-            const MATH_tdst_Vector unit = TaliseVectors::Unit(blended);
+        if (VectorOps::Length(blended) > 0.0f) {
+            const MATH_tdst_Vector unit = VectorOps::Unit(blended);
             AI_EvalFunc_OBJSightSet_C(me, &unit);
         }
         return AIModel_C_TrackDone;
@@ -229,7 +229,7 @@ int Talise_ClimbTrack() {
     MATH_tdst_Vector facing{-normal.x, -normal.y, 0.0f}, sight{}, turned{};
     AI_EvalFunc_OBJSightGet_C(me, &sight);
     const float step = std::min(1.0f, kClimbTurnRate * AI_EvalFunc_TIMEGetDt_C());
-    if (TaliseVectors::Length(facing) > 0.0f) {
+    if (VectorOps::Length(facing) > 0.0f) {
         AI_EvalFunc_MATHVecSlerp_C(&sight, &facing, step, &turned);
         AI_EvalFunc_OBJSightSet_C(me, &turned);
     }

@@ -16,8 +16,8 @@
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjmove.h"
 #include "logic/companion/TaliseEntry.h"
-#include "logic/companion/TaliseVectors.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ bool Kept(const MATH_tdst_Vector &v) {
     return v.x == Talise_C_Keep && v.y == Talise_C_Keep && v.z == Talise_C_Keep;
 }
 
-using TaliseVectors::Add;
-using TaliseVectors::Sub;
+using VectorOps::Add;
+using VectorOps::Sub;
 
 // Her up axis: the rotation's third column.
 MATH_tdst_Vector Up(OBJ_tdst_GameObject *object) {

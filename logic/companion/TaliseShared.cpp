@@ -66,20 +66,9 @@ AI_tdst_Instance *ServedPoint() {
     return slot >= 0 && slot < 5 ? PointVars(S::mo_InteractionSlots(Self(), slot)) : nullptr;
 }
 
-Vec Position(OBJ_tdst_GameObject *object) {
-    Vec at{};
-    if (object) AI_EvalFunc_OBJPosGet_C(object, &at);
-    return at;
-}
-
 Vec FlatUnit(const Vec &v) {
     const float length = std::sqrt(v.x * v.x + v.y * v.y);
     return length > 0.0f ? Vec{v.x / length, v.y / length, 0.0f} : Vec{};
-}
-
-float Distance(const Vec &a, const Vec &b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
 void WalkFlags() { S::mi_MoveFlags(Self()) &= ~(C_Run | C_Arrived); }

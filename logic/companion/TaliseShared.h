@@ -8,8 +8,8 @@
 #include "InteractionPointLayout.h"
 #include "TaliseLayout.h"
 #include "ai/AIinterp.h"
-#include "logic/companion/TaliseVectors.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 #include "sdk/MATHs/MATHvector.h"
 
 struct AI_tdst_Function;
@@ -75,12 +75,12 @@ inline int32_t StandAction() { return S::mf_AlertTime(Self()) > 0.0f ? 2 : 1; }
 inline int32_t WalkAction() { return S::mf_AlertTime(Self()) > 0.0f ? 4 : 3; }
 
 // Her position and a reference's position ((0, 0, 0) for none).
-Vec Position(OBJ_tdst_GameObject *object);
-using TaliseVectors::Dot;
-inline bool IsZero(const Vec &v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+inline Vec Position(OBJ_tdst_GameObject *object) { return VectorOps::PositionOf(object); }
+using VectorOps::Dot;
+using VectorOps::IsZero;
 // The horizontal part, unit length; (0, 0, 0) stays.
 Vec FlatUnit(const Vec &v);
-float Distance(const Vec &a, const Vec &b);
+using VectorOps::Distance;
 
 // Walking flags (run and arrived cleared) or run flags (arrived cleared, run set).
 void WalkFlags();

@@ -27,9 +27,9 @@
 #include "logic/companion/TaliseOrient.h"
 #include "logic/companion/Talise.h"
 #include "logic/companion/TaliseMoves.h"
-#include "logic/companion/TaliseVectors.h"
 #include "logic/objects/LevelFlow.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -59,11 +59,11 @@ RefCache<9> g_refs({{{'(', kMarker},
 
 using W = Slots<struct WorkPointWords>; // the work point's own words: 3 picks its action
 
-using TaliseVectors::Add;
-using TaliseVectors::Sub;
-using TaliseVectors::Scale;
-using TaliseVectors::Dot;
-using TaliseVectors::Length;
+using VectorOps::Add;
+using VectorOps::Sub;
+using VectorOps::Scale;
+using VectorOps::Dot;
+using VectorOps::Length;
 
 bool IsModel(OBJ_tdst_GameObject *object, int row) {
     const auto *model = Mem_WordTo<AI_tdst_Model>(g_refs.Value(row));

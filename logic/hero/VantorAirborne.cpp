@@ -39,6 +39,7 @@
 #include "logic/objects/SwingPole.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/Global.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 #include "logic/story/TimedEvents.h"
 
@@ -67,8 +68,6 @@ RefCache<R_AirborneCount> g_airborneRefs(std::array<AIModel_tdst_Key, R_Airborne
                                                                  {'\'', 0xbb000019},
                                                                  {'\'', 0xbb000016}}});
 
-float Dot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-MATH_tdst_Vector Negated(const MATH_tdst_Vector &v) { return {-v.x, -v.y, -v.z}; }
 bool AirbornePressed(OBJ_tdst_GameObject *hero, int32_t button, float within) {
     int32_t out = 0;
     Vantor_fn_bButtonPressedWithin(hero, &out, S::i_PadIndex(Self()), button, within);
@@ -97,7 +96,7 @@ int OnWall(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
     if (AI_EvalFunc_ACTActionFlagTest_C(hero, 1) && !AI_EvalFunc_ACTActionFinished_C(hero)) return Done;
     if (action != kReachOutWall &&
         (AI_EvalFunc_ACTActionFlagTest_C(hero, kKickAnytime) || AirbornePressed(hero, kAirborneJumpButton, 0.5f))) {
-        MATH_tdst_Vector sight = Negated(Sight(hero));
+        MATH_tdst_Vector sight = VectorOps::Negated(Sight(hero));
         AI_EvalFunc_OBJRotationSet_C(hero, &sight, &C_Up);
         MATH_tdst_Vector object{0.0f, 0.0f, 0.0f};
         fn_vScanForNearbyAutoOrientObject(hero, &object, &sight, 3.0f, 8.0f, 0.52359f, 624);
@@ -200,7 +199,7 @@ int AirborneWallContact(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, bool 
     const MATH_tdst_Vector speed = Speed(hero);
     MATH_tdst_Vector flat{speed.x, speed.y, 0.0f};
     int32_t out = 0;
-    if (Dot(flat, flat) > 0.01f) Vantor_fn_bBumpTouchedActors(hero, &out, 192, 0);
+    if (VectorOps::Dot(flat, flat) > 0.01f) Vantor_fn_bBumpTouchedActors(hero, &out, 192, 0);
     Vantor_fn_bPushTouchedBoxes(hero, &out, 192);
     if (out) return Done;
     Vantor_fn_bPushOffTouchedActors(hero, &out, kWallReports);
@@ -214,7 +213,7 @@ int AirborneWallContact(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, bool 
     if ((speed.z > 0.0f && step < 1.0f) || step > 1.0f) return Done;
     if (AutoAction(hero)) return Done;
     MATH_tdst_Vector d = flat;
-    const float flatSpeed = std::sqrt(Dot(flat, flat));
+    const float flatSpeed = std::sqrt(VectorOps::Dot(flat, flat));
     if (flatSpeed == 0.0f || action == 268)
         d = Sight(hero);
     else
@@ -225,9 +224,9 @@ int AirborneWallContact(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, bool 
     MATH_tdst_Vector up = C_Up, t;
     const MATH_tdst_Vector flatNormal{n.x, n.y, 0.0f};
     AI_EvalFunc_MATHVecRotate_C(&flatNormal, &up, 1.5708f, &t);
-    const MATH_tdst_Vector r = Plus(flat, t, -Dot(flat, t));
-    if (action != 268 && Dot(r, r) < 0.4f * 0.4f) return Done;
-    if (!AI_EvalFunc_ACTActionFlagTest_C(hero, kTakesWall) || !(Dot(Negated(Sight(hero)), n) > 0.5f)) return Done;
+    const MATH_tdst_Vector r = Plus(flat, t, -VectorOps::Dot(flat, t));
+    if (action != 268 && VectorOps::Dot(r, r) < 0.4f * 0.4f) return Done;
+    if (!AI_EvalFunc_ACTActionFlagTest_C(hero, kTakesWall) || !(VectorOps::Dot(VectorOps::Negated(Sight(hero)), n) > 0.5f)) return Done;
     S::o_LinkedObject(self) = 0;
     const MATH_tdst_Vector down{0.0f, 0.0f, -1.6f};
     bool take = !WorldRayHits(hero, Position(hero), down);
@@ -247,7 +246,7 @@ int AirborneWallContact(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, bool 
         contactAction = kReachOutWall;
     }
     Vantor_fn_SetNbBhv_OrientToObjectTransitions(hero, 1);
-    const MATH_tdst_Vector facing = Negated(n);
+    const MATH_tdst_Vector facing = VectorOps::Negated(n);
     Vantor_fn_TransitionToBhv_OrientToObject(hero, 0, &C_NoPositionVector, &facing, &C_Up, 0.133f, contactAction, 0,
                                              g_airborneRefs.Value(R_Self), C_NoAction);
     Vantor_fn_StartOrientToTarget(hero, 0, 0);

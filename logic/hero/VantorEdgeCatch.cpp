@@ -33,6 +33,7 @@
 #include "logic/hero/VantorZones.h"
 #include "logic/objects/SwingPole.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 
 using namespace Vantor;
 
@@ -56,9 +57,6 @@ RefCache<R_EdgeCatchCount> g_edgeCatchRefs(std::array<AIModel_tdst_Key, R_EdgeCa
                                                                  {'*', 0x33000f88},
                                                                  {'/', 0xf00f0043}}});
 
-float EdgeCatchDot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-MATH_tdst_Vector EdgeCatchScaled(const MATH_tdst_Vector &v, float s) { return {v.x * s, v.y * s, v.z * s}; }
-float Length(const MATH_tdst_Vector &v) { return std::sqrt(EdgeCatchDot(v, v)); }
 MATH_tdst_Vector FlatUnit(const MATH_tdst_Vector &v, const MATH_tdst_Vector &fallback) {
     const float n = std::hypot(v.x, v.y);
     return n > 0.0f ? MATH_tdst_Vector{v.x / n, v.y / n, 0.0f} : fallback;
@@ -102,7 +100,7 @@ int32_t HardLanding(EdgeCatchCatch &c) {
     AI_EvalFunc_ACTActionSetEx_C(c.hero, 399, 73, 16, 4);
     const MATH_tdst_Vector still{0.0f, 0.0f, 0.0f};
     AI_EvalFunc_DYNSpeedSet_C(c.hero, &still);
-    const MATH_tdst_Vector away = EdgeCatchScaled(c.vector, -1.0f);
+    const MATH_tdst_Vector away = VectorOps::Scale(c.vector, -1.0f);
     AI_EvalFunc_OBJRotationSet_C(c.hero, &away, &C_Up);
     return 1;
 }
@@ -117,7 +115,7 @@ int32_t BeamLanding(EdgeCatchCatch &c) {
     AI_EvalFunc_COLLineEvtPointGet_C(0, c.line, 0, &e0);
     AI_EvalFunc_COLLineEvtPointGet_C(0, c.line, 1, &e1);
     MATH_tdst_Vector direction = FlatUnit(Minus(e1, e0), c.sight);
-    if (EdgeCatchDot(direction, c.sight) < 0.0f) direction = EdgeCatchScaled(direction, -1.0f);
+    if (VectorOps::Dot(direction, c.sight) < 0.0f) direction = VectorOps::Scale(direction, -1.0f);
     int32_t action = 335;
     if (S::i_CurrentAction(c.self) == 333)
         action = 323;
@@ -152,12 +150,12 @@ int32_t BarGrab(EdgeCatchCatch &c) {
         S::i_PoleValue1136(self) = 0;
         S::i_PoleValue1352(self) = 0;
     }
-    MATH_tdst_Vector v = EdgeCatchDot(c.vector, c.sight) < 0.0f ? EdgeCatchScaled(c.vector, -1.0f) : c.vector;
+    MATH_tdst_Vector v = VectorOps::Dot(c.vector, c.sight) < 0.0f ? VectorOps::Scale(c.vector, -1.0f) : c.vector;
     if (action != entryEnd) {
         MATH_tdst_Vector up = C_Up, normal, speed;
         AI_EvalFunc_MATHVecRotate_C(&v, &up, 1.5707964f, &normal);
         AI_EvalFunc_DYNSpeedGet_C(c.hero, &speed);
-        const float across = Length(Plus(speed, normal, -EdgeCatchDot(speed, normal) / EdgeCatchDot(normal, normal)));
+        const float across = VectorOps::Length(Plus(speed, normal, -VectorOps::Dot(speed, normal) / VectorOps::Dot(normal, normal)));
         action = across > 1.0f ? 359 : across > 0.5f ? 181 : 180;
     }
     const bool swing = action == 359;
@@ -238,7 +236,7 @@ int32_t Ledge(EdgeCatchCatch &c) {
             }
         }
     } else {
-        if (EdgeCatchDot(v, c.sight) < 0.0f) v = EdgeCatchScaled(v, -1.0f);
+        if (VectorOps::Dot(v, c.sight) < 0.0f) v = VectorOps::Scale(v, -1.0f);
         const bool twoSided = (c.flags & kTwoSided) != 0;
         if ((!twoSided && c.facing) || (twoSided && !c.behind)) return 0;
         if (!Room(c.hero, c.at, v, setRoom)) return 0;
@@ -266,19 +264,19 @@ int32_t Ledge(EdgeCatchCatch &c) {
     float time = 0.2f;
     if (shortTime) AI_EvalFunc_COLCobFlagsSetMask_C(c.hero, 0, 0x13);
     if (!shortTime && S::i_CurrentAction(self) != 268)
-        Vantor_fn_fGetTimeToTravelAtSpeed(c.hero, &time, Length(Minus(Plus(c.position, offset), c.at)), 2.0f * c.speed);
+        Vantor_fn_fGetTimeToTravelAtSpeed(c.hero, &time, VectorOps::Length(Minus(Plus(c.position, offset), c.at)), 2.0f * c.speed);
     if (time < 0.05f) time = 0.05f;
 
     const MATH_tdst_Vector below = Plus(Plus(c.at, C_Up, 0.5f), v, -0.1f);
     Vantor_fn_QueryDownward(c.hero, &below, 1);
     Vantor_fn_LandingDust(c.hero, &c.at, c.fallen);
-    const MATH_tdst_Vector between = Plus(Plus(c.at, C_Up, -1.0f), v, 0.5f), back = EdgeCatchScaled(v, -1.0f);
+    const MATH_tdst_Vector between = Plus(Plus(c.at, C_Up, -1.0f), v, 0.5f), back = VectorOps::Scale(v, -1.0f);
     Vantor_fn_QueryBetween(c.hero, &between, &back, 1);
 
     MATH_tdst_Vector at = c.at;
     int32_t turned = 1;
     if (action >= 186 && action <= 188) {
-        if (EdgeCatchDot(v, c.sight) >= 0.0f) v = EdgeCatchScaled(v, -1.0f);
+        if (VectorOps::Dot(v, c.sight) >= 0.0f) v = VectorOps::Scale(v, -1.0f);
         turned = 0;
         at = Plus(at, v, -(action == 186 ? -offset.y : 0.5f - offset.y));
         time = 0.1f;
@@ -289,7 +287,7 @@ int32_t Ledge(EdgeCatchCatch &c) {
     Mark(at);
     Vantor_fn_LeaveAction222(c.hero);
     Vantor_fn_SnapSword(c.hero, 0, 3);
-    OneStep(c.hero, at, EdgeCatchScaled(v, -1.0f), time, action, turned, R_Hang, C_NoAction);
+    OneStep(c.hero, at, VectorOps::Scale(v, -1.0f), time, action, turned, R_Hang, C_NoAction);
     VantorAir_Pulse(c.hero, 0.1f, 140.0f);
     Vantor_fn_NotifyGlobalActor(c.hero, 354, nullptr);
     S::mo_LinkObject(self) = 0;
@@ -318,12 +316,12 @@ int32_t TryCatch(OBJ_tdst_GameObject *hero) {
     AI_EvalFunc_COLLineEvtUpGet_C(0, c.line, &c.vector);
     AI_EvalFunc_OBJSightGet_C(hero, &c.sight);
     const bool twoSided = (c.flags & kTwoSided) != 0;
-    c.facing = twoSided || !(EdgeCatchDot(c.vector, c.sight) > 0.0f);
+    c.facing = twoSided || !(VectorOps::Dot(c.vector, c.sight) > 0.0f);
     const MATH_tdst_Vector centre = Plus(c.position, C_Up);
     AI_EvalFunc_COLLineEvtClosestPointGet_C(0, c.line, &centre, &c.at);
     Mark(c.at);
     const MATH_tdst_Vector rel = Minus(c.at, c.position);
-    const float localY = -EdgeCatchDot(rel, FlatUnit(c.sight, c.sight)); // the sight is the local -y axis
+    const float localY = -VectorOps::Dot(rel, FlatUnit(c.sight, c.sight)); // the sight is the local -y axis
     const float threshold = c.flags == kBar ? 0.1f : -0.2f;
     const int32_t current = S::i_CurrentAction(self);
     if (c.flags == kBar && (current == 356 || current == 357) && AI_EvalFunc_ACTItemGet_C(hero) == 0 &&
@@ -333,7 +331,7 @@ int32_t TryCatch(OBJ_tdst_GameObject *hero) {
     if (c.behind && rel.z - 1.0f > 0.2f) return 0;
     if (twoSided) {
         const MATH_tdst_Vector toLine = FlatUnit(rel, c.sight);
-        if (EdgeCatchDot(c.vector, toLine) > 0.0f) c.vector = EdgeCatchScaled(c.vector, -1.0f);
+        if (VectorOps::Dot(c.vector, toLine) > 0.0f) c.vector = VectorOps::Scale(c.vector, -1.0f);
     }
     MATH_tdst_Vector e0, e1;
     AI_EvalFunc_COLLineEvtPointGet_C(0, c.line, 0, &e0);
@@ -341,13 +339,13 @@ int32_t TryCatch(OBJ_tdst_GameObject *hero) {
     const MATH_tdst_Vector closest = c.at;
     AI_EvalFunc_MATHSegClosestPointInset_C(&closest, &e0, &e1, 0.5f, &c.at);
     const MATH_tdst_Vector direction = Minus(e1, e0);
-    const float cosine = EdgeCatchDot(direction, c.sight) / (Length(direction) * Length(c.sight));
+    const float cosine = VectorOps::Dot(direction, c.sight) / (VectorOps::Length(direction) * VectorOps::Length(c.sight));
     const float angle = std::acos(cosine < -1.0f ? -1.0f : cosine > 1.0f ? 1.0f : cosine);
     c.along = angle < kAlongLow || angle > kAlongHigh;
     S::mv_JumpLineVector(self) = c.vector;
     MATH_tdst_Vector speed;
     AI_EvalFunc_DYNSpeedGet_C(hero, &speed);
-    c.speed = Length(speed) < 2.0f ? 2.0f : Length(speed);
+    c.speed = VectorOps::Length(speed) < 2.0f ? 2.0f : VectorOps::Length(speed);
     c.dz = c.at.z - c.position.z;
 
     if (c.fallen > kHardFall) return HardLanding(c);

@@ -32,6 +32,7 @@
 #include "logic/hero/VantorZones.h"
 #include "logic/objects/IOListManager.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 using namespace Vantor;
@@ -60,8 +61,6 @@ RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{{{'\'', kHangTrac
                                                                  {'(', kMarker},
                                                                  {'(', AIModel_C_Key_IOListManager}}});
 
-float EdgesDot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-MATH_tdst_Vector EdgesScaled(const MATH_tdst_Vector &v, float s) { return {v.x * s, v.y * s, v.z * s}; }
 MATH_tdst_Vector Horizontal(MATH_tdst_Vector v) {
     v.z = 0.0f;
     if (!AI_EvalFunc_MATHVecIsNull_C(&v)) AI_EvalFunc_MATHVecHorizNormalize_C(&v);
@@ -81,7 +80,7 @@ float DropDepth(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &position, con
     MATH_tdst_Vector normal, ground;
     AI_EvalFunc_COLRayHitNormalGet_C(hero, &normal);
     AI_EvalFunc_COLRayHitPointGet_C(hero, &ground);
-    if (EdgesDot(normal, C_Up) < 0.707107f || (AI_EvalFunc_COLReportSurfaceFlagsGet_C(hero, 0xffff) & 0x100))
+    if (VectorOps::Dot(normal, C_Up) < 0.707107f || (AI_EvalFunc_COLReportSurfaceFlagsGet_C(hero, 0xffff) & 0x100))
         return kRefusedDrop;
     if (edge.z - ground.z > 2.5f) {
         // A balance line or beam under the drop is a landing the hang must not skip.
@@ -126,7 +125,7 @@ int32_t BeamOrBalance(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
     }
     if (!(flags & kBalanceLines) || !(angle < kEightyDegrees)) return 0;
     const MATH_tdst_Vector across = EdgesTurned(LineVector(0, b), C_Up, kHalfPi);
-    const bool right = EdgesDot(sight, across) > 0.0f;
+    const bool right = VectorOps::Dot(sight, across) > 0.0f;
     const int32_t action = right ? 202 : 203;
     S::mi_MoveClass(self) = right ? 198 : 197;
     S::mf_IdleStartTime(self) = now;
@@ -155,7 +154,7 @@ void StartHang(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, int32_t line, 
     AI_EvalFunc_COLZoneFlagsSetMask_C(hero, 0, 32);
     AI_EvalFunc_DYNFlagsSetMask_C(hero, 0, 0x40000000);
     if (!balance) {
-        const MATH_tdst_Vector back = EdgesScaled(Sight(hero), -1.0f);
+        const MATH_tdst_Vector back = VectorOps::Scale(Sight(hero), -1.0f);
         AI_EvalFunc_OBJRotationSet_C(hero, &back, &C_Up);
     }
     Vantor_fn_SetHangActions(hero, (flags & kLowHangLines) ? 1 : 2);
@@ -164,7 +163,7 @@ void StartHang(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, int32_t line, 
     AI_EvalFunc_MATHSegClosestPointInset_C(&closest, &e0, &e1, 0.5f, &on);
     // Where the hands hold the line: the body by the hang offset (y back, z up) from it, facing -out.
     const MATH_tdst_Vector &offset = S::mv_HangOffset(self);
-    const MATH_tdst_Vector place = Plus(Plus(on, out, -offset.y), C_Up, -offset.z), facing = EdgesScaled(out, -1.0f);
+    const MATH_tdst_Vector place = Plus(Plus(on, out, -offset.y), C_Up, -offset.z), facing = VectorOps::Scale(out, -1.0f);
     Vantor_fn_SetNbBhv_OrientToObjectTransitions(hero, 1);
     if (action == kRunningHang) {
         Vantor_fn_NotifyGlobalActor(hero, 353, nullptr);
@@ -190,7 +189,7 @@ void StartHang(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, int32_t line, 
 bool WallTopFree(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &x, const MATH_tdst_Vector &v,
                  const MATH_tdst_Vector &along) {
     const MATH_tdst_Vector top = EdgesTurned(v, along, kHalfPi), side = EdgesTurned(v, C_Up, kHalfPi);
-    const MATH_tdst_Vector reach = EdgesScaled(v, 1.2f);
+    const MATH_tdst_Vector reach = VectorOps::Scale(v, 1.2f);
     for (float s : {0.55f, -0.55f, 0.18f, -0.18f}) {
         const MATH_tdst_Vector p = Plus(x, side, s);
         MATH_tdst_Vector onTop;
@@ -213,10 +212,10 @@ void Vantor_fn_bTryEdgeEntry(OBJ_tdst_GameObject *hero, int32_t *out, int32_t fo
     MATH_tdst_Vector closest{};
     if (line >= 0) AI_EvalFunc_COLLineEvtClosestPointGet_C(0, line, &position, &closest);
     const MATH_tdst_Vector gap = Minus(closest, position);
-    const bool near = line >= 0 && (force || std::sqrt(EdgesDot(gap, gap)) < 0.15f);
+    const bool near = line >= 0 && (force || std::sqrt(VectorOps::Dot(gap, gap)) < 0.15f);
     const bool balance = S::mi_BhvClass(self) == kBalanceClass;
     MATH_tdst_Vector o = near ? Horizontal(LineVector(0, line)) : origin;
-    if (balance) o = EdgesScaled(o, -1.0f);
+    if (balance) o = VectorOps::Scale(o, -1.0f);
     if (!near || !(AI_EvalFunc_MATHVecAngleAbs_C(&sight, &o) < kHalfPi)) {
         *out = BeamOrBalance(hero, self);
         return;
@@ -230,7 +229,7 @@ void Vantor_fn_bTryEdgeEntry(OBJ_tdst_GameObject *hero, int32_t *out, int32_t fo
     const float drop = DropDepth(hero, position, closest, past);
     int32_t action = kPlainHang;
     if (balance) {
-        o = EdgesScaled(o, -1.0f);
+        o = VectorOps::Scale(o, -1.0f);
         action = kBalanceHang;
     } else if (S::mi_CurrentAction(self) == 42 || S::mi_CurrentAction(self) == 60) {
         if (drop < kWalkDrop) return;
@@ -274,7 +273,7 @@ void Vantor_fn_bTryClimbUp(OBJ_tdst_GameObject *hero, int32_t *out, int32_t line
     AI_EvalFunc_COLReportFacingNormalGet_C(hero, kWalls, &normal);
     normal = Horizontal(normal);
     const int32_t current = S::mi_CurrentAction(self);
-    if (EdgesDot(sight, normal) > -0.707107f || current == 42 || current == 45) return;
+    if (VectorOps::Dot(sight, normal) > -0.707107f || current == 42 || current == 45) return;
     const MATH_tdst_Vector feet{0.0f, 0.0f, 0.0f};
     AI_EvalFunc_COLLineEvtTestAxes_C(hero, 0, &feet, 0.8f, 2.5f);
     const int32_t line = AI_EvalFunc_COLLineEvtNearestGet_C(0, &position, kSegment, lineFlags);
@@ -286,8 +285,8 @@ void Vantor_fn_bTryClimbUp(OBJ_tdst_GameObject *hero, int32_t *out, int32_t line
     const bool pushing = S::mb_PushingWall(self) && AI_EvalFunc_TIMEElapsed_C(S::mf_PushWallTime(self), 0.4f);
     if (!AI_EvalFunc_AITrackIs_C(2, g_refs.Function(R_ApproachWall)) && !pushing && kind != 0) return;
     MATH_tdst_Vector v = LineVector(0, line);
-    if (EdgesDot(v, sight) < 0.0f) v = EdgesScaled(v, -1.0f);
-    if (std::fabs(EdgesDot(v, S::mv_Sight(self))) < 0.707107f || std::fabs(EdgesDot(v, S::mv_WantedDir(self))) < 0.707107f)
+    if (VectorOps::Dot(v, sight) < 0.0f) v = VectorOps::Scale(v, -1.0f);
+    if (std::fabs(VectorOps::Dot(v, S::mv_Sight(self))) < 0.707107f || std::fabs(VectorOps::Dot(v, S::mv_WantedDir(self))) < 0.707107f)
         return;
     const uint32_t flags = uint32_t(AI_EvalFunc_COLLineEvtFlagsGet_C(0, line));
     const MATH_tdst_Vector e0 = End(0, line, 0), e1 = End(0, line, 1);
@@ -301,8 +300,8 @@ void Vantor_fn_bTryClimbUp(OBJ_tdst_GameObject *hero, int32_t *out, int32_t line
     if (flags == kWallTop) {
         if (!WallTopFree(hero, x, v, along)) return;
         MATH_tdst_Vector w = EdgesTurned(v, along, kHalfPi);
-        if (EdgesDot(w, sight) > 0.0f) w = EdgesScaled(w, -1.0f);
-        climbPoint = Plus(x, w, EdgesDot(Minus(position, x), w));
+        if (VectorOps::Dot(w, sight) > 0.0f) w = VectorOps::Scale(w, -1.0f);
+        climbPoint = Plus(x, w, VectorOps::Dot(Minus(position, x), w));
         Vantor_fn_SheatheSword(hero, kSheathe);
     }
     int32_t action;
@@ -327,7 +326,7 @@ void Vantor_fn_bTryClimbUp(OBJ_tdst_GameObject *hero, int32_t *out, int32_t line
     SetChannelWeight(hero, 1, weight);
     AI_EvalFunc_ANIPoseApply_C(hero);
     S::mf_ClimbStartTime(self) = AI_EvalFunc_TIMEGet_C();
-    S::mv_Sight(self) = EdgesScaled(v, -1.0f);
+    S::mv_Sight(self) = VectorOps::Scale(v, -1.0f);
     S::mv_WantedDir(self) = {0.0f, 0.0f, 0.0f};
     S::mi_BhvId(self) = kClimbState;
     Vantor_fn_StartModeBlend(hero, 0, -1.0f, 0.0f);

@@ -36,6 +36,7 @@
 #include "logic/hero/VantorZones.h"
 #include "logic/objects/SwingPole.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 #include "sound/sound_interface.h"
 
 using namespace Vantor;
@@ -98,18 +99,7 @@ RefCache<R_HangCount> g_hangRefs(std::array<AIModel_tdst_Key, R_HangCount>{{{'\'
                                                                  {'(', 0xbb0000dc},
                                                                  {'*', kSwingPoleModel}}});
 
-float HangDot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-MATH_tdst_Vector HangScaled(const MATH_tdst_Vector &v, float s) { return {v.x * s, v.y * s, v.z * s}; }
-MATH_tdst_Vector HangFlat(const MATH_tdst_Vector &v) { return {v.x, v.y, 0.0f}; }
 float HangFlatDistance(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return std::hypot(a.x - b.x, a.y - b.y); }
-float Distance(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
-    const MATH_tdst_Vector d = Minus(a, b);
-    return std::sqrt(HangDot(d, d));
-}
-MATH_tdst_Vector Unit(MATH_tdst_Vector v) {
-    const float n = std::sqrt(HangDot(v, v));
-    return n > 0.0f ? HangScaled(v, 1.0f / n) : v;
-}
 float HangClamp(float x, float lo, float hi) { return x < lo ? lo : x > hi ? hi : x; }
 float Lerp(float a, float b, float t) { return AI_EvalFunc_MATHLerp_C(a, b, HangClamp(t, 0.0f, 1.0f)); }
 
@@ -257,7 +247,7 @@ bool TrackLine(Frame &f, Line *line, bool *reversed) {
     }
     MATH_tdst_Vector closest;
     AI_EvalFunc_COLLineEvtClosestPointGet_C(0, i, &f.hands, &closest);
-    const float gap = Distance(closest, f.hands);
+    const float gap = VectorOps::Distance(closest, f.hands);
     OBJ_tdst_GameObject *owner = AI_EvalFunc_COLLineEvtOwnerGet_C(0, i);
     if ((f.current == HangIdle(f) && gap > 0.2f) || (owner && AI_EvalFunc_OBJFlagsTest_C(owner, 32) && gap > 0.2f)) {
         Vantor_fn_LetGo(f.hero, C_NoAction);
@@ -270,8 +260,8 @@ bool TrackLine(Frame &f, Line *line, bool *reversed) {
     line->flags = Flags(0, i);
     line->vector = LineVector(0, i);
     S::mi_HangLineFlags(self) = int32_t(line->flags);
-    *reversed = (line->flags & kOpposeFacing) && HangDot(line->vector, f.sight) > 0.0f;
-    if (*reversed) line->vector = HangScaled(line->vector, -1.0f);
+    *reversed = (line->flags & kOpposeFacing) && VectorOps::Dot(line->vector, f.sight) > 0.0f;
+    if (*reversed) line->vector = VectorOps::Scale(line->vector, -1.0f);
     // The hands brought onto the face's plane, then straight up or down onto the line.
     MATH_tdst_Vector onFace, across, along = Minus(line->p1, line->p0);
     Talise_fn_ComputeApproachPoint(f.hero, &onFace, &f.hands, &line->p0, &line->vector, &line->vector);
@@ -287,9 +277,9 @@ bool TrackLine(Frame &f, Line *line, bool *reversed) {
         f.position = body;
         AI_EvalFunc_OBJPosSet_C(f.hero, &f.position);
         MATH_tdst_Vector facing;
-        const MATH_tdst_Vector wall = HangScaled(HangFlat(line->vector), -1.0f);
+        const MATH_tdst_Vector wall = VectorOps::Scale(VectorOps::Flat(line->vector), -1.0f);
         AI_EvalFunc_MATHVecBlend_C(&f.sight, &wall, HangClamp(10.0f * f.dt, 0.0f, 1.0f), &facing);
-        facing = HangFlat(facing);
+        facing = VectorOps::Flat(facing);
         if (!AI_EvalFunc_MATHVecIsNull_C(&facing)) {
             AI_EvalFunc_MATHVecHorizNormalize_C(&facing);
             AI_EvalFunc_OBJRotationSet_C(f.hero, &facing, &C_Up);
@@ -300,7 +290,7 @@ bool TrackLine(Frame &f, Line *line, bool *reversed) {
     if (!(line->flags & kProbeStraightDown)) below = Plus(below, f.sight, 0.25f);
     Vantor_fn_QueryDownward(f.hero, &below, 0);
     if (line->flags & kProbeBetween) {
-        const MATH_tdst_Vector back = HangScaled(line->vector, -1.0f);
+        const MATH_tdst_Vector back = VectorOps::Scale(line->vector, -1.0f);
         Vantor_fn_QueryBetween(f.hero, &f.position, &back, 0);
     }
     return true;
@@ -327,8 +317,8 @@ void StartBarSwing(const Frame &f, OBJ_tdst_GameObject *owner, int32_t action) {
 void JumpBack(const Frame &f) {
     AI_tdst_Instance *self = f.self;
     AI_EvalFunc_DYNFlagsSetMask_C(f.hero, 0, 0x40000000);
-    MATH_tdst_Vector facing = HangFlat(f.sight);
-    const MATH_tdst_Vector position = Plus(f.position, Unit(facing), -0.01f);
+    MATH_tdst_Vector facing = VectorOps::Flat(f.sight);
+    const MATH_tdst_Vector position = Plus(f.position, VectorOps::UnitOrUnchanged(facing), -0.01f);
     AI_EvalFunc_OBJPosSet_C(f.hero, &position);
     if (!AI_EvalFunc_MATHVecIsNull_C(&facing)) {
         AI_EvalFunc_MATHVecHorizNormalize_C(&facing);
@@ -438,7 +428,7 @@ MATH_tdst_Vector SideAxis(const Frame &f) {
 // Step 8.2: the next line in the shimmy's direction and the kind of corner it makes.
 Corner FindCorner(const Frame &f, Line &line, int32_t direction) {
     Corner k;
-    const MATH_tdst_Vector towards = HangScaled(SideAxis(f), -float(direction));
+    const MATH_tdst_Vector towards = VectorOps::Scale(SideAxis(f), -float(direction));
     AI_EvalFunc_COLLineEvtOrientSet_C(0, line.index, &towards);
     line.p0 = End(0, line.index, 0);
     line.p1 = End(0, line.index, 1);
@@ -465,7 +455,7 @@ Corner FindCorner(const Frame &f, Line &line, int32_t direction) {
     HangMark(R_HandsMarker, k.point);
     k.distance = HangFlatDistance(f.hands, k.point);
     if (k.adjacent < 0 || k.distance >= kCornerReach) return k;
-    const MATH_tdst_Vector next = Minus(k.q1, k.q0), flatNext = HangFlat(next);
+    const MATH_tdst_Vector next = Minus(k.q1, k.q0), flatNext = VectorOps::Flat(next);
     if (AI_EvalFunc_MATHVecAngleAbs_C(&next, &flatNext) > kRiseLimit) {
         k.cornerClass = 1;
         return k;
@@ -479,7 +469,7 @@ Corner FindCorner(const Frame &f, Line &line, int32_t direction) {
         k.cornerClass = 3;
         return k;
     }
-    const MATH_tdst_Vector current = HangFlat(Minus(line.p1, line.p0));
+    const MATH_tdst_Vector current = VectorOps::Flat(Minus(line.p1, line.p0));
     MATH_tdst_Vector up = C_Up;
     k.angle = AI_EvalFunc_MATHVecAngle_C(&current, &horizontal, &up);
     const float size = std::fabs(k.angle);
@@ -488,9 +478,9 @@ Corner FindCorner(const Frame &f, Line &line, int32_t direction) {
         // A corner turning to the shimmy's side needs room behind the hero and a free column at the next line.
         const float offsetY = S::mv_HangOffset(f.self).y;
         const MATH_tdst_Vector from = Plus(f.position, f.sight, -0.5f);
-        const MATH_tdst_Vector reach = HangScaled(SideAxis(f), float(direction) * (1.0f - offsetY));
+        const MATH_tdst_Vector reach = VectorOps::Scale(SideAxis(f), float(direction) * (1.0f - offsetY));
         int32_t free = 0;
-        const MATH_tdst_Vector middle = HangScaled(Plus(k.q0, k.q1), 0.5f);
+        const MATH_tdst_Vector middle = VectorOps::Scale(Plus(k.q0, k.q1), 0.5f);
         const MATH_tdst_Vector face = LineVector(0, k.adjacent);
         if (!WorldRayHits(f.hero, from, reach)) Vantor_fn_bFrontColumnFree(f.hero, &free, &middle, &face, 1.5f);
         if (!free) k.cornerClass = 0;
@@ -509,7 +499,7 @@ MATH_tdst_Vector HangOffsetForLine(uint32_t flags) {
 
 // The body where the hands hold the junction point, half a metre back along the line.
 void PlaceAtJunction(const Frame &f, const Line &line, const Corner &k) {
-    const MATH_tdst_Vector body = Plus(Minus(k.point, f.offset), Unit(Minus(line.p0, line.p1)), 0.5f);
+    const MATH_tdst_Vector body = Plus(Minus(k.point, f.offset), VectorOps::UnitOrUnchanged(Minus(line.p0, line.p1)), 0.5f);
     AI_EvalFunc_OBJPosSet_C(f.hero, &body);
 }
 
@@ -533,18 +523,18 @@ bool Junction(const Frame &f, const Line &line, const Corner &k, int32_t directi
         return true;
     }
     const float reach = (line.flags & kHangBeamLines) ? 0.2f : 0.1f;
-    if (Distance(f.hands, k.point) > reach || std::fabs(k.angle) <= kBend) return false;
+    if (VectorOps::Distance(f.hands, k.point) > reach || std::fabs(k.angle) <= kBend) return false;
     MATH_tdst_Vector w = LineVector(0, k.adjacent);
-    if ((k.flags & kOpposeFacing) && HangDot(w, f.sight) > 0.0f) w = HangScaled(w, -1.0f);
+    if ((k.flags & kOpposeFacing) && VectorOps::Dot(w, f.sight) > 0.0f) w = VectorOps::Scale(w, -1.0f);
     const MATH_tdst_Vector along = Minus(k.q1, k.q0);
     MATH_tdst_Vector across, target;
-    const MATH_tdst_Vector start = Plus(k.q0, Unit(along), 0.15f);
+    const MATH_tdst_Vector start = Plus(k.q0, VectorOps::UnitOrUnchanged(along), 0.15f);
     AI_EvalFunc_MATHVecCross_C(&along, &w, &across);
     Talise_fn_ComputeApproachPoint(f.hero, &target, &start, &k.q0, &across, &C_Up);
     const MATH_tdst_Vector &offset = S::mv_HangOffset(f.self);
     target = Plus(target, w, -offset.y);
     target.z -= offset.z;
-    const MATH_tdst_Vector facing = HangScaled(w, -1.0f);
+    const MATH_tdst_Vector facing = VectorOps::Scale(w, -1.0f);
     Vantor_fn_SetNbBhv_OrientToObjectTransitions(f.hero, 1);
     Vantor_fn_TransitionToBhv_OrientToObject(f.hero, 0, &target, &facing, &C_Up, 0.15f, C_NoAction, 0,
                                              g_hangRefs.Value(R_HangHang), C_NoAction);
@@ -667,7 +657,7 @@ bool Shimmy(Frame &f, Line &line, bool haveLine) {
         if (S::mf_StickRawMagnitude(self) <= C_StickDeadZone) {
             MATH_tdst_Vector normal;
             if (AI_EvalFunc_COLReportNormalAverage_C(f.hero, kHangWallReports, &normal)) {
-                const MATH_tdst_Vector side = HangScaled(SideAxis(f), -float(direction));
+                const MATH_tdst_Vector side = VectorOps::Scale(SideAxis(f), -float(direction));
                 if (AI_EvalFunc_MATHVecAngleAbs_C(&normal, &side) > kQuarterPi) choice = HangIdle(f);
             }
         } else {
@@ -706,7 +696,7 @@ void HandLines(const Frame &f, bool reversed) {
         }
         const MATH_tdst_Vector at = Position(object);
         *hand.vector = LineVector(1, i);
-        if (reversed) *hand.vector = HangScaled(*hand.vector, -1.0f);
+        if (reversed) *hand.vector = VectorOps::Scale(*hand.vector, -1.0f);
         AI_EvalFunc_COLLineEvtClosestPointGet_C(1, i, &at, hand.point);
         height += 0.5f * (hand.point->z - f.hands.z);
     }

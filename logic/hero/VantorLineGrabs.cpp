@@ -27,6 +27,7 @@
 #include "logic/hero/VantorSwords.h"
 #include "logic/hero/VantorZones.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/story/TimedEvents.h"
 #include "sound/sound_interface.h"
 
@@ -48,13 +49,6 @@ enum LineGrabsRef { R_ColumnClimb, R_RopeHang, R_Marker, R_Pad, R_LineGrabsCount
 RefCache<R_LineGrabsCount> g_lineGrabsRefs(std::array<AIModel_tdst_Key, R_LineGrabsCount>{
     {{'\'', kColumnTrack}, {'\'', kRopeTrack}, {'(', kMarker}, {'(', kPad}}});
 
-float LineGrabsDot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float LineGrabsLength(const MATH_tdst_Vector &v) { return std::sqrt(LineGrabsDot(v, v)); }
-MATH_tdst_Vector LineGrabsScaled(const MATH_tdst_Vector &v, float s) { return {v.x * s, v.y * s, v.z * s}; }
-MATH_tdst_Vector LineGrabsUnit(const MATH_tdst_Vector &v) {
-    const float n = LineGrabsLength(v);
-    return n > 0.0f ? LineGrabsScaled(v, 1.0f / n) : v;
-}
 MATH_tdst_Vector LineGrabsHorizontal(MATH_tdst_Vector v, const MATH_tdst_Vector &fallback) {
     v.z = 0.0f;
     if (AI_EvalFunc_MATHVecIsNull_C(&v)) return fallback;
@@ -86,8 +80,8 @@ Upright Raise(OBJ_tdst_GameObject *hero, int32_t set, int32_t index) {
     AI_EvalFunc_COLLineEvtPointGet_C(set, index, 1, &u.top);
     const MATH_tdst_Vector position = Position(hero);
     AI_EvalFunc_COLLineEvtClosestPointGet_C(set, index, &position, &u.closest);
-    u.length = LineGrabsLength(Minus(u.top, u.bottom));
-    u.up = LineGrabsUnit(Minus(u.top, u.bottom));
+    u.length = VectorOps::Length(Minus(u.top, u.bottom));
+    u.up = VectorOps::UnitOrUnchanged(Minus(u.top, u.bottom));
     return u;
 }
 // Fills set 0 with the lines around the point 0.8 m above the hero.
@@ -150,15 +144,15 @@ void Vantor_fn_bTryGrabColumn(OBJ_tdst_GameObject *hero, int32_t *out, int32_t s
     OBJ_tdst_GameObject *seen = WorldRayObject(hero, Plus(position, C_Up, 1.0f), Minus(Plus(c, C_Up, 0.2f),
                                                                                         Plus(position, C_Up, 1.0f)));
     if (seen && seen != column) return;
-    float height = std::round(LineGrabsLength(Minus(u.bottom, c)) / 0.5f) * 0.5f;
+    float height = std::round(VectorOps::Length(Minus(u.bottom, c)) / 0.5f) * 0.5f;
     MATH_tdst_Vector side;
     AI_EvalFunc_COLLineEvtUpGet_C(set, k, &side);
     side = LineGrabsHorizontal(side, side);
     const MATH_tdst_Vector toColumn = LineGrabsHorizontal(Minus(c, position), sight);
-    const bool inFront = LineGrabsDot(toColumn, sight) >= 0.0f;
-    if (LineGrabsDot(side, toColumn) > 0.0f) side = LineGrabsScaled(side, -1.0f);
+    const bool inFront = VectorOps::Dot(toColumn, sight) >= 0.0f;
+    if (VectorOps::Dot(side, toColumn) > 0.0f) side = VectorOps::Scale(side, -1.0f);
     const bool nearTop = height > u.length - 2.0f, nearBottom = height <= 0.5f;
-    MATH_tdst_Vector facing = LineGrabsScaled(side, -1.0f);
+    MATH_tdst_Vector facing = VectorOps::Scale(side, -1.0f);
     int32_t action = kColumnGrab;
     float time = 0.1f;
     bool shake = false;
@@ -167,11 +161,11 @@ void Vantor_fn_bTryGrabColumn(OBJ_tdst_GameObject *hero, int32_t *out, int32_t s
         MATH_tdst_Vector stick, up = C_Up;
         AI_EvalFunc_MATHVecRotate_C(&sight, &up, -S::mf_StickAngle(self), &stick);
         const float off = AI_EvalFunc_MATHVecAngleAbs_C(&sight, &facing);
-        if (LineGrabsDot(stick, toColumn) < 0.0f || (off > kQuarterPi && off < kThreeQuarterPi) ||
-            LineGrabsLength(Minus(c, position)) >= 1.0f)
+        if (VectorOps::Dot(stick, toColumn) < 0.0f || (off > kQuarterPi && off < kThreeQuarterPi) ||
+            VectorOps::Length(Minus(c, position)) >= 1.0f)
             return;
-        facing = LineGrabsScaled(facing, LineGrabsDot(sight, facing));
-        side = LineGrabsScaled(facing, -1.0f);
+        facing = VectorOps::Scale(facing, VectorOps::Dot(sight, facing));
+        side = VectorOps::Scale(facing, -1.0f);
         if (S::mi_HangEntryEndAction(self) == 152) height += 0.5f;
     } else if (behaviourClass == kAirborneClass || behaviourClass == kAirborneAltClass) {
         shake = true;
@@ -183,9 +177,9 @@ void Vantor_fn_bTryGrabColumn(OBJ_tdst_GameObject *hero, int32_t *out, int32_t s
                 action = kColumnGrabLow;
             }
             Vantor_fn_vGetFreeGrabSide(hero, &side, &c, &side, &u.up);
-            facing = LineGrabsScaled(side, -1.0f);
+            facing = VectorOps::Scale(side, -1.0f);
         } else if (nearTop) {
-            const MATH_tdst_Vector down = LineGrabsScaled(u.up, -2.0f);
+            const MATH_tdst_Vector down = VectorOps::Scale(u.up, -2.0f);
             const bool nearFree = !WorldRayHits(hero, Plus(u.top, side, 0.5f), down);
             const bool farFree = !WorldRayHits(hero, Plus(u.top, side, -0.5f), down);
             const float topItem = AI_EvalFunc_ACTActionItemDurationGet_C(hero, kColumnTopGrab, 0);
@@ -194,12 +188,12 @@ void Vantor_fn_bTryGrabColumn(OBJ_tdst_GameObject *hero, int32_t *out, int32_t s
                 time = 0.2f;
             } else if (inFront && farFree) {
                 height = u.length - 0.5f;
-                side = LineGrabsScaled(side, -1.0f);
+                side = VectorOps::Scale(side, -1.0f);
                 action = kColumnTopGrab;
                 time = topItem;
             } else if (!inFront && nearFree) {
                 height = u.length - 0.5f;
-                facing = LineGrabsScaled(facing, -1.0f);
+                facing = VectorOps::Scale(facing, -1.0f);
                 action = kColumnTopGrab;
                 time = topItem;
             } else {
@@ -208,10 +202,10 @@ void Vantor_fn_bTryGrabColumn(OBJ_tdst_GameObject *hero, int32_t *out, int32_t s
             }
         } else {
             Vantor_fn_vGetFreeGrabSide(hero, &side, &c, &side, &u.up);
-            facing = LineGrabsScaled(side, -1.0f);
+            facing = VectorOps::Scale(side, -1.0f);
         }
     } else {
-        const float ahead = LineGrabsDot(toColumn, sight);
+        const float ahead = VectorOps::Dot(toColumn, sight);
         if (JumpHeld(hero, self)) {
             if (ahead < 0.173648f) return;
         } else if (S::mf_StickMagnitude(self) < C_StickDeadZone || ahead < 0.707107f ||
@@ -220,12 +214,12 @@ void Vantor_fn_bTryGrabColumn(OBJ_tdst_GameObject *hero, int32_t *out, int32_t s
         }
         if (nearTop) {
             height = u.length - 0.5f;
-            side = LineGrabsScaled(side, -1.0f);
+            side = VectorOps::Scale(side, -1.0f);
             action = kColumnTopGrab;
         } else {
             LineGrabsMark(c);
             Vantor_fn_vGetFreeGrabSide(hero, &side, &c, &side, &u.up);
-            facing = LineGrabsScaled(side, -1.0f);
+            facing = VectorOps::Scale(side, -1.0f);
             action = kColumnGroundGrab;
         }
         time = AI_EvalFunc_ACTActionItemDurationGet_C(hero, action, 0);
@@ -281,11 +275,11 @@ void Vantor_fn_bTryGrabPole(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set
         if (!held || held == linked) return;
     }
     const Upright u = Raise(hero, set, k);
-    float height = LineGrabsLength(Minus(u.bottom, u.closest));
+    float height = VectorOps::Length(Minus(u.bottom, u.closest));
     const bool nearTop = height > u.length - 2.0f && AI_EvalFunc_COLLineEvtNextGet_C(set, k, 1, kContinuing, 1) < 0;
     const bool nearBottom = height <= 0.5f && AI_EvalFunc_COLLineEvtNextGet_C(set, k, 1, kContinuing, 0) < 0;
     const MATH_tdst_Vector toPole = LineGrabsHorizontal(Minus(u.closest, position), sight);
-    MATH_tdst_Vector facing = LineGrabsUnit(Minus(u.closest, position));
+    MATH_tdst_Vector facing = VectorOps::UnitOrUnchanged(Minus(u.closest, position));
     int32_t action;
     float time = 0.1f;
     const bool airborne = S::mi_BhvClass(self) == kAirborneClass;
@@ -298,7 +292,7 @@ void Vantor_fn_bTryGrabPole(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set
         }
         action = rope ? kRopeAirGrab : kPoleAirGrab;
     } else {
-        if (LineGrabsDot(toPole, sight) < 0.707107f) return;
+        if (VectorOps::Dot(toPole, sight) < 0.707107f) return;
         action = kPoleGroundGrab;
         if (nearTop)
             height = u.length - 0.5f;

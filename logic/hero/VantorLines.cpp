@@ -17,6 +17,7 @@
 #include "logic/hero/VantorProbes.h"
 #include "logic/hero/VantorShared.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 
 using namespace Vantor;
 
@@ -36,9 +37,6 @@ void LinesMark(int row, const MATH_tdst_Vector &at) {
     if (OBJ_tdst_GameObject *marker = g_markers.Object(row)) AI_EvalFunc_OBJPosSet_C(marker, &at);
 }
 
-float LinesDot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-MATH_tdst_Vector LinesScaled(const MATH_tdst_Vector &v, float s) { return {v.x * s, v.y * s, v.z * s}; }
-MATH_tdst_Vector LinesFlat(const MATH_tdst_Vector &v) { return {v.x, v.y, 0.0f}; }
 bool IsSegment(int32_t set, int32_t i) { return AI_EvalFunc_COLLineEvtTypeGet_C(set, i) == kLinesSegment; }
 MATH_tdst_Vector Closest(int32_t set, int32_t i, const MATH_tdst_Vector &to) {
     MATH_tdst_Vector c;
@@ -48,7 +46,7 @@ MATH_tdst_Vector Closest(int32_t set, int32_t i, const MATH_tdst_Vector &to) {
 // The line's vector turned against the sight when the line may be taken from either side.
 MATH_tdst_Vector FacingVector(int32_t set, int32_t i, const MATH_tdst_Vector &sight) {
     MATH_tdst_Vector v = LineVector(set, i);
-    if ((Flags(set, i) & kLinesTwoSided) && LinesDot(v, sight) > 0.0f) v = LinesScaled(v, -1.0f);
+    if ((Flags(set, i) & kLinesTwoSided) && VectorOps::Dot(v, sight) > 0.0f) v = VectorOps::Scale(v, -1.0f);
     return v;
 }
 
@@ -80,13 +78,13 @@ int32_t HangTypeOf(uint32_t flags) {
 // ends; false when the planes give no point.
 bool JumpPointOnLine(const MATH_tdst_Vector &hero, const MATH_tdst_Vector &e0, const MATH_tdst_Vector &e1,
                      const MATH_tdst_Vector &v, MATH_tdst_Vector *out) {
-    const float vv = LinesDot(v, v);
+    const float vv = VectorOps::Dot(v, v);
     if (vv == 0.0f) return false;
-    const MATH_tdst_Vector p1 = Plus(hero, v, LinesDot(Minus(e0, hero), v) / vv);
+    const MATH_tdst_Vector p1 = Plus(hero, v, VectorOps::Dot(Minus(e0, hero), v) / vv);
     MATH_tdst_Vector along = Minus(e1, e0), normal;
     AI_EvalFunc_MATHVecCross_C(&along, &v, &normal);
     if (AI_EvalFunc_MATHFloatIsZero_C(normal.z)) return false;
-    const MATH_tdst_Vector p2{p1.x, p1.y, p1.z + LinesDot(Minus(e0, p1), normal) / normal.z};
+    const MATH_tdst_Vector p2{p1.x, p1.y, p1.z + VectorOps::Dot(Minus(e0, p1), normal) / normal.z};
     AI_EvalFunc_MATHSegClosestPointInset_C(&p2, &e0, &e1, 0.5f, out);
     return true;
 }
@@ -97,7 +95,7 @@ void fn_vScanForNearbyAutoOrientObject(OBJ_tdst_GameObject *hero, MATH_tdst_Vect
                                        const MATH_tdst_Vector *direction, float halfWidth, float range, float cone,
                                        int32_t filter) {
     S::Procedure scope(hero);
-    if (std::fabs(std::sqrt(LinesDot(*direction, *direction)) - 1.0f) > 0.0001f)
+    if (std::fabs(std::sqrt(VectorOps::Dot(*direction, *direction)) - 1.0f) > 0.0001f)
         AIModel_Trace("Vantor->fn_vScanForNearbyAutoOrientObject : v_ScanDirection is not normalized.");
     const MATH_tdst_Vector low{-halfWidth, -range, -5.0f}, high{halfWidth, 0.0f, 2.0f};
     const MATH_tdst_Vector position = Position(hero);
@@ -115,7 +113,7 @@ void fn_vScanForNearbyAutoOrientObject(OBJ_tdst_GameObject *hero, MATH_tdst_Vect
             if (End(0, i, 1).z - c.z < 2.0f) continue;
         }
         MATH_tdst_Vector to = Minus(c, position);
-        if (std::sqrt(LinesDot(to, to)) >= range) continue;
+        if (std::sqrt(VectorOps::Dot(to, to)) >= range) continue;
         const float angle = AI_EvalFunc_MATHVecAngleAbs_C(&to, direction);
         if (angle < bestAngle && angle < cone) {
             bestAngle = angle;
@@ -139,15 +137,15 @@ void Vantor_fn_vFindJumpHangPoint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *o
         const uint32_t flags = Flags(0, i);
         if (!IsSegment(0, i) || !(flags & kLinesGrabLines)) continue;
         const MATH_tdst_Vector v = FacingVector(0, i, sight);
-        const MATH_tdst_Vector back = LinesScaled(v, -1.0f);
+        const MATH_tdst_Vector back = VectorOps::Scale(v, -1.0f);
         const float facing = AI_EvalFunc_MATHVecAngleAbs_C(&sight, &back);
         MATH_tdst_Vector t;
         if (!((flags & kAnyAngleJump) || facing < kMaxFacing) || !JumpPointOnLine(position, End(0, i, 0), End(0, i, 1), v, &t))
             continue;
         LinesMark(2, t);
         if (t.z < position.z + lowest || t.z > position.z + highest) continue;
-        MATH_tdst_Vector e = LinesFlat(Minus(t, position));
-        float d = std::sqrt(LinesDot(e, e));
+        MATH_tdst_Vector e = VectorOps::Flat(Minus(t, position));
+        float d = std::sqrt(VectorOps::Dot(e, e));
         const float angle = AI_EvalFunc_MATHVecIsNull_C(&e) ? 1.0f : AI_EvalFunc_MATHVecAngleAbs_C(&sight, &e);
         if (angle > kLinesHalfPi) d = -d;
         if (CloseJumpOnly(AI_EvalFunc_COLLineEvtOwnerGet_C(0, i)) && t.z <= position.z + 2.75f &&
@@ -179,7 +177,7 @@ void Vantor_fn_iFindLineBelow(OBJ_tdst_GameObject *hero, int32_t *out) {
     }
     const MATH_tdst_Vector low{-0.1f, -0.7f, -9.5f}, high{0.1f, 0.5f, 0.5f};
     AI_EvalFunc_COLLineEvtTestBoxLocal_C(hero, 0, &low, &high);
-    const MATH_tdst_Vector back = LinesScaled(sight, -1.0f);
+    const MATH_tdst_Vector back = VectorOps::Scale(sight, -1.0f);
     MATH_tdst_Vector best = C_NoPositionVector;
     bool found = false;
     int32_t result = 0;
@@ -192,7 +190,7 @@ void Vantor_fn_iFindLineBelow(OBJ_tdst_GameObject *hero, int32_t *out) {
         if (AIModel_VecEqual(&p, &C_NoPositionVector)) continue;
         if (!(p.z < position.z + 0.5f) || position.z - p.z > dropLimit || (found && !(p.z > best.z))) continue;
         const MATH_tdst_Vector facing = (flags & kLinesTwoSided) ? back : LineVector(0, i);
-        if (!(LinesDot(back, facing) > 0.0f)) continue;
+        if (!(VectorOps::Dot(back, facing) > 0.0f)) continue;
         const MATH_tdst_Vector to = Minus(p, position);
         MATH_tdst_Vector local;
         AI_EvalFunc_MATHVecToLocal_C(hero, &to, &local);
@@ -216,8 +214,8 @@ void Vantor_fn_iGetCornerLine(OBJ_tdst_GameObject *hero, int32_t *out, int32_t s
     const int32_t count = AI_EvalFunc_COLLineEvtClosestFind_C(set, &corner, 0.2f, kLinesSegment, int32_t(kLinesGrabLines),
                                                               indices, 10);
     if (count < 2) return;
-    const MATH_tdst_Vector d = LinesFlat(Minus(End(set, line, 0), corner));
-    const MATH_tdst_Vector back = LinesScaled(Sight(hero), -1.0f);
+    const MATH_tdst_Vector d = VectorOps::Flat(Minus(End(set, line, 0), corner));
+    const MATH_tdst_Vector back = VectorOps::Scale(Sight(hero), -1.0f);
     MATH_tdst_Vector up = C_Up;
     float bestCost = 2.0f * kPi;
     for (int32_t k = 0; k < count; ++k) {
@@ -225,7 +223,7 @@ void Vantor_fn_iGetCornerLine(OBJ_tdst_GameObject *hero, int32_t *out, int32_t s
         if (l == line) continue;
         AI_EvalFunc_COLLineEvtChainOrient_C(set, l, line);
         const MATH_tdst_Vector a = End(set, l, 0), b = End(set, l, 1);
-        const MATH_tdst_Vector w = LinesFlat(Minus(b, a));
+        const MATH_tdst_Vector w = VectorOps::Flat(Minus(b, a));
         LinesMark(0, a);
         LinesMark(1, b);
         const float a1 = AI_EvalFunc_MATHVecAngle_C(&d, &w, &up);
@@ -243,22 +241,22 @@ void Vantor_fn_vGetLedgeHangTarget(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *
     S::Procedure scope(hero);
     *out = {0.0f, 0.0f, 0.0f};
     const MATH_tdst_Vector position = Position(hero), sight = Sight(hero);
-    MATH_tdst_Vector ahead = LinesFlat(sight);
+    MATH_tdst_Vector ahead = VectorOps::Flat(sight);
     AI_EvalFunc_MATHVecHorizNormalize_C(&ahead);
     const MATH_tdst_Vector origin = Plus(position, {0.0f, 0.0f, -5.0f});
-    const MATH_tdst_Vector along = LinesScaled(ahead, reach), height{0.0f, 0.0f, 9.0f};
+    const MATH_tdst_Vector along = VectorOps::Scale(ahead, reach), height{0.0f, 0.0f, 9.0f};
     AI_EvalFunc_COLLineEvtTestRect_C(hero, 0, &origin, &along, &height);
     const int32_t i = AI_EvalFunc_COLLineEvtNearestGet_C(0, &position, kLinesSegment, int32_t(kLedgeLines));
     if (i < 0 || (Flags(0, i) & kNoLedge)) return;
     const MATH_tdst_Vector v = FacingVector(0, i, sight);
-    if (LinesDot(v, sight) < 0.0f) *out = Plus(Plus(Closest(0, i, position), v, 0.3f), {0.0f, 0.0f, -2.0f});
+    if (VectorOps::Dot(v, sight) < 0.0f) *out = Plus(Plus(Closest(0, i, position), v, 0.3f), {0.0f, 0.0f, -2.0f});
 }
 
 void Vantor_fn_vGetCornerPoint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out, const MATH_tdst_Vector *a0,
                                const MATH_tdst_Vector *a1, const MATH_tdst_Vector *b0, const MATH_tdst_Vector *b1,
                                const MATH_tdst_Vector *point, const MATH_tdst_Vector *side, float offset) {
     S::Procedure scope(hero);
-    MATH_tdst_Vector u = LinesFlat(Minus(*a1, *a0)), w = LinesFlat(Minus(*b1, *b0));
+    MATH_tdst_Vector u = VectorOps::Flat(Minus(*a1, *a0)), w = VectorOps::Flat(Minus(*b1, *b0));
     const float angle = AI_EvalFunc_MATHVecAngleAbs_C(&u, &w);
     // Lines running the same way or opposite ways meet nowhere: the end of line A stands for the corner.
     if (angle < kOneDegree || angle > kPi - kOneDegree) {
@@ -269,7 +267,7 @@ void Vantor_fn_vGetCornerPoint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out,
     AI_EvalFunc_MATHVecRotate_C(&w, &up, kLinesHalfPi, &normal);
     AI_EvalFunc_MATHLinePlaneIntersect_C(point, b0, &normal, &u, &crossing);
     AI_EvalFunc_MATHVecNormalize_C(&u, &u);
-    crossing = Plus(crossing, u, LinesDot(w, *side) > 0.0f ? -offset : offset);
+    crossing = Plus(crossing, u, VectorOps::Dot(w, *side) > 0.0f ? -offset : offset);
     AI_EvalFunc_MATHPointToLineVec_C(&crossing, a0, a1, out);
 }
 

@@ -44,6 +44,7 @@
 #include "logic/hero/VantorSwords.h"
 #include "logic/hero/VantorZones.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 using namespace Vantor;
@@ -111,7 +112,6 @@ RefCache<R_MovementCount, 2> g_movementRefs(std::array<AIModel_tdst_Key, R_Movem
                                                                    {'\'', kEndScriptedWalk}}},
                             {{{R_Global, GlobalLayout::mi_InputWait}, {R_MovementGlobalState, GlobalStateLayout::mi_CurrentMap}}});
 
-bool MovementIsZero(const MATH_tdst_Vector &v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 float MovementClamp(float x, float lo, float hi) { return x < lo ? lo : x > hi ? hi : x; }
 float MovementLerp(float a, float b, float t) { return AI_EvalFunc_MATHLerp_C(a, b, t); }
 
@@ -259,7 +259,7 @@ bool WantedDirection(const MovementFrame &f) {
 bool UTurn(const MovementFrame &f) {
     AI_tdst_Instance *self = f.self;
     const MATH_tdst_Vector sight = S::mv_Sight(self), wanted = S::mv_WantedDir(self);
-    if (MovementIsZero(sight) || MovementIsZero(wanted) || std::fabs(TurnAngle(sight, wanted)) <= kUTurnAngle) return false;
+    if (VectorOps::IsZero(sight) || VectorOps::IsZero(wanted) || std::fabs(TurnAngle(sight, wanted)) <= kUTurnAngle) return false;
     S::mv_Sight(self) = wanted;
     int32_t &moveClass = S::mi_MoveClass(self);
     if (S::mb_UTurnReset(self)) {
@@ -291,7 +291,7 @@ void AgainstWall(const MovementFrame &f, int32_t &moveClass) {
     AI_EvalFunc_COLReportNormalAverage_C(f.hero, kMovementWallReports, &normal);
     normal = MovementFlat(normal, {-f.sight.x, -f.sight.y, 0.0f});
     const MATH_tdst_Vector into{-normal.x, -normal.y, 0.0f};
-    const MATH_tdst_Vector wanted = MovementIsZero(S::mv_WantedDir(self)) ? f.sight : S::mv_WantedDir(self);
+    const MATH_tdst_Vector wanted = VectorOps::IsZero(S::mv_WantedDir(self)) ? f.sight : S::mv_WantedDir(self);
     const float alpha = TurnAngle(into, wanted);
     if (std::fabs(alpha) < kWallPushAngle) {
         if (!S::mb_PushingWall(self)) {
@@ -451,7 +451,7 @@ void Face(const MovementFrame &f) {
     AI_tdst_Instance *self = f.self;
     if (AI_EvalFunc_ACTItemFlagsGet_C(f.hero) & 4) return;
     const MATH_tdst_Vector wanted = S::mv_WantedDir(self);
-    if (!MovementIsZero(wanted)) {
+    if (!VectorOps::IsZero(wanted)) {
         const float rate = S::mb_MoveToActive(self) ? 10.0f : S::mi_CurrentAction(self) == kRoll ? 3.0f : 5.0f;
         MATH_tdst_Vector blended;
         AI_EvalFunc_MATHVecSlerp_C(&f.sight, &wanted, std::fmin(rate * f.dt, 1.0f), &blended);
@@ -495,8 +495,8 @@ void StartJump(const MovementFrame &f) {
     } else {
         MATH_tdst_Vector toward{0.0f, 0.0f, 0.0f};
         fn_vScanForNearbyAutoOrientObject(f.hero, &toward, &f.sight, 1.0f, 6.0f, kScanAngle, 0x270);
-        if (MovementIsZero(toward)) fn_vScanForNearbyAutoOrientObject(f.hero, &toward, &f.sight, 2.0f, 8.0f, kScanAngle, 0x40);
-        if (!MovementIsZero(toward)) {
+        if (VectorOps::IsZero(toward)) fn_vScanForNearbyAutoOrientObject(f.hero, &toward, &f.sight, 2.0f, 8.0f, kScanAngle, 0x40);
+        if (!VectorOps::IsZero(toward)) {
             S::mv_JumpLandPos(self) = Plus(f.position, toward, 6.0f);
             S::mv_WantedDir(self) = toward;
         } else {

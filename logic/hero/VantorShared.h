@@ -14,6 +14,7 @@
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIobjmove.h"
+#include "logic/shared/VectorOps.h"
 #include "sdk/MATHs/MATHvector.h"
 
 namespace Vantor {
@@ -32,11 +33,9 @@ constexpr MATH_tdst_Vector C_Up{0.0f, 0.0f, 1.0f};
 
 // a + s x b, a - b and an object's world position, as the procedures use them.
 inline MATH_tdst_Vector Plus(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b, float s = 1.0f) {
-    return {a.x + s * b.x, a.y + s * b.y, a.z + s * b.z};
+    return VectorOps::AddScaled(a, b, s);
 }
-inline MATH_tdst_Vector Minus(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
+inline MATH_tdst_Vector Minus(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return VectorOps::Sub(a, b); }
 // The probes every family casts: a world ray by the ray caster (0x330057fd)
 // past the hero with the hero's zone flags, a ray by the hero, and whether a
 // sphere meets no other object's collision geometry (3 at most counted).
@@ -59,11 +58,7 @@ inline MATH_tdst_Vector LineVector(int32_t set, int32_t i) {
 }
 inline uint32_t Flags(int32_t set, int32_t i) { return uint32_t(AI_EvalFunc_COLLineEvtFlagsGet_C(set, i)); }
 
-inline MATH_tdst_Vector Position(OBJ_tdst_GameObject *object) {
-    MATH_tdst_Vector p;
-    AI_EvalFunc_OBJPosGet_C(object, &p);
-    return p;
-}
+inline MATH_tdst_Vector Position(OBJ_tdst_GameObject *object) { return VectorOps::PositionOf(object); }
 inline MATH_tdst_Vector Sight(OBJ_tdst_GameObject *object) {
     MATH_tdst_Vector s;
     AI_EvalFunc_OBJSightGet_C(object, &s);

@@ -23,6 +23,7 @@
 #include "logic/hero/VantorShortTracks.h"
 #include "logic/hero/VantorSwitching.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 
 using namespace Vantor;
 
@@ -37,11 +38,10 @@ enum Ref { R_Movement, R_Hang, R_BeamWalk, R_BalanceWalk, R_Count };
 RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{
     {{'\'', 0xbb000013}, {'\'', 0xbb000019}, {'\'', Vantor_C_BeamWalkKey}, {'\'', Vantor_C_BalanceWalkKey}}});
 
-float ShortTracksDot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 float Angle(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
-    const float n = std::sqrt(ShortTracksDot(a, a) * ShortTracksDot(b, b));
+    const float n = std::sqrt(VectorOps::Dot(a, a) * VectorOps::Dot(b, b));
     if (n == 0.0f) return 0.0f;
-    const float c = ShortTracksDot(a, b) / n;
+    const float c = VectorOps::Dot(a, b) / n;
     return std::acos(c < -1.0f ? -1.0f : c > 1.0f ? 1.0f : c);
 }
 void ShortTracksOneStep(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &at, const MATH_tdst_Vector &facing, float time,
@@ -184,9 +184,9 @@ int Vantor_trk_EnterBeamOrLedge() {
     AI_EvalFunc_COLLineEvtPointGet_C(0, line, 0, &p0);
     AI_EvalFunc_COLLineEvtPointGet_C(0, line, 1, &p1);
     const MATH_tdst_Vector d0 = Minus(p0, position), d1 = Minus(p1, position);
-    if (ShortTracksDot(d1, d1) < ShortTracksDot(d0, d0)) std::swap(p0, p1);
+    if (VectorOps::Dot(d1, d1) < VectorOps::Dot(d0, d0)) std::swap(p0, p1);
     MATH_tdst_Vector u = Minus(p1, p0);
-    const float length = std::sqrt(ShortTracksDot(u, u));
+    const float length = std::sqrt(VectorOps::Dot(u, u));
     if (length == 0.0f) return Done;
     u = {u.x / length, u.y / length, u.z / length};
     if (!(Angle(u, sight) < kStepCone)) return Done;
@@ -208,7 +208,7 @@ int Vantor_trk_EnterBeamOrLedge() {
     MATH_tdst_Vector up, across, axis = C_Up;
     AI_EvalFunc_COLLineEvtUpGet_C(0, line, &up);
     AI_EvalFunc_MATHVecRotate_C(&up, &axis, 1.5708f, &across);
-    const bool right = ShortTracksDot(sight, across) > 0.0f;
+    const bool right = VectorOps::Dot(sight, across) > 0.0f;
     S::i_LandingMove(self) = right ? 198 : 197;
     S::f_IdleTime(self) = now;
     S::i_BehaviourMode(self) = 8;

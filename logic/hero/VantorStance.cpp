@@ -40,6 +40,7 @@
 #include "logic/hero/VantorSwitching.h"
 #include "logic/interface/GameInterfaceManager.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 using namespace Vantor;
@@ -114,7 +115,6 @@ bool StanceFlag(const Frame &f, int32_t mask) { return AI_EvalFunc_ACTActionFlag
 bool StanceFinished(const Frame &f) { return AI_EvalFunc_ACTActionFinished_C(f.hero) != 0; }
 bool Elapsed(const Frame &f, float since, float seconds) { return f.now - since >= seconds; }
 bool StanceOnGround(const Frame &f) { return AI_EvalFunc_COLReportExists_C(f.hero, kStanceGroundReports) != 0; }
-bool StanceIsZero(const MATH_tdst_Vector &v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 
 MATH_tdst_Vector StanceTurned(const MATH_tdst_Vector &v, float angle) {
     MATH_tdst_Vector up = C_Up, out;
@@ -125,8 +125,7 @@ float SignedAngle(const MATH_tdst_Vector &from, const MATH_tdst_Vector &to) {
     return AI_EvalFunc_MATHVecAngle_C(&from, &to, &C_Up);
 }
 float StanceDistance(OBJ_tdst_GameObject *a, OBJ_tdst_GameObject *b) {
-    const MATH_tdst_Vector d = Minus(Position(b), Position(a));
-    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    return VectorOps::Distance(Position(b), Position(a));
 }
 
 int32_t StanceStateOf(uint32_t actor) {
@@ -408,7 +407,7 @@ void Facing(const Frame &f, OBJ_tdst_GameObject *aim, float aimDistance) {
         }
     }
     MATH_tdst_Vector facing = sight;
-    if (!StanceIsZero(wanted)) {
+    if (!VectorOps::IsZero(wanted)) {
         MATH_tdst_Vector d;
         AI_EvalFunc_MATHVecSlerp_C(&sight, &wanted, std::fmin(rate, 1.0f), &d);
         const float a = SignedAngle(sight, d);

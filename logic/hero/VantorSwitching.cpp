@@ -22,6 +22,7 @@
 #include "logic/hero/VantorZones.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/Global.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 using namespace Vantor;
@@ -93,8 +94,6 @@ constexpr int32_t kDrawParticles = 1, kDrawSurface = 64, kDrawSoundGroup = 2;
 constexpr float kLeanLimit = 0.523599f;
 constexpr int32_t kUpright = 362, kLeanForward = 363, kLeanBack = 364;
 
-bool SwitchingIsZero(const MATH_tdst_Vector &v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
-
 // The action through the item transition, or plainly for item -2.
 void PlayAction(OBJ_tdst_GameObject *hero, int32_t action, int32_t item, int32_t value1, int32_t value2) {
     if (item == C_NoAction)
@@ -145,7 +144,7 @@ void Vantor_fn_SetBehaviour(OBJ_tdst_GameObject *hero, int32_t action, int32_t t
         MATH_tdst_Vector &target = S::v_TargetSight(self);
         if (!AI_EvalFunc_AITrackIs_C(2, refs.Function(2))) {
             target = {0.0f, 0.0f, 0.0f}; // the take-off does not turn the hero
-        } else if (SwitchingIsZero(target)) {
+        } else if (VectorOps::IsZero(target)) {
             MATH_tdst_Vector sight, up = C_Up;
             AI_EvalFunc_OBJSightGet_C(hero, &sight);
             S::v_BlendStartSight(self) = sight;
@@ -154,7 +153,7 @@ void Vantor_fn_SetBehaviour(OBJ_tdst_GameObject *hero, int32_t action, int32_t t
             MATH_tdst_Vector object{0.0f, 0.0f, 0.0f};
             fn_vScanForNearbyAutoOrientObject(hero, &object, &target, kScanHalfWidth, kScanRange, kScanCone,
                                               kScanFilter);
-            if (!SwitchingIsZero(object))
+            if (!VectorOps::IsZero(object))
                 target = object;
         }
         S::i_BehaviourState(self) = kTakeOffState;

@@ -23,6 +23,7 @@
 #include "logic/objects/LevelEvents.h"
 #include "logic/objects/SavedState.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 #include "sound/sound_interface.h"
 
@@ -46,10 +47,9 @@ const MATH_tdst_Vector kUp{0.0f, 0.0f, 1.0f};
 
 OBJ_tdst_GameObject *EventObjectMe() { return AI_gpst_CurrentGameObject; }
 float EventObjectNow() { return AI_EvalFunc_TIMEGet_C(); }
-bool EventObjectIsZero(const MATH_tdst_Vector &v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 
 // A turning object has neither offset.
-bool Turns() { return EventObjectIsZero(SlotsEventObject::mv_WorldOffset(Self())) && EventObjectIsZero(SlotsEventObject::mv_LocalOffset(Self())); }
+bool Turns() { return VectorOps::IsZero(SlotsEventObject::mv_WorldOffset(Self())) && VectorOps::IsZero(SlotsEventObject::mv_LocalOffset(Self())); }
 
 MATH_tdst_Vector CurrentPose() {
     MATH_tdst_Vector v{};
@@ -193,11 +193,11 @@ int EventObject_GeometryTrack() {
     MATH_tdst_Vector at{};
     AI_EvalFunc_OBJPosGet_C(object, &at);
     SlotsEventObject::mv_ClosedPose(self) = at;
-    if (!EventObjectIsZero(SlotsEventObject::mv_WorldOffset(self))) {
+    if (!VectorOps::IsZero(SlotsEventObject::mv_WorldOffset(self))) {
         const MATH_tdst_Vector &d = SlotsEventObject::mv_WorldOffset(self);
         SlotsEventObject::mv_OpenPose(self) = {at.x + d.x, at.y + d.y, at.z + d.z};
         if (!AI_EvalFunc_OBJIdentityFlagsTest_C(object, 0x100)) AIModel_Trace("EventObject : a sliding object without collision");
-    } else if (EventObjectIsZero(SlotsEventObject::mv_LocalOffset(self))) {
+    } else if (VectorOps::IsZero(SlotsEventObject::mv_LocalOffset(self))) {
         MATH_tdst_Vector sight{}, axis{};
         AI_EvalFunc_OBJSightGet_C(object, &sight);
         SlotsEventObject::mv_ClosedPose(self) = sight;

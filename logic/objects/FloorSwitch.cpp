@@ -22,6 +22,7 @@
 #include "logic/objects/LevelEvents.h"
 #include "logic/objects/SavedState.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -45,23 +46,17 @@ constexpr int32_t kFieldMax = 15;
 OBJ_tdst_GameObject *FloorSwitchMe() { return AI_gpst_CurrentGameObject; }
 float FloorSwitchNow() { return AI_EvalFunc_TIMEGet_C(); }
 
-MATH_tdst_Vector Pos(OBJ_tdst_GameObject *o) {
-    MATH_tdst_Vector v{};
-    AI_EvalFunc_OBJPosGet_C(o, &v);
-    return v;
-}
-
 // The plate's own axes applied to the local vector (0, 0, z).
 MATH_tdst_Vector Lifted(float z) {
     const MATH_tdst_Matrix *m = OBJ_pst_GetAbsoluteMatrix(FloorSwitchMe());
-    const MATH_tdst_Vector at = Pos(FloorSwitchMe());
+    const MATH_tdst_Vector at = VectorOps::PositionOf(FloorSwitchMe());
     return {at.x + m->Kx * z, at.y + m->Ky * z, at.z + m->Kz * z};
 }
 
 // The zone point in the plate's frame, so the zone stays where it was put.
 void KeepZone() {
     const MATH_tdst_Matrix *m = OBJ_pst_GetAbsoluteMatrix(FloorSwitchMe());
-    const MATH_tdst_Vector at = Pos(FloorSwitchMe()), &world = SlotsFloorSwitch::mv_ZonePoint(Self());
+    const MATH_tdst_Vector at = VectorOps::PositionOf(FloorSwitchMe()), &world = SlotsFloorSwitch::mv_ZonePoint(Self());
     const MATH_tdst_Vector d{world.x - at.x, world.y - at.y, world.z - at.z};
     const MATH_tdst_Vector local{m->Ix * d.x + m->Iy * d.y + m->Iz * d.z, m->Jx * d.x + m->Jy * d.y + m->Jz * d.z,
                                  m->Kx * d.x + m->Ky * d.y + m->Kz * d.z};
@@ -125,7 +120,7 @@ OBJ_tdst_GameObject *TestOccupants() {
     if (first && first == g_refs.Object(kHero)) {
         int32_t counts = 1;
         Vantor_fn_bCountsOnPlate(first, &counts);
-        if (Pos(first).z <= Pos(plate).z - kBelow || !counts) SlotsFloorSwitch::mi_Occupants(self) = 0;
+        if (VectorOps::PositionOf(first).z <= VectorOps::PositionOf(plate).z - kBelow || !counts) SlotsFloorSwitch::mi_Occupants(self) = 0;
     }
     return first;
 }
@@ -163,7 +158,7 @@ int FloorSwitch_InitTrack() {
     AI_EvalFunc_AIByteSet_C(plate, kPlateByte);
     AI_EvalFunc_MSGEnable_C(plate);
     SlotsFloorSwitch::mi_Disabled(self) = SlotsFloorSwitch::mi_ResetRequested(self) = 0;
-    SlotsFloorSwitch::mv_UpPosition(self) = Pos(plate);
+    SlotsFloorSwitch::mv_UpPosition(self) = VectorOps::PositionOf(plate);
     SlotsFloorSwitch::mv_DownPosition(self) = Lifted(-kDrop);
     SlotsFloorSwitch::mv_ZonePoint(self) = Lifted(kZoneHeight);
     KeepZone();
@@ -196,8 +191,8 @@ int FloorSwitch_PlateTrack() {
     if (state == 0 && SlotsFloorSwitch::mi_Occupants(self) > 0) {
         SlotsFloorSwitch::mo_Presser(self) = AIModel_Ref(first);
         if (SlotsFloorSwitch::mi_FollowSupport(self)) {
-            SlotsFloorSwitch::mv_UpPosition(self) = Pos(plate);
-            SlotsFloorSwitch::mv_DownPosition(self) = {Pos(plate).x, Pos(plate).y, Pos(plate).z - kZoneHeight};
+            SlotsFloorSwitch::mv_UpPosition(self) = VectorOps::PositionOf(plate);
+            SlotsFloorSwitch::mv_DownPosition(self) = {VectorOps::PositionOf(plate).x, VectorOps::PositionOf(plate).y, VectorOps::PositionOf(plate).z - kZoneHeight};
         }
         state = 1;
     }

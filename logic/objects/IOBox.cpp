@@ -25,6 +25,7 @@
 #include "logic/objects/LevelEvents.h"
 #include "logic/objects/SavedState.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -59,12 +60,6 @@ OBJ_tdst_GameObject *BoxMe() { return AI_gpst_CurrentGameObject; }
 int32_t &BoxState() { return S::mi_BoxState(Self()); }
 bool Physics() { return S::mi_PhysicsBox(Self()) != 0; }
 
-MATH_tdst_Vector BoxPosition(OBJ_tdst_GameObject *object) {
-    MATH_tdst_Vector p{};
-    AI_EvalFunc_OBJPosGet_C(object, &p);
-    return p;
-}
-
 // The faces' axes: U, V and W.
 void Axes(MATH_tdst_Vector *u, MATH_tdst_Vector *v, MATH_tdst_Vector *w) {
     AI_EvalFunc_OBJAxisGetC_C(BoxMe(), u);
@@ -72,16 +67,14 @@ void Axes(MATH_tdst_Vector *u, MATH_tdst_Vector *v, MATH_tdst_Vector *w) {
     AI_EvalFunc_OBJAxisGetA_C(BoxMe(), w);
 }
 
-float BoxDot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
 // The first entry of the face pair (0 U, 2 V, 4 W) the direction lies along:
 // W first, then U, else V.
 int32_t FacePair(const MATH_tdst_Vector &direction, float *along) {
     MATH_tdst_Vector u, v, w;
     Axes(&u, &v, &w);
-    if (std::fabs(*along = BoxDot(direction, w)) >= kAxisCos) return 4;
-    if (std::fabs(*along = BoxDot(direction, u)) >= kAxisCos) return 0;
-    *along = BoxDot(direction, v);
+    if (std::fabs(*along = VectorOps::Dot(direction, w)) >= kAxisCos) return 4;
+    if (std::fabs(*along = VectorOps::Dot(direction, u)) >= kAxisCos) return 0;
+    *along = VectorOps::Dot(direction, v);
     return 2;
 }
 
@@ -139,7 +132,7 @@ bool StepPush() {
     }
     S::mf_PushTravelled(self) = after;
     // Set through the position so that a box on a father keeps the move.
-    const MATH_tdst_Vector &d = S::mv_PushDirection(self), p = BoxPosition(BoxMe());
+    const MATH_tdst_Vector &d = S::mv_PushDirection(self), p = VectorOps::PositionOf(BoxMe());
     const float step = after - before;
     const MATH_tdst_Vector moved{p.x + d.x * step, p.y + d.y * step, p.z + d.z * step};
     AI_EvalFunc_OBJPosSet_C(BoxMe(), &moved);
@@ -149,7 +142,7 @@ bool StepPush() {
 void UpdateBlocked() {
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *box = BoxMe();
-    const MATH_tdst_Vector p = BoxPosition(box), &last = S::mv_LastPosition(self);
+    const MATH_tdst_Vector p = VectorOps::PositionOf(box), &last = S::mv_LastPosition(self);
     MATH_tdst_Vector m{p.x - last.x, p.y - last.y, 0.0f};
     const float length = std::sqrt(m.x * m.x + m.y * m.y);
     if (length > kMoved) {
@@ -181,7 +174,7 @@ void UpdateBlocked() {
 }
 
 void FillGridRect(const MATH_tdst_Vector &min, const MATH_tdst_Vector &max, int32_t value) {
-    const float z = BoxPosition(BoxMe()).z;
+    const float z = VectorOps::PositionOf(BoxMe()).z;
     for (float x = min.x; x < max.x; x += kBoxGridStep)
         for (float y = min.y; y < max.y; y += kBoxGridStep) {
             const MATH_tdst_Vector point{x, y, z};
@@ -190,15 +183,13 @@ void FillGridRect(const MATH_tdst_Vector &min, const MATH_tdst_Vector &max, int3
         }
 }
 
-bool BoxIsZero(const MATH_tdst_Vector &v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
-
 void UpdateGridFootprint() {
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *box = BoxMe();
     if (!S::mi_GridMarking(self) || AI_EvalFunc_GRIDCountGet_C() <= 0) return;
-    const MATH_tdst_Vector p = BoxPosition(box);
+    const MATH_tdst_Vector p = VectorOps::PositionOf(box);
     MATH_tdst_Vector &min = S::mv_GridMin(self), &max = S::mv_GridMax(self);
-    const bool placed = !BoxIsZero(min) && !BoxIsZero(max);
+    const bool placed = !VectorOps::IsZero(min) && !VectorOps::IsZero(max);
     if (AIModel_VecEqual(&p, &S::mv_GridPosition(self))) {
         if (AI_EvalFunc_AIEvery11Frames_C(box) && S::mi_GridValue(self) && placed)
             FillGridRect(min, max, S::mi_GridValue(self));
@@ -220,7 +211,7 @@ void UpdateGridFootprint() {
 }
 
 void BoxSave() {
-    MATH_tdst_Vector p = BoxPosition(BoxMe());
+    MATH_tdst_Vector p = VectorOps::PositionOf(BoxMe());
     if (Physics()) AI_EvalFunc_DYNUprightPositionGet_C(BoxMe(), &p);
     IO_SaveState(S::mk_owner(Self()), kBoxKeyNotSet, 0, &p);
 }
@@ -252,7 +243,7 @@ void Release() {
     }
     MATH_tdst_Vector speed{};
     AI_EvalFunc_DYNExtVecGet_C(BoxMe(), &speed);
-    if (!BoxIsZero(speed)) return;
+    if (!VectorOps::IsZero(speed)) return;
     Resting();
     ClearBlocked();
 }
@@ -263,7 +254,7 @@ bool BodyStill() {
     MATH_tdst_Vector speed{}, body{};
     AI_EvalFunc_DYNSpeedGet_C(BoxMe(), &speed);
     AI_EvalFunc_DYNExtVecGet_C(BoxMe(), &body);
-    return BoxIsZero(speed) && BoxIsZero(body);
+    return VectorOps::IsZero(speed) && VectorOps::IsZero(body);
 }
 
 bool Registered() { return IO_ListsEnabled() && g_boxRefs.Object(kBoxRegistry); }
@@ -414,7 +405,7 @@ int IO_Box_InitTrack() {
     BoxLoad();
     AI_EvalFunc_OBJControlFlagsSetMask_C(box, 0x4000, 0);
     AI_EvalFunc_COLBVMaxGet_C(box, &S::mv_BVMax(self));
-    S::mv_StartPosition(self) = BoxPosition(box);
+    S::mv_StartPosition(self) = VectorOps::PositionOf(box);
     S::mv_LastPosition(self) = S::mv_StartPosition(self);
     AI_EvalFunc_OBJSightGet_C(box, &S::mv_StartSight(self));
     AI_EvalFunc_COLZoneTagSet_C(box, 2, 64);
@@ -492,7 +483,7 @@ int IO_Box_PushTrack() {
     const bool finished = StepPush();
     UpdateBlocked();
     IO_Box_fn_UpdateDust(box);
-    S::mv_LastPosition(self) = BoxPosition(box);
+    S::mv_LastPosition(self) = VectorOps::PositionOf(box);
     OBJ_tdst_GameObject *father = AI_EvalFunc_OBJFatherGet_C(box);
     if (Unstable()) {
         if (father) IO_Box_StopEffects(box);
@@ -509,7 +500,7 @@ int IO_Box_PushTrack() {
         return AIModel_C_TrackDone;
     }
     if (!father) return AIModel_C_TrackDone;
-    const MATH_tdst_Vector p = BoxPosition(box), &start = S::mv_StartPosition(self);
+    const MATH_tdst_Vector p = VectorOps::PositionOf(box), &start = S::mv_StartPosition(self);
     const MATH_tdst_Vector fromStart{p.x - start.x, p.y - start.y, p.z - start.z};
     if (S::mi_DetachOnMove(self) && Vec3_Length(&fromStart) >= S::mf_DetachDistance(self)) {
         AI_tdst_Message message{};
@@ -523,7 +514,7 @@ int IO_Box_PushTrack() {
         AI_EvalFunc_AITrackCurClear_C();
     }
     if (OBJ_tdst_GameObject *watched = AIModel_ResolveRef(S::mo_ProximityObject(self))) {
-        const MATH_tdst_Vector w = BoxPosition(watched);
+        const MATH_tdst_Vector w = VectorOps::PositionOf(watched);
         const MATH_tdst_Vector gap{w.x - p.x, w.y - p.y, w.z - p.z};
         const float d = Vec3_Length(&gap), limit = S::mf_ProximityDistance(self);
         if (S::mi_ProximityFar(self) ? d > limit : d < limit) {
@@ -605,7 +596,7 @@ int IO_Box_UprightTrack() {
     if (!S::Fits(self)) return AIModel_C_TrackDone;
     MATH_tdst_Vector body{};
     AI_EvalFunc_DYNExtVecGet_C(BoxMe(), &body);
-    if (Physics() && BoxIsZero(body)) AI_EvalFunc_DYNBodySnapUpright_C(BoxMe());
+    if (Physics() && VectorOps::IsZero(body)) AI_EvalFunc_DYNBodySnapUpright_C(BoxMe());
     return AIModel_C_TrackDone;
 }
 

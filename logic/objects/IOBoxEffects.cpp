@@ -17,6 +17,7 @@
 #include "logic/combat/ActorManager.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/Global.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 #include "logic/story/TimedEvents.h"
 
@@ -41,12 +42,6 @@ constexpr float kRepulseRadius = 1.3f, kRepulseStrength = 0.1f, kRepulseLimit = 
                 kRepulseHigh = 3.0f;
 const MATH_tdst_Vector kUp{0.0f, 0.0f, 1.0f};
 
-MATH_tdst_Vector BoxEffectsPosition(OBJ_tdst_GameObject *object) {
-    MATH_tdst_Vector p{};
-    AI_EvalFunc_OBJPosGet_C(object, &p);
-    return p;
-}
-
 void BoxEffectsEmit(OBJ_tdst_GameObject *emitter, bool on) {
     if (emitter) AI_EvalFunc_GFXParticleFlagsSetMask_C(emitter, on ? kEmitting : kStopped, on ? kStopped : 0);
 }
@@ -58,7 +53,7 @@ void Stop() {
 
 // The bottom of a physics box's body (detection zone 0 lowered by its radius), else its position.
 MATH_tdst_Vector Base(OBJ_tdst_GameObject *box) {
-    if (!S::mi_PhysicsBox(Self())) return BoxEffectsPosition(box);
+    if (!S::mi_PhysicsBox(Self())) return VectorOps::PositionOf(box);
     MATH_tdst_Vector centre{};
     AI_EvalFunc_COLZoneCenterGet_C(box, kBodyZone, &centre);
     centre.z -= AI_EvalFunc_COLZoneRadiusGet_C(box, kBodyZone);
@@ -77,7 +72,7 @@ void IO_Box_MakeEffectCopy(OBJ_tdst_GameObject *box) {
     if (S::mo_EffectCopy(Self())) return;
     OBJ_tdst_GameObject *source = g_boxEffectsRefs.Object(kEffectSource);
     if (!source) return;
-    const MATH_tdst_Vector at = BoxEffectsPosition(box);
+    const MATH_tdst_Vector at = VectorOps::PositionOf(box);
     OBJ_tdst_GameObject *copy = AI_EvalFunc_OBJDuplicate_C(source, &at, box);
     if (!copy) return;
     IO_Box_OwnParticleGenerator(copy);
@@ -92,13 +87,13 @@ void IO_Box_fn_UpdateDust(OBJ_tdst_GameObject *box) {
     AI_tdst_Instance *self = Self();
     if (!AI_EvalFunc_COLReportExists_C(box, kBoxEffectsGround)) return Stop();
     MATH_tdst_Vector base = Base(box);
-    const MATH_tdst_Vector at = BoxEffectsPosition(box), &last = S::mv_LastPosition(self);
+    const MATH_tdst_Vector at = VectorOps::PositionOf(box), &last = S::mv_LastPosition(self);
     MATH_tdst_Vector moved{at.x - last.x, at.y - last.y, 0.0f};
     if (moved.x == 0.0f && moved.y == 0.0f) return Stop();
     AI_EvalFunc_MATHVecSetNorm_C(&moved, 1.0f);
     float across = 0.0f;
     if (OBJ_tdst_GameObject *hero = g_boxEffectsRefs.Object(kBoxEffectsHero)) {
-        const MATH_tdst_Vector h = BoxEffectsPosition(hero);
+        const MATH_tdst_Vector h = VectorOps::PositionOf(hero);
         MATH_tdst_Vector toHero{h.x - base.x, h.y - base.y, 0.0f};
         if (toHero.x != 0.0f || toHero.y != 0.0f) AI_EvalFunc_MATHVecSetNorm_C(&toHero, 1.0f);
         across = std::fabs(moved.x * toHero.x + moved.y * toHero.y);
@@ -157,7 +152,7 @@ void IO_Box_LandingEffects(OBJ_tdst_GameObject *box) {
 void IO_Box_RepulseActors(OBJ_tdst_GameObject *box) {
     S::Procedure scope(box);
     g_boxEffectsRefs.Refresh();
-    const MATH_tdst_Vector at = BoxEffectsPosition(box);
+    const MATH_tdst_Vector at = VectorOps::PositionOf(box);
     fn_Repulse_At(g_boxEffectsRefs.Object(kActors), g_boxEffectsRefs.Object(kBoxEffectsHero), &at, kRepulseRadius, kRepulseStrength, kRepulseLimit,
                   kRepulseLow, kRepulseHigh);
 }

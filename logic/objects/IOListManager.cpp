@@ -16,6 +16,7 @@
 #include "logic/objects/IOBox.h"
 #include "logic/objects/RotatingLever.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/story/StoryScripts.h"
 
 namespace IOListManager {
@@ -47,8 +48,6 @@ RefCache<kModelRows> g_models({{{'*', 0x640005ee},
                                 {'*', 0x8a000292}}});
 
 MATH_tdst_Vector ListManagerPosition(OBJ_tdst_GameObject *object) { return OBJ_pst_GetAbsoluteMatrix(object)->T; }
-
-bool ListManagerIsZero(const MATH_tdst_Vector *v) { return v->x == 0.0f && v->y == 0.0f && v->z == 0.0f; }
 
 } // namespace
 
@@ -150,8 +149,8 @@ void IOList_fn_FindObject(OBJ_tdst_GameObject *registry, uint32_t *out, int32_t 
             if (length > maxLength) continue;
         }
         if (flags & C_Find_Sight) {
-            if (ListManagerIsZero(direction)) AIModel_Trace("Invalid Sight");
-            if (ListManagerIsZero(position)) AIModel_Trace("Invalid Position");
+            if (Vec3_IsNull(direction)) AIModel_Trace("Invalid Sight");
+            if (Vec3_IsNull(position)) AIModel_Trace("Invalid Position");
             const float dot = length > 0.0f
                                   ? (direction->x * to.x + direction->y * to.y + direction->z * to.z) / length
                                   : 0.0f;
@@ -210,11 +209,6 @@ MATH_tdst_Vector Middle(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
     return {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f};
 }
 
-float ListManagerDistance(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
-    const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
-    return std::sqrt(x * x + y * y + z * z);
-}
-
 // A line of the set the actor may grab: a box's edge only when the box allows it.
 bool ListManagerGrabbable(int32_t line, const MATH_tdst_Vector &sight) {
     const uint32_t flags = uint32_t(AI_EvalFunc_COLLineEvtFlagsGet_C(kGrabSet, line));
@@ -241,7 +235,7 @@ bool TakeGrab(AI_tdst_Instance *self, int32_t line, const MATH_tdst_Vector &posi
     AI_EvalFunc_COLLineEvtPointGet_C(kGrabSet, line, 1, &p1);
     AI_EvalFunc_COLLineEvtUpGet_C(kGrabSet, line, &v);
     if (flags & kPushEdges) {
-        const float length = ListManagerDistance(p0, p1);
+        const float length = VectorOps::Distance(p0, p1);
         const MATH_tdst_Vector middle = Middle(p0, p1);
         SlotsIOListManager::mf_GrabLength(self) = length;
         SlotsIOListManager::mv_GrabPoint(self) = {middle.x + length * v.x, middle.y + length * v.y, position.z + length * v.z};
@@ -251,7 +245,7 @@ bool TakeGrab(AI_tdst_Instance *self, int32_t line, const MATH_tdst_Vector &posi
     if (!(flags & kLeverEdge)) return false;
     float factor = 1.0f;
     IO_RotatingLever_fn_fGetTypeFactor(AI_EvalFunc_COLLineEvtOwnerGet_C(kGrabSet, line), &factor);
-    const float length = ListManagerDistance(p0, p1);
+    const float length = VectorOps::Distance(p0, p1);
     const MATH_tdst_Vector d = length > 0.0f ? MATH_tdst_Vector{(p1.x - p0.x) / length, (p1.y - p0.y) / length,
                                                                  (p1.z - p0.z) / length}
                                              : MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
@@ -285,7 +279,7 @@ void IOList_fn_oFindGrabbable(OBJ_tdst_GameObject *registry, OBJ_tdst_GameObject
                 if (!ListManagerGrabbable(i, sight)) continue;
                 MATH_tdst_Vector closest;
                 AI_EvalFunc_COLLineEvtClosestPointGet_C(kGrabSet, i, &position, &closest);
-                const float d = ListManagerDistance(position, closest);
+                const float d = VectorOps::Distance(position, closest);
                 if (best >= 0 && std::fabs(d - bestDistance) < kTieDistance) {
                     // Near ties go to the edge whose middle is nearer; that distance is kept.
                     MATH_tdst_Vector a0, a1, b0, b1;
@@ -293,8 +287,8 @@ void IOList_fn_oFindGrabbable(OBJ_tdst_GameObject *registry, OBJ_tdst_GameObject
                     AI_EvalFunc_COLLineEvtPointGet_C(kGrabSet, i, 1, &a1);
                     AI_EvalFunc_COLLineEvtPointGet_C(kGrabSet, best, 0, &b0);
                     AI_EvalFunc_COLLineEvtPointGet_C(kGrabSet, best, 1, &b1);
-                    const float mine = ListManagerDistance(position, Middle(a0, a1));
-                    if (mine < ListManagerDistance(position, Middle(b0, b1))) {
+                    const float mine = VectorOps::Distance(position, Middle(a0, a1));
+                    if (mine < VectorOps::Distance(position, Middle(b0, b1))) {
                         best = i;
                         bestDistance = mine;
                     }

@@ -19,6 +19,7 @@
 #include "logic/hero/VantorHealth.h"
 #include "logic/objects/IOTrapParts.h"
 #include "logic/objects/IOTraps.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 namespace TrapParts {
@@ -80,11 +81,6 @@ constexpr float kHeightReach = 10.0f, kHeroReach = 9.0f, kSpikeAttackTime = 0.5f
 
 int32_t Type() { return SlotsIO_Traps::mi_TrapType(Self()); }
 
-MATH_tdst_Vector TrapHitsPos(OBJ_tdst_GameObject *o) {
-    MATH_tdst_Vector v{};
-    AI_EvalFunc_OBJPosGet_C(o, &v);
-    return v;
-}
 MATH_tdst_Vector Sight(OBJ_tdst_GameObject *o) {
     MATH_tdst_Vector v{};
     AI_EvalFunc_OBJSightGet_C(o, &v);
@@ -95,10 +91,6 @@ MATH_tdst_Vector SecondAxis(OBJ_tdst_GameObject *o) {
     AI_EvalFunc_OBJAxisGetC_C(o, &v);
     return v;
 }
-MATH_tdst_Vector TrapHitsAdd(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b, float k) {
-    return {a.x + b.x * k, a.y + b.y * k, a.z + b.z * k};
-}
-MATH_tdst_Vector Neg(const MATH_tdst_Vector &a) { return {-a.x, -a.y, -a.z}; }
 
 // Each the three part slots and the three effect-object words.
 uint32_t &Part(int32_t slot) { return SlotsIO_Traps::mo_Part(Self(), slot); }
@@ -117,7 +109,7 @@ uint32_t Weapon(OBJ_tdst_GameObject *trap, int32_t channelNumber, int templateRo
         return 0;
     }
     if (!source) return 0;
-    const MATH_tdst_Vector at = TrapHitsPos(channel), sight = Sight(channel);
+    const MATH_tdst_Vector at = VectorOps::PositionOf(channel), sight = Sight(channel);
     MATH_tdst_Vector banking{};
     AI_EvalFunc_OBJAxisGetA_C(channel, &banking);
     OBJ_tdst_GameObject *copy = AI_EvalFunc_OBJDuplicate_C(source, &at, trap);
@@ -133,7 +125,7 @@ uint32_t Weapon(OBJ_tdst_GameObject *trap, int32_t channelNumber, int templateRo
 uint32_t EffectObject(OBJ_tdst_GameObject *trap, int generatorRow) {
     OBJ_tdst_GameObject *generator = g_trapHitsRefs.Object(generatorRow);
     if (!generator) return 0;
-    const MATH_tdst_Vector at = TrapHitsPos(trap);
+    const MATH_tdst_Vector at = VectorOps::PositionOf(trap);
     OBJ_tdst_GameObject *copy = AI_EvalFunc_OBJDuplicate_C(generator, &at, trap);
     if (!copy) return 0;
     AI_EvalFunc_OBJHierarchyAttach_C(copy, trap);
@@ -210,34 +202,34 @@ void Hurt(OBJ_tdst_GameObject *trap, OBJ_tdst_GameObject *victim, OBJ_tdst_GameO
     switch (type) {
     case 1:
     case 9:
-        position = TrapHitsPos(trap);
+        position = VectorOps::PositionOf(trap);
         direction = Sight(trap);
         break;
     case 3: {
-        position = TrapHitsPos(hitter);
+        position = VectorOps::PositionOf(hitter);
         direction = SecondAxis(trap);
-        if (AIModel_Ref(hitter) != Part(0)) direction = Neg(direction);
+        if (AIModel_Ref(hitter) != Part(0)) direction = VectorOps::Negated(direction);
         second = SlotsIO_Traps::mi_HurtParam(self);
         break;
     }
     case 4: {
-        position = TrapHitsPos(hitter);
+        position = VectorOps::PositionOf(hitter);
         direction = SecondAxis(hitter);
         const float frames = float(AI_EvalFunc_ANIPlayerFrameCountGet_C(trap, 0));
-        if (AI_EvalFunc_ANIPlayerFrameGet_C(trap, 0) > frames * 0.5f) direction = Neg(direction);
+        if (AI_EvalFunc_ANIPlayerFrameGet_C(trap, 0) > frames * 0.5f) direction = VectorOps::Negated(direction);
         break;
     }
     case 5:
-        position = TrapHitsPos(hitter);
+        position = VectorOps::PositionOf(hitter);
         direction = Sight(hitter);
         break;
     case 6:
-        position = TrapHitsPos(hitter);
+        position = VectorOps::PositionOf(hitter);
         direction = SecondAxis(hitter);
         SlotsIO_Traps::mi_HurtSubKind(self) = SlotsIO_Traps::mi_RightSide(self) ? 1 : 2;
         break;
     case 8:
-        position = TrapHitsPos(trap);
+        position = VectorOps::PositionOf(trap);
         direction = Sight(trap);
         second = SlotsIO_Traps::mi_HurtParam(self);
         break;
@@ -338,7 +330,7 @@ void Record(OBJ_tdst_GameObject *trap) {
     AI_tdst_Instance *self = Self();
     SlotsIO_Traps::mf_SlideTarget(self) = SlotsIO_Traps::mf_SlideDistance(self) = 0.0f;
     SlotsIO_Traps::mf_SlideTarget(self) = SlotsIO_Traps::mf_SlideLength(self);
-    SlotsIO_Traps::mv_StartPosition(self) = SlotsIO_Traps::mv_CurrentPosition(self) = TrapHitsPos(trap);
+    SlotsIO_Traps::mv_StartPosition(self) = SlotsIO_Traps::mv_CurrentPosition(self) = VectorOps::PositionOf(trap);
     SlotsIO_Traps::mv_StartSight(self) = Sight(trap);
 }
 
@@ -392,7 +384,7 @@ bool SlideStep(OBJ_tdst_GameObject *trap) {
     if (distance != target) {
         const float step = AI_EvalFunc_TIMEGetDt_C() * SlotsIO_Traps::mf_SlideSpeed(self);
         distance = target < distance ? std::max(distance - step, 0.0f) : std::min(distance + step, target);
-        SlotsIO_Traps::mv_CurrentPosition(self) = TrapHitsAdd(SlotsIO_Traps::mv_StartPosition(self), SecondAxis(trap), -distance);
+        SlotsIO_Traps::mv_CurrentPosition(self) = VectorOps::AddScaled(SlotsIO_Traps::mv_StartPosition(self), SecondAxis(trap), -distance);
         AI_EvalFunc_OBJPosSet_C(trap, &SlotsIO_Traps::mv_CurrentPosition(self));
     }
     if (distance != target) return false;
@@ -423,10 +415,10 @@ void WarmUp(OBJ_tdst_GameObject *trap) {
     g_trapHitsRefs.Refresh();
     switch (Type()) {
     case 1:
-        Particle(kWarmUp1A, TrapHitsPos(trap));
-        Particle(kWarmUp1B, TrapHitsPos(trap));
+        Particle(kWarmUp1A, VectorOps::PositionOf(trap));
+        Particle(kWarmUp1B, VectorOps::PositionOf(trap));
         break;
-    case 8: Particle(kWarmUp8, TrapHitsPos(trap)); break;
+    case 8: Particle(kWarmUp8, VectorOps::PositionOf(trap)); break;
     case 4: SetArmed(trap, true); break;
     default: AIModel_Trace("IO Traps: warm-up"); break;
     }
@@ -439,7 +431,7 @@ void ShowEffects(bool on) {
 
 void FollowEffects(OBJ_tdst_GameObject *trap, bool switchEmission) {
     const int32_t count = Type() == 9 ? 1 : Type() == 5 ? kSlots : 0;
-    const MATH_tdst_Vector at = TrapHitsPos(trap);
+    const MATH_tdst_Vector at = VectorOps::PositionOf(trap);
     const bool stopped = SlotsIO_Traps::mi_Modifier15On(Self()) != 0;
     for (int32_t n = 0; n < count; ++n)
         if (OBJ_tdst_GameObject *effect = AIModel_ResolveRef(Effect(n))) {
@@ -478,15 +470,15 @@ void ChooseSide(OBJ_tdst_GameObject *trap) {
         return;
     }
     if (!SlotsIO_Traps::mi_LeftSide(self) && !SlotsIO_Traps::mi_RightSide(self)) AIModel_Trace("Bad configuration used for the BladeWall");
-    const MATH_tdst_Vector at = TrapHitsPos(trap), sight = Sight(trap), target = TrapHitsPos(activator);
+    const MATH_tdst_Vector at = VectorOps::PositionOf(trap), sight = Sight(trap), target = VectorOps::PositionOf(activator);
     MATH_tdst_Vector x{};
     AI_EvalFunc_OBJAxisGetB_C(trap, &x);
     if (SideFrom(at, sight, target) > 0.0f) {
-        if (SideFrom(TrapHitsAdd(at, x, kSideProbe), sight, target) > 0.0f) {
+        if (SideFrom(VectorOps::AddScaled(at, x, kSideProbe), sight, target) > 0.0f) {
             SlotsIO_Traps::mi_LeftSide(self) = 1;
             SlotsIO_Traps::mi_RightSide(self) = 0;
         }
-    } else if (SideFrom(TrapHitsAdd(at, x, -kSideProbe), sight, target) <= 0.0f) {
+    } else if (SideFrom(VectorOps::AddScaled(at, x, -kSideProbe), sight, target) <= 0.0f) {
         SlotsIO_Traps::mi_LeftSide(self) = 0;
         SlotsIO_Traps::mi_RightSide(self) = 1;
     }
@@ -522,7 +514,7 @@ void StrikeEffects(OBJ_tdst_GameObject *trap, int32_t channelChoice) {
     g_trapHitsRefs.Refresh();
     switch (Type()) {
     case 3: {
-        const MATH_tdst_Vector at = TrapHitsAdd(TrapHitsPos(trap), Sight(trap), 2.0f);
+        const MATH_tdst_Vector at = VectorOps::AddScaled(VectorOps::PositionOf(trap), Sight(trap), 2.0f);
         Particle(kStrike3A, at);
         Particle(kStrike3B, at);
         break;
@@ -531,9 +523,9 @@ void StrikeEffects(OBJ_tdst_GameObject *trap, int32_t channelChoice) {
         const int32_t number = channelChoice == 1 ? IO_Traps_C_FirstChannel : IO_Traps_C_SecondChannel;
         OBJ_tdst_GameObject *channel = AI_EvalFunc_FindEntry_C(trap, number);
         if (!channel) break;
-        const MATH_tdst_Vector at = TrapHitsPos(channel), sight = Sight(channel);
-        Particle(kStrike6Far, TrapHitsAdd(at, sight, 2.0f));
-        Particle(kStrike6Near, TrapHitsAdd(at, sight, 0.5f));
+        const MATH_tdst_Vector at = VectorOps::PositionOf(channel), sight = Sight(channel);
+        Particle(kStrike6Far, VectorOps::AddScaled(at, sight, 2.0f));
+        Particle(kStrike6Near, VectorOps::AddScaled(at, sight, 0.5f));
         break;
     }
     case 4: {
@@ -541,7 +533,7 @@ void StrikeEffects(OBJ_tdst_GameObject *trap, int32_t channelChoice) {
         if (!channel) break;
         MATH_tdst_Vector third{};
         AI_EvalFunc_OBJAxisGetA_C(channel, &third);
-        Particle(kStrike4, TrapHitsAdd(TrapHitsAdd(TrapHitsPos(channel), SecondAxis(channel), 2.5f), third, 6.0f));
+        Particle(kStrike4, VectorOps::AddScaled(VectorOps::AddScaled(VectorOps::PositionOf(channel), SecondAxis(channel), 2.5f), third, 6.0f));
         break;
     }
     default: break;
@@ -570,7 +562,7 @@ void CheckHit(OBJ_tdst_GameObject *trap) {
     g_trapHitsRefs.Refresh();
     OBJ_tdst_GameObject *hero = g_trapHitsRefs.Object(kTrapHitsHero);
     if (!hero) return;
-    const MATH_tdst_Vector a = TrapHitsPos(trap), b = TrapHitsPos(hero);
+    const MATH_tdst_Vector a = VectorOps::PositionOf(trap), b = VectorOps::PositionOf(hero);
     const float dx = a.x - b.x, dy = a.y - b.y;
     if (!(dx * dx + dy * dy < Reach(Type())) || !(std::fabs(a.z - b.z) < kHeightReach)) return;
     AIModel_LocalArray list(kMaxOverlaps);

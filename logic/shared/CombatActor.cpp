@@ -15,6 +15,7 @@
 #include "logic/combat/Enemy.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/Global.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 namespace CombatActor {
@@ -73,8 +74,6 @@ void Push(MATH_tdst_Vector &(*entry)(const AI_tdst_Instance *, int32_t), const M
 void Fill(MATH_tdst_Vector &(*entry)(const AI_tdst_Instance *, int32_t), const MATH_tdst_Vector &v) {
     for (int32_t i = 0; i < kHistory; ++i) entry(Self(), i) = v;
 }
-
-float CombatActorLength(const MATH_tdst_Vector &v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 } // namespace
 
@@ -307,14 +306,14 @@ void fn_PushVectorA(OBJ_tdst_GameObject *actor, const MATH_tdst_Vector *v) {
     S::Procedure scope(actor);
     Push(S::av_VectorA, {v->x, v->y, 0.0f});
     S::mv_VectorAAverage(Self()) = Average(S::av_VectorA);
-    S::mf_VectorAAverageLength(Self()) = CombatActorLength(S::mv_VectorAAverage(Self()));
+    S::mf_VectorAAverageLength(Self()) = VectorOps::Length(S::mv_VectorAAverage(Self()));
 }
 
 void fn_ResetVectorA(OBJ_tdst_GameObject *actor, const MATH_tdst_Vector *v) {
     S::Procedure scope(actor);
     Fill(S::av_VectorA, *v);
     S::mv_VectorAAverage(Self()) = *v;
-    S::mf_VectorAAverageLength(Self()) = CombatActorLength(*v);
+    S::mf_VectorAAverageLength(Self()) = VectorOps::Length(*v);
 }
 
 void fn_PushVectorB(OBJ_tdst_GameObject *actor, const MATH_tdst_Vector *v) {

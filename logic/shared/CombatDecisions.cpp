@@ -27,6 +27,7 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/Global.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 namespace CombatActor {
@@ -69,15 +70,7 @@ bool CanBlock(OBJ_tdst_GameObject *actor) {
     return out != 0;
 }
 
-Vec CombatDecisionsPosition(OBJ_tdst_GameObject *object) {
-    Vec p{};
-    AI_EvalFunc_OBJPosGet_C(object, &p);
-    return p;
-}
-
-Vec CombatDecisionsAdd(const Vec &a, const Vec &b, float k = 1.0f) { return {a.x + k * b.x, a.y + k * b.y, a.z + k * b.z}; }
 float CrossZ(const Vec &a, const Vec &b) { return a.x * b.y - a.y * b.x; }
-float CombatDecisionsDistance(const Vec &a, const Vec &b) { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z)); }
 
 // The horizontal direction from a to b, normalised; zero when b stands over a.
 Vec CombatDecisionsFlat(const Vec &a, const Vec &b) {
@@ -123,7 +116,7 @@ void CombatDecisionsStrafe(OBJ_tdst_GameObject *actor, bool left, const Vec &p, 
     const Vec local{left ? 1.0f : -1.0f, 0.0f, 0.0f};
     Vec world{};
     AI_EvalFunc_MATHVecTransform_C(actor, &local, &world);
-    const Vec point = CombatDecisionsAdd(p, world);
+    const Vec point = VectorOps::Add(p, world);
     if (OBJ_tdst_GameObject *combat = g_combatDecisionsRefs.Object(kKeyCombat))
         fn_SendMessage9345(combat, S::mo_WeaponOwner(Self()), &point, &f);
     S::mi_Strafing(Self()) = 1;
@@ -141,18 +134,18 @@ void Move(OBJ_tdst_GameObject *actor, const Vec &target) {
 void ProbeBehind(OBJ_tdst_GameObject *actor, const Vec &p, const Vec &f) {
     if (!AI_EvalFunc_AIEvery5Frames_C(actor)) return;
     AI_tdst_Instance *self = Self();
-    const Vec wallFrom = CombatDecisionsAdd(p, {0.0f, 0.0f, 0.2f}), wallReach{-4.0f * f.x, -4.0f * f.y, -4.0f * f.z};
+    const Vec wallFrom = VectorOps::Add(p, {0.0f, 0.0f, 0.2f}), wallReach{-4.0f * f.x, -4.0f * f.y, -4.0f * f.z};
     S::mi_WallBehind(self) = AI_EvalFunc_COLRayCast_C(actor, &wallFrom, &wallReach, -1, 0, 0, 1) != nullptr;
     if (S::mi_WallBehind(self)) {
         AI_EvalFunc_COLRayHitPointGet_C(actor, &S::mv_WallBehindPoint(self));
-        S::mf_WallBehindDistance(self) = CombatDecisionsDistance(S::mv_WallBehindPoint(self), p);
+        S::mf_WallBehindDistance(self) = VectorOps::Distance(S::mv_WallBehindPoint(self), p);
     }
     if (!AI_EvalFunc_AIEveryOtherFrame_C(actor)) return;
-    const Vec floorFrom = CombatDecisionsAdd(p, f, -2.0f), floorReach{0.0f, 0.0f, -4.0f};
+    const Vec floorFrom = VectorOps::AddScaled(p, f, -2.0f), floorReach{0.0f, 0.0f, -4.0f};
     S::mi_FloorBehind(self) = AI_EvalFunc_COLRayCast_C(actor, &floorFrom, &floorReach, -1, 0, 0, 1) != nullptr;
     if (S::mi_FloorBehind(self)) {
         AI_EvalFunc_COLRayHitPointGet_C(actor, &S::mv_FloorBehindPoint(self));
-        S::mf_FloorBehindDistance(self) = CombatDecisionsDistance(S::mv_FloorBehindPoint(self), p);
+        S::mf_FloorBehindDistance(self) = VectorOps::Distance(S::mv_FloorBehindPoint(self), p);
     }
 }
 
@@ -162,15 +155,15 @@ enum class Choice { Nothing, Move, Left, Right };
 Choice ChooseStrafe(OBJ_tdst_GameObject *actor, const Vec &p, const Vec &f, Vec &target) {
     AI_tdst_Instance *self = Self();
     const float side = CrossZ(f, S::mv_SideAxis(self));
-    const Vec aheadDirection = CombatDecisionsFlat(p, Snap(CombatDecisionsAdd(p, f)));
+    const Vec aheadDirection = CombatDecisionsFlat(p, Snap(VectorOps::Add(p, f)));
     const float aheadSign = CrossZ(f, aheadDirection);
-    const Vec two = CombatDecisionsAdd(p, f, 2.0f), three = CombatDecisionsAdd(p, f, 3.0f);
+    const Vec two = VectorOps::AddScaled(p, f, 2.0f), three = VectorOps::AddScaled(p, f, 3.0f);
     const int32_t c2 = AI_EvalFunc_GRIDCellGet_C(&two), c3 = AI_EvalFunc_GRIDCellGet_C(&three);
     Enemy_fn_GetBestTargetPosition(actor, AIModel_ResolveRef(S::mo_ZoneReference(self)), &target);
     ProbeBehind(actor, p, f);
     const float h = S::mf_ReferenceHeight(self) - p.z;
 
-    if (CombatDecisionsDistance(target, p) > kStrafeReach) return Choice::Move;
+    if (VectorOps::Distance(target, p) > kStrafeReach) return Choice::Move;
     const bool canBlock = CanBlock(actor);
     if (canBlock && (S::mi_BehaviourFlags(self) & kMayStrafeBack)) {
         if (h > kLevel) return Choice::Move;
@@ -323,13 +316,13 @@ void fn_KeepOnFreeCell(OBJ_tdst_GameObject *actor) {
     AI_tdst_Instance *self = Self();
     Enemy_fn_RestoreGridCell(actor);
     const int32_t behaviour = S::mi_BehaviourNumber(self);
-    const Vec p = CombatDecisionsPosition(actor);
+    const Vec p = VectorOps::PositionOf(actor);
     if (behaviour != 13 && behaviour != 14 && !S::mi_NoStrafe(self) && Blocked(p)) {
         const Vec c = Snap(p);
         // Each step that cannot move (the actor stands on the line's end) gives way to the next.
-        bool freed = CombatDecisionsPushOff(actor, c, p, p.z) && !Blocked(CombatDecisionsPosition(actor));
+        bool freed = CombatDecisionsPushOff(actor, c, p, p.z) && !Blocked(VectorOps::PositionOf(actor));
         if (!freed) {
-            const Vec here = CombatDecisionsPosition(actor), next = Snap(here);
+            const Vec here = VectorOps::PositionOf(actor), next = Snap(here);
             const Vec mid{(c.x + next.x) * 0.5f, (c.y + next.y) * 0.5f, 0.0f};
             const float dx = mid.x - here.x, dy = mid.y - here.y, reach = std::fmax(std::fabs(dx), std::fabs(dy));
             if (reach > 0.0f) {
@@ -340,12 +333,12 @@ void fn_KeepOnFreeCell(OBJ_tdst_GameObject *actor) {
             }
         }
         if (freed) {
-            S::mv_LastFreePosition(self) = CombatDecisionsPosition(actor);
+            S::mv_LastFreePosition(self) = VectorOps::PositionOf(actor);
         } else {
-            const Vec from = CombatDecisionsPosition(actor), direction = CombatDecisionsFlat(c, from);
+            const Vec from = VectorOps::PositionOf(actor), direction = CombatDecisionsFlat(c, from);
             Vec found = S::mv_LastFreePosition(self);
             for (float length = kSearchStep; length < kSearchReach; length += kSearchStep) {
-                const Vec tried = CombatDecisionsAdd(from, direction, length);
+                const Vec tried = VectorOps::AddScaled(from, direction, length);
                 if (AI_EvalFunc_GRIDCellGet_C(&tried) != kBlocked) {
                     found = tried;
                     break;

@@ -35,6 +35,7 @@
 #include "logic/shared/CombatDecisions.h"
 #include "logic/shared/WellKnown.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 
 namespace CombatActor {
 
@@ -115,12 +116,6 @@ int32_t TargetIndex(uint32_t actor) {
         if (AIModel_ResolveRef(M::mt_Targets(Self(), i)) == object) return i;
     AIModel_Trace("Invalid actor. Not found in MAtrixLayout");
     return -1;
-}
-
-MATH_tdst_Vector CombatOrdersPosition(OBJ_tdst_GameObject *object) {
-    MATH_tdst_Vector p{};
-    AI_EvalFunc_OBJPosGet_C(object, &p);
-    return p;
 }
 
 } // namespace
@@ -321,11 +316,11 @@ void fn_ScanTargets(OBJ_tdst_GameObject *actor, int32_t *out, OBJ_tdst_GameObjec
     MATH_tdst_Vector facing{};
     AI_EvalFunc_OBJSightGet_C(actor, &facing);
     const float ahead = AI_EvalFunc_ACTItemFlagsGet_C(actor) & 0x30 ? kNarrowFront : 0.0f;
-    const MATH_tdst_Vector here = CombatOrdersPosition(actor);
+    const MATH_tdst_Vector here = VectorOps::PositionOf(actor);
     for (int32_t i = 0; i < found; ++i) {
         OBJ_tdst_GameObject *object = AIModel_ResolveRef(met.Elements()[i]);
         if (!object || object == AIModel_ResolveRef(S::mo_WeaponOwner(self))) continue;
-        const MATH_tdst_Vector there = CombatOrdersPosition(object);
+        const MATH_tdst_Vector there = VectorOps::PositionOf(object);
         MATH_tdst_Vector toward{there.x - here.x, there.y - here.y, there.z - here.z};
         AI_EvalFunc_MATHVecNormalize_C(&toward, &toward);
         if (facing.x * toward.x + facing.y * toward.y + facing.z * toward.z <= ahead) continue;
@@ -392,7 +387,7 @@ void fn_EmitAttackTrail(OBJ_tdst_GameObject *actor) {
     S::Procedure scope(actor);
     OBJ_tdst_GameObject *generator = AIModel_ResolveRef(S::mo_TrailGenerator(Self()));
     if (!generator) return;
-    MATH_tdst_Vector at = CombatOrdersPosition(actor), sight{};
+    MATH_tdst_Vector at = VectorOps::PositionOf(actor), sight{};
     AI_EvalFunc_OBJSightGet_C(actor, &sight);
     at = {at.x + sight.x, at.y + sight.y, at.z + sight.z + 1.0f};
     const MATH_tdst_Vector x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
@@ -439,7 +434,7 @@ void VellEnemy_fn_AttachWeapons(OBJ_tdst_GameObject *actor) {
             AIModel_Trace("Shape Channel is not set");
             continue;
         }
-        const MATH_tdst_Vector at = CombatOrdersPosition(channel);
+        const MATH_tdst_Vector at = VectorOps::PositionOf(channel);
         OBJ_tdst_GameObject *weapon = AI_EvalFunc_OBJDuplicate_C(model, &at, actor);
         if (!weapon) continue;
         AI_EvalFunc_OBJPosSet_C(weapon, &at);
@@ -486,12 +481,12 @@ void fn_FindAllies(OBJ_tdst_GameObject *actor) {
     const int32_t mode = S::mi_AllyOverlapMode(self) == 1 ? 2 : 1;
     const int32_t found = AI_EvalFunc_COLBVOverlapListMax_C(actor, overlaps.Elements(), kAllies + 1, mode, kAnyObject, 0, 0);
     if (found > kAllies) AIModel_Trace("Communication Stack is too small for the current number of allied");
-    const MATH_tdst_Vector here = CombatOrdersPosition(actor);
+    const MATH_tdst_Vector here = VectorOps::PositionOf(actor);
     for (int32_t i = 0; i < found && i < kAllies; ++i) {
         OBJ_tdst_GameObject *ally = AIModel_ResolveRef(overlaps.Elements()[i]);
         if (!ally) continue;
         S::mo_Allies(self, S::mi_AllyCount(self)++) = AIModel_Ref(ally);
-        const MATH_tdst_Vector there = CombatOrdersPosition(ally);
+        const MATH_tdst_Vector there = VectorOps::PositionOf(ally);
         if (AIModel_VecEqual(&here, &there)) S::mi_AllyAtPosition(self) = 1;
     }
 }
@@ -582,14 +577,14 @@ void fn_FindNearestListedActor(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject
         return;
     }
     if (listKind != 1 && listKind != 2) return;
-    const MATH_tdst_Vector from = CombatOrdersPosition(reference);
+    const MATH_tdst_Vector from = VectorOps::PositionOf(reference);
     float best = 999999.875f;
     const int32_t count = listKind == 1 ? kShortList : kLongList;
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t stored = listKind == 1 ? M::mt_ActorList5(Self(), i) : M::mt_Actors(Self(), i);
         OBJ_tdst_GameObject *candidate = AIModel_ResolveRef(stored);
         if (!candidate || !(AI_EvalFunc_OBJControlFlagsGet_C(candidate) & kRunsAi)) continue;
-        const MATH_tdst_Vector p = CombatOrdersPosition(candidate);
+        const MATH_tdst_Vector p = VectorOps::PositionOf(candidate);
         const float d = std::sqrt((p.x - from.x) * (p.x - from.x) + (p.y - from.y) * (p.y - from.y) +
                                   (p.z - from.z) * (p.z - from.z));
         if (d > range || d >= best) continue;
