@@ -337,7 +337,7 @@ int Camera_CombatTrack() {
 
     AI_EvalFunc_OBJPosSet_C(camera, &c0);
     int32_t done = 0;
-    Camera_fn_StepTransition(camera, &done);
+    CameraModel_StepTransitionAbout(camera, &r, &done);
     S::LastPos(self) = CameraModel_Position(camera);
     AimAtLookPoint(camera, S::LookAtPoint(self));
     return AIModel_C_TrackDone;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "CamZoneLayout.h"
 #include "CameraLayout.h"
@@ -57,6 +58,22 @@ bool Differs(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b, float epsilon
 float HorizontalLength(const MATH_tdst_Vector &from, const MATH_tdst_Vector &to) {
     MATH_tdst_Vector d{to.x - from.x, to.y - from.y, 0.0f};
     return Vec3_Length(&d);
+}
+
+// The point t of the way from a to b swung round the pivot: bearing (the
+// shorter way) and horizontal radius blend about the pivot, height linearly.
+// A glide between two points on a circle round the pivot stays on it instead
+// of cutting across the chord; points on one bearing blend in a straight line.
+MATH_tdst_Vector SwingBlend(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b, const MATH_tdst_Vector &pivot,
+                            float t) {
+    const float ax = a.x - pivot.x, ay = a.y - pivot.y, bx = b.x - pivot.x, by = b.y - pivot.y;
+    const float ra = std::hypot(ax, ay), rb = std::hypot(bx, by);
+    const float to = std::atan2(by, bx);
+    // A point on the pivot has no bearing: it takes the other end's.
+    const float from = ra > 1e-6f ? std::atan2(ay, ax) : to;
+    const float turn = rb > 1e-6f ? std::remainder(to - from, 2.0f * std::numbers::pi_v<float>) : 0.0f;
+    const float bearing = from + t * turn, radius = ra + t * (rb - ra);
+    return {pivot.x + radius * std::cos(bearing), pivot.y + radius * std::sin(bearing), a.z + t * (b.z - a.z)};
 }
 
 } // namespace
@@ -274,6 +291,10 @@ void fn_StoreInitialPosition(OBJ_tdst_GameObject *camera, float startProgress) {
 }
 
 void Camera_fn_StepTransition(OBJ_tdst_GameObject *camera, int32_t *done) {
+    CameraModel_StepTransitionAbout(camera, nullptr, done);
+}
+
+void CameraModel_StepTransitionAbout(OBJ_tdst_GameObject *camera, const MATH_tdst_Vector *pivot, int32_t *done) {
     S::Procedure scope(camera);
     AI_tdst_Instance *self = Self();
     const MATH_tdst_Vector &target = S::TargetPos(self);
@@ -287,7 +308,10 @@ void Camera_fn_StepTransition(OBJ_tdst_GameObject *camera, int32_t *done) {
         S::mf_TransitionT(self) += dt * S::mf_TransitionSpeed(self);
         S::SightBlend(self) = S::mf_TransitionT(self);
         MATH_tdst_Vector at;
-        AI_EvalFunc_MATHVecBlend_C(&S::mv_TransitionStart(self), &target, S::mf_TransitionT(self), &at);
+        if (pivot)
+            at = SwingBlend(S::mv_TransitionStart(self), target, *pivot, S::mf_TransitionT(self));
+        else
+            AI_EvalFunc_MATHVecBlend_C(&S::mv_TransitionStart(self), &target, S::mf_TransitionT(self), &at);
         AI_EvalFunc_OBJPosSet_C(camera, &at);
         if (S::mf_TransitionT(self) <= 1.0f) {
             *done = 0;

@@ -78,6 +78,10 @@ void Camera_fn_IsTarget(OBJ_tdst_GameObject *camera, int32_t *out, uint32_t obje
 void fn_StoreInitialPosition(OBJ_tdst_GameObject *camera, float startProgress);
 // done = 1 when the camera stands on TargetPos.
 void Camera_fn_StepTransition(OBJ_tdst_GameObject *camera, int32_t *done);
+// As Camera_fn_StepTransition, the glide swung round pivot when one is given:
+// bearing and horizontal distance from the pivot blend rather than the
+// position, so a camera circling an actor never cuts in toward him.
+void CameraModel_StepTransitionAbout(OBJ_tdst_GameObject *camera, const MATH_tdst_Vector *pivot, int32_t *done);
 void fn_SetPositionAndUpdate(OBJ_tdst_GameObject *camera, const MATH_tdst_Vector *position);
 void fn_SetCameraTimeScale(OBJ_tdst_GameObject *camera, float factor, int32_t keepBlend);
 void fnf_GetTimeScale(OBJ_tdst_GameObject *camera, float *out);

@@ -1,5 +1,6 @@
 // The combat track of the main camera: its distance and stick, the blocked
 // view's hand-over, its exits, and the zone and wall checks.
+#include <algorithm>
 #include <cmath>
 
 #include "CamZoneLayout.h"
@@ -257,6 +258,29 @@ TEST_F(CombatTrack, tooCloseTheCameraTakesItsRealDistanceOrBacksOff) {
     closeUp();
     EXPECT_EQ(CS::Distance(c), 3.0f);
     EXPECT_EQ(CS::DistanceShift(c), -5.0f);
+}
+
+// One target behind the camera lies outside the single-target band: the
+// framing turns the work point round the hero a tenth of a radian a frame,
+// faster than the camera glides to it. The camera keeps to its circle.
+TEST_F(CombatTrack, theFramingTurnsTheCameraRoundTheHeroNotThroughHim) {
+    AI_tdst_Instance *c = CamVars();
+    CS::Targets(c, 0) = Ref(Enemy({0.0f, -12.0f, 0.0f}));
+    CS::Targets(c, 1) = 0;
+    CS::TargetCount(c) = 1;
+    float nearest = 1e9f, first = 0.0f, bearing = 0.0f;
+    bool onCircle = false;
+    for (int f = 0; f < 40; ++f) {
+        Frame();
+        const V at = CameraModel_Position(camera);
+        if (!onCircle && std::fabs(Horizontal(at) - 8.0f) < 1e-3f) onCircle = true, first = std::atan2(at.y, at.x);
+        if (!onCircle) continue;
+        nearest = std::min(nearest, Horizontal(at));
+        bearing = std::atan2(at.y, at.x);
+    }
+    ASSERT_TRUE(onCircle) << "the camera reached its distance";
+    EXPECT_GT(std::remainder(bearing - first, 6.2831853f), 1.5f) << "turned well round the hero";
+    EXPECT_GT(nearest, 8.0f - 1e-3f) << "never nearer the hero than its distance";
 }
 
 TEST_F(CombatTrack, aHigherZoneWithCombatParametersTakesOverDuringTheFight) {

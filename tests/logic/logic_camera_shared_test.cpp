@@ -2,6 +2,8 @@
 // guards, the offset and blend interpolations, the zone getters and point
 // procedures, the look-at point, the smoothing transition, the time scale,
 // the field of view and the ray tests with their cache.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "CombatMgrLayout.h"
@@ -442,6 +444,83 @@ TEST_F(CameraShared, theTransitionGlidesThenResetsTheModel) {
     fn_SetPositionAndUpdate(camera, &teleport);
     AI_Test_ExpectVec(CS::CameraPos(c), teleport, "the copy of the position");
     EXPECT_EQ(CS::ai_RayResult(c, 0), 0) << "the ray cache is reset";
+}
+
+// A glide round a pivot blends bearing and distance from it: between two
+// points on a circle the camera stays on the circle, the shorter way round,
+// where a straight glide cuts across the chord; a pivot on the glide's line
+// changes nothing, and a start on the pivot heads out along the target's
+// bearing.
+TEST_F(CameraShared, aGlideRoundAPivotKeepsItsDistanceFromIt) {
+    AI_tdst_Instance *c = CamVars();
+    c->apst_TrackFunction[2] = nullptr;
+    const MATH_tdst_Vector pivot{1.0f, 2.0f, 0.0f};
+    auto onCircle = [&](float degrees, float radius, float z) {
+        const float a = degrees * 0.0174533f;
+        return MATH_tdst_Vector{pivot.x + radius * std::cos(a), pivot.y + radius * std::sin(a), z};
+    };
+    struct Case {
+        const char *name;
+        MATH_tdst_Vector start, target;
+        float fromDegrees, toDegrees, fromRadius, toRadius;
+    };
+    const Case cases[] = {
+        {"130 degrees on one circle", onCircle(-90.0f, 4.0f, 1.0f), onCircle(40.0f, 4.0f, 3.0f), -90.0f, 40.0f, 4.0f,
+         4.0f},
+        {"across +-180, the shorter way", onCircle(170.0f, 4.0f, 1.0f), onCircle(-150.0f, 6.0f, 1.0f), 170.0f, 210.0f,
+         4.0f, 6.0f},
+        {"one bearing: straight", onCircle(30.0f, 2.0f, 1.0f), onCircle(30.0f, 8.0f, 1.0f), 30.0f, 30.0f, 2.0f, 8.0f},
+        {"from the pivot", {pivot.x, pivot.y, 1.0f}, onCircle(60.0f, 5.0f, 1.0f), 60.0f, 60.0f, 0.0f, 5.0f},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        AI_EvalFunc_OBJPosSet_C(camera, &k.start);
+        CS::TargetPos(c) = k.target;
+        CS::ZoneChanged(c) = 1;
+        fn_ResetCameraModel(camera);
+        fn_StoreInitialPosition(camera, 0.0f);
+        int32_t done = 0;
+        int frames = 0;
+        float lastT = 0.0f;
+        for (; frames < 60 && CS::TransitionActive(c); ++frames) {
+            Frame();
+            CameraModel_StepTransitionAbout(camera, &pivot, &done);
+            if (!CS::TransitionActive(c)) break;
+            const float t = CS::mf_TransitionT(c);
+            MATH_tdst_Vector at;
+            AI_EvalFunc_OBJPosGet_C(camera, &at);
+            const float radius = std::hypot(at.x - pivot.x, at.y - pivot.y);
+            EXPECT_NEAR(radius, k.fromRadius + t * (k.toRadius - k.fromRadius), 1e-3f) << "frame " << frames;
+            if (radius > 1e-3f) {
+                float bearing = std::atan2(at.y - pivot.y, at.x - pivot.x) / 0.0174533f;
+                if (bearing < k.fromDegrees - 1.0f) bearing += 360.0f;
+                EXPECT_NEAR(bearing, k.fromDegrees + t * (k.toDegrees - k.fromDegrees), 0.05f) << "frame " << frames;
+            }
+            EXPECT_NEAR(at.z, k.start.z + t * (k.target.z - k.start.z), 1e-4f);
+            EXPECT_GT(t, lastT);
+            lastT = t;
+        }
+        EXPECT_GT(lastT, 0.5f) << "the glide was watched past its middle";
+        MATH_tdst_Vector at;
+        AI_EvalFunc_OBJPosGet_C(camera, &at);
+        AI_Test_ExpectVec(at, k.target, "the glide ends on the target");
+    }
+
+    // The same 130 degrees without a pivot cut in toward it.
+    AI_EvalFunc_OBJPosSet_C(camera, &cases[0].start);
+    CS::TargetPos(c) = cases[0].target;
+    fn_ResetCameraModel(camera);
+    fn_StoreInitialPosition(camera, 0.0f);
+    float nearest = 1e9f;
+    int32_t done = 0;
+    for (int frames = 0; frames < 60 && CS::TransitionActive(c); ++frames) {
+        Frame();
+        Camera_fn_StepTransition(camera, &done);
+        MATH_tdst_Vector at;
+        AI_EvalFunc_OBJPosGet_C(camera, &at);
+        nearest = std::min(nearest, std::hypot(at.x - pivot.x, at.y - pivot.y));
+    }
+    EXPECT_LT(nearest, 2.0f) << "a straight glide across the chord";
 }
 
 TEST_F(CameraShared, timeScaleOwnershipAndTheFieldOfView) {
