@@ -759,18 +759,13 @@ std::map<unsigned, std::map<long, SoldierFrame>> SoldierFrames(const std::string
 // is 0, so no attack turn is ever free (word 46); the soldiers' pause after
 // a combo (word 692), their attack chance (word 1458, above 100 for the
 // evasion's combo swap) and their height band (words 1344 and 501, both 0,
-// so height differences of 1e-8 on the floor fall outside) are unset, and their combo
-// reach (words 586-587, 1.8 m) is shorter than the 2.7-2.8 m they choose
-// from; with those set for a trial the layout turn (the combat manager's
+// so height differences of 1e-8 on the floor fall outside) are unset, and
+// their combo reach (words 586-587, 1.8 m) is shorter than the 2.7-2.8 m
+// they choose from; with those set for a trial the layout turn (the combat manager's
 // slot flags, raised only for soldiers whose word 109 holds 0x1000) still
-// answers no. Where his blows do land (no
-// soldier striking first, or throw and landing of 10 frames each), the blow
-// that empties a soldier's life kills him, and the camera then swoops in
-// from 3.4 m to 1.3 m of the hero and out again over about 20 frames
-// (frames 957 to 976 with the shorter throws) while the other soldier stands
-// within 6 m of him: with one target left, the camera's work point orbits 4 m
-// round him by 0.1 rad a frame (some 130 degrees), and the camera glides to
-// it in a straight line, across the circle's chord.
+// answers no. Where his blows do land (no soldier striking first, or throw
+// and landing of 10 frames each), the blow that empties a soldier's life
+// kills him, and the whole check passes.
 TEST(RunDemo, DISABLED_shouldLetASoldierApproachStrikeAndBeStruckBack) {
     const std::string path = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/demo_hero_arena.txt";
     const std::string text = Read(path);
