@@ -23,6 +23,7 @@
 #include "logic/hero/Vantor.h"
 #include "logic/hero/VantorHealth.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -38,7 +39,6 @@ RefCache<kOrbitKeys> g_orbitRefs({{{'(', CAM_Manager_C_ObjectKey},
                          {'\'', Camera_C_BehaviourModeTrackKey}}});
 
 constexpr float kBaseDistance = 8.0f;
-constexpr float kDegrees = 0.017453f;
 
 float OrbitRate(float v) { return CameraModel_Deflected(v) ? CameraModel_Response(v) : 0.0f; }
 
@@ -160,8 +160,8 @@ int Camera_RecentreViewTrack() {
         // The pitch is the angle whose cosine is the sight's horizontal length.
         float pitch = std::acos(std::clamp(std::sqrt(d.x * d.x + d.y * d.y), -1.0f, 1.0f));
         if (d.z < 0.0f) pitch = -pitch;
-        if ((sy < 0.0f && pitch > SlotsCamZone::mf_LookPitchMin(zone) * kDegrees) ||
-            (sy >= 0.0f && pitch < SlotsCamZone::mf_LookPitchMax(zone) * kDegrees))
+        if ((sy < 0.0f && pitch > SlotsCamZone::mf_LookPitchMin(zone) * VectorOps::kOneDegree) ||
+            (sy >= 0.0f && pitch < SlotsCamZone::mf_LookPitchMax(zone) * VectorOps::kOneDegree))
             d.z += dt * sy * 1.25f;
     }
     ApplySight(camera, d);

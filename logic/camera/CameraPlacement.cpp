@@ -30,7 +30,6 @@ enum { kPlacementHero, kPlacementCombatTrack, kPlacementKeys };
 RefCache<kPlacementKeys> g_placementRefs({{{'(', AIModel_C_Key_Hero}, {'\'', Camera_C_CombatTrackKey}}});
 
 constexpr float kPlacementBaseDistance = 8.0f;
-constexpr float kPlacementDegrees = 0.017453f;
 constexpr float kProbeAngles[Camera_C_ProbeDirections] = {3.1415927f, 0.0f,      1.5707964f, 4.712389f,
                                                           3.926991f,  0.785398f, 2.356194f,  5.497787f};
 
@@ -290,7 +289,7 @@ void Camera_fn_PlaceForMode(OBJ_tdst_GameObject *camera, int32_t *done, float sp
         sight = mode == 2 || mode == 3 ? Blend(S::TransitionStartSight(self), S::DestSight(self), c) : S::DestSight(self);
     } else if (mode == 9) {
         const MATH_tdst_Vector look = VectorOps::Sub(VectorOps::Add(S::ReferencePos(self), {0.0f, 0.0f, 0.75f}), at);
-        sight = CameraModel_TurnZ(look, S::LookAside(self).z * kPlacementDegrees * c);
+        sight = CameraModel_TurnZ(look, S::LookAside(self).z * VectorOps::kOneDegree * c);
     } else {
         sight = Blend(S::TransitionStartSight(self), S::DestSight(self), c);
     }

@@ -39,7 +39,6 @@ RefCache<6> g_sharedRefs({{{'(', AIModel_C_Key_Hero},
                      {'(', AIModel_C_Key_Global}}});
 
 constexpr float kCameraDistance = 8.0f;
-constexpr float kSharedDegrees = 0.017453f;
 constexpr float kTopMargin = 0.2f;
 constexpr float kDefaultAcceleration = 5.0f;
 constexpr int32_t kHeroModeHanging = 7;
@@ -116,7 +115,7 @@ MATH_tdst_Vector CameraModel_ZoneDirection(OBJ_tdst_GameObject *zone, float h) {
     MATH_tdst_Vector axis = x, out;
     AI_EvalFunc_MATHVecTransform_C(zone, &x, &axis);
     AI_tdst_Instance *vars = AI_InstanceOf(zone);
-    axis = CameraModel_TurnZ(axis, (vars ? Z::mf_FixedYaw(vars) : 0.0f) * kSharedDegrees);
+    axis = CameraModel_TurnZ(axis, (vars ? Z::mf_FixedYaw(vars) : 0.0f) * VectorOps::kOneDegree);
     Vec3_SetLength(&out, &axis, std::fabs(kCameraDistance + h));
     return out;
 }

@@ -26,7 +26,7 @@ namespace {
 constexpr int32_t kLinesSegment = 1;
 constexpr uint32_t kLinesGrabLines = 0x4ff40f, kLinesTwoSided = 0x4c1400, kAnyAngleJump = 0x81000;
 constexpr uint32_t kUprightLine = 0x10, kLedgeLines = 0x9040f, kNoLedge = 0x5, kLowCatch = 0x3003;
-constexpr float kPi = 3.14159265f, kLinesHalfPi = 1.5707964f, kOneDegree = 0.017453f;
+constexpr float kPi = 3.14159265f, kLinesHalfPi = 1.5707964f;
 constexpr float kMaxFacing = 1.047198f;
 constexpr uint32_t kMarkerA = 0xbb0000d9, kMarkerB = 0xbb0000da, kJumpMarker = 0xbb0000dd;
 
@@ -259,7 +259,7 @@ void Vantor_fn_vGetCornerPoint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out,
     MATH_tdst_Vector u = VectorOps::Flat(Minus(*a1, *a0)), w = VectorOps::Flat(Minus(*b1, *b0));
     const float angle = AI_EvalFunc_MATHVecAngleAbs_C(&u, &w);
     // Lines running the same way or opposite ways meet nowhere: the end of line A stands for the corner.
-    if (angle < kOneDegree || angle > kPi - kOneDegree) {
+    if (angle < VectorOps::kOneDegree || angle > kPi - VectorOps::kOneDegree) {
         *out = *a1;
         return;
     }

@@ -19,6 +19,7 @@
 #include "logic/objects/RodPuzzle.h"
 #include "logic/objects/SavedState.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -32,7 +33,7 @@ RefCache<kRotatingLeverKeys> g_rotatingLeverRefs({{{'(', AIModel_C_Key_IOListMan
 constexpr const char *kKeyNotSet = "The Owner's Key is not set. The object will not be where it is currently, but will "
                                    "be replace to it's original position";
 constexpr int32_t kSlots = 10, kLeverType = 2, kQuarterTurnKind = 1;
-constexpr float kDegrees = 0.017453f, kQuarterTurn = 1.570796f;
+constexpr float kQuarterTurn = 1.570796f;
 constexpr float kQuarterSpeed = 0.5f, kFreeSpeed = 0.75f, kGrabDistance = 1.2f;
 constexpr int32_t kRotatingLeverPressed = 206, kRotatingLeverReleased = 207, kTurnForward = 239, kTurnBackward = 240, kGrabbed = 260;
 constexpr int32_t kDrive = 213, kRotatingLeverStart = 110, kRotatingLeverStop = 111, kRotatingLeverSave = 7;
@@ -337,8 +338,8 @@ int IO_RotatingLever_InitTrack() {
     if (SlotsIO_RotatingLever::mf_BackwardLimit(self) > 0.0f) AIModel_Trace("IO_RotatingLever : the backward limit is positive");
     if (!SlotsIO_RotatingLever::mi_DriveByStep(self) && !HasLimit())
         AIModel_Trace("IO_RotatingLever : a lever without limits drives no fraction");
-    SlotsIO_RotatingLever::mf_ForwardLimit(self) *= kDegrees;
-    SlotsIO_RotatingLever::mf_BackwardLimit(self) *= kDegrees;
+    SlotsIO_RotatingLever::mf_ForwardLimit(self) *= VectorOps::kOneDegree;
+    SlotsIO_RotatingLever::mf_BackwardLimit(self) *= VectorOps::kOneDegree;
     SlotsIO_RotatingLever::mv_RestSight(self) = RotatingLeverSightOf(lever);
     SlotsIO_RotatingLever::mi_DriveTargetCount(self) = CountLeading(SlotsIO_RotatingLever::mo_DriveTargets);
     SlotsIO_RotatingLever::mi_LinkCount(self) = CountLeading(SlotsIO_RotatingLever::mo_Linked);

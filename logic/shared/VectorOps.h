@@ -12,6 +12,9 @@
 
 namespace VectorOps {
 
+// One degree in radians, to the five places the game's data and scripts use.
+inline constexpr float kOneDegree = 0.017453f;
+
 inline MATH_tdst_Vector Add(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
     MATH_tdst_Vector sum;
     Vec3_Add(&sum, &a, &b);
