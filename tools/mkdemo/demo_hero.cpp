@@ -30,6 +30,8 @@ namespace {
 constexpr uint32_t kHeroShape = 0x3E000411, kHeroGroup = 0x3E000412, kHeroBoneList = 0x3E000413,
                    kHeroZoneList = kDemoHeroZoneListKey, kHeroZoneSet = 0x3E000415, kHeroBody = 0x3E000416,
                    kHeroFirstBone = 0x3E000440;
+// His body's box as a collision object, which the soldiers' sight rays meet: an actor's body, as theirs is.
+constexpr uint32_t kHeroBodyMaterials = 0x3E000454, kHeroBodyCob = 0x3E000455, kHeroBodyColMap = 0x3E000456;
 constexpr uint32_t kHangLine = 0x1; // a ledge the hero hangs from with the edge set of actions
 
 constexpr uint32_t kTextured = 0x1; // visual flag: drawn with its textures
@@ -142,6 +144,9 @@ void AddHeroObject(datakit::ArchiveWriter &archive) {
     gao.kitKey = kDemoHeroKitKey;
     gao.instanceKey = kDemoHeroInstanceKey;
     gao.zoneSetKey = kHeroZoneSet;
+    AddDemoBodyBox(archive, {kHeroBodyMaterials, kHeroBodyCob, kHeroBodyColMap, kDemoActorSurface, kHeroHalfWidth, kHeroHeight});
+    gao.identity |= kColMap;
+    gao.colMapKey = kHeroBodyColMap;
     archive.AddFile(kDemoHeroKey, datakit::WriteGao(gao));
 }
 
