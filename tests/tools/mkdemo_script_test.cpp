@@ -849,6 +849,9 @@ TEST_F(DemoScript, theSoldierTemplatesHaveWhatAFightNeeds) {
     const MATH_tdst_Vector eye{heroAt.x + 2.5f, heroAt.y, heroAt.z + 0.5f}, toHim{-2.5f, 0.0f, 0.5f};
     OBJ_tdst_GameObject *looker = ObjectOfKey(mkdemo::kDemoSoldierTemplateKeys[0]);
     EXPECT_EQ(AI_EvalFunc_COLRayCast_C(looker, &eye, &toHim, -1, 0, 0, 1), hero) << "a ray meets his body";
+    // The camera probes its way out from 1.5 m above him: from there nothing of his body is in the way.
+    const MATH_tdst_Vector probe{heroAt.x + 0.1f, heroAt.y, heroAt.z + 1.5f}, outward{0.9f, 0.0f, 0.0f};
+    EXPECT_EQ(AI_EvalFunc_COLRayCast_C(looker, &probe, &outward, -1, 0, 0, 1), nullptr) << "the camera's probe";
     // The hero's blade search sweeps his sword from the matrix its zone set kept.
     OBJ_tdst_GameObject *blade = ObjectOfKey(mkdemo::kDemoHeroSwordKey);
     ASSERT_NE(blade, nullptr);
