@@ -217,7 +217,8 @@ void TakeBestAction(OBJ_tdst_GameObject *soldier) {
         }
     } else if (ClassHas(kFinishFirst)) {
         if (DecisionsFinished(soldier) || level < kEarly) {
-            CombatActor::fn_ClearCombatSlots(soldier);
+            // The targets a blow has struck go only with the blow: one that plays on would strike them again.
+            if (DecisionsFinished(soldier) || S::mi_BehaviourDone(self)) CombatActor::fn_ClearCombatSlots(soldier);
             if (level == kStays) level = kSoon;
         } else {
             refused = true;

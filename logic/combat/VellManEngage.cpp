@@ -32,12 +32,13 @@ namespace {
 
 using S = SlotsVellMan;
 
-constexpr int32_t kBehaviourTrack = 2, kIdleAction = 0, kCobFlag = 0x4;
+constexpr int32_t kBehaviourTrack = 2, kOrderTrack = 4, kIdleAction = 0, kCobFlag = 0x4;
 constexpr MATH_tdst_Vector kGravity{0.0f, 0.0f, -25.0f};
 
-enum { kEngageKeyCombat, kKeyMelee, kEngageKeys };
+enum { kEngageKeyCombat, kKeyMelee, kKeyEngage, kEngageKeys };
 RefCache<kEngageKeys> g_engageRefs(std::array<AIModel_tdst_Key, kEngageKeys>{{{'(', AIModel_C_Key_CombatManager},
-                                                            {'\'', VellMan_C_MeleeDecisionKey}}});
+                                                            {'\'', VellMan_C_MeleeDecisionKey},
+                                                            {'\'', VellMan_C_EngageTrackKey}}});
 
 bool EngagePlays(OBJ_tdst_GameObject *soldier, int32_t wanted) {
     int32_t is = 0;
@@ -71,6 +72,9 @@ int VellMan_Engage() {
     VellEnemy_fn_UpdateTargetVectors(soldier, target);
     CombatActor::VellEnemy_fn_EnterMode2(soldier);
     AI_EvalFunc_AITrackChange_C(kBehaviourTrack, g_engageRefs.Function(kKeyMelee));
+    // An order puts this track on the transient track: engaged, the soldier leaves it there no longer, or it would
+    // engage him anew whenever the manager is free, marking whatever he plays replaceable.
+    if (AI_EvalFunc_AITrackIs_C(kOrderTrack, g_engageRefs.Function(kKeyEngage))) AI_EvalFunc_AITrackClear_C(kOrderTrack);
     return AIModel_C_TrackDone;
 }
 

@@ -24,6 +24,7 @@
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJmessages.h"
+#include "logic/combat/ActorModel.h"
 #include "logic/combat/CombatMgr.h"
 #include "logic/combat/Enemy.h"
 #include "logic/combat/EnemyBehaviour.h"
@@ -329,6 +330,15 @@ void VellMan_fn_UpdateSituationFlags(OBJ_tdst_GameObject *soldier) {
     int32_t side = 0;
     Enemy_fn_GetTouchingSide(soldier, &side);
     flags |= side;
-    if (!AIModel_ResolveRef(S::mo_Target(self))) flags &= ~kSeesTarget;
+    // The sight test answers from this bit between its rays, so the bit keeps its last answer, about where the
+    // target's hit point is now; the layout marks, the chase and the defence read it.
+    int32_t sees = 0;
+    if (const uint32_t target = S::mo_Target(self); AIModel_ResolveRef(target)) {
+        g_refs.Refresh();
+        if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat))
+            ActorModel_fn_GetTargetPosition(combat, target, &S::mv_LookPoint(self));
+        Enemy_fn_CanSeeTarget(soldier, &sees);
+    }
+    PathSetBit(flags, kSeesTarget, sees != 0);
     S::mi_CombatFlags(self) = flags;
 }

@@ -4,7 +4,8 @@
 // paused, no life left, not present); the approach decision track: joining
 // the attackers, the attack order once it can strike, asking for orders,
 // and where it aims; defending and guarding, which tell the combat manager
-// it may defend.
+// it may defend; the targets a running combo has struck, kept until it gives
+// way.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -249,6 +250,33 @@ TEST_F(SoldierDecisions, TheFightingSoldierAimsAtHisPathElseAtHisTarget) {
         const float dx = c.aim.x - 20.0f, dy = c.aim.y - 10.0f, length = std::sqrt(dx * dx + dy * dy);
         EXPECT_NEAR(wanted.x, dx / length, 1e-5f) << c.what;
         EXPECT_NEAR(wanted.y, dy / length, 1e-5f) << c.what;
+    }
+}
+
+// A combo gives way at once to a choice of level below 3 (here: he is down,
+// bits 0xf00); until its track lets it go (word 386), the blow plays on and
+// keeps the targets it has struck, which it would otherwise strike again on
+// every frame.
+TEST_F(SoldierDecisions, ARunningComboKeepsTheTargetsItStruckUntilItGivesWay) {
+    struct Case {
+        const char *what;
+        int32_t done;
+        bool kept;
+    } const cases[] = {{"the combo plays on", 0, true}, {"its track lets it go", 1, false}};
+    for (const Case &c : cases) {
+        Fresh();
+        Stub("CombatMgr_fn_bMustKeepOut").i_Answer = 1;
+        BlockPossible(true);
+        AI_EvalFunc_ACTActionSet_C(soldier, 100);
+        VM::mi_RequestedAction(vars) = 0x04040064;
+        VM::mi_WaveComboByte(vars) = 0x04;
+        VM::mi_CombatFlags(vars) = 0x100;
+        VM::mf_LandingTime(vars) = -1.0f;
+        VM::mi_BehaviourDone(vars) = c.done;
+        VM::mo_TakenTargets(vars, 0) = AIModel_Ref(hero);
+        ASSERT_EQ(AI_EvalFunc_ACTActionFinished_C(soldier), 0) << c.what;
+        Run();
+        EXPECT_EQ(VM::mo_TakenTargets(vars, 0) == AIModel_Ref(hero), c.kept) << c.what;
     }
 }
 

@@ -2,12 +2,14 @@
 // busy or fights are paused; nothing more than its idle action while the
 // combat manager is busy; otherwise readied for the fight against the ordered target (weapons,
 // attached once and marked for the frame update's fight step, mode 2, home forgotten for a new
-// target) with its behaviour track handed to the melee decisions.
+// target) with its behaviour track handed to the melee decisions; put on the
+// transient track by an order, it leaves that track once it has handed over.
 #include <gtest/gtest.h>
 
 #include "CombatMgrLayout.h"
 #include "GlobalLayout.h"
 #include "VellManLayout.h"
+#include "logic/combat/VellManActionTracks.h"
 #include "logic/combat/VellManDecisions.h"
 #include "logic/combat/VellManEngage.h"
 #include "logic/shared/AIModel.h"
@@ -84,6 +86,31 @@ TEST_F(SoldierEngage, ReadiedForTheOrderedTargetItHandsOverToTheMeleeDecisions) 
     VM::mo_OrderTarget(vars) = 0;
     Run();
     EXPECT_FALSE(Engaged()) << "no ordered target";
+}
+
+// An order puts the engage track on the transient track (4). Left there, it
+// would engage the soldier anew whenever the manager is free, marking the
+// action he plays replaceable, so a combo would give way to his next choice.
+TEST_F(SoldierEngage, OnceEngagedItLeavesTheTransientTrackAnOrderPutItOn) {
+    AI_tdst_Function *engage = BindFunction(VellMan_C_EngageTrackKey, [] { return VellMan_Engage(); });
+    AI_tdst_Function *other = BindFunction(VellMan_C_ReplaceableTrackKey, [] { return 1000; });
+    struct Case {
+        const char *what;
+        AI_tdst_Function *transient;
+        bool busy;
+        AI_tdst_Function *after;
+    } const cases[] = {{"engaged from the transient track", engage, false, nullptr},
+                       {"the manager busy: not engaged yet, it stays", engage, true, engage},
+                       {"engaged from the behaviour track: another transient track stays", other, false, other}};
+    for (const Case &c : cases) {
+        vars->apst_TrackFunction[2] = nullptr;
+        vars->apst_TrackFunction[4] = c.transient;
+        VM::mi_WeaponsReady(vars) = 0;
+        SlotsCombatMgr::mi_FrameOf8(Vars(combatManager)) = c.busy ? 1 : 0;
+        Run();
+        EXPECT_EQ(Engaged(), !c.busy) << c.what;
+        EXPECT_EQ(vars->apst_TrackFunction[4], c.after) << c.what;
+    }
 }
 
 // A soldier whose weapons were attached for the fight before (an earlier order) has them left as they are.

@@ -2,7 +2,7 @@
 // cell, no way through, direct mode, a path as long as its array; following with the arrival tolerance
 // by speed, turn and blocked cells, and the teleport request when the way
 // back is taken; going to its layout place; the teleport beside its target;
-// and the situation flags.
+// and the situation flags, among them the kept answer of his sight test.
 #include <gtest/gtest.h>
 
 #include "VellManLayout.h"
@@ -12,6 +12,7 @@
 #include "ai/builtins/AIgrid.h"
 #include "ai/builtins/AIobjmove.h"
 #include "logic/combat/VellManPath.h"
+#include "VantorLayout.h"
 #include "logic/shared/AIModel.h"
 #include "support/combat_arena.h"
 
@@ -260,6 +261,38 @@ TEST_F(SoldierPath, SituationFlags) {
     EXPECT_EQ(VM::mi_CombatFlags(vars) & 0x04, 0x04) << "a weapon's hit";
     EXPECT_EQ(VM::mi_CombatFlags(vars) & 0x03, 0x02);
     EXPECT_EQ(VM::mi_CombatFlags(vars) & 0x800000, 0) << "no target: the way behind is not probed";
+}
+
+} // namespace
+
+namespace {
+
+// With a target, the bit 0x1000 keeps what the sight test answered: his ray
+// to the target's hit point (the hero's bone 1, 1.2 above him), cast again
+// after 1.5 s; between rays the bit it keeps is the answer.
+TEST_F(SoldierPath, TheSightBitKeepsTheLastAnswerOfTheSightTest) {
+    Place(hero, {4.5f, 10.5f, 0.0f});
+    OBJ_tdst_GameObject *hitPoint = Zoned({4.5f, 10.5f, 1.2f}, {});
+    SlotsVantor::mo_Bone1(Vars(hero)) = AIModel_Ref(hitPoint);
+    VM::mo_Target(vars) = AIModel_Ref(hero);
+    const float now = AI_EvalFunc_TIMEGet_C();
+    struct Case {
+        const char *what;
+        bool wall;
+        float since;
+        int32_t before, after;
+    } const cases[] = {{"in sight: a ray meets him", false, 2.0f, 0, 0x1000},
+                       {"a wall between, within 1.5 s: the kept answer", true, 1.0f, 0x1000, 0x1000},
+                       {"a wall between, after 1.5 s: a ray meets the wall", true, 2.0f, 0x1000, 0}};
+    for (const Case &c : cases) {
+        if (c.wall) Block({7.0f, 8.0f, -1.0f}, {7.5f, 13.0f, 4.0f});
+        VM::mi_CombatFlags(vars) = c.before;
+        VM::mf_SightCheckTime(vars) = now - c.since;
+        VM::mv_LookPoint(vars) = {};
+        VellMan_fn_UpdateSituationFlags(soldier);
+        EXPECT_EQ(VM::mi_CombatFlags(vars) & 0x1000, c.after) << c.what;
+        EXPECT_FLOAT_EQ(VM::mv_LookPoint(vars).z, 1.2f) << c.what << ": he looks at the target's hit point";
+    }
 }
 
 } // namespace

@@ -741,32 +741,11 @@ std::map<unsigned, std::map<long, SoldierFrame>> SoldierFrames(const std::string
 // sight, words 42-44, with the way to him at least 0.5) within 20 m, on at
 // least 60 frames. All before the front-end map; no script errs and every
 // action the soldiers ask for is in their kit.
-// Disabled until the fight resolves: the soldiers close on the hero (the
-// nearest from 14 m to under 2 m, on the floor), face him and lunge from
-// their layout places, and their blows take his health (word 103, 100 to 98
-// by frame 946); the stance holds. Each blow throws him (state 1801, word
-// 301), lands him (1802) 20 frames on and hands him back to the stance 20
-// frames later. But both soldiers strike at once, again as soon as a blow
-// ends (actions 110/111 from frames 874 and 926, landing at 895 and 946):
-// his blow after the first landing starts at frame 935 and is thrown off at
-// 946, before its cut crosses the soldiers' places (its 17th frame; they
-// stand 1.3 and 1.6 m from him), and the next starts at 986, too late for the
-// run, so no blow of his lands (word 341 stays 10). Those blows are the
-// soldiers' plain attacks (their allowed actions), which the chooser takes
-// whenever a behaviour ends and which nothing spaces; what spaces attacks
-// belongs to the combos (listed actions 100/101), which never start: the
-// combat manager's per-target token limit (its words 240-241, from word 109)
-// is 0, so no attack turn is ever free (word 46); the soldiers' pause after
-// a combo (word 692), their attack chance (word 1458, above 100 for the
-// evasion's combo swap) and their height band (words 1344 and 501, both 0,
-// so height differences of 1e-8 on the floor fall outside) are unset, and
-// their combo reach (words 586-587, 1.8 m) is shorter than the 2.7-2.8 m
-// they choose from; with those set for a trial the layout turn (the combat manager's
-// slot flags, raised only for soldiers whose word 109 holds 0x1000) still
-// answers no. Where his blows do land (no soldier striking first, or throw
-// and landing of 10 frames each), the blow that empties a soldier's life
-// kills him, and the whole check passes.
-TEST(RunDemo, DISABLED_shouldLetASoldierApproachStrikeAndBeStruckBack) {
+// The soldiers take turns: a soldier starts a combo (his only blow) only on
+// his turn in the hero's layout, while a token of the hero's is free (one at
+// a time) and after his own pause, and otherwise holds his ready stance; so
+// after a combo throws the hero, none strikes again before his next blow cuts.
+TEST(RunDemo, shouldLetASoldierApproachStrikeAndBeStruckBack) {
     const std::string path = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/demo_hero_arena.txt";
     const std::string text = Read(path);
     const long draw = WalkFrame(text, "buttondown 1"), last = DEMO_C_FrontEndTriggerRun - 10;

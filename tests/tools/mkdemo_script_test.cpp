@@ -21,6 +21,7 @@
 #include "CamZoneLayout.h"
 #include "GlobalStateLayout.h"
 #include "CombatActorLayout.h"
+#include "CombatMgrLayout.h"
 #include "NetworkUserLayout.h"
 #include "SpawnerLayout.h"
 #include "TaliseLayout.h"
@@ -41,6 +42,7 @@
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tools/mkdemo/demo_arena.h"
 #include "tools/mkdemo/demo_collision.h"
+#include "tools/mkdemo/demo_combat.h"
 #include "tools/mkdemo/demo_companion.h"
 #include "tools/mkdemo/demo_folder.h"
 #include "tools/mkdemo/demo_hero.h"
@@ -754,20 +756,28 @@ TEST_F(DemoScript, theSoldierTemplatesHaveWhatAFightNeeds) {
         for (int action : {0, 3, 30})
             EXPECT_TRUE(movesTheHand(ACT_KitAction(anim, uint32_t(action))->dst_Items[0].apst_Lists[0]))
                 << "the hand held up, action " << action;
-        for (const int *numbers : {mkdemo::kDemoSoldierAttacks, mkdemo::kDemoSoldierCombos})
-            for (int i = 0; i < 2; ++i) {
-                const ACT_tdst_Action *a = ACT_KitAction(anim, uint32_t(numbers[i]));
-                ASSERT_NE(a, nullptr) << "blow " << numbers[i];
-                ASSERT_EQ(a->uc_NbItems, 3) << "wind-up, strike, recovery";
-                EXPECT_TRUE(movesTheHand(a->dst_Items[1].apst_Lists[0])) << "the strike holds the sword up";
-                EXPECT_EQ(a->dst_Items[0].uc_ItemFlags & 0x80, 0) << "the wind-up does not strike";
-                EXPECT_EQ(a->dst_Items[1].uc_ItemFlags, mkdemo::kDemoSoldierStrikeFlags);
-                EXPECT_EQ((a->dst_Items[1].uc_ItemFlags >> 3) & 7, 3) << "a blow from ahead";
-                EXPECT_EQ(a->dst_Items[1].uw_ItemWord & 0xc00, 0) << "the strike's own word lets the blade send";
-                const uint16_t breakClass = numbers == mkdemo::kDemoSoldierCombos ? mkdemo::kDemoSoldierUnblockable : 0;
-                EXPECT_EQ(a->dst_Items[2].uw_ItemWord, mkdemo::kDemoSoldierBlowWord | breakClass)
-                    << "the strike's fields: a combo's through the guard";
-            }
+        // His attacks are the ready stances he holds while the turn is not his: they strike nothing, or he
+        // would strike whenever his combos are barred. His combos are his blows.
+        for (int number : mkdemo::kDemoSoldierAttacks) {
+            const ACT_tdst_Action *a = ACT_KitAction(anim, uint32_t(number));
+            ASSERT_NE(a, nullptr) << "stance " << number;
+            ASSERT_EQ(a->uc_NbItems, 1) << "stance " << number;
+            EXPECT_EQ(a->uc_LoopItem, 0) << "stance " << number << " loops";
+            EXPECT_EQ(a->dst_Items[0].uc_ItemFlags & 0x80, 0) << "stance " << number << " strikes nothing";
+            EXPECT_TRUE(movesTheHand(a->dst_Items[0].apst_Lists[0])) << "stance " << number << " holds the sword up";
+        }
+        for (int number : mkdemo::kDemoSoldierCombos) {
+            const ACT_tdst_Action *a = ACT_KitAction(anim, uint32_t(number));
+            ASSERT_NE(a, nullptr) << "blow " << number;
+            ASSERT_EQ(a->uc_NbItems, 3) << "wind-up, strike, recovery";
+            EXPECT_TRUE(movesTheHand(a->dst_Items[1].apst_Lists[0])) << "the strike holds the sword up";
+            EXPECT_EQ(a->dst_Items[0].uc_ItemFlags & 0x80, 0) << "the wind-up does not strike";
+            EXPECT_EQ(a->dst_Items[1].uc_ItemFlags, mkdemo::kDemoSoldierStrikeFlags);
+            EXPECT_EQ((a->dst_Items[1].uc_ItemFlags >> 3) & 7, 3) << "a blow from ahead";
+            EXPECT_EQ(a->dst_Items[1].uw_ItemWord & 0xc00, 0) << "the strike's own word lets the blade send";
+            EXPECT_EQ(a->dst_Items[2].uw_ItemWord, mkdemo::kDemoSoldierBlowWord | mkdemo::kDemoSoldierUnblockable)
+                << "the strike's fields, through the guard";
+        }
 
         AI_tdst_Instance *vars = AI_InstanceOf(soldier);
         ASSERT_TRUE(vars && SlotsVellMan::Fits(vars));
@@ -783,8 +793,29 @@ TEST_F(DemoScript, theSoldierTemplatesHaveWhatAFightNeeds) {
             EXPECT_EQ(SlotsVellMan::ai_AllowedActions(vars, i), mkdemo::kDemoSoldierAttacks[i]);
             EXPECT_EQ(SlotsVellMan::ai_ListedActions(vars, i), mkdemo::kDemoSoldierCombos[i]);
             EXPECT_EQ(SlotsVellMan::mi_StrikeSlot(vars, i), mkdemo::kDemoSoldierCombos[i]) << "its alias row agrees";
-            EXPECT_GT(SlotsVellMan::af_ComboDistance(vars, i), 0.5f) << "a reach above the start-up's margin";
         }
+        // What spaces his combos: his turn in the layout, the pause after his last combo, his chance, the
+        // height band and his reach, each a word the soldier of this kind needs set.
+        struct Word {
+            const char *what;
+            float value, want;
+        } const words[] = {
+            {"combo 0's reach (586)", SlotsVellMan::af_ComboDistance(vars, 0), 3.8f},
+            {"combo 1's reach (587)", SlotsVellMan::af_ComboDistance(vars, 1), 3.8f},
+            {"combo 0 qualifies for both masks (658)", float(SlotsVellMan::ai_ListedActionValue(vars, 0) & 3), 3.0f},
+            {"combo 1 qualifies for both masks (659)", float(SlotsVellMan::ai_ListedActionValue(vars, 1) & 3), 3.0f},
+            {"the pause after his combo, s (692)", SlotsVellMan::mf_PermissionBase(vars), 3.0f},
+            {"his combo chance, above every draw (1458)", SlotsVellMan::mf_LevelValue(vars), 101.0f},
+            {"the band's floor below his target (1344)", SlotsVellMan::mf_ValueLow(vars), -1.0f},
+            {"the band's top above his target (501)", SlotsVellMan::mf_ValueHigh(vars), 1.0f},
+            {"his combos turn him as fast as he turns engaged", SlotsVellMan::mf_SpeedCombo(vars),
+             SlotsVellMan::mf_SpeedEngaged(vars)},
+        };
+        for (const Word &w : words) EXPECT_FLOAT_EQ(w.value, w.want) << w.what;
+        // His places in the fight's layout lie up to 2.8 m from the hero: his attack reach (the reach less the
+        // start-up's 0.5) takes them in, and with the stance's margin of another 0.5 he marks his place for a turn.
+        constexpr float kPlaceFromHero = 2.8f;
+        for (int i = 0; i < 2; ++i) EXPECT_GE(SlotsVellMan::af_ComboDistance(vars, i) - 1.0f, kPlaceFromHero) << i;
         EXPECT_EQ(SlotsVellMan::mi_LifeMax(vars), mkdemo::kDemoSoldierLife);
         // His blows' damage is loaded from the side he strikes from, each time the side changes.
         const MATH_tdst_Vector ahead{0.0f, -1.0f, 0.0f};
@@ -801,12 +832,26 @@ TEST_F(DemoScript, theSoldierTemplatesHaveWhatAFightNeeds) {
             EXPECT_GT(SlotsVellMan::mf_AttackDamage(vars), 0.0f) << "a blow from side " << side.zone << " hurts";
         }
     }
+    // One combo at a time against a target: the combat manager's attack tokens per target.
+    OBJ_tdst_GameObject *combat = ObjectOfKey(mkdemo::kDemoCombatManagerKey);
+    ASSERT_NE(combat, nullptr);
+    ASSERT_TRUE(SlotsCombatMgr::Fits(AI_InstanceOf(combat)));
+    EXPECT_EQ(SlotsCombatMgr::mi_AttackLimitInit(AI_InstanceOf(combat)), 1);
     // A soldier's blow that hurts the hero throws him by the side it comes from, each throw with its landing.
     // The thrown hero lands only once a throw's second item plays: a throw of one item holds him thrown.
     OBJ_tdst_GameObject *hero = ObjectOfKey(mkdemo::kDemoHeroKey);
     ASSERT_NE(hero, nullptr);
     ExpectRootTrackActions(ANI_ObjectAnim(hero), {409, 411, 413, 415}, 2);
     ExpectOneItemRootTrackActions(ANI_ObjectAnim(hero), {410, 412, 414, 416});
+    // The soldiers' sight rays meet the hero's body (the test that lets them take turns).
+    MATH_tdst_Vector heroAt{};
+    AI_EvalFunc_OBJPosGet_C(hero, &heroAt);
+    const MATH_tdst_Vector eye{heroAt.x + 2.5f, heroAt.y, heroAt.z + 0.5f}, toHim{-2.5f, 0.0f, 0.5f};
+    OBJ_tdst_GameObject *looker = ObjectOfKey(mkdemo::kDemoSoldierTemplateKeys[0]);
+    EXPECT_EQ(AI_EvalFunc_COLRayCast_C(looker, &eye, &toHim, -1, 0, 0, 1), hero) << "a ray meets his body";
+    // The camera probes its way out from 1.5 m above him: from there nothing of his body is in the way.
+    const MATH_tdst_Vector probe{heroAt.x + 0.1f, heroAt.y, heroAt.z + 1.5f}, outward{0.9f, 0.0f, 0.0f};
+    EXPECT_EQ(AI_EvalFunc_COLRayCast_C(looker, &probe, &outward, -1, 0, 0, 1), nullptr) << "the camera's probe";
     // The hero's blade search sweeps his sword from the matrix its zone set kept.
     OBJ_tdst_GameObject *blade = ObjectOfKey(mkdemo::kDemoHeroSwordKey);
     ASSERT_NE(blade, nullptr);

@@ -42,6 +42,8 @@ uint32_t AddCombatManager(datakit::ArchiveWriter &archive, datakit::ScriptLayout
     SetVar(vars, "mt_RingCapacity", {4, 4});
     SetVar(vars, "mt_BaseDistance", {FloatBits(2.0f)});
     SetVar(vars, "mt_LayoutLength", {FloatBits(4.0f)});
+    // One combo at a time against each target: a combo holds one of the target's attack tokens.
+    SetVar(vars, "mi_AttackLimitInit", {uint32_t(kDemoAttackTokens)});
     AddTrackedModel(archive, kCombatManagerInstance,
                     {CombatMgr_C_MessageTrackKey, CombatMgr_C_StartTrackKey, CombatManager_C_StartKey,
                      CombatMgr_C_MainTrackKey, CombatMgr_C_RegisterCleanUpKey, CombatMgr_C_CleanUpKey,

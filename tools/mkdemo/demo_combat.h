@@ -30,6 +30,7 @@ constexpr uint32_t kDemoFightWatcherKey = DEMO_C_FightWatcherInstanceKey - 1;
 constexpr uint32_t kDemoGridListKey = 0x3E001030;
 constexpr float kDemoGridOrigin = -64.0f; // metres, on x and y
 constexpr int16_t kDemoGridBlocks = 16;   // of 8 cells of 1 m, on each side
+constexpr int32_t kDemoAttackTokens = 1;  // the combos that may run against one target at once
 
 // Adds the grid list, its grid and the grid's block data (key + 2); answers the list's key, for the start world's file.
 uint32_t AddDemoGrid(datakit::ArchiveWriter &archive);

@@ -30,6 +30,11 @@ namespace {
 constexpr uint32_t kHeroShape = 0x3E000411, kHeroGroup = 0x3E000412, kHeroBoneList = 0x3E000413,
                    kHeroZoneList = kDemoHeroZoneListKey, kHeroZoneSet = 0x3E000415, kHeroBody = 0x3E000416,
                    kHeroFirstBone = 0x3E000440;
+// His body's box as a collision object, which the soldiers' sight rays meet: an actor's body, as theirs is. It
+// stops below his chest: the camera's probes start 1.5 m above him, and from inside the box every probe would
+// meet it at once.
+constexpr uint32_t kHeroBodyMaterials = 0x3E000454, kHeroBodyCob = 0x3E000455, kHeroBodyColMap = 0x3E000456;
+constexpr float kHeroBodyHeight = 1.2f;
 constexpr uint32_t kHangLine = 0x1; // a ledge the hero hangs from with the edge set of actions
 
 constexpr uint32_t kTextured = 0x1; // visual flag: drawn with its textures
@@ -142,6 +147,10 @@ void AddHeroObject(datakit::ArchiveWriter &archive) {
     gao.kitKey = kDemoHeroKitKey;
     gao.instanceKey = kDemoHeroInstanceKey;
     gao.zoneSetKey = kHeroZoneSet;
+    AddDemoBodyBox(archive,
+                   {kHeroBodyMaterials, kHeroBodyCob, kHeroBodyColMap, kDemoActorSurface, kHeroHalfWidth, kHeroBodyHeight});
+    gao.identity |= kColMap;
+    gao.colMapKey = kHeroBodyColMap;
     archive.AddFile(kDemoHeroKey, datakit::WriteGao(gao));
 }
 

@@ -41,6 +41,21 @@ void AddDemoSkeleton(datakit::ArchiveWriter &archive, const DemoSkeleton &skelet
     archive.AddFile(skeleton.boneListKey, datakit::WriteObjectList(keys));
 }
 
+void AddDemoBodyBox(datakit::ArchiveWriter &archive, const DemoBodyBox &box) {
+    datakit::MaterialEntry body;
+    body.id = box.surface;
+    body.type = box.surface;
+    archive.AddFile(box.materialsKey, datakit::WriteMaterialList({body}));
+    datakit::CobFile cob;
+    cob.materialListKey = box.materialsKey;
+    cob.materialId = box.surface;
+    cob.type = 1;
+    const float w = box.halfWidth;
+    cob.shape = {w, w, box.height, -w, -w, 0.0f}; // max, then min
+    archive.AddFile(box.cobKey, datakit::WriteCob(cob));
+    archive.AddFile(box.colMapKey, datakit::WriteColMap({false, 0xff, 0, 0, {box.cobKey}}));
+}
+
 void AddDemoZoneSet(datakit::ArchiveWriter &archive, uint32_t listKey, uint32_t setKey,
                     std::vector<datakit::ZoneEntry> entries) {
     datakit::ZoneListFile zones;

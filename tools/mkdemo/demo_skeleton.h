@@ -30,6 +30,19 @@ struct DemoSkeleton {
 // Writes the body's geometry, the bones (keys from firstBoneKey on), the shape, the group and the bone list.
 void AddDemoSkeleton(datakit::ArchiveWriter &archive, const DemoSkeleton &skeleton, std::span<const DemoBone> bones);
 
+constexpr uint8_t kDemoActorSurface = 54; // the surface of an actor's body
+
+// The keys of a body's box as a collision object: its surfaces, the box and the collision map naming it.
+struct DemoBodyBox {
+    uint32_t materialsKey, cobKey, colMapKey;
+    uint8_t surface; // the box's surface, its id and its type
+    float halfWidth, height;
+};
+
+// Writes the body's box, standing on the owner's origin, its surface and the collision map the owner names, which
+// sight rays meet.
+void AddDemoBodyBox(datakit::ArchiveWriter &archive, const DemoBodyBox &box);
+
 // Writes a zone list of the entries (zone j on slot j) and the zone set naming it.
 void AddDemoZoneSet(datakit::ArchiveWriter &archive, uint32_t listKey, uint32_t setKey,
                     std::vector<datakit::ZoneEntry> entries);

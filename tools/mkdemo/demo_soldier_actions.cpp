@@ -40,15 +40,16 @@ std::vector<uint8_t> MoveTracks(uint16_t frames, const MATH_tdst_Vector &by, boo
                             once);
 }
 
-// An attack or a combo: wind-up, strike, recovery; the wind-up and the strike carry him forward by the lunge
-// (the wind-up the larger share), the recovery in place; the recovery's word adds the blow's break class.
-uint32_t AddBlow(datakit::ArchiveWriter &archive, int number, uint16_t breakClass, float lunge) {
-    constexpr float kWindUpShare = 0.6f;
+// A combo: wind-up, strike, recovery; the wind-up and the strike carry him forward by the lunge (the wind-up
+// the larger share), the recovery in place; the recovery's word adds the blow's break class, through the guard.
+uint32_t AddCombo(datakit::ArchiveWriter &archive, int number) {
+    constexpr float kWindUpShare = 0.6f, kLunge = kDemoSoldierLunge;
     const MATH_tdst_Vector by[3] = {
-        {0.0f, -lunge * kWindUpShare, 0.0f}, {0.0f, -lunge * (1.0f - kWindUpShare), 0.0f}, {}};
+        {0.0f, -kLunge * kWindUpShare, 0.0f}, {0.0f, -kLunge * (1.0f - kWindUpShare), 0.0f}, {}};
     const uint16_t frames[3] = {kDemoSoldierWindUpFrames, kDemoSoldierStrikeFrames, kDemoSoldierRecoverFrames};
     const uint8_t flags[3] = {0, kDemoSoldierStrikeFlags, 0};
-    const uint16_t words[3] = {kDemoSoldierBlowWord, kDemoSoldierBlowWord, uint16_t(kDemoSoldierBlowWord | breakClass)};
+    const uint16_t words[3] = {kDemoSoldierBlowWord, kDemoSoldierBlowWord,
+                               uint16_t(kDemoSoldierBlowWord | kDemoSoldierUnblockable)};
     std::vector<DemoActionItem> items;
     for (int i = 0; i < 3; ++i) items.push_back({MoveTracks(frames[i], by[i], true), flags[i], words[i]});
     return AddItemsAction(archive, kDemoSoldierActionsKey + uint32_t(number),
@@ -62,8 +63,10 @@ uint32_t AddDemoSoldierKit(datakit::ArchiveWriter &archive) {
     for (const SoldierMove &m : kSoldierMoves)
         slots[size_t(m.number)] = AddAction(archive, kDemoSoldierActionsKey, kDemoSoldierListsKey, m.number,
                                             MoveTracks(m.frames, m.by, m.loop == kOnce), kRate, m.loop, 0);
-    for (int number : kDemoSoldierAttacks) slots[size_t(number)] = AddBlow(archive, number, 0, kDemoSoldierLunge);
-    for (int number : kDemoSoldierCombos) slots[size_t(number)] = AddBlow(archive, number, kDemoSoldierUnblockable, 0.0f);
+    for (int number : kDemoSoldierAttacks)
+        slots[size_t(number)] = AddAction(archive, kDemoSoldierActionsKey, kDemoSoldierListsKey, number,
+                                          MoveTracks(kDemoSoldierReadyFrames, {}, false), kRate, kLoop, 0);
+    for (int number : kDemoSoldierCombos) slots[size_t(number)] = AddCombo(archive, number);
     archive.AddFile(kDemoSoldierKitKey, datakit::WriteActionKit(slots));
     return kDemoSoldierKitKey;
 }

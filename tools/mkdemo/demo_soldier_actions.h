@@ -9,20 +9,22 @@
 //   24, 27, 28) in place, played once;
 // - falling dead (87), knocked down (89, 124, 125) and falling where he
 //   stands when a blow finds him without life (121), played once;
-// - his attacks (kDemoSoldierAttacks, his attack entries) and combos
-//   (kDemoSoldierCombos, his listed actions): a wind-up, the strike and the
-//   recovery, played once. An attack lunges kDemoSoldierLunge forward over
-//   its wind-up and strike: he throws it from his place in the fight's
-//   layout, farther from the hero than his blade reaches, while a combo,
-//   chosen only within his attack reach, is struck in place. The strike
-//   item's flags arm his sword (flag 0x80) and give the blow's direction
-//   (bits 3-5: 3, ahead) and its second field (bits 1-2); every item's word
-//   gives the blow's kind (bits 4-6) and its fourth field (bits 7-9), which
-//   the blow the soldier sends reads from the item after the current one,
-//   with its break class (bits 10-11): 0 for the attacks, and on a combo's
-//   recovery kDemoSoldierUnblockable, so a combo hurts the hero through his
-//   guard (the strike's own word keeps bits 10-11 clear, so the blade's
-//   rebound off a guard stays the guard's to decide).
+// - his attacks (kDemoSoldierAttacks, his attack entries): the ready stances
+//   he holds in a fight while it is not his turn to strike, in place,
+//   looping; he takes one whenever his combos are barred and keeps it a while;
+// - his combos (kDemoSoldierCombos, his listed actions), the only blows he
+//   strikes, each on his turn: a wind-up, the strike and the recovery, played
+//   once. A combo lunges kDemoSoldierLunge forward over its wind-up and
+//   strike: he throws it from his place in the fight's layout, farther from
+//   the hero than his blade reaches, and it carries him within the reach of
+//   the hero's blade, which answers it. The strike item's flags arm his sword
+//   (flag 0x80) and give the blow's direction (bits 3-5: 3, ahead) and its
+//   second field (bits 1-2); every item's word gives the blow's kind (bits
+//   4-6) and its fourth field (bits 7-9), which the blow the soldier sends
+//   reads from the item after the current one, with its break class (bits
+//   10-11): on the recovery kDemoSoldierUnblockable, so a combo hurts the
+//   hero through his guard (the strike's own word keeps bits 10-11 clear, so
+//   the blade's rebound off a guard stays the guard's to decide).
 #pragma once
 
 #include <cstdint>
@@ -39,7 +41,8 @@ constexpr uint32_t kDemoSoldierActionsKey = 0x3E003100, kDemoSoldierListsKey = 0
 constexpr int kDemoSoldierActions = 320; // every action number the soldier's tables name
 constexpr float kDemoSoldierWalkSpeed = 3.0f; // m/s
 constexpr int kDemoSoldierAttacks[2] = {110, 111}, kDemoSoldierCombos[2] = {100, 101};
-constexpr float kDemoSoldierLunge = 1.1f; // m
+constexpr float kDemoSoldierLunge = 1.5f; // m
+constexpr uint16_t kDemoSoldierReadyFrames = 60; // a ready stance's loop
 constexpr uint16_t kDemoSoldierWindUpFrames = 20, kDemoSoldierStrikeFrames = 12, kDemoSoldierRecoverFrames = 20;
 constexpr uint8_t kDemoSoldierStrikeFlags = 0x80 | (3 << 3) | (1 << 1);
 constexpr uint16_t kDemoSoldierBlowWord = (1 << 4) | (1 << 7), kDemoSoldierUnblockable = 2 << 10;

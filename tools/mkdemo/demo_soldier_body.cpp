@@ -55,17 +55,7 @@ void AddZones(datakit::ArchiveWriter &archive) {
 // as the surface's type), and his wall contacts tell an actor from a wall by it (read as its id); on any
 // other surface he turns to another target every frame and his blows go wide.
 void AddBodyCob(datakit::ArchiveWriter &archive) {
-    datakit::MaterialEntry body;
-    body.id = kDemoSoldierSurface;
-    body.type = kDemoSoldierSurface;
-    archive.AddFile(kBodyMaterials, datakit::WriteMaterialList({body}));
-    datakit::CobFile cob;
-    cob.materialListKey = kBodyMaterials;
-    cob.materialId = kDemoSoldierSurface;
-    cob.type = 1;
-    cob.shape = {kBodyHalfWidth, kBodyHalfWidth, kBodyHeight, -kBodyHalfWidth, -kBodyHalfWidth, 0.0f}; // max, then min
-    archive.AddFile(kBodyCob, datakit::WriteCob(cob));
-    archive.AddFile(kBodyColMap, datakit::WriteColMap({false, 0xff, 0, 0, {kBodyCob}}));
+    AddDemoBodyBox(archive, {kBodyMaterials, kBodyCob, kBodyColMap, kDemoSoldierSurface, kBodyHalfWidth, kBodyHeight});
 }
 
 void AddSword(datakit::ArchiveWriter &archive, const MATH_tdst_Vector &at) {

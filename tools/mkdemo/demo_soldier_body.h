@@ -17,12 +17,13 @@
 
 #include "sdk/MATHs/MATHvector.h"
 #include "tools/datakit/archive_writer.h"
+#include "tools/mkdemo/demo_skeleton.h"
 
 namespace mkdemo {
 
 constexpr uint32_t kDemoSoldierBodyKey = 0x3E003000; // shape +1, group +2, zone set +3, collision map +8, its surfaces +9, bones from +0x10
 constexpr uint32_t kDemoSoldierSwordKey = 0x3E003030;
-constexpr uint8_t kDemoSoldierSurface = 54; // his body's surface: an actor's body
+constexpr uint8_t kDemoSoldierSurface = kDemoActorSurface; // his body's surface: an actor's body
 constexpr uint8_t kDemoSoldierPelvisEntry = 1, kDemoSoldierSwordHandEntry = 20;
 // The sword hand's slot in the bone list, which an action's bone track names (not the skeleton entry).
 constexpr uint16_t kDemoSoldierSwordHandBone = 2;

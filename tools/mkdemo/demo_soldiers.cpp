@@ -44,10 +44,19 @@ constexpr int32_t kBandBelow = -1, kBandAbove = 4;
 // How far a soldier reaches for a target: across the arena, from its spot to the hero past the trigger's reach.
 constexpr float kEngageRadius = 20.0f;
 // His turns toward where he wants to face: the top rate (a share of the way each second) and how fast he
-// reaches it, walking, engaged or boosted, and slower in his combos; without them he never turns, and his
-// strikes go where he happened to face.
-constexpr float kTurnRate = 5.0f, kTurnGain = 20.0f, kComboTurnRate = 2.0f, kComboTurnGain = 10.0f;
-constexpr float kStrikeDistance = 1.8f, kBlockHold = 0.5f, kBlockLead = 0.2f, kBlowDamage = 1.0f;
+// reaches it, walking, engaged, boosted and in his combos, which he may start while still turning to the hero:
+// their wind-up turns him onto him; without them he never turns, and his strikes go where he happened to face.
+constexpr float kTurnRate = 5.0f, kTurnGain = 20.0f;
+constexpr float kBlockHold = 0.5f, kBlockLead = 0.2f, kBlowDamage = 1.0f;
+// His combos' reach: he throws one from up to this less the start-up's margin of 0.5 (his attack reach, which
+// takes in his place in the layout, 2.7-2.8 m from the hero), and its lunge carries his blade onto the hero.
+constexpr float kComboReach = 3.8f;
+// Both combos qualify for the guard-stance choice (flag 2) and the masked one (flag 1).
+constexpr uint32_t kComboFlags = 0x1 | 0x2;
+// His turns: he may start a combo only when the turn is his and kComboPause s have passed since his last one,
+// and then takes one at a draw below kComboChance percent (above 100, so the evasion's swap to a combo, which
+// draws at 100, is taken too); only within kHeightBelow to kHeightAbove m of his target's height.
+constexpr float kComboPause = 3.0f, kComboChance = 101.0f, kHeightBelow = -1.0f, kHeightAbove = 1.0f;
 // His guard: after a block he takes kHitsBeforeBlock blows before he may block again, and after kBlocksInRow
 // blocks he is open; with neither (the defaults) every blow that finds him standing is blocked.
 constexpr int32_t kHitsBeforeBlock = 2, kBlocksInRow = 2;
@@ -73,8 +82,8 @@ std::vector<uint32_t> SoldierFunctions() {
     return keys;
 }
 
-// His fight: two attacks and two combos, each struck within kStrikeDistance; his sword on his hand's shape
-// channel; blows of kBlowDamage from every side; blocks he holds for kBlockHold, within his guard's limits; a
+// His fight: two ready stances (his attacks) and two combos of kComboReach, spaced by his turns; his sword on his
+// hand's shape channel; blows of kBlowDamage from every side; blocks he holds for kBlockHold, within his guard's limits; a
 // life of kDemoSoldierLife that blows take (without the keep-life word a blow restores it), the blow that empties it
 // fatal (without the window check only a blow of the fatal damage is, and he goes on without life); targets sought
 // within kEngageRadius; his turns.
@@ -92,7 +101,12 @@ datakit::VarsFile SoldierVars() {
     SetVar(vars, "mi_PelvisEntry", {kDemoSoldierPelvisEntry});
     SetVar(vars, "ai_AllowedActions", {uint32_t(kDemoSoldierAttacks[0]), uint32_t(kDemoSoldierAttacks[1]), uint32_t(-1)});
     SetVar(vars, "ai_ListedActions", {uint32_t(kDemoSoldierCombos[0]), uint32_t(kDemoSoldierCombos[1])});
-    SetVar(vars, "af_ComboDistance", {FloatBits(kStrikeDistance), FloatBits(kStrikeDistance)});
+    SetVar(vars, "af_ComboDistance", {FloatBits(kComboReach), FloatBits(kComboReach)});
+    SetVar(vars, "ai_ListedActionValue", {kComboFlags, kComboFlags});
+    SetVar(vars, "mf_PermissionBase", {FloatBits(kComboPause)});
+    SetVar(vars, "mf_LevelValue", {FloatBits(kComboChance)});
+    SetVar(vars, "mf_ValueLow", {FloatBits(kHeightBelow)});
+    SetVar(vars, "mf_ValueHigh", {FloatBits(kHeightAbove)});
     SetVar(vars, "ai_WeaponChannels", {kDemoSoldierSwordHandEntry, uint32_t(-1), uint32_t(-1)});
     SetVarObjects(vars, "mo_WeaponTemplates", {kDemoSoldierSwordKey});
     // The damage a blow carries is taken from the side he strikes from whenever that side changes.
@@ -103,12 +117,10 @@ datakit::VarsFile SoldierVars() {
     SetVar(vars, "mf_BlockHold", {FloatBits(kBlockHold)});
     SetVar(vars, "mf_BlockLead", {FloatBits(kBlockLead)});
     SetVar(vars, "mf_EngageRadius", {FloatBits(kEngageRadius)});
-    for (const char *rate : {"mf_SpeedPlain", "mf_SpeedEngaged", "mf_SpeedBoosted"})
+    for (const char *rate : {"mf_SpeedPlain", "mf_SpeedEngaged", "mf_SpeedBoosted", "mf_SpeedCombo"})
         SetVar(vars, rate, {FloatBits(kTurnRate)});
-    for (const char *gain : {"mf_SpeedPlain2", "mf_SpeedEngaged2", "mf_SpeedBoosted2"})
+    for (const char *gain : {"mf_SpeedPlain2", "mf_SpeedEngaged2", "mf_SpeedBoosted2", "mf_SpeedCombo2"})
         SetVar(vars, gain, {FloatBits(kTurnGain)});
-    SetVar(vars, "mf_SpeedCombo", {FloatBits(kComboTurnRate)});
-    SetVar(vars, "mf_SpeedCombo2", {FloatBits(kComboTurnGain)});
     vars.tracks[0] = VellMan_C_FrameUpdateKey;
     vars.tracks[1] = VellMan_C_StartUpKey;
     vars.tracks[2] = VellMan_C_MeleeDecisionKey;
