@@ -27,8 +27,9 @@ constexpr mkdemo::DemoDisplay kTestWindowFullEffects{320, 240, 2};
 
 class GameFolder {
 public:
-    // The demo folder whose profiles ask for DISPLAY (the full-screen default
-    // for the tests of display modes).
+    // A copy of the demo folder whose profiles ask for DISPLAY (the
+    // full-screen default for the tests of display modes), which the program
+    // writes once for each display.
     explicit GameFolder(const mkdemo::DemoDisplay &display = kTestWindow);
     const std::string &Path() const { return m_dir.Path(); }
     std::string operator/(const std::string &name) const { return m_dir / name; }
