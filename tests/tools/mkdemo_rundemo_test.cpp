@@ -1670,15 +1670,21 @@ void ExpectTheHeroOnTheCheckpoint(const std::string &log) {
 // checkpoint, not at the level's start. Run 3: a damaged save is refused
 // (the title stays) beside a good copy that then loads, neither file
 // touched; a damaged player profile is refused at its choice and the default
-// profile stays as it was. Last, Run 1 alone on an X server.
+// profile stays as it was. The first Run 1 plays on an X server (headless
+// where xvfb-run is missing); the profiles it makes keep its low effects for
+// Runs 2 and 3, which look at no picture. Last, Run 1 again headless, with
+// the full effects, for its save page's golden image.
 TEST(RunDemo, shouldSaveAtTheCheckpointFromTheTitleAndLoadItBack) {
     TempFolder scripts;
     WriteRunOneScript(scripts / "one.txt");
     WriteRunTwoScript(scripts / "two.txt");
     WriteRunThreeScript(scripts / "three.txt");
+    const bool xServer = std::system("command -v xvfb-run >/dev/null") == 0;
     {
-        SCOPED_TRACE("run 1, headless");
-        ExpectRunOne("env -u DISPLAY", scripts / "one.txt", true);
+        SCOPED_TRACE(xServer ? "run 1, on an X server" : "run 1, headless");
+        ExpectRunOne(xServer ? "env -u SDL_VIDEODRIVER xvfb-run -a -n 151 -s '-screen 0 1280x1024x24' env"
+                             : "env -u DISPLAY",
+                     scripts / "one.txt", false);
     }
     if (HasFatalFailure()) return;
     const std::string demo = DemoFolder();
@@ -1754,10 +1760,11 @@ TEST(RunDemo, shouldSaveAtTheCheckpointFromTheTitleAndLoadItBack) {
         EXPECT_NE(log.find("[Error] Profile load failed -> using default options"), std::string::npos) << log;
         EXPECT_EQ(Read(demo + "/Profiles/DefaultProfile.DAT"), defaults) << "the default profile as it was";
     }
-    if (std::system("command -v xvfb-run >/dev/null")) GTEST_SKIP() << "xvfb-run is missing: run scripts/setup";
-    SCOPED_TRACE("run 1, on an X server");
-    ExpectRunOne("env -u SDL_VIDEODRIVER xvfb-run -a -n 151 -s '-screen 0 1280x1024x24' env", scripts / "one.txt",
-                 false);
+    {
+        SCOPED_TRACE("run 1, headless, against the golden image");
+        ExpectRunOne("env -u DISPLAY", scripts / "one.txt", true);
+    }
+    if (!xServer) GTEST_SKIP() << "xvfb-run is missing: run scripts/setup";
 }
 
 // The first front-end page of a fresh title-start folder: with no profile to
