@@ -95,13 +95,15 @@ void GameSettingsMgr::ResetVideoToDefaults(GameVideoRecord &out) const {
     ValidateVideoSettings(out);
 }
 
-void GameSettingsMgr::ValidateVideoSettings(GameVideoRecord &record) const {
-    FindAvailableDisplayMode(record);
-    // The first seven flags by special-effects level: pinch, smart blur, colour
-    // diffusion, motion smooth, motion blur, lightmaps, halo occlusion.
+void GameSettingsMgr::ApplyEffectsLevel(GameVideoRecord &record) {
     static const int32_t byLevel[3][7] = {{0, 1, 0, 0, 0, 0, 0}, {1, 1, 0, 1, 0, 1, 0}, {1, 1, 1, 1, 1, 1, 1}};
     if (record.specialEffects >= 0 && record.specialEffects <= 2)
         std::copy(std::begin(byLevel[record.specialEffects]), std::end(byLevel[record.specialEffects]), record.flags);
+}
+
+void GameSettingsMgr::ValidateVideoSettings(GameVideoRecord &record) const {
+    FindAvailableDisplayMode(record);
+    ApplyEffectsLevel(record);
     for (int k = 0; k < VIDEO_FlagCount; ++k)
         record.flags[k] = record.flags[k] == 1 && IsOptionSupported(uint32_t(k)) ? 1 : 0;
     if (record.depth != 32) record.flags[VIDEO_ColourDiffusion] = 0;

@@ -111,6 +111,10 @@ public:
     int GetHeight() const { return m_current.video.height; }
     bool IsFullScreen() const { return m_current.video.fullScreen != 0; }
     void ResetVideoToDefaults(GameVideoRecord &out) const;
+    // Sets the first seven flags (pinch, smart blur, colour diffusion, motion
+    // smooth, motion blur, lightmaps, halo occlusion) as the record's
+    // special-effects level brings them; a level outside 0..2 leaves them.
+    static void ApplyEffectsLevel(GameVideoRecord &record);
     void ValidateVideoSettings(GameVideoRecord &record) const;
     int ApplyVideoSettings(GameVideoRecord &record);
     void PreviewGamma(int32_t percent) const;

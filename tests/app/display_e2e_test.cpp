@@ -14,7 +14,7 @@
 namespace {
 
 TEST(GameDisplay, shouldOpenDevicePresentFramesAndSaveScreenshotOfPresentedFrame) {
-    GameFolder game;
+    GameFolder game(kTestWindowFullEffects);
     std::ofstream(game / "input.txt") << "60 keydown PrintScreen\n"
                                          "61 keyup PrintScreen\n";
     int status = game.Run({VANTOR_LAUNCHER_BIN, game.Path()},

@@ -6,15 +6,37 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
+namespace {
+
+// The demo folder of each display, written once per test program: a copy
+// costs far less than writing the archives again for every game.
+const std::string &DemoFolderOf(const mkdemo::DemoDisplay &display) {
+    static std::map<std::tuple<int32_t, int32_t, int32_t>, TempFolder> folders;
+    const auto key = std::tuple(display.width, display.height, display.effects);
+    auto found = folders.find(key);
+    if (found == folders.end()) {
+        found = folders.try_emplace(key).first;
+        std::string error;
+        if (!mkdemo::WriteDemoFolder(found->second.Path(), error, display)) {
+            folders.erase(found);
+            throw std::runtime_error(error);
+        }
+    }
+    return found->second.Path();
+}
+
+} // namespace
+
 GameFolder::GameFolder(const mkdemo::DemoDisplay &display) {
-    std::string error;
-    if (!mkdemo::WriteDemoFolder(m_dir.Path(), error, display)) throw std::runtime_error(error);
+    std::filesystem::copy(DemoFolderOf(display), m_dir.Path(), std::filesystem::copy_options::recursive);
     std::filesystem::create_symlink(VANTOR_GAME_BIN, m_dir / "vantor");
 }
 

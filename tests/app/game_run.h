@@ -17,13 +17,19 @@
 
 using Env = std::vector<std::pair<std::string, std::string>>;
 
-// The window the games draw by default: software rendering costs by the pixel.
-constexpr mkdemo::DemoDisplay kTestWindow{320, 240};
+// The window the games draw by default: software rendering costs by the
+// pixel. The special effects are low, as a player on a slow machine sets
+// them: the glow, the motion effects and the lightmaps cost most of a
+// software-rendered frame, and only a test that looks at the picture needs
+// them (kTestWindowFullEffects).
+constexpr mkdemo::DemoDisplay kTestWindow{320, 240, 0};
+constexpr mkdemo::DemoDisplay kTestWindowFullEffects{320, 240, 2};
 
 class GameFolder {
 public:
-    // The demo folder whose profiles ask for DISPLAY (the full-screen default
-    // for the tests of display modes).
+    // A copy of the demo folder whose profiles ask for DISPLAY (the
+    // full-screen default for the tests of display modes), which the program
+    // writes once for each display.
     explicit GameFolder(const mkdemo::DemoDisplay &display = kTestWindow);
     const std::string &Path() const { return m_dir.Path(); }
     std::string operator/(const std::string &name) const { return m_dir / name; }

@@ -173,6 +173,45 @@ TEST_F(DemoFolder, shouldHoldTheDefaultProfileAndThePlayerProfileOfNewSettings) 
     EXPECT_EQ(Log().find("[Error]"), std::string::npos) << Log();
 }
 
+// The profiles' special-effects level and the seven flags it brings, as the
+// game reads them before its device exists (unchecked against the level): the
+// full effects by default, a slow machine's without the glow, the motion
+// effects and the lightmaps; the window asked for either way.
+TEST_F(DemoFolder, shouldGiveTheProfilesTheSpecialEffectsLevelAskedForWithItsFlags) {
+    struct Case {
+        const char *name;
+        mkdemo::DemoDisplay display;
+        int32_t level;
+        std::vector<int32_t> flags;
+    } cases[] = {
+        {"the full effects", {320, 240}, 2, {1, 1, 1, 1, 1, 1, 1}},
+        {"a slow machine's", {320, 240, 0}, 0, {0, 1, 0, 0, 0, 0, 0}},
+        {"the middle level", {640, 480, 1}, 1, {1, 1, 0, 1, 0, 1, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(Path("Profiles"));
+        ASSERT_TRUE(mkdemo::WriteDemoDefaultProfile(m_dir.Path(), c.display));
+        ASSERT_TRUE(mkdemo::WriteDemoPlayerProfile(m_dir.Path(), u"Demo1", c.display));
+        for (const char *file : {"Profiles/DefaultProfile.DAT", "Profiles/Demo1/Profile.DAT"}) {
+            SCOPED_TRACE(file);
+            GameSettingsMgr settings;
+            g_pGameSettings = &settings;
+            EXPECT_TRUE(PCHD_LoadProfileFile(Path(file).c_str(), PCHD_kChunkVideo));
+            g_pGameSettings = nullptr;
+            const GameVideoRecord &video = *settings.GetVideoBlock();
+            EXPECT_EQ(video.specialEffects, c.level);
+            EXPECT_EQ(std::vector<int32_t>(video.flags, video.flags + 7), c.flags);
+            EXPECT_EQ(std::vector<int32_t>(video.flags + 7, std::end(video.flags)), std::vector<int32_t>({1, 1, 0, 1}))
+                << "water, fog, vertical sync (written off), texture quality: as the level leaves them";
+            EXPECT_EQ(video.width, c.display.width);
+            EXPECT_EQ(video.height, c.display.height);
+            EXPECT_EQ(video.fullScreen, 0);
+        }
+    }
+    EXPECT_EQ(Log().find("[Error]"), std::string::npos) << Log();
+}
+
 // The title start's folder: the intro movies the start-up sequence asks
 // for, each one short picture, and the default profile without a player
 // profile (its player makes one on the front end's first page).

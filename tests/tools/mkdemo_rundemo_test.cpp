@@ -64,9 +64,13 @@ std::string DemoFolder() {
 // Another game runs meanwhile and holds its instance mutex in the named-object
 // folder the command inherits; the run has a folder of its own. The game draws
 // a 320 x 240 window (software rendering costs by the pixel, and the goldens
-// are 160 wide), unless PREFIX asks for another. Mesa's software rasteriser
-// draws on the game's own thread: the tests run side by side on every core,
-// where its default thread per core only adds hand-overs and waits.
+// are 160 wide), unless PREFIX asks for another. Its profiles set the special
+// effects low, as a player on a slow machine does: the glow, the motion
+// effects and the lightmaps cost most of a software-rendered frame, and only
+// a test that looks at the picture asks for them (kFullEffects in PREFIX).
+// Mesa's software rasteriser draws on the game's own thread: the tests run
+// side by side on every core, where its default thread per core only adds
+// hand-overs and waits.
 int RunDemo(const std::string &prefix, const std::string &outName, std::string &out, bool build = false) {
     TempFolder names;
     setenv("VANTOR_NAMESPACE", (names / "taken").c_str(), 1);
@@ -74,7 +78,7 @@ int RunDemo(const std::string &prefix, const std::string &outName, std::string &
     bool held = otherGame.Create("QOR_Game");
     std::string outPath = std::string(VANTOR_BUILD_DIR) + "/" + outName;
     std::string command = "env -u WAYLAND_DISPLAY VANTOR_NAMESPACE='" + names / "ns" +
-                          "' VANTOR_EXIT_AFTER_FRAMES=120 VANTOR_OBJECT_LOG=3E000020,3E000050 ALSOFT_DRIVERS=null LP_NUM_THREADS=0 VANTOR_DEMO_WINDOW=320x240 VANTOR_BUILD_DIR='" +
+                          "' VANTOR_EXIT_AFTER_FRAMES=120 VANTOR_OBJECT_LOG=3E000020,3E000050 ALSOFT_DRIVERS=null LP_NUM_THREADS=0 VANTOR_DEMO_WINDOW=320x240 VANTOR_DEMO_EFFECTS=0 VANTOR_BUILD_DIR='" +
                           std::string(VANTOR_BUILD_DIR) + "' VANTOR_DEMO_DIR='" + DemoFolder() +
                           "' VANTOR_SKIP_BUILD=" + (build ? "0 " : "1 ") + prefix + " bash '" + VANTOR_SOURCE_DIR +
                           "/scripts/run-demo' > '" + outPath + "' 2>&1";
@@ -84,6 +88,9 @@ int RunDemo(const std::string &prefix, const std::string &outName, std::string &
     EXPECT_TRUE(held) << "the other game's mutex";
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// For RunDemo's PREFIX: the profiles' full special effects, which the pictures compared are drawn with.
+const std::string kFullEffects = "VANTOR_DEMO_EFFECTS=2";
 
 uint32_t WordAt(const std::string &bytes, size_t at) {
     uint32_t word = 0;
@@ -239,7 +246,9 @@ TEST(RunDemo, shouldSaveAScreenshotOfTheLitTexturedStartWorld) {
     TempFolder scripts;
     std::ofstream(scripts / "input.txt") << "60 keydown PrintScreen\n61 keyup PrintScreen\n";
     std::string out;
-    ASSERT_EQ(RunDemo("env -u DISPLAY VANTOR_INPUT_SCRIPT='" + scripts / "input.txt" + "'", "run-demo-shot.out", out), 0)
+    ASSERT_EQ(RunDemo("env -u DISPLAY " + kFullEffects + " VANTOR_INPUT_SCRIPT='" + scripts / "input.txt" + "'",
+                      "run-demo-shot.out", out),
+              0)
         << out;
     const std::string demo = DemoFolder();
     ASSERT_TRUE(std::filesystem::exists(demo + "/Screenshot0000.BMP")) << out;
@@ -454,10 +463,11 @@ struct WalkScript {
 };
 
 // Runs the input script on fixed 17 ms frames for the frames with the objects
-// logged; answers run-demo's exit code.
+// logged, LOOK (kFullEffects or nothing) added to the environment; answers
+// run-demo's exit code.
 int RunScripted(const std::string &path, long frames, const std::string &objects, const std::string &outName,
-                std::string &out) {
-    return RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(frames) +
+                std::string &out, const std::string &look = "") {
+    return RunDemo("env -u DISPLAY " + look + " VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(frames) +
                        " VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=" + objects + " VANTOR_INPUT_SCRIPT='" + path + "'",
                    outName, out);
 }
@@ -1143,7 +1153,8 @@ TEST(RunDemo, shouldDrawTheSwordAndSwingItWithItsTrail) {
     const long last = swing + 90;
     ASSERT_TRUE(draw > 0 && swing - draw >= 29 && swing < shot && shot < last && last < 1000) << text;
     std::string out;
-    ASSERT_EQ(RunScripted(path, last, "CC000431:27:302:235,057CC7FF", "run-demo-sword.out", out), 0) << out;
+    ASSERT_EQ(RunScripted(path, last, "CC000431:27:302:235,057CC7FF", "run-demo-sword.out", out, kFullEffects), 0)
+        << out;
     const std::string demo = DemoFolder();
     const std::string log = Read(demo + "/QOR.LOG");
     EXPECT_EQ(log.find("script error"), std::string::npos) << log;
@@ -1419,7 +1430,8 @@ TEST(RunDemo, shouldShowTheLogoAndPlayItsToneThenTheClosingMoviesIntoTheGamesOut
     TempFolder scripts;
     std::ofstream(scripts / "input.txt") << shot << " keydown PrintScreen\n" << shot + 1 << " keyup PrintScreen\n";
     Wave wave;
-    RunCaptured(shot + 20, "VANTOR_FRAME_TIME_US=17000 VANTOR_INPUT_SCRIPT='" + scripts / "input.txt" + "'",
+    RunCaptured(shot + 20,
+                kFullEffects + " VANTOR_FRAME_TIME_US=17000 VANTOR_INPUT_SCRIPT='" + scripts / "input.txt" + "'",
                 "run-demo-logo.out", wave);
     if (HasFatalFailure()) return;
     const std::string demo = DemoFolder();
@@ -1549,7 +1561,9 @@ void WriteRunOneScript(const std::string &path) {
 // saved words as the game ended with them.
 void ExpectRunOne(const std::string &prefix, const std::string &script, bool golden) {
     std::string out;
-    ASSERT_EQ(RunTitle(prefix, script, kRunOneEnd, "run-demo-title-save.out", out), 0) << out;
+    ASSERT_EQ(RunTitle(golden ? prefix + " " + kFullEffects : prefix, script, kRunOneEnd, "run-demo-title-save.out", out),
+              0)
+        << out;
     EXPECT_NE(out.find("vantor-launcher: the game ended normally"), std::string::npos) << out;
     const std::string demo = DemoFolder();
     const std::string log = Read(demo + "/QOR.LOG");
@@ -1635,15 +1649,21 @@ void ExpectTheHeroOnTheCheckpoint(const std::string &log) {
 // checkpoint, not at the level's start. Run 3: a damaged save is refused
 // (the title stays) beside a good copy that then loads, neither file
 // touched; a damaged player profile is refused at its choice and the default
-// profile stays as it was. Last, Run 1 alone on an X server.
+// profile stays as it was. The first Run 1 plays on an X server (headless
+// where xvfb-run is missing); the profiles it makes keep its low effects for
+// Runs 2 and 3, which look at no picture. Last, Run 1 again headless, with
+// the full effects, for its save page's golden image.
 TEST(RunDemo, shouldSaveAtTheCheckpointFromTheTitleAndLoadItBack) {
     TempFolder scripts;
     WriteRunOneScript(scripts / "one.txt");
     WriteRunTwoScript(scripts / "two.txt");
     WriteRunThreeScript(scripts / "three.txt");
+    const bool xServer = std::system("command -v xvfb-run >/dev/null") == 0;
     {
-        SCOPED_TRACE("run 1, headless");
-        ExpectRunOne("env -u DISPLAY", scripts / "one.txt", true);
+        SCOPED_TRACE(xServer ? "run 1, on an X server" : "run 1, headless");
+        ExpectRunOne(xServer ? "env -u SDL_VIDEODRIVER xvfb-run -a -n 151 -s '-screen 0 1280x1024x24' env"
+                             : "env -u DISPLAY",
+                     scripts / "one.txt", false);
     }
     if (HasFatalFailure()) return;
     const std::string demo = DemoFolder();
@@ -1719,10 +1739,11 @@ TEST(RunDemo, shouldSaveAtTheCheckpointFromTheTitleAndLoadItBack) {
         EXPECT_NE(log.find("[Error] Profile load failed -> using default options"), std::string::npos) << log;
         EXPECT_EQ(Read(demo + "/Profiles/DefaultProfile.DAT"), defaults) << "the default profile as it was";
     }
-    if (std::system("command -v xvfb-run >/dev/null")) GTEST_SKIP() << "xvfb-run is missing: run scripts/setup";
-    SCOPED_TRACE("run 1, on an X server");
-    ExpectRunOne("env -u SDL_VIDEODRIVER xvfb-run -a -n 151 -s '-screen 0 1280x1024x24' env", scripts / "one.txt",
-                 false);
+    {
+        SCOPED_TRACE("run 1, headless, against the golden image");
+        ExpectRunOne("env -u DISPLAY", scripts / "one.txt", true);
+    }
+    if (!xServer) GTEST_SKIP() << "xvfb-run is missing: run scripts/setup";
 }
 
 // The first front-end page of a fresh title-start folder: with no profile to
@@ -1746,7 +1767,8 @@ TEST(RunDemo, shouldShowTheFirstFrontEndPage) {
         SCOPED_TRACE(c.name);
         if (!c.golden && std::system("command -v xvfb-run >/dev/null")) GTEST_SKIP() << "xvfb-run is missing: run scripts/setup";
         std::string out;
-        ASSERT_EQ(RunTitle(c.prefix, scripts / "input.txt", kShot + 10, "run-demo-front-end.out", out), 0) << out;
+        const std::string prefix = c.golden ? c.prefix + (" " + kFullEffects) : c.prefix;
+        ASSERT_EQ(RunTitle(prefix, scripts / "input.txt", kShot + 10, "run-demo-front-end.out", out), 0) << out;
         const std::string demo = DemoFolder();
         const std::string log = Read(demo + "/QOR.LOG");
         EXPECT_NE(log.find("Level flow: entering map 0E00016C"), std::string::npos) << log;
@@ -1785,7 +1807,8 @@ TEST(RunDemo, shouldCreateAProfileAndSendNewGameFromTheMainMenu) {
         SCOPED_TRACE(c.name);
         if (!c.golden && std::system("command -v xvfb-run >/dev/null")) GTEST_SKIP() << "xvfb-run is missing: run scripts/setup";
         std::string out;
-        ASSERT_EQ(RunTitle(c.prefix, scripts / "input.txt", kEnd, "run-demo-main-menu.out", out), 0) << out;
+        const std::string prefix = c.golden ? c.prefix + (" " + kFullEffects) : c.prefix;
+        ASSERT_EQ(RunTitle(prefix, scripts / "input.txt", kEnd, "run-demo-main-menu.out", out), 0) << out;
         const std::string demo = DemoFolder();
         const std::string log = Read(demo + "/QOR.LOG");
         EXPECT_TRUE(std::filesystem::exists(demo + "/Profiles/Alice1/Profile.DAT")) << log;

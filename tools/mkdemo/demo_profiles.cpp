@@ -22,9 +22,13 @@ bool WriteProfile(const std::string &path, const char16_t *name, uint32_t mask, 
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     GameSettingsMgr defaults;
-    defaults.GetVideoBlock()->flags[VIDEO_VSyncOff] = 0;
+    GameVideoRecord *video = defaults.GetVideoBlock();
+    video->flags[VIDEO_VSyncOff] = 0;
+    // The flags as the video page leaves them: the game loads a profile
+    // before its device exists without checking them against the level.
+    video->specialEffects = display.effects;
+    GameSettingsMgr::ApplyEffectsLevel(*video);
     if (display.width > 0) {
-        GameVideoRecord *video = defaults.GetVideoBlock();
         video->width = display.width;
         video->height = display.height;
         video->fullScreen = 0;

@@ -25,9 +25,12 @@ constexpr uint32_t kDemoProfileChooserKey = DEMO_C_ProfileChooserInstanceKey - 1
 
 // The display the demo's profiles ask for: width 0 keeps the settings' default
 // full-screen mode; otherwise a window of that size (the tests' games draw a
-// small one: software rendering costs by the pixel).
+// small one: software rendering costs by the pixel). The special-effects
+// level (0..2) is the video page's: the default 2 has every effect, 0 is a
+// slow machine's, without the glow, the motion effects and the lightmaps.
 struct DemoDisplay {
     int32_t width = 0, height = 0;
+    int32_t effects = 2;
 };
 
 // Writes FOLDER's "Profiles/DefaultProfile.DAT" (the folders made); false when it cannot.
