@@ -19,6 +19,11 @@ if(CCACHE_PROGRAM AND ENV_PROGRAM)
       CCACHE_DEPEND=1 ${CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+  # CMake hands clang the test programs' precompiled header by absolute paths
+  # behind -Xclang, which ccache hashes as they stand (it makes only the paths
+  # it knows relative to CCACHE_BASEDIR): relative-args writes them relative
+  # to the build folder, so that a clone in another folder hits the cache.
+  set(VANTOR_TEST_LAUNCHER ${CMAKE_CURRENT_LIST_DIR}/relative-args ${launcher})
 endif()
 
 add_compile_options(-Wall -Wextra -fno-pie)
@@ -129,9 +134,16 @@ endif()
 # build's level, and optimising it cost over half of a cold build.
 list(APPEND VANTOR_TEST_OPTIONS -O0)
 # Clang stamps a precompiled header with the time it was made, so every
-# rebuild of it would miss the compiler cache for each test that uses it.
+# rebuild of it would miss the compiler cache for each test that uses it. It
+# also writes in the absolute paths of the files it was made from (in the
+# build folder), which differ from clone to clone: ccache hashes the
+# precompiled file into every test that uses it, and clang checks those files
+# when it loads it. Resolved from /proc/self/cwd (the launcher passes them
+# relative), they read the same in every clone and still lead a compile that
+# loads a cached copy to its own build folder.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   list(APPEND VANTOR_TEST_OPTIONS -Xclang -fno-pch-timestamp)
+  list(APPEND CMAKE_CXX_COMPILE_OPTIONS_CREATE_PCH -Xclang -working-directory -Xclang /proc/self/cwd)
 endif()
 # Only the libraries are fuzzed: test programs without the coverage probes
 # compile a fifth faster in the fuzz build (which the sanitizer leg runs).
@@ -202,6 +214,14 @@ function(vantor_unity_batches name)
   set_property(TARGET ${name} PROPERTY SOURCES ${kept})
 endfunction()
 
+# vantor_test_launcher(TARGET): TARGET compiles through VANTOR_TEST_LAUNCHER,
+# when ccache is there.
+function(vantor_test_launcher target)
+  if(VANTOR_TEST_LAUNCHER)
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${VANTOR_TEST_LAUNCHER}")
+  endif()
+endfunction()
+
 # vantor_test(NAME SOURCES ... LIBS ... [LABELS ...] [LINK_OPTIONS ...] [BATCH N])
 # One GoogleTest executable; each test case becomes a CTest test with the labels
 # (default: unit). BATCH N compiles its sources N to a batch instead of
@@ -226,6 +246,7 @@ function(vantor_test name)
   target_link_options(${name} PRIVATE ${ARG_LINK_OPTIONS})
   target_precompile_headers(${name} REUSE_FROM vantor_test_pch)
   target_compile_options(${name} PRIVATE ${VANTOR_TEST_OPTIONS})
+  vantor_test_launcher(${name})
   list(LENGTH ARG_SOURCES source_count)
   if(source_count GREATER 1)
     if(ARG_BATCH)
