@@ -25,6 +25,13 @@ const char kFormats[] = "matroska,webm,bink";
 const char kCodecs[] = "mpeg2video,pcm_s16le,binkvideo,binkaudio_rdft,binkaudio_dct";
 // Audio queued ahead of the player: ten seconds at 48 kHz.
 const size_t kMaxQueuedFrames = 480000;
+// The highest sample rate audio formats use. A damaged header can claim any
+// rate, and the resampler's filters grow with the ratio of the two rates (a
+// track claiming 193 MHz took minutes and a gigabyte to set up), so audio at
+// a rate above it is not played.
+const int kMaxSampleRate = 384000;
+
+bool PlayableRate(int rate) { return rate > 0 && rate <= kMaxSampleRate; }
 
 std::string ErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -133,7 +140,10 @@ bool SelectAudioTrack(Movie *movie, int track, int rate, float volume) {
     if (movie->audioStreams.empty() || rate <= 0)
         return false;
     const size_t index = track >= 0 && size_t(track) < movie->audioStreams.size() ? size_t(track) : 0;
-    movie->audio = OpenDecoder(movie->format->streams[movie->audioStreams[index]]);
+    const AVStream *stream = movie->format->streams[movie->audioStreams[index]];
+    if (!PlayableRate(stream->codecpar->sample_rate))
+        return false;
+    movie->audio = OpenDecoder(stream);
     if (movie->audio)
         movie->audioStream = movie->audioStreams[index];
     return movie->audio != nullptr;
@@ -146,6 +156,8 @@ namespace {
 // Converts the decoded audio frame and queues it at the movie's volume. A mono
 // track is converted as mono and doubled, so it plays at its own level on both sides.
 void QueueAudio(Movie *movie, AVFrame *frame) {
+    if (!PlayableRate(frame->sample_rate))
+        return;
     const bool mono = frame->ch_layout.nb_channels == 1;
     if (!movie->resampler) {
         AVChannelLayout out = mono ? AVChannelLayout AV_CHANNEL_LAYOUT_MONO : AVChannelLayout AV_CHANNEL_LAYOUT_STEREO;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -115,6 +118,44 @@ TEST(MovieDecoder, movieWithoutAudioHasNoTrackToPlay) {
     ASSERT_NE(m.movie, nullptr);
     EXPECT_FALSE(plat::video::SelectAudioTrack(m.movie, 0, 44100, 1.0f));
     EXPECT_EQ(AllAudio(m.movie).size(), 0u);
+}
+
+// A damaged header can claim any audio rate: a track at a rate no audio
+// format uses is not played (its resampler took minutes and a gigabyte to set
+// up at 193 MHz), and the pictures still decode.
+TEST(MovieDecoder, playsNoTrackWhoseHeaderClaimsARateNoAudioUses) {
+    // The track's sampling frequency in the container: element B5, eight bytes, a big-endian double.
+    const auto frequency = [](double rate) {
+        const auto bits = std::bit_cast<uint64_t>(rate);
+        std::vector<uint8_t> element = {0xB5, 0x88};
+        for (int shift = 56; shift >= 0; shift -= 8)
+            element.push_back(uint8_t(bits >> shift));
+        return element;
+    };
+    const std::vector<uint8_t> good = TestMovie(1), stored = frequency(kRate);
+    const auto at = std::search(good.begin(), good.end(), stored.begin(), stored.end());
+    ASSERT_NE(at, good.end()) << "the track's sampling frequency";
+    const struct {
+        double rate;
+        bool played;
+    } cases[] = {{44100.0, true}, {384000.0, true}, {384001.0, false}, {193271328.5, false}};
+    TempFolder folder;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rate);
+        std::vector<uint8_t> bytes = good;
+        const auto claimed = frequency(c.rate);
+        std::copy(claimed.begin(), claimed.end(), bytes.begin() + (at - good.begin()));
+        OpenedMovie m(WriteFile(folder, "claimed.int", bytes));
+        ASSERT_NE(m.movie, nullptr);
+        EXPECT_EQ(plat::video::SelectAudioTrack(m.movie, 0, 44100, 1.0f), c.played);
+        EXPECT_EQ(AllAudio(m.movie).empty(), !c.played);
+        ASSERT_TRUE(plat::video::RewindMovie(m.movie));
+        int frames = 0;
+        std::vector<uint8_t> pixels(64 * 48 * 4);
+        while (frames < 20 && plat::video::DecodeMovieFrame(m.movie, pixels.data(), 64 * 4) == FrameResult::Frame)
+            frames++;
+        EXPECT_EQ(frames, 10);
+    }
 }
 
 TEST(MovieDecoder, refusesFilesThatAreNoMovie) {
