@@ -18,11 +18,11 @@
 using Env = std::vector<std::pair<std::string, std::string>>;
 
 // The window the games draw by default: software rendering costs by the
-// pixel. The special effects are low, as a player on a slow machine sets
-// them: the glow, the motion effects and the lightmaps cost most of a
-// software-rendered frame, and only a test that looks at the picture needs
-// them (kTestWindowFullEffects).
-constexpr mkdemo::DemoDisplay kTestWindow{320, 240, 0};
+// pixel. Every special effect is off, the soft focus too: the soft focus, the
+// glow, the motion effects and the lightmaps cost most of a software-rendered
+// frame, and only a test that looks at the picture needs them
+// (kTestWindowFullEffects).
+constexpr mkdemo::DemoDisplay kTestWindow{320, 240, mkdemo::kDemoNoEffects};
 constexpr mkdemo::DemoDisplay kTestWindowFullEffects{320, 240, 2};
 
 class GameFolder {

@@ -176,7 +176,9 @@ TEST_F(DemoFolder, shouldHoldTheDefaultProfileAndThePlayerProfileOfNewSettings) 
 // The profiles' special-effects level and the seven flags it brings, as the
 // game reads them before its device exists (unchecked against the level): the
 // full effects by default, a slow machine's without the glow, the motion
-// effects and the lightmaps; the window asked for either way.
+// effects and the lightmaps, none at all for a level the video page never
+// sets (the game keeps the flags of such a level); the window asked for
+// either way.
 TEST_F(DemoFolder, shouldGiveTheProfilesTheSpecialEffectsLevelAskedForWithItsFlags) {
     struct Case {
         const char *name;
@@ -187,6 +189,7 @@ TEST_F(DemoFolder, shouldGiveTheProfilesTheSpecialEffectsLevelAskedForWithItsFla
         {"the full effects", {320, 240}, 2, {1, 1, 1, 1, 1, 1, 1}},
         {"a slow machine's", {320, 240, 0}, 0, {0, 1, 0, 0, 0, 0, 0}},
         {"the middle level", {640, 480, 1}, 1, {1, 1, 0, 1, 0, 1, 0}},
+        {"no effect, not even the soft focus", {320, 240, mkdemo::kDemoNoEffects}, 3, {0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

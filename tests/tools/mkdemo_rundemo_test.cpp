@@ -64,10 +64,11 @@ std::string DemoFolder() {
 // Another game runs meanwhile and holds its instance mutex in the named-object
 // folder the command inherits; the run has a folder of its own. The game draws
 // a 320 x 240 window (software rendering costs by the pixel, and the goldens
-// are 160 wide), unless PREFIX asks for another. Its profiles set the special
-// effects low, as a player on a slow machine does: the glow, the motion
-// effects and the lightmaps cost most of a software-rendered frame, and only
-// a test that looks at the picture asks for them (kFullEffects in PREFIX).
+// are 160 wide), unless PREFIX asks for another. Its profiles turn every
+// special effect off, the soft focus too: the soft focus, the glow, the
+// motion effects and the lightmaps cost most of a software-rendered frame,
+// and only a test that looks at the picture asks for them (kFullEffects in
+// PREFIX).
 // Mesa's software rasteriser draws on the game's own thread: the tests run
 // side by side on every core, where its default thread per core only adds
 // hand-overs and waits.
@@ -78,7 +79,7 @@ int RunDemo(const std::string &prefix, const std::string &outName, std::string &
     bool held = otherGame.Create("QOR_Game");
     std::string outPath = std::string(VANTOR_BUILD_DIR) + "/" + outName;
     std::string command = "env -u WAYLAND_DISPLAY VANTOR_NAMESPACE='" + names / "ns" +
-                          "' VANTOR_EXIT_AFTER_FRAMES=120 VANTOR_OBJECT_LOG=3E000020,3E000050 ALSOFT_DRIVERS=null LP_NUM_THREADS=0 VANTOR_DEMO_WINDOW=320x240 VANTOR_DEMO_EFFECTS=0 VANTOR_BUILD_DIR='" +
+                          "' VANTOR_EXIT_AFTER_FRAMES=120 VANTOR_OBJECT_LOG=3E000020,3E000050 ALSOFT_DRIVERS=null LP_NUM_THREADS=0 VANTOR_DEMO_WINDOW=320x240 VANTOR_DEMO_EFFECTS=3 VANTOR_BUILD_DIR='" +
                           std::string(VANTOR_BUILD_DIR) + "' VANTOR_DEMO_DIR='" + DemoFolder() +
                           "' VANTOR_SKIP_BUILD=" + (build ? "0 " : "1 ") + prefix + " bash '" + VANTOR_SOURCE_DIR +
                           "/scripts/run-demo' > '" + outPath + "' 2>&1";

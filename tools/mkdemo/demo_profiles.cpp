@@ -6,6 +6,7 @@
 #include "tools/datakit/nodelist_builder.h"
 #include "tools/mkdemo/demo_script.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -27,7 +28,8 @@ bool WriteProfile(const std::string &path, const char16_t *name, uint32_t mask, 
     // The flags as the video page leaves them: the game loads a profile
     // before its device exists without checking them against the level.
     video->specialEffects = display.effects;
-    GameSettingsMgr::ApplyEffectsLevel(*video);
+    if (display.effects == kDemoNoEffects) std::fill(video->flags, video->flags + VIDEO_Water, 0); // the seven a level sets
+    else GameSettingsMgr::ApplyEffectsLevel(*video);
     if (display.width > 0) {
         video->width = display.width;
         video->height = display.height;

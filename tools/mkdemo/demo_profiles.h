@@ -26,8 +26,13 @@ constexpr uint32_t kDemoProfileChooserKey = DEMO_C_ProfileChooserInstanceKey - 1
 // The display the demo's profiles ask for: width 0 keeps the settings' default
 // full-screen mode; otherwise a window of that size (the tests' games draw a
 // small one: software rendering costs by the pixel). The special-effects
-// level (0..2) is the video page's: the default 2 has every effect, 0 is a
+// level 0..2 is the video page's: the default 2 has every effect, 0 is a
 // slow machine's, without the glow, the motion effects and the lightmaps.
+// kDemoNoEffects is a level the page never sets, so the game keeps the
+// profile's effect flags, written all off: not even the soft focus, which
+// every level of the page keeps and which costs most of a software-rendered
+// frame (the tests' games that look at no picture).
+constexpr int32_t kDemoNoEffects = 3;
 struct DemoDisplay {
     int32_t width = 0, height = 0;
     int32_t effects = 2;

@@ -1,8 +1,8 @@
 // mkdemo [--window WIDTHxHEIGHT] [--effects LEVEL] [--start title] FOLDER:
 // writes a complete demo game folder (see demo_folder.h); with --window its
 // profiles ask for a window of that size instead of the default full-screen
-// mode; with --effects their special-effects level is LEVEL (0..2) instead of
-// the full 2; with --start title the game starts in its own order (start-up
+// mode; with --effects their special-effects level is LEVEL (0..2, or 3 for
+// no effect at all: demo_profiles.h) instead of the full 2; with --start title the game starts in its own order (start-up
 // sequence, title page, new game: demo_title.h) instead of the default start
 // world.
 #include "tools/mkdemo/demo_folder.h"
@@ -32,8 +32,8 @@ int main(int argc, char **argv) {
         } else if (std::strcmp(argv[at], "--effects") == 0) {
             char end = 0;
             if (std::sscanf(argv[at + 1], "%d%c", &display.effects, &end) != 1 || display.effects < 0 ||
-                display.effects > 2) {
-                std::fprintf(stderr, "mkdemo: the special-effects level \"%s\" is not 0, 1 or 2\n", argv[at + 1]);
+                display.effects > mkdemo::kDemoNoEffects) {
+                std::fprintf(stderr, "mkdemo: the special-effects level \"%s\" is not 0, 1, 2 or 3\n", argv[at + 1]);
                 return 2;
             }
         } else if (std::strcmp(argv[at], "--start") == 0) {
