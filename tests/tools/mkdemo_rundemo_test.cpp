@@ -1432,7 +1432,7 @@ TEST(RunDemo, shouldShowTheLogoAndPlayItsToneThenTheClosingMoviesIntoTheGamesOut
     std::ofstream(scripts / "input.txt") << shot << " keydown PrintScreen\n" << shot + 1 << " keyup PrintScreen\n";
     Wave wave;
     RunCaptured(shot + 20,
-                kFullEffects + " VANTOR_FRAME_TIME_US=17000 VANTOR_INPUT_SCRIPT='" + scripts / "input.txt" + "'",
+                " VANTOR_FRAME_TIME_US=17000 VANTOR_INPUT_SCRIPT='" + scripts / "input.txt" + "'",
                 "run-demo-logo.out", wave);
     if (HasFatalFailure()) return;
     const std::string demo = DemoFolder();
