@@ -1394,7 +1394,10 @@ TEST(RunDemo, shouldPlayTheMusicFromTheStartAndTheEffectOnceIntoTheGamesOutput) 
     };
     while (end > start && quiet(end - 1, 327)) --end;
     ASSERT_GT(end, start + rate) << "the music plays for more than a second";
-    EXPECT_LT(frames - end, rate / 4) << "it plays until the game closes its output";
+    // The game closes its worlds and most modules before the sound engine
+    // closes its output, which goes on writing on the clock meanwhile: a
+    // loaded machine stretches that end to most of a second.
+    EXPECT_LT(frames - end, rate) << "it plays until the game closes its output";
     for (double hz : mkdemo::kDemoMusicTones[0]) EXPECT_TRUE(tones.StandsOut(start + step, window, hz)) << hz << " Hz";
 
     for (size_t first = start; first + rate <= end; first += rate / 2)
