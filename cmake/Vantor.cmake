@@ -222,17 +222,19 @@ function(vantor_test_launcher target)
   endif()
 endfunction()
 
-# vantor_test(NAME SOURCES ... LIBS ... [LABELS ...] [LINK_OPTIONS ...] [BATCH N])
+# vantor_test(NAME SOURCES ... LIBS ... [LABELS ...] [LINK_OPTIONS ...] [BATCH N] [WHOLE])
 # One GoogleTest executable; each test case becomes a CTest test with the labels
 # (default: unit). BATCH N compiles its sources N to a batch instead of
 # VANTOR_UNITY_BATCH: each batch loads the precompiled header and parses the
 # fixtures' headers once, which costs a program of many small sources more than
 # their own code. The ThreadSanitizer build makes only the tsan-labelled ones.
 # With VANTOR_TEST_PROGRAMS (CI) the programs not labelled e2e are CTest tests
-# by shards of the whole program instead.
+# by shards of the whole program instead; WHOLE makes an e2e program one of
+# them (its cases draw through the GL driver but start no game: a process per
+# case cost ten times their own work).
 option(VANTOR_TEST_PROGRAMS "Run each test program whole (in shards) rather than a process per case" OFF)
 function(vantor_test name)
-  cmake_parse_arguments(ARG "" "BATCH" "SOURCES;LIBS;LABELS;LINK_OPTIONS" ${ARGN})
+  cmake_parse_arguments(ARG "WHOLE" "BATCH" "SOURCES;LIBS;LABELS;LINK_OPTIONS" ${ARGN})
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
@@ -254,7 +256,7 @@ function(vantor_test name)
     endif()
     vantor_unity_later(${name})
   endif()
-  if(VANTOR_TEST_PROGRAMS AND NOT "e2e" IN_LIST ARG_LABELS)
+  if(VANTOR_TEST_PROGRAMS AND (ARG_WHOLE OR NOT "e2e" IN_LIST ARG_LABELS))
     # A process per case costs more than most cases under the sanitizers:
     # CTest runs the program in shards (one per six sources), and each shard
     # writes its cases' names and results to test-results/ for scripts/test.
