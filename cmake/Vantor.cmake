@@ -291,20 +291,21 @@ function(vantor_test name)
 endfunction()
 
 # vantor_test_paths(TARGET NAME VALUE [NAME VALUE ...]): the paths a test
-# program needs (built programs, source folders), as string macros of the
-# header "test_paths.h" that its sources include, not as compile definitions:
-# ccache hashes the command line whole, so an absolute path there made every
-# source of the program miss the cache in a clone at another folder, where the
-# header makes only the sources that include it miss.
+# program needs (built programs, source folders), as macros of the header
+# "test_paths.h" that its sources include, not as compile definitions: ccache
+# hashes the command line whole, so an absolute path there made every source
+# of the program miss the cache in a clone at another folder. The header
+# names each path relative to the program's folder (tests/support/program_path.h),
+# so that it reads the same in every clone and its includers hit the cache too.
 function(vantor_test_paths target)
   if(NOT TARGET ${target})
     return()
   endif()
   set(pairs ${ARGN})
-  set(text "#pragma once\n")
+  set(text "#pragma once\n#include \"support/program_path.h\"\n")
   while(pairs)
     list(POP_FRONT pairs macro value)
-    string(APPEND text "#define ${macro} \"${value}\"\n")
+    string(APPEND text "#define ${macro} ProgramRelativePath(\"$<PATH:RELATIVE_PATH,${value},$<TARGET_FILE_DIR:${target}>>\")\n")
   endwhile()
   set(folder ${CMAKE_CURRENT_BINARY_DIR}/${target}.paths)
   file(GENERATE OUTPUT ${folder}/test_paths.h CONTENT "${text}")
