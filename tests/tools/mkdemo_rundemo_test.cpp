@@ -93,6 +93,9 @@ int RunDemo(const std::string &prefix, const std::string &outName, std::string &
 // For RunDemo's PREFIX: the profiles' full special effects, which the pictures compared are drawn with.
 const std::string kFullEffects = "VANTOR_DEMO_EFFECTS=2";
 
+// PREFIX, with kFullEffects added when the run's picture is compared.
+std::string WithLook(const std::string &prefix, bool picture) { return picture ? prefix + " " + kFullEffects : prefix; }
+
 uint32_t WordAt(const std::string &bytes, size_t at) {
     uint32_t word = 0;
     std::memcpy(&word, bytes.data() + at, 4);
@@ -1434,8 +1437,7 @@ TEST(RunDemo, shouldShowTheLogoAndPlayItsToneThenTheClosingMoviesIntoTheGamesOut
     TempFolder scripts;
     std::ofstream(scripts / "input.txt") << shot << " keydown PrintScreen\n" << shot + 1 << " keyup PrintScreen\n";
     Wave wave;
-    RunCaptured(shot + 20,
-                " VANTOR_FRAME_TIME_US=17000 VANTOR_INPUT_SCRIPT='" + scripts / "input.txt" + "'",
+    RunCaptured(shot + 20, "VANTOR_FRAME_TIME_US=17000 VANTOR_INPUT_SCRIPT='" + scripts / "input.txt" + "'",
                 "run-demo-logo.out", wave);
     if (HasFatalFailure()) return;
     const std::string demo = DemoFolder();
@@ -1565,9 +1567,7 @@ void WriteRunOneScript(const std::string &path) {
 // saved words as the game ended with them.
 void ExpectRunOne(const std::string &prefix, const std::string &script, bool golden) {
     std::string out;
-    ASSERT_EQ(RunTitle(golden ? prefix + " " + kFullEffects : prefix, script, kRunOneEnd, "run-demo-title-save.out", out),
-              0)
-        << out;
+    ASSERT_EQ(RunTitle(WithLook(prefix, golden), script, kRunOneEnd, "run-demo-title-save.out", out), 0) << out;
     EXPECT_NE(out.find("vantor-launcher: the game ended normally"), std::string::npos) << out;
     const std::string demo = DemoFolder();
     const std::string log = Read(demo + "/QOR.LOG");
@@ -1654,8 +1654,8 @@ void ExpectTheHeroOnTheCheckpoint(const std::string &log) {
 // (the title stays) beside a good copy that then loads, neither file
 // touched; a damaged player profile is refused at its choice and the default
 // profile stays as it was. The first Run 1 plays on an X server (headless
-// where xvfb-run is missing); the profiles it makes keep its low effects for
-// Runs 2 and 3, which look at no picture. Last, Run 1 again headless, with
+// where xvfb-run is missing); the profiles it makes keep its effects, all
+// off, for Runs 2 and 3, which look at no picture. Last, Run 1 again headless, with
 // the full effects, for its save page's golden image.
 TEST(RunDemo, shouldSaveAtTheCheckpointFromTheTitleAndLoadItBack) {
     TempFolder scripts;
@@ -1771,8 +1771,9 @@ TEST(RunDemo, shouldShowTheFirstFrontEndPage) {
         SCOPED_TRACE(c.name);
         if (!c.golden && std::system("command -v xvfb-run >/dev/null")) GTEST_SKIP() << "xvfb-run is missing: run scripts/setup";
         std::string out;
-        const std::string prefix = c.golden ? c.prefix + (" " + kFullEffects) : c.prefix;
-        ASSERT_EQ(RunTitle(prefix, scripts / "input.txt", kShot + 10, "run-demo-front-end.out", out), 0) << out;
+        ASSERT_EQ(RunTitle(WithLook(c.prefix, c.golden), scripts / "input.txt", kShot + 10, "run-demo-front-end.out", out),
+                  0)
+            << out;
         const std::string demo = DemoFolder();
         const std::string log = Read(demo + "/QOR.LOG");
         EXPECT_NE(log.find("Level flow: entering map 0E00016C"), std::string::npos) << log;
@@ -1811,8 +1812,8 @@ TEST(RunDemo, shouldCreateAProfileAndSendNewGameFromTheMainMenu) {
         SCOPED_TRACE(c.name);
         if (!c.golden && std::system("command -v xvfb-run >/dev/null")) GTEST_SKIP() << "xvfb-run is missing: run scripts/setup";
         std::string out;
-        const std::string prefix = c.golden ? c.prefix + (" " + kFullEffects) : c.prefix;
-        ASSERT_EQ(RunTitle(prefix, scripts / "input.txt", kEnd, "run-demo-main-menu.out", out), 0) << out;
+        ASSERT_EQ(RunTitle(WithLook(c.prefix, c.golden), scripts / "input.txt", kEnd, "run-demo-main-menu.out", out), 0)
+            << out;
         const std::string demo = DemoFolder();
         const std::string log = Read(demo + "/QOR.LOG");
         EXPECT_TRUE(std::filesystem::exists(demo + "/Profiles/Alice1/Profile.DAT")) << log;

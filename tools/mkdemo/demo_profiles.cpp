@@ -25,10 +25,11 @@ bool WriteProfile(const std::string &path, const char16_t *name, uint32_t mask, 
     GameSettingsMgr defaults;
     GameVideoRecord *video = defaults.GetVideoBlock();
     video->flags[VIDEO_VSyncOff] = 0;
-    // The flags as the video page leaves them: the game loads a profile
+    // The flags as the video page leaves them for its levels, and all off for
+    // kDemoNoEffects (the seven a level sets): the game loads a profile
     // before its device exists without checking them against the level.
     video->specialEffects = display.effects;
-    if (display.effects == kDemoNoEffects) std::fill(video->flags, video->flags + VIDEO_Water, 0); // the seven a level sets
+    if (display.effects == kDemoNoEffects) std::fill(video->flags, video->flags + VIDEO_Water, 0);
     else GameSettingsMgr::ApplyEffectsLevel(*video);
     if (display.width > 0) {
         video->width = display.width;

@@ -2,9 +2,9 @@
 // writes a complete demo game folder (see demo_folder.h); with --window its
 // profiles ask for a window of that size instead of the default full-screen
 // mode; with --effects their special-effects level is LEVEL (0..2, or 3 for
-// no effect at all: demo_profiles.h) instead of the full 2; with --start title the game starts in its own order (start-up
-// sequence, title page, new game: demo_title.h) instead of the default start
-// world.
+// no effect at all: demo_profiles.h) instead of the full 2; with --start
+// title the game starts in its own order (start-up sequence, title page, new
+// game: demo_title.h) instead of the default start world.
 #include "tools/mkdemo/demo_folder.h"
 #include "tools/mkdemo/demo_profiles.h"
 
