@@ -14,9 +14,11 @@ if(CCACHE_PROGRAM AND ENV_PROGRAM)
   # the header's macros and time stamps may be trusted. Its depend mode takes
   # the included files from the compiler's own dependency file, so a miss
   # compiles once instead of running the preprocessor first (a seventh less
-  # work on a cold cache).
+  # work on a cold cache). Its inode cache keeps each included file's hash
+  # between compiles: every test source includes the 100 MB precompiled
+  # header, which a hit otherwise reads whole (half a second of each hit).
   set(launcher ${ENV_PROGRAM} CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-      CCACHE_DEPEND=1 ${CCACHE_PROGRAM})
+      CCACHE_DEPEND=1 CCACHE_INODECACHE=1 ${CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
   # CMake hands clang the test programs' precompiled header by absolute paths
@@ -30,12 +32,15 @@ add_compile_options(-Wall -Wextra -fno-pie)
 add_link_options(-no-pie)
 # lld links the many test programs several times faster than the default
 # linker, which dominates the sanitizer builds; without it the default links.
+# One thread a link: Ninja runs a link per core, where lld's own threads only
+# add hand-overs (an eighth of the sanitizer build's CPU), and a program
+# linked alone takes no longer.
 option(VANTOR_LLD "Link with lld when it is installed" ON)
 if(VANTOR_LLD)
   include(CheckLinkerFlag)
   check_linker_flag(CXX -fuse-ld=lld VANTOR_HAVE_LLD)
   if(VANTOR_HAVE_LLD)
-    add_link_options(-fuse-ld=lld)
+    add_link_options(-fuse-ld=lld -Wl,--threads=1)
   endif()
 endif()
 if(VANTOR_WERROR)
