@@ -8,14 +8,6 @@
 #include <algorithm>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
-
 namespace plat::video {
 
 namespace {
@@ -35,23 +27,23 @@ bool PlayableRate(int rate) { return rate > 0 && rate <= kMaxSampleRate; }
 
 std::string ErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    ff.av_strerror(code, text, sizeof text);
     return text;
 }
 
 AVCodecContext *OpenDecoder(const AVStream *stream) {
-    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    AVCodecContext *context = codec ? avcodec_alloc_context3(codec) : nullptr;
+    const AVCodec *codec = ff.avcodec_find_decoder(stream->codecpar->codec_id);
+    AVCodecContext *context = codec ? ff.avcodec_alloc_context3(codec) : nullptr;
     if (!context)
         return nullptr;
     AVDictionary *options = nullptr;
-    av_dict_set(&options, "codec_whitelist", kCodecs, 0);
+    ff.av_dict_set(&options, "codec_whitelist", kCodecs, 0);
     context->thread_count = 1;
-    const bool ok = avcodec_parameters_to_context(context, stream->codecpar) >= 0 &&
-                    avcodec_open2(context, codec, &options) >= 0;
-    av_dict_free(&options);
+    const bool ok = ff.avcodec_parameters_to_context(context, stream->codecpar) >= 0 &&
+                    ff.avcodec_open2(context, codec, &options) >= 0;
+    ff.av_dict_free(&options);
     if (!ok)
-        avcodec_free_context(&context);
+        ff.avcodec_free_context(&context);
     return context;
 }
 
@@ -75,38 +67,39 @@ struct Movie {
     MovieInfo info;
 
     ~Movie() {
-        swr_free(&resampler);
-        sws_freeContext(scaler);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&audio);
-        avcodec_free_context(&video);
-        avformat_close_input(&format);
+        ff.swr_free(&resampler);
+        ff.sws_freeContext(scaler);
+        ff.av_frame_free(&frame);
+        ff.av_packet_free(&packet);
+        ff.avcodec_free_context(&audio);
+        ff.avcodec_free_context(&video);
+        ff.avformat_close_input(&format);
     }
 };
 
 Movie *OpenMovie(const char *path, std::string *reason) {
-    QuietLibraries();
+    if (!LoadLibraries(reason))
+        return nullptr;
     auto *movie = new Movie;
     AVDictionary *options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    av_dict_set(&options, "format_whitelist", kFormats, 0);
-    av_dict_set(&options, "codec_whitelist", kCodecs, 0);
+    ff.av_dict_set(&options, "protocol_whitelist", "file", 0);
+    ff.av_dict_set(&options, "format_whitelist", kFormats, 0);
+    ff.av_dict_set(&options, "codec_whitelist", kCodecs, 0);
     const std::string url = std::string("file:") + path;
-    int result = avformat_open_input(&movie->format, url.c_str(), nullptr, &options);
-    av_dict_free(&options);
+    int result = ff.avformat_open_input(&movie->format, url.c_str(), nullptr, &options);
+    ff.av_dict_free(&options);
     std::string why;
     if (result < 0)
         why = ErrorText(result);
-    else if ((result = avformat_find_stream_info(movie->format, nullptr)) < 0)
+    else if ((result = ff.avformat_find_stream_info(movie->format, nullptr)) < 0)
         why = ErrorText(result);
-    else if ((movie->videoStream = av_find_best_stream(movie->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0)) < 0)
+    else if ((movie->videoStream = ff.av_find_best_stream(movie->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0)) < 0)
         why = "no video";
     else if (!(movie->video = OpenDecoder(movie->format->streams[movie->videoStream])))
         why = "the video cannot be decoded";
     else if (movie->video->width <= 0 || movie->video->height <= 0)
         why = "no picture size";
-    else if (!(movie->packet = av_packet_alloc()) || !(movie->frame = av_frame_alloc()))
+    else if (!(movie->packet = ff.av_packet_alloc()) || !(movie->frame = ff.av_frame_alloc()))
         why = "out of memory";
     if (!why.empty()) {
         if (reason)
@@ -131,8 +124,8 @@ void CloseMovie(Movie *movie) { delete movie; }
 const MovieInfo &GetMovieInfo(const Movie *movie) { return movie->info; }
 
 bool SelectAudioTrack(Movie *movie, int track, int rate, float volume) {
-    avcodec_free_context(&movie->audio);
-    swr_free(&movie->resampler);
+    ff.avcodec_free_context(&movie->audio);
+    ff.swr_free(&movie->resampler);
     movie->queued.clear();
     movie->audioStream = -1;
     movie->volume = volume;
@@ -161,20 +154,20 @@ void QueueAudio(Movie *movie, AVFrame *frame) {
     const bool mono = frame->ch_layout.nb_channels == 1;
     if (!movie->resampler) {
         AVChannelLayout out = mono ? AVChannelLayout AV_CHANNEL_LAYOUT_MONO : AVChannelLayout AV_CHANNEL_LAYOUT_STEREO;
-        if (swr_alloc_set_opts2(&movie->resampler, &out, AV_SAMPLE_FMT_S16, movie->rate, &frame->ch_layout,
+        if (ff.swr_alloc_set_opts2(&movie->resampler, &out, AV_SAMPLE_FMT_S16, movie->rate, &frame->ch_layout,
                                 AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr) < 0 ||
-            swr_init(movie->resampler) < 0) {
-            swr_free(&movie->resampler);
+            ff.swr_init(movie->resampler) < 0) {
+            ff.swr_free(&movie->resampler);
             return;
         }
     }
-    const int room = swr_get_out_samples(movie->resampler, frame->nb_samples);
+    const int room = ff.swr_get_out_samples(movie->resampler, frame->nb_samples);
     if (room <= 0 || movie->queued.size() / 2 + size_t(room) > kMaxQueuedFrames)
         return;
     std::vector<int16_t> &converted = movie->converted;
     converted.resize(size_t(room) * (mono ? 1 : 2));
     auto *out = reinterpret_cast<uint8_t *>(converted.data());
-    const int made = swr_convert(movie->resampler, &out, room, const_cast<const uint8_t **>(frame->extended_data),
+    const int made = ff.swr_convert(movie->resampler, &out, room, const_cast<const uint8_t **>(frame->extended_data),
                                  frame->nb_samples);
     for (size_t i = 0; i < size_t(made > 0 ? made : 0) * (mono ? 1 : 2); i++) {
         const auto sample = int16_t(float(converted[i]) * movie->volume);
@@ -185,11 +178,11 @@ void QueueAudio(Movie *movie, AVFrame *frame) {
 }
 
 void DecodeAudioPacket(Movie *movie, const AVPacket *packet) {
-    if (avcodec_send_packet(movie->audio, packet) < 0)
+    if (ff.avcodec_send_packet(movie->audio, packet) < 0)
         return;
-    while (avcodec_receive_frame(movie->audio, movie->frame) >= 0) {
+    while (ff.avcodec_receive_frame(movie->audio, movie->frame) >= 0) {
         QueueAudio(movie, movie->frame);
-        av_frame_unref(movie->frame);
+        ff.av_frame_unref(movie->frame);
     }
 }
 
@@ -197,43 +190,43 @@ bool ConvertFrame(Movie *movie, uint8_t *pixels, int pitch) {
     const AVFrame *f = movie->frame;
     if (f->width != movie->info.width || f->height != movie->info.height)
         return false;
-    movie->scaler = sws_getCachedContext(movie->scaler, f->width, f->height, AVPixelFormat(f->format), f->width,
+    movie->scaler = ff.sws_getCachedContext(movie->scaler, f->width, f->height, AVPixelFormat(f->format), f->width,
                                          f->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
     if (!movie->scaler)
         return false;
     uint8_t *planes[4] = {pixels, nullptr, nullptr, nullptr};
     const int pitches[4] = {pitch, 0, 0, 0};
-    return sws_scale(movie->scaler, f->data, f->linesize, 0, f->height, planes, pitches) == f->height;
+    return ff.sws_scale(movie->scaler, f->data, f->linesize, 0, f->height, planes, pitches) == f->height;
 }
 
 } // namespace
 
 FrameResult DecodeMovieFrame(Movie *movie, uint8_t *pixels, int pitch) {
     for (;;) {
-        const int received = avcodec_receive_frame(movie->video, movie->frame);
+        const int received = ff.avcodec_receive_frame(movie->video, movie->frame);
         if (received >= 0) {
             const bool converted = ConvertFrame(movie, pixels, pitch);
-            av_frame_unref(movie->frame);
+            ff.av_frame_unref(movie->frame);
             return converted ? FrameResult::Frame : FrameResult::Failed;
         }
         if (received == AVERROR_EOF)
             return FrameResult::End;
         if (received != AVERROR(EAGAIN))
             return FrameResult::Failed;
-        const int read = av_read_frame(movie->format, movie->packet);
+        const int read = ff.av_read_frame(movie->format, movie->packet);
         if (read < 0) {
             // The end (or an unreadable rest): the decoders give out what they hold.
             if (movie->audio)
                 DecodeAudioPacket(movie, nullptr);
-            avcodec_send_packet(movie->video, nullptr);
+            ff.avcodec_send_packet(movie->video, nullptr);
             continue;
         }
         int sent = 0;
         if (movie->packet->stream_index == movie->videoStream)
-            sent = avcodec_send_packet(movie->video, movie->packet);
+            sent = ff.avcodec_send_packet(movie->video, movie->packet);
         else if (movie->packet->stream_index == movie->audioStream && movie->audio)
             DecodeAudioPacket(movie, movie->packet);
-        av_packet_unref(movie->packet);
+        ff.av_packet_unref(movie->packet);
         if (sent < 0)
             return FrameResult::Failed;
     }
@@ -247,12 +240,12 @@ int TakeMovieAudio(Movie *movie, int16_t *out, int maxFrames) {
 }
 
 bool RewindMovie(Movie *movie) {
-    if (av_seek_frame(movie->format, movie->videoStream, 0, AVSEEK_FLAG_BACKWARD) < 0 &&
-        av_seek_frame(movie->format, -1, 0, AVSEEK_FLAG_BYTE) < 0)
+    if (ff.av_seek_frame(movie->format, movie->videoStream, 0, AVSEEK_FLAG_BACKWARD) < 0 &&
+        ff.av_seek_frame(movie->format, -1, 0, AVSEEK_FLAG_BYTE) < 0)
         return false;
-    avcodec_flush_buffers(movie->video);
+    ff.avcodec_flush_buffers(movie->video);
     if (movie->audio)
-        avcodec_flush_buffers(movie->audio);
+        ff.avcodec_flush_buffers(movie->audio);
     return true;
 }
 

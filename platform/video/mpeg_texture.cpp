@@ -12,10 +12,7 @@
 #include <memory>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/pixdesc.h>
-}
+using plat::video::ff;
 
 namespace {
 
@@ -54,11 +51,11 @@ struct MPEG_Decoder {
     bool secondField = false;
 
     ~MPEG_Decoder() {
-        av_frame_free(&frame);
-        av_packet_free(&packet);
+        ff.av_frame_free(&frame);
+        ff.av_packet_free(&packet);
         if (parser)
-            av_parser_close(parser);
-        avcodec_free_context(&codec);
+            ff.av_parser_close(parser);
+        ff.avcodec_free_context(&codec);
     }
 };
 
@@ -94,7 +91,7 @@ bool NextPicture(MPEG_tdst_Stream *stream, MPEG_Decoder *dec) {
         uint8_t *out = nullptr;
         int outSize = 0;
         // An empty input after the end flushes the parser's last picture.
-        const int used = av_parser_parse2(dec->parser, dec->codec, &out, &outSize,
+        const int used = ff.av_parser_parse2(dec->parser, dec->codec, &out, &outSize,
                                           left ? dec->elementary.data() + dec->elementaryPos : nullptr, int(left),
                                           AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
         dec->elementaryPos += size_t(used > 0 ? used : 0);
@@ -116,11 +113,11 @@ int PictureTypeOf(const std::vector<uint8_t> &data, size_t *headerAt) {
 }
 
 bool SendToCodec(MPEG_Decoder *dec, const uint8_t *data, size_t size) {
-    if (av_new_packet(dec->packet, int(size)) < 0)
+    if (ff.av_new_packet(dec->packet, int(size)) < 0)
         return false;
     std::copy(data, data + size, dec->packet->data);
-    const int result = avcodec_send_packet(dec->codec, dec->packet);
-    av_packet_unref(dec->packet);
+    const int result = ff.avcodec_send_packet(dec->codec, dec->packet);
+    ff.av_packet_unref(dec->packet);
     return result >= 0;
 }
 
@@ -131,7 +128,7 @@ void MPEG_WriteFrame(MPEG_tdst_Stream *stream, MPEG_Decoder *dec, uint32_t flags
     const AVFrame *f = dec->frame;
     const int w = f->width, h = f->height;
     int shiftX = 0, shiftY = 0;
-    if (w <= 0 || h <= 0 || av_pix_fmt_get_chroma_sub_sample(AVPixelFormat(f->format), &shiftX, &shiftY) < 0)
+    if (w <= 0 || h <= 0 || ff.av_pix_fmt_get_chroma_sub_sample(AVPixelFormat(f->format), &shiftX, &shiftY) < 0)
         return;
     stream->l_Width = w;
     stream->l_Height = h;
@@ -198,9 +195,9 @@ void MPEG_DecodePicture(MPEG_tdst_Stream *stream, MPEG_Decoder *dec, uint32_t fl
     const size_t size = wanted ? dec->picture.size() : headerAt;
     if (size == 0 || !SendToCodec(dec, dec->picture.data(), size) || !wanted)
         return;
-    if (avcodec_receive_frame(dec->codec, dec->frame) >= 0) {
+    if (ff.avcodec_receive_frame(dec->codec, dec->frame) >= 0) {
         MPEG_WriteFrame(stream, dec, flags);
-        av_frame_unref(dec->frame);
+        ff.av_frame_unref(dec->frame);
     }
 }
 
@@ -244,7 +241,8 @@ int MPEG_Open(MPEG_tdst_Stream *stream) {
     stream->p_Pixels = nullptr;
     if (!stream->pfn_Read || !stream->pfn_Rewind)
         return 0;
-    plat::video::QuietLibraries();
+    if (!plat::video::LoadLibraries(nullptr))
+        return 0;
     stream->pfn_Rewind(stream->p_User);
     const int kind = StreamKind(stream);
     if (kind < 0)
@@ -253,18 +251,18 @@ int MPEG_Open(MPEG_tdst_Stream *stream) {
     // Owned here until the stream is accepted: a read callback may throw (a damaged archive).
     auto dec = std::make_unique<MPEG_Decoder>();
     dec->program = kind == 1;
-    const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_MPEG2VIDEO);
-    dec->codec = codec ? avcodec_alloc_context3(codec) : nullptr;
-    dec->parser = av_parser_init(AV_CODEC_ID_MPEG2VIDEO);
-    dec->packet = av_packet_alloc();
-    dec->frame = av_frame_alloc();
+    const AVCodec *codec = ff.avcodec_find_decoder(AV_CODEC_ID_MPEG2VIDEO);
+    dec->codec = codec ? ff.avcodec_alloc_context3(codec) : nullptr;
+    dec->parser = ff.av_parser_init(AV_CODEC_ID_MPEG2VIDEO);
+    dec->packet = ff.av_packet_alloc();
+    dec->frame = ff.av_frame_alloc();
     bool ok = dec->codec && dec->parser && dec->packet && dec->frame;
     if (ok) {
         dec->codec->thread_count = 1;
         // Without B pictures to reorder, each picture is shown by its own request.
         if (stream->ul_Flags & kSkipMask)
             dec->codec->flags |= AV_CODEC_FLAG_LOW_DELAY;
-        ok = avcodec_open2(dec->codec, codec, nullptr) >= 0 && NextPicture(stream, dec.get());
+        ok = ff.avcodec_open2(dec->codec, codec, nullptr) >= 0 && NextPicture(stream, dec.get());
     }
     size_t headerAt = 0;
     const size_t sequence = ok ? FindStartCode(dec->picture.data(), dec->picture.size(), 0xB3) : 0;
@@ -291,10 +289,10 @@ int MPEG_DecodeNextFrame(MPEG_tdst_Stream *stream) {
         // The codec may still hold the last reference picture: it is this request's.
         if (!dec->drained) {
             dec->drained = true;
-            if (avcodec_send_packet(dec->codec, nullptr) >= 0 && avcodec_receive_frame(dec->codec, dec->frame) >= 0 &&
+            if (ff.avcodec_send_packet(dec->codec, nullptr) >= 0 && ff.avcodec_receive_frame(dec->codec, dec->frame) >= 0 &&
                 !(flags & MPEG_Cte_NoPicture)) {
                 MPEG_WriteFrame(stream, dec, flags);
-                av_frame_unref(dec->frame);
+                ff.av_frame_unref(dec->frame);
                 return 0;
             }
         }

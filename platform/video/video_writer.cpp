@@ -7,12 +7,6 @@
 #include <algorithm>
 #include <cstring>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/opt.h>
-}
-
 namespace plat::video {
 
 namespace {
@@ -43,27 +37,28 @@ int64_t SeekInMemory(void *opaque, int64_t offset, int whence) {
     return out->pos;
 }
 
-// A muxer writing into memory; everything it holds is freed with it.
+// A muxer writing into memory; everything it holds is freed with it. Made
+// once the libraries are loaded.
 struct Muxer {
     MemoryOut out;
     AVFormatContext *format = nullptr;
     std::vector<AVCodecContext *> encoders;
-    AVPacket *packet = av_packet_alloc();
-    AVFrame *frame = av_frame_alloc();
+    AVPacket *packet = ff.av_packet_alloc();
+    AVFrame *frame = ff.av_frame_alloc();
     std::string error;
 
     ~Muxer() {
         for (AVCodecContext *&encoder : encoders)
-            avcodec_free_context(&encoder);
+            ff.avcodec_free_context(&encoder);
         if (format) {
             if (format->pb) {
-                av_freep(&format->pb->buffer);
-                avio_context_free(&format->pb);
+                ff.av_freep(&format->pb->buffer);
+                ff.avio_context_free(&format->pb);
             }
-            avformat_free_context(format);
+            ff.avformat_free_context(format);
         }
-        av_frame_free(&frame);
-        av_packet_free(&packet);
+        ff.av_frame_free(&frame);
+        ff.av_packet_free(&packet);
     }
 
     bool Fail(const char *what) {
@@ -74,27 +69,26 @@ struct Muxer {
 
     // An output in the named format, or none for a raw elementary stream.
     bool Open(const char *formatName) {
-        QuietLibraries();
         if (!packet || !frame)
             return Fail("out of memory");
         if (!formatName)
             return true;
-        if (avformat_alloc_output_context2(&format, nullptr, formatName, nullptr) < 0 || !format)
+        if (ff.avformat_alloc_output_context2(&format, nullptr, formatName, nullptr) < 0 || !format)
             return Fail("the container cannot be written");
         const int bufferSize = 65536;
-        auto *buffer = static_cast<uint8_t *>(av_malloc(bufferSize));
-        format->pb = buffer ? avio_alloc_context(buffer, bufferSize, 1, &out, nullptr, WriteToMemory, SeekInMemory)
+        auto *buffer = static_cast<uint8_t *>(ff.av_malloc(bufferSize));
+        format->pb = buffer ? ff.avio_alloc_context(buffer, bufferSize, 1, &out, nullptr, WriteToMemory, SeekInMemory)
                             : nullptr;
         if (!format->pb) {
-            av_free(buffer);
+            ff.av_free(buffer);
             return Fail("out of memory");
         }
         return true;
     }
 
     AVCodecContext *AddEncoder(AVCodecID id) {
-        const AVCodec *codec = avcodec_find_encoder(id);
-        AVCodecContext *context = codec ? avcodec_alloc_context3(codec) : nullptr;
+        const AVCodec *codec = ff.avcodec_find_encoder(id);
+        AVCodecContext *context = codec ? ff.avcodec_alloc_context3(codec) : nullptr;
         if (context)
             encoders.push_back(context);
         return context;
@@ -103,19 +97,19 @@ struct Muxer {
     bool OpenEncoder(AVCodecContext *context) {
         if (format && (format->oformat->flags & AVFMT_GLOBALHEADER))
             context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if (avcodec_open2(context, context->codec, nullptr) < 0)
+        if (ff.avcodec_open2(context, context->codec, nullptr) < 0)
             return Fail("the encoder cannot be opened");
         if (!format)
             return true;
-        AVStream *stream = avformat_new_stream(format, nullptr);
-        if (!stream || avcodec_parameters_from_context(stream->codecpar, context) < 0)
+        AVStream *stream = ff.avformat_new_stream(format, nullptr);
+        if (!stream || ff.avcodec_parameters_from_context(stream->codecpar, context) < 0)
             return Fail("out of memory");
         stream->time_base = context->time_base;
         return true;
     }
 
     bool Start() {
-        if (format && avformat_write_header(format, nullptr) < 0)
+        if (format && ff.avformat_write_header(format, nullptr) < 0)
             return Fail("the container header cannot be written");
         return true;
     }
@@ -123,10 +117,10 @@ struct Muxer {
     // Sends a frame (null to flush) to encoder index and writes what comes out.
     bool Encode(size_t index, const AVFrame *input) {
         AVCodecContext *context = encoders[index];
-        if (avcodec_send_frame(context, input) < 0)
+        if (ff.avcodec_send_frame(context, input) < 0)
             return Fail("the encoder refused a frame");
         for (;;) {
-            const int result = avcodec_receive_packet(context, packet);
+            const int result = ff.avcodec_receive_packet(context, packet);
             if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
                 return true;
             if (result < 0)
@@ -134,12 +128,12 @@ struct Muxer {
             bool written = true;
             if (format) {
                 packet->stream_index = int(index);
-                av_packet_rescale_ts(packet, context->time_base, format->streams[index]->time_base);
-                written = av_interleaved_write_frame(format, packet) >= 0;
+                ff.av_packet_rescale_ts(packet, context->time_base, format->streams[index]->time_base);
+                written = ff.av_interleaved_write_frame(format, packet) >= 0;
             } else {
                 WriteToMemory(&out, packet->data, packet->size);
             }
-            av_packet_unref(packet);
+            ff.av_packet_unref(packet);
             if (!written)
                 return Fail("the container refused a packet");
         }
@@ -150,7 +144,7 @@ struct Muxer {
             if (!Encode(i, nullptr))
                 return false;
         if (format)
-            return av_write_trailer(format) >= 0 || Fail("the container trailer cannot be written");
+            return ff.av_write_trailer(format) >= 0 || Fail("the container trailer cannot be written");
         const uint8_t sequenceEnd[4] = {0, 0, 1, 0xB7};
         WriteToMemory(&out, const_cast<uint8_t *>(sequenceEnd), 4);
         return true;
@@ -179,16 +173,16 @@ AVCodecContext *AddVideo(Muxer *m, int width, int height, int framesPerSecond) {
     video->global_quality = FF_QP2LAMBDA * 2;
     video->thread_count = 1;
     // The picture types follow the group size alone, never a scene change.
-    av_opt_set_int(video, "sc_threshold", 1000000000, AV_OPT_SEARCH_CHILDREN);
+    ff.av_opt_set_int(video, "sc_threshold", 1000000000, AV_OPT_SEARCH_CHILDREN);
     return video;
 }
 
 bool NewPicture(Muxer *m, AVCodecContext *video, int index) {
-    av_frame_unref(m->frame);
+    ff.av_frame_unref(m->frame);
     m->frame->format = video->pix_fmt;
     m->frame->width = video->width;
     m->frame->height = video->height;
-    if (av_frame_get_buffer(m->frame, 0) < 0)
+    if (ff.av_frame_get_buffer(m->frame, 0) < 0)
         return m->Fail("out of memory");
     m->frame->pts = index;
     m->frame->quality = video->global_quality;
@@ -198,6 +192,8 @@ bool NewPicture(Muxer *m, AVCodecContext *video, int index) {
 } // namespace
 
 std::vector<uint8_t> WriteMpeg2(const Mpeg2Spec &spec, const PictureFill &fill, std::string *reason) {
+    if (!LoadLibraries(reason))
+        return {};
     Muxer m;
     static const char *const kFormats[] = {nullptr, "vob", "mpegts"};
     AVCodecContext *video = nullptr;
@@ -230,6 +226,8 @@ std::vector<uint8_t> WriteMpeg2(const Mpeg2Spec &spec, const PictureFill &fill, 
 }
 
 std::vector<uint8_t> WriteMovie(const MovieSpec &spec, std::string *reason) {
+    if (!LoadLibraries(reason))
+        return {};
     Muxer m;
     AVCodecContext *video = nullptr;
     if (spec.tracks.size() > 5)
@@ -245,7 +243,7 @@ std::vector<uint8_t> WriteMovie(const MovieSpec &spec, std::string *reason) {
         audio->sample_fmt = AV_SAMPLE_FMT_S16;
         audio->sample_rate = spec.sampleRate;
         audio->time_base = AVRational{1, spec.sampleRate};
-        av_channel_layout_default(&audio->ch_layout, 1);
+        ff.av_channel_layout_default(&audio->ch_layout, 1);
         ok = m.OpenEncoder(audio);
     }
     ok = ok && m.Start();
@@ -272,12 +270,12 @@ std::vector<uint8_t> WriteMovie(const MovieSpec &spec, std::string *reason) {
             const size_t from = i * size_t(samplesPerFrame);
             if (from >= pcm.size())
                 continue;
-            av_frame_unref(m.frame);
+            ff.av_frame_unref(m.frame);
             m.frame->format = AV_SAMPLE_FMT_S16;
             m.frame->sample_rate = spec.sampleRate;
             m.frame->nb_samples = int(std::min(pcm.size() - from, size_t(samplesPerFrame)));
-            av_channel_layout_default(&m.frame->ch_layout, 1);
-            ok = av_frame_get_buffer(m.frame, 0) >= 0 || m.Fail("out of memory");
+            ff.av_channel_layout_default(&m.frame->ch_layout, 1);
+            ok = ff.av_frame_get_buffer(m.frame, 0) >= 0 || m.Fail("out of memory");
             if (!ok)
                 break;
             std::memcpy(m.frame->data[0], pcm.data() + from, size_t(m.frame->nb_samples) * 2);
