@@ -135,8 +135,8 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Vantor_fn_bMayPlaceBeside, no rule given: an appearing soldier asks it, but nothing says when the hero
 // lets one stand beside him. Answers 0: no appearing soldier is placed beside its target.
     {"Vantor_fn_bMayPlaceBeside", "0 (i_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_AfterActorAccepted, no rule given: an appearing soldier calls it once placed, but nothing says
-// what it changes. Does nothing.
+// Not built: Vantor_fn_AfterActorAccepted, no rule given: an appearing soldier calls it once accepted, but nothing
+// says what it changes. Does nothing.
     {"Vantor_fn_AfterActorAccepted", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_WriteSaveValues, until the rest of the hero. Does nothing.
     {"Vantor_fn_WriteSaveValues", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
