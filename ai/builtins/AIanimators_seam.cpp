@@ -1,4 +1,4 @@
-// Not built: the element-effect slot built-ins (the effect built-ins, not filed yet), nothing is drawn; each slot's attached element, flags, values, rectangles, parameters and restarts are kept in the seam records, and a slot never attached answers 0 and ignores changes.
+// Not built: the element-effect slot built-ins, until flares, screen panels and the effect built-ins. Nothing is drawn; each slot's attached element, flags, values, rectangles, parameters and restarts are kept in the seam records, and a slot never attached answers 0 and ignores changes.
 #include <algorithm>
 
 #include "ai/builtins/AIgfxeffects.h"

@@ -1,4 +1,4 @@
-// Not built: the world-effect and post-processing built-ins. No effect is made or switched; a keyed creation answers its key, an automatic one the next key from 1024, and every call is logged for the tests; a float parameter reads the last value set on its key and number (0 when none).
+// Not built: the world-effect and post-processing built-ins, until flares, screen panels and the effect built-ins. No effect is made or switched; a keyed creation answers its key, an automatic one the next key from 1024, and every call is logged for the tests; a float parameter reads the last value set on its key and number (0 when none).
 #include "ai/builtins/AIgfxeffects.h"
 #include "ai/builtins/AIseamcalls.h"
 

@@ -1,4 +1,4 @@
-// Not built: the material-layer, material-copy and material-share, visual-flag copy, particle-parameter, particle-flag, particle-reference and type-23 and type-28 modifier built-ins. Nothing is drawn: layer levels and switches, particle flags, modifier values, switches, frames and actions and the last parameters are recorded for the tests; the flag word answers what was last set (0 at first), a type-28 parameter read what was last set (0 at first).
+// Not built: the material-layer, material-copy and material-share, visual-flag copy, particle-parameter, particle-flag, particle-reference and type-23 and type-28 modifier built-ins, until level-of-detail sets, surface sprites and the material built-ins (the particle and modifier ones go first). Nothing is drawn: layer levels and switches, particle flags, modifier values, switches, frames and actions and the last parameters are recorded for the tests; the flag word answers what was last set (0 at first), a type-28 parameter read what was last set (0 at first).
 #include "ai/builtins/AImaterials.h"
 #include "ai/builtins/AIseamcalls.h"
 

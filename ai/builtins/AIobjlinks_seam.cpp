@@ -1,4 +1,4 @@
-// Not built: the object built-ins that set an object's father, copy its linked record, hang objects on gizmos and copy visuals. Nothing changes; the calls are recorded for the tests.
+// Not built: the object built-ins that set an object's father, copy its linked record, hang objects on gizmos and copy visuals, until the object link built-ins. Nothing changes; the calls are recorded for the tests.
 #include "ai/builtins/AIobjlinks.h"
 #include "ai/builtins/AIseamcalls.h"
 

@@ -1,4 +1,4 @@
-// Not built: the particle built-ins. No particle is emitted; the call (with the generator and position of the first 64 plain instances) is recorded for the tests, and so is a generator's trigger.
+// Not built: the particle built-ins, until particle generators. No particle is emitted; the call (with the generator and position of the first 64 plain instances) is recorded for the tests, and so is a generator's trigger.
 #include "ai/builtins/AIgfxeffects.h"
 #include "ai/builtins/AIseamcalls.h"
 #include "sdk/MATHs/MATHvector.h"

@@ -1,7 +1,7 @@
-// The effect types that need no Part of their own: the motion streak (8),
-// the screen tint (11), the object redraw (17), the axial glow (21) and the
-// screen fade (25); type 3 has no record and is always refused. Records in
-// field order; the parameter numbers that write each field are in
+// The effect types small enough to share one header: the motion streak
+// (8), the screen tint (11), the object redraw (17), the axial glow (21) and
+// the screen fade (25); type 3 has no record and is always refused. Records
+// in field order; the parameter numbers that write each field are in
 // effect_types.cpp.
 #pragma once
 

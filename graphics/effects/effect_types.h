@@ -23,7 +23,7 @@ constexpr int16_t Effect_C_DescPosition = 0x0FFF;
 // built, a missing owner where the type needs one). Types 17, 19, 20, 21 and
 // 23 read the owner; the others keep it only through the effect record.
 void *EffectType_Create(int type, OBJ_tdst_GameObject *owner);
-// The types whose Parts are not built yet (effect_later_types_seam.cpp).
+// The types not built yet (effect_later_types_seam.cpp).
 void *EffectType_CreateLater(int type, OBJ_tdst_GameObject *owner);
 // Frees what the record owns besides itself.
 void EffectType_Destroy(SpecialEffect *effect);

@@ -1,4 +1,4 @@
-// Not built: the water pass and the occlusion queries. No water shader or target exists, so keys with the water bit select no shader, and no object is listed.
+// Not built: the water pass and the occlusion queries, until water surfaces and occlusion queries. No water shader or target exists, so keys with the water bit select no shader, and no object is listed.
 #include "graphics/pc/pc_render.h"
 #include "graphics/pc/vertex_shader_mgr.h"
 

@@ -1,4 +1,4 @@
-// Not built: the type-28 modifier built-ins (start), until the modifier built-ins (not filed yet); does nothing.
+// Not built: the type-28 modifier built-ins (start), until deformers and object effects. Does nothing.
 #include "logic/combat/EnemyModifier.h"
 
 void Enemy_StartEffectModifier(OBJ_tdst_GameObject *, int32_t) {}

@@ -46,95 +46,108 @@
 #include "logic/shared/AIModel.h"
 
 AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
-// Not built: Vantor_fn_EnableControls, until the hero model. Does nothing.
-    {"Vantor_fn_EnableControls", "nothing", "the hero model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: StoryScript_fni_AnswerListenerQuery, until the story-script models. Answers 0.
-    {"StoryScript_fni_AnswerListenerQuery", "0", "the story-script models", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_Reset, until the hero model. Does nothing.
-    {"Vantor_fn_Reset", "nothing", "the hero model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_CopyTargetList, until the hero model. Does nothing.
-    {"Vantor_fn_CopyTargetList", "nothing", "the hero model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_SheatheSword, until the hero's weapon procedures. Does nothing.
-    {"Vantor_fn_SheatheSword", "nothing", "the hero's weapon procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ResetLinkedObject, until the hero's message behaviours. Does nothing.
-    {"Vantor_fn_ResetLinkedObject", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_DropLinkedObject, until the hero's message behaviours. Does nothing.
-    {"Vantor_fn_DropLinkedObject", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_StartHealthUpgrade, until the hero's health upgrade. Does nothing.
-    {"Vantor_fn_StartHealthUpgrade", "nothing", "the hero's health upgrade", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ApplyPlacement, until the hero's health and time powers. Does nothing.
-    {"Vantor_fn_ApplyPlacement", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ResetForCheckpoint, until the hero's health and time powers. Does nothing.
-    {"Vantor_fn_ResetForCheckpoint", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_SetGlobalProgressBit, until the hero's health and time powers. Does nothing.
-    {"Vantor_fn_SetGlobalProgressBit", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_RecognizeButtonSequences, until the hero's health and time powers. Does nothing.
-    {"Vantor_fn_RecognizeButtonSequences", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bTestButtons, until the hero's health and time powers. Answers 0.
-    {"Vantor_fn_bTestButtons", "0 (i_Answer)", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_DebugKeys, until the hero's health and time powers. Does nothing.
-    {"Vantor_fn_DebugKeys", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_UpdateComboInput, until the hero's health and time powers. Does nothing.
-    {"Vantor_fn_UpdateComboInput", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_NextSword, until the hero's health and time powers. Does nothing.
-    {"Vantor_fn_NextSword", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_iClassifyBeamJunction, until the hero's line queries and catches. Answers 0.
-    {"Vantor_fn_iClassifyBeamJunction", "0 (i_Answer)", "the hero's line queries and catches",
+// Not built: Vantor_fn_EnableControls, until the rest of the hero. Does nothing.
+    {"Vantor_fn_EnableControls", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: StoryScript_fni_AnswerListenerQuery, until visibility rooms and small level events. Answers 0.
+    {"StoryScript_fni_AnswerListenerQuery", "0", "visibility rooms and small level events",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bStopAtLineJoint, until the hero's line queries and catches. Answers 0.
-    {"Vantor_fn_bStopAtLineJoint", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_FindHangPointAbove, until the hero's line queries and catches. Answers the zero vector.
-    {"Vantor_fn_FindHangPointAbove", "the zero vector (st_Answer)", "the hero's line queries and catches",
+// Not built: Vantor_fn_Reset, until the rest of the hero. Does nothing.
+    {"Vantor_fn_Reset", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_CopyTargetList, no rule given: two hero messages ask for it, but nothing says which words it
+// copies to which. Does nothing.
+    {"Vantor_fn_CopyTargetList", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_SheatheSword, until the hero's beams, bars and ropes. Does nothing.
+    {"Vantor_fn_SheatheSword", "nothing", "the hero's beams, bars and ropes", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_ResetLinkedObject, until the hero's poles, columns, walls and push-pull. Does nothing.
+    {"Vantor_fn_ResetLinkedObject", "nothing", "the hero's poles, columns, walls and push-pull",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bStumbleOffLineEdge, until the hero's line queries and catches. Answers 0.
-    {"Vantor_fn_bStumbleOffLineEdge", "0 (i_Answer)", "the hero's line queries and catches",
+// Not built: Vantor_fn_DropLinkedObject, until the hero's poles, columns, walls and push-pull. Does nothing.
+    {"Vantor_fn_DropLinkedObject", "nothing", "the hero's poles, columns, walls and push-pull",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_GotoWallingEntry, until the hero's line queries and catches. Answers 0.
-    {"Vantor_fn_GotoWallingEntry", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bTouchSpecialObject, until the hero's line queries and catches. Answers 0.
-    {"Vantor_fn_bTouchSpecialObject", "0 (i_Answer)", "the hero's line queries and catches",
+// Not built: Vantor_fn_StartHealthUpgrade, until the rest of the hero. Does nothing.
+    {"Vantor_fn_StartHealthUpgrade", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_ApplyPlacement, until the rest of the hero. Does nothing.
+    {"Vantor_fn_ApplyPlacement", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_ResetForCheckpoint, until the rest of the hero. Does nothing.
+    {"Vantor_fn_ResetForCheckpoint", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_SetGlobalProgressBit, until the rest of the hero. Does nothing.
+    {"Vantor_fn_SetGlobalProgressBit", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_RecognizeButtonSequences, until the rest of the hero. Does nothing.
+    {"Vantor_fn_RecognizeButtonSequences", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bTestButtons, until the rest of the hero. Answers 0.
+    {"Vantor_fn_bTestButtons", "0 (i_Answer)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_DebugKeys, until the rest of the hero. Does nothing.
+    {"Vantor_fn_DebugKeys", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_UpdateComboInput, until the rest of the hero. Does nothing.
+    {"Vantor_fn_UpdateComboInput", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_NextSword, until the rest of the hero. Does nothing.
+    {"Vantor_fn_NextSword", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_iClassifyBeamJunction, until the hero's beams, bars and ropes. Answers 0.
+    {"Vantor_fn_iClassifyBeamJunction", "0 (i_Answer)", "the hero's beams, bars and ropes",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ResetBlendState, until the hero's line queries and catches. Does nothing.
-    {"Vantor_fn_ResetBlendState", "nothing", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ReleaseFromColumn, until the hero's line queries and catches. Does nothing.
-    {"Vantor_fn_ReleaseFromColumn", "nothing", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bStartPushPull, until the hero's grabs and push-pull. Answers 0.
-    {"Vantor_fn_bStartPushPull", "0 (i_Answer)", "the hero's grabs and push-pull", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bPushPullRoomFree, until the hero's grabs and push-pull. Answers 0.
-    {"Vantor_fn_bPushPullRoomFree", "0 (i_Answer)", "the hero's grabs and push-pull", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ReleaseLever, until the hero's grabs and push-pull. Does nothing.
-    {"Vantor_fn_ReleaseLever", "nothing", "the hero's grabs and push-pull", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bUseHealSource, until the hero's grabs and push-pull. Answers 0.
-    {"Vantor_fn_bUseHealSource", "0 (i_Answer)", "the hero's grabs and push-pull", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bStartHealthSource, until the hero's grabs and push-pull. Answers 0.
-    {"Vantor_fn_bStartHealthSource", "0 (i_Answer)", "the hero's grabs and push-pull", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_iCountGroupNear, until the hero's sword combat. Answers 0.
-    {"Vantor_fn_iCountGroupNear", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_fGetGroupNearestDist, until the hero's sword combat. Answers 9999.0.
-    {"Vantor_fn_fGetGroupNearestDist", "9999.0 (f_Answer)", "the hero's sword combat",
+// Not built: Vantor_fn_bStopAtLineJoint, until the hero's beams, bars and ropes. Answers 0.
+    {"Vantor_fn_bStopAtLineJoint", "0 (i_Answer)", "the hero's beams, bars and ropes", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_FindHangPointAbove, until the hero's poles, columns, walls and push-pull. Answers the zero
+// vector.
+    {"Vantor_fn_FindHangPointAbove", "the zero vector (st_Answer)", "the hero's poles, columns, walls and push-pull",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bStumbleOffLineEdge, until the rest of the hero. Answers 0.
+    {"Vantor_fn_bStumbleOffLineEdge", "0 (i_Answer)", "the rest of the hero",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_GotoWallingEntry, until the hero's poles, columns, walls and push-pull. Answers 0.
+    {"Vantor_fn_GotoWallingEntry", "0 (i_Answer)", "the hero's poles, columns, walls and push-pull",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bTouchSpecialObject, until the rest of the hero. Answers 0.
+    {"Vantor_fn_bTouchSpecialObject", "0 (i_Answer)", "the rest of the hero",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_ResetBlendState, until the rest of the hero. Does nothing.
+    {"Vantor_fn_ResetBlendState", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_ReleaseFromColumn, until the hero's poles, columns, walls and push-pull. Does nothing.
+    {"Vantor_fn_ReleaseFromColumn", "nothing", "the hero's poles, columns, walls and push-pull",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bStartPushPull, until the hero's poles, columns, walls and push-pull. Answers 0.
+    {"Vantor_fn_bStartPushPull", "0 (i_Answer)", "the hero's poles, columns, walls and push-pull",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bPushPullRoomFree, until the hero's poles, columns, walls and push-pull. Answers 0.
+    {"Vantor_fn_bPushPullRoomFree", "0 (i_Answer)", "the hero's poles, columns, walls and push-pull",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_ReleaseLever, until the hero's poles, columns, walls and push-pull. Does nothing.
+    {"Vantor_fn_ReleaseLever", "nothing", "the hero's poles, columns, walls and push-pull",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bUseHealSource, until the rest of the hero. Answers 0.
+    {"Vantor_fn_bUseHealSource", "0 (i_Answer)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bStartHealthSource, until the rest of the hero. Answers 0.
+    {"Vantor_fn_bStartHealthSource", "0 (i_Answer)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_iCountGroupNear, until the rest of the hero. Answers 0.
+    {"Vantor_fn_iCountGroupNear", "0 (i_Answer)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_fGetGroupNearestDist, until the rest of the hero. Answers 9999.0.
+    {"Vantor_fn_fGetGroupNearestDist", "9999.0 (f_Answer)", "the rest of the hero",
       0, nullptr, 0, 0.0f, 0, {}, 0, 9999.0f, 9999.0f},
-// Not built: Vantor_fn_fGetCrowding, until the hero's sword combat. Answers 0.0.
-    {"Vantor_fn_fGetCrowding", "0.0 (f_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_StampActorTime, until the hero's sword combat. Does nothing.
-    {"Vantor_fn_StampActorTime", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bTeleportAttackAllowed, until the hero's sword combat. Answers 0.
-    {"Vantor_fn_bTeleportAttackAllowed", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bAcceptsAttack, until the hero's combat-manager services (not filed). Answers 1, so every
-// attack is accepted.
-    {"Vantor_fn_bAcceptsAttack", "1 (i_Answer)", "the hero's combat-manager services (not filed)", 0, nullptr, 0, 0.0f, 1, {}, 1},
-// Not built: Vantor_fn_bMayPlaceBeside, until the hero's combat-manager services (not filed). Answers 0: no
-// appearing soldier is placed beside its target.
-    {"Vantor_fn_bMayPlaceBeside", "0 (i_Answer)", "the hero's combat-manager services (not filed)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_AfterActorAccepted, until the hero's combat-manager services (not filed). Does nothing.
-    {"Vantor_fn_AfterActorAccepted", "nothing", "the hero's combat-manager services (not filed)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_WriteSaveValues, until the hero's message behaviours. Does nothing.
-    {"Vantor_fn_WriteSaveValues", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ReadSaveValues, until the hero's message behaviours. Does nothing.
-    {"Vantor_fn_ReadSaveValues", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bWantsHUD, until a hero issue gives it a body (no part of the hero describes it). Answers 0.
-    {"Vantor_fn_bWantsHUD", "0 (i_Answer)", "a hero issue (no part describes it)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: ActorModel_fn_GetValue288, until the enemy models. Answers 0.
-    {"ActorModel_fn_GetValue288", "0 (i_Answer)", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_fGetCrowding, until the rest of the hero. Answers 0.0.
+    {"Vantor_fn_fGetCrowding", "0.0 (f_Answer)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_StampActorTime, until the rest of the hero. Does nothing.
+    {"Vantor_fn_StampActorTime", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bTeleportAttackAllowed, until the rest of the hero. Answers 0.
+    {"Vantor_fn_bTeleportAttackAllowed", "0 (i_Answer)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bAcceptsAttack, no rule given: a soldier asks it before attacking, but nothing says how the
+// hero rates an attacker. Answers 1, so every attack is accepted.
+    {"Vantor_fn_bAcceptsAttack", "1 (i_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 1, {}, 1},
+// Not built: Vantor_fn_bMayPlaceBeside, no rule given: an appearing soldier asks it, but nothing says when the hero
+// lets one stand beside him. Answers 0: no appearing soldier is placed beside its target.
+    {"Vantor_fn_bMayPlaceBeside", "0 (i_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_AfterActorAccepted, no rule given: an appearing soldier calls it once accepted, but nothing
+// says what it changes. Does nothing.
+    {"Vantor_fn_AfterActorAccepted", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_WriteSaveValues, until the rest of the hero. Does nothing.
+    {"Vantor_fn_WriteSaveValues", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_ReadSaveValues, until the rest of the hero. Does nothing.
+    {"Vantor_fn_ReadSaveValues", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bWantsHUD, no rule given: the HUD manager asks it every frame, but nothing says when the hero
+// wants the HUD. Answers 0.
+    {"Vantor_fn_bWantsHUD", "0 (i_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: ActorModel_fn_GetValue288, until the hero's poles, columns, walls and push-pull. Answers 0.
+    {"ActorModel_fn_GetValue288", "0 (i_Answer)", "the hero's poles, columns, walls and push-pull",
+      0, nullptr, 0, 0.0f, 0, {}},
 // Not built: ActorModel_fn_iGetOrderKind, until the enemy models. Answers 0.
     {"ActorModel_fn_iGetOrderKind", "0 (i_Answer)", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: ActorModel_fn_SetMode23, until the enemy models. Does nothing.
@@ -145,167 +158,212 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"CombatMgr_fn_DebugShowSlot", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_HoldAttackStamps, until the combat manager model. Does nothing.
     {"CombatMgr_fn_HoldAttackStamps", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatMgr_fn_iGetVar300, until the combat manager model. Answers 0.
-    {"CombatMgr_fn_iGetVar300", "0 (i_Answer)", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatMgr_fn_iGetVar300, until the antagonist's doubles. Answers 0.
+    {"CombatMgr_fn_iGetVar300", "0 (i_Answer)", "the antagonist's doubles", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_LayoutSlots, until the combat manager model. Does nothing.
     {"CombatMgr_fn_LayoutSlots", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatManager_fn_LoopGuard, until the combat manager's debug checks (not filed yet). Does nothing.
-    {"CombatManager_fn_LoopGuard", "nothing", "the combat manager's debug checks (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: HealthSource_fn_fDraw, until the level objects. Answers 0.0.
-    {"HealthSource_fn_fDraw", "0.0 (f_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: HealthSource_fn_fGetReserve, until the level objects. Answers 0.0.
-    {"HealthSource_fn_fGetReserve", "0.0 (f_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: HealthSource_fn_iIsUnlimited, until the level objects. Answers 0.
-    {"HealthSource_fn_iIsUnlimited", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_HealSource_fn_fGetState, until the level objects. Answers 0.0.
-    {"IO_HealSource_fn_fGetState", "0.0 (f_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_HealSource_fn_iGetFlag, until the level objects. Answers 0.
-    {"IO_HealSource_fn_iGetFlag", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_HealSource_fn_SetFlag, until the level objects. Does nothing.
-    {"IO_HealSource_fn_SetFlag", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: UsableObject_fn_SetInUse, until the level objects. Does nothing.
-    {"UsableObject_fn_SetInUse", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_Object_fn_GetValue284, until the level objects. Answers 0.
-    {"IO_Object_fn_GetValue284", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_RotatingLever_fn_bTakeHold, until the lever's grab and release procedures (a later level-object issue). Answers 0.
-    {"IO_RotatingLever_fn_bTakeHold", "0 (i_Answer)", "the lever's grab and release procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_RotatingLever_fn_LetGo, until the lever's grab and release procedures (a later level-object issue). Answers 0.
-    {"IO_RotatingLever_fn_LetGo", "0 (i_Answer)", "the lever's grab and release procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: SwingPole_fn_SetGrabType, until the level objects. Does nothing.
-    {"SwingPole_fn_SetGrabType", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: SwingPole_fn_StartSwing, until the level objects. Does nothing.
-    {"SwingPole_fn_StartSwing", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: SwingPole_fn_UpdateSwing, until the level objects. Does nothing.
-    {"SwingPole_fn_UpdateSwing", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Breakable_fn_Break, until the level objects. Does nothing.
-    {"Breakable_fn_Break", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Breakable_fn_iGetResistance, until the level objects. Answers 0.
-    {"Breakable_fn_iGetResistance", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: PullObject_fn_iFilterMove, until the level objects. Answers the fallback.
-    {"PullObject_fn_iFilterMove", "the fallback", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: RodPuzzle_fn_SetLeversLocked, until the level objects. Does nothing.
-    {"RodPuzzle_fn_SetLeversLocked", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: RodPuzzle_fn_Update, until the level objects. Does nothing.
-    {"RodPuzzle_fn_Update", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatManager_fn_LoopGuard, no rule given: a spawner reports its entries not yet spawned, and its
+// message is known but not its limit. Does nothing.
+    {"CombatManager_fn_LoopGuard", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: HealthSource_fn_fDraw, until collapsing floors, breakables, swing poles and power orbs. Answers 0.0.
+    {"HealthSource_fn_fDraw", "0.0 (f_Answer)", "collapsing floors, breakables, swing poles and power orbs",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: HealthSource_fn_fGetReserve, until collapsing floors, breakables, swing poles and power orbs. Answers
+// 0.0.
+    {"HealthSource_fn_fGetReserve", "0.0 (f_Answer)", "collapsing floors, breakables, swing poles and power orbs",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: HealthSource_fn_iIsUnlimited, until collapsing floors, breakables, swing poles and power orbs. Answers
+// 0.
+    {"HealthSource_fn_iIsUnlimited", "0 (i_Answer)", "collapsing floors, breakables, swing poles and power orbs",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IO_HealSource_fn_fGetState, until collapsing floors, breakables, swing poles and power orbs. Answers
+// 0.0.
+    {"IO_HealSource_fn_fGetState", "0.0 (f_Answer)", "collapsing floors, breakables, swing poles and power orbs",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IO_HealSource_fn_iGetFlag, until collapsing floors, breakables, swing poles and power orbs. Answers 0.
+    {"IO_HealSource_fn_iGetFlag", "0 (i_Answer)", "collapsing floors, breakables, swing poles and power orbs",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IO_HealSource_fn_SetFlag, until collapsing floors, breakables, swing poles and power orbs. Does nothing.
+    {"IO_HealSource_fn_SetFlag", "nothing", "collapsing floors, breakables, swing poles and power orbs",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: UsableObject_fn_SetInUse, until collapsing floors, breakables, swing poles and power orbs. Does nothing.
+    {"UsableObject_fn_SetInUse", "nothing", "collapsing floors, breakables, swing poles and power orbs",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IO_Object_fn_GetValue284, until rod and forge puzzles and their level objects. Answers 0.
+    {"IO_Object_fn_GetValue284", "0 (i_Answer)", "rod and forge puzzles and their level objects",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IO_RotatingLever_fn_bTakeHold, until collapsing floors, breakables, swing poles and power orbs. Answers
+// 0.
+    {"IO_RotatingLever_fn_bTakeHold", "0 (i_Answer)", "collapsing floors, breakables, swing poles and power orbs",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IO_RotatingLever_fn_LetGo, until collapsing floors, breakables, swing poles and power orbs. Answers 0.
+    {"IO_RotatingLever_fn_LetGo", "0 (i_Answer)", "collapsing floors, breakables, swing poles and power orbs",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: SwingPole_fn_SetGrabType, until collapsing floors, breakables, swing poles and power orbs. Does nothing.
+    {"SwingPole_fn_SetGrabType", "nothing", "collapsing floors, breakables, swing poles and power orbs",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: SwingPole_fn_StartSwing, until collapsing floors, breakables, swing poles and power orbs. Does nothing.
+    {"SwingPole_fn_StartSwing", "nothing", "collapsing floors, breakables, swing poles and power orbs",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: SwingPole_fn_UpdateSwing, until collapsing floors, breakables, swing poles and power orbs. Does nothing.
+    {"SwingPole_fn_UpdateSwing", "nothing", "collapsing floors, breakables, swing poles and power orbs",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Breakable_fn_Break, until collapsing floors, breakables, swing poles and power orbs. Does nothing.
+    {"Breakable_fn_Break", "nothing", "collapsing floors, breakables, swing poles and power orbs",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Breakable_fn_iGetResistance, until collapsing floors, breakables, swing poles and power orbs. Answers 0.
+    {"Breakable_fn_iGetResistance", "0 (i_Answer)", "collapsing floors, breakables, swing poles and power orbs",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: PullObject_fn_iFilterMove, until rod and forge puzzles and their level objects. Answers the fallback.
+    {"PullObject_fn_iFilterMove", "the fallback", "rod and forge puzzles and their level objects",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: RodPuzzle_fn_SetLeversLocked, until rod and forge puzzles and their level objects. Does nothing.
+    {"RodPuzzle_fn_SetLeversLocked", "nothing", "rod and forge puzzles and their level objects",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: RodPuzzle_fn_Update, until rod and forge puzzles and their level objects. Does nothing.
+    {"RodPuzzle_fn_Update", "nothing", "rod and forge puzzles and their level objects", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Interface_fn_DebugPause, until the in-game interface model. Does nothing.
     {"Interface_fn_DebugPause", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: LevelEvent_8A000280_fn_UpdateSaveFlags, until the level event 8A000280. Does nothing.
-    {"LevelEvent_8A000280_fn_UpdateSaveFlags", "nothing", "the level event 8A000280", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_GetReferencePoint, until the hero's time and blend procedures. Answers (0, 0, 0).
-    {"Vantor_fn_GetReferencePoint", "(0, 0, 0)", "the hero's time and blend procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Camera_MessageTrack, until the camera message track. Records its run and stays.
-    {"Camera_MessageTrack", "stays", "the camera message track", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Camera_ZoneTransitionTrack, until the camera message track. Records its run and stays.
-    {"Camera_ZoneTransitionTrack", "stays", "the camera message track", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Camera_ScriptedPathTrack, until the camera message track. Records its run and stays.
-    {"Camera_ScriptedPathTrack", "stays", "the camera message track", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Camera_RailTrack, until the camera's rail and target tracks. Records its run and stays.
-    {"Camera_RailTrack", "stays", "the camera's rail and target tracks", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Camera_TargetTrack, until the camera's rail and target tracks. Records its run and stays.
-    {"Camera_TargetTrack", "stays", "the camera's rail and target tracks", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Camera_FramingTrack, until the framing track of a later camera issue. Records Mode, clears its track.
-    {"Camera_FramingTrack", "clears its track", "the framing track of a later camera issue", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Camera_SpecialViewTrack, until the special views of a later camera issue. Records the kind, lowers
-// SpecialViewActive, clears its track.
-    {"Camera_SpecialViewTrack", "clears its track", "the special views of a later camera issue",
+// Not built: LevelEvent_8A000280_fn_UpdateSaveFlags, until visibility rooms and small level events. Does nothing.
+    {"LevelEvent_8A000280_fn_UpdateSaveFlags", "nothing", "visibility rooms and small level events",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_CanTakeSpecialView, until a later hero issue. Answers 0.
-    {"Vantor_fn_CanTakeSpecialView", "0 (i_Answer)", "a later hero issue", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_AlignToCameraSight, until a later hero issue. Does nothing, reports 0.
-    {"Vantor_fn_AlignToCameraSight", "nothing, 0", "a later hero issue", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_SetVisible, until a later hero issue. Does nothing.
-    {"Vantor_fn_SetVisible", "nothing", "a later hero issue", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_CanRecentre, until a later hero issue. Answers 0.
-    {"Vantor_fn_CanRecentre", "0 (i_Answer)", "a later hero issue", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellEnemy_fn_TakeActionFlag1, until issue 62, the soldier's behaviour change. Does nothing.
-    {"VellEnemy_fn_TakeActionFlag1", "nothing", "issue 62, the soldier's behaviour change", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellMan_fn_GetDispatchObject, until issue 63, the soldier model. Answers no object.
-    {"VellMan_fn_GetDispatchObject", "no object", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_PlayRecoil (the light or heavy recoil of a hurt soldier), until the combat library's recoils
-// (not filed). Records the direction and the weight (the dissolving-death word: above 0 heavy).
-    {"Enemy_fn_PlayRecoil", "nothing", "the combat library's recoils (not filed)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellMan_fn_FastForwardOff, until the soldier's fast-forward turn-off (not filed; the hero's switch
-// hands soldiers to it, but the soldier's procedures name none). Does nothing.
-    {"VellMan_fn_FastForwardOff", "nothing", "the soldier's fast-forward turn-off (not filed)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Camera_fn_CompanionChatDone, until the camera's end of a companion conversation (its objects only are
-// known). Does nothing.
-    {"Camera_fn_CompanionChatDone", "nothing", "the camera's end of a companion conversation", 0, nullptr, 0, 0.0f, 0,
+// Not built: Vantor_fn_GetReferencePoint, until the rest of the hero. Answers (0, 0, 0).
+    {"Vantor_fn_GetReferencePoint", "(0, 0, 0)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_MessageTrack, until camera cinematics and the remaining camera tracks. Records its run and stays.
+    {"Camera_MessageTrack", "stays", "camera cinematics and the remaining camera tracks", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_ZoneTransitionTrack, until camera cinematics and the remaining camera tracks. Records its run and
+// stays.
+    {"Camera_ZoneTransitionTrack", "stays", "camera cinematics and the remaining camera tracks",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_ScriptedPathTrack, until camera cinematics and the remaining camera tracks. Records its run and
+// stays.
+    {"Camera_ScriptedPathTrack", "stays", "camera cinematics and the remaining camera tracks",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_RailTrack, until camera cinematics and the remaining camera tracks. Records its run and stays.
+    {"Camera_RailTrack", "stays", "camera cinematics and the remaining camera tracks", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_TargetTrack, until camera cinematics and the remaining camera tracks. Records its run and stays.
+    {"Camera_TargetTrack", "stays", "camera cinematics and the remaining camera tracks", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_FramingTrack, until camera cinematics and the remaining camera tracks. Records Mode, clears its
+// track.
+    {"Camera_FramingTrack", "clears its track", "camera cinematics and the remaining camera tracks",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_SpecialViewTrack, until camera cinematics and the remaining camera tracks. Records the kind,
+// lowers SpecialViewActive, clears its track.
+    {"Camera_SpecialViewTrack", "clears its track", "camera cinematics and the remaining camera tracks",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_CanTakeSpecialView, until the rest of the hero. Answers 0.
+    {"Vantor_fn_CanTakeSpecialView", "0 (i_Answer)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_AlignToCameraSight, until the rest of the hero. Does nothing, reports 0.
+    {"Vantor_fn_AlignToCameraSight", "nothing, 0", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_SetVisible, until the rest of the hero. Does nothing.
+    {"Vantor_fn_SetVisible", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_CanRecentre, until the rest of the hero. Answers 0.
+    {"Vantor_fn_CanRecentre", "0 (i_Answer)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_TakeActionFlag1, no rule given: every action change hands it the new action's flag 1, but
+// nothing says what the soldier does with it. Does nothing.
+    {"VellEnemy_fn_TakeActionFlag1", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellMan_fn_GetDispatchObject, no rule given: the combat manager asks a soldier for it, but nothing says
+// which object a soldier dispatches. Answers no object.
+    {"VellMan_fn_GetDispatchObject", "no object", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_PlayRecoil (the light or heavy recoil of a hurt soldier), no rule given: a hurt soldier asks
+// for a light or heavy recoil, but nothing says what either plays. Records the direction and the weight (the
+// dissolving-death word: above 0 heavy).
+    {"Enemy_fn_PlayRecoil", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellMan_fn_FastForwardOff, no rule given: the hero's fast-forward switch hands soldiers to it, but
+// nothing says what a soldier turns off. Does nothing.
+    {"VellMan_fn_FastForwardOff", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_fn_CompanionChatDone, no rule given: the companion calls it when she stops talking, but only the
+// objects it touches are known. Does nothing.
+    {"Camera_fn_CompanionChatDone", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0,
       {}},
-// Not built: Morrak_fn_ProcessHurt, until the enemy models not filed yet (Morrak). Answers 0.
-    {"Morrak_fn_ProcessHurt", "0 (i_Answer)", "the enemy models not filed yet (Morrak)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Morrak_Boss_fn_GetState, until the enemy models not filed yet (Morrak_Boss). Answers 0.
-    {"Morrak_Boss_fn_GetState", "0 (i_Answer)", "the enemy models not filed yet (Morrak_Boss)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Morrak_Boss_fni_Action_ActionInterraction, until the enemy models not filed yet (Morrak_Boss). Answers 0.
-    {"Morrak_Boss_fni_Action_ActionInterraction", "0 (i_Answer)", "the enemy models not filed yet (Morrak_Boss)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Morrak_Boss_fn_ProcessHurt, until the enemy models not filed yet (Morrak_Boss). Answers 0.
-    {"Morrak_Boss_fn_ProcessHurt", "0 (i_Answer)", "the enemy models not filed yet (Morrak_Boss)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellKomodo_fn_GetState, until the enemy models not filed yet (the lizard 0x33000a8d). Answers 0.
-    {"VellKomodo_fn_GetState", "0 (i_Answer)", "the enemy models not filed yet (the lizard 0x33000a8d)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellKomodo_fni_Action_ActionInterraction, until the enemy models not filed yet (the lizard 0x33000a8d). Answers 0.
-    {"VellKomodo_fni_Action_ActionInterraction", "0 (i_Answer)", "the enemy models not filed yet (the lizard 0x33000a8d)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_HurtVolume_fn_BuildHurtMessage, until the hurting volume (level objects not filed yet). Leaves the message as given.
-    {"IO_HurtVolume_fn_BuildHurtMessage", "the message as given", "the hurting volume (level objects not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: HoverFlyer_fn_Repulse, until the hover flyer model (not filed yet). Does nothing.
-    {"HoverFlyer_fn_Repulse", "nothing", "the hover flyer model (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: HoverFlyer_fn_LeaveGroup, until the hover flyer model (not filed yet). Does nothing.
-    {"HoverFlyer_fn_LeaveGroup", "nothing", "the hover flyer model (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellMan_fn_StartPathStep, until issue 63, the soldier model. Answers 0.
-    {"VellMan_fn_StartPathStep", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: RadiusZone_fn_FindPlace, until the radius zone (not filed yet). Answers the zero vector.
-    {"RadiusZone_fn_FindPlace", "the zero vector (st_Answer)", "the radius zone (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellBird_fn_GetEngagedOpponent, until the bird models (not filed yet). Answers no object.
-    {"VellBird_fn_GetEngagedOpponent", "no object", "the bird models (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: BirdGroup_fn_DetachGroup, until the bird group manager (not filed yet). Does nothing.
-    {"BirdGroup_fn_DetachGroup", "nothing", "the bird group manager (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: BirdGroup_fn_DropBird, until the bird group manager (not filed yet). Does nothing.
-    {"BirdGroup_fn_DropBird", "nothing", "the bird group manager (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: FlagCounter_fn_Increment, until the world managers' flag counter (not filed yet). Does nothing.
-    {"FlagCounter_fn_Increment", "nothing", "the world managers' flag counter (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatMgr_fn_bMustKeepOut, until the combat manager's keep-out question (not filed; the melee
-// decision track asks it). Answers 1, so the melee decisions go on to the layout, the
-// approach order and the chooser.
-    {"CombatMgr_fn_bMustKeepOut", "1 (i_Answer)", "the combat manager's keep-out question (not filed)", 0,
+// Not built: Morrak_fn_ProcessHurt, until the antagonist. Answers 0.
+    {"Morrak_fn_ProcessHurt", "0 (i_Answer)", "the antagonist", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Morrak_Boss_fn_GetState, until the antagonist's doubles. Answers 0.
+    {"Morrak_Boss_fn_GetState", "0 (i_Answer)", "the antagonist's doubles", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Morrak_Boss_fni_Action_ActionInterraction, until the antagonist's doubles. Answers 0.
+    {"Morrak_Boss_fni_Action_ActionInterraction", "0 (i_Answer)", "the antagonist's doubles",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Morrak_Boss_fn_ProcessHurt, until the antagonist's doubles. Answers 0.
+    {"Morrak_Boss_fn_ProcessHurt", "0 (i_Answer)", "the antagonist's doubles", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellKomodo_fn_GetState, until other creatures and small enemy models. Answers 0.
+    {"VellKomodo_fn_GetState", "0 (i_Answer)", "other creatures and small enemy models", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellKomodo_fni_Action_ActionInterraction, until other creatures and small enemy models. Answers 0.
+    {"VellKomodo_fni_Action_ActionInterraction", "0 (i_Answer)", "other creatures and small enemy models",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IO_HurtVolume_fn_BuildHurtMessage, until rod and forge puzzles and their level objects. Leaves the
+// message as given.
+    {"IO_HurtVolume_fn_BuildHurtMessage", "the message as given", "rod and forge puzzles and their level objects",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: HoverFlyer_fn_Repulse, until birds. Does nothing.
+    {"HoverFlyer_fn_Repulse", "nothing", "birds", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: HoverFlyer_fn_LeaveGroup, until birds. Does nothing.
+    {"HoverFlyer_fn_LeaveGroup", "nothing", "birds", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellMan_fn_StartPathStep, no rule given: the combat decisions start each path step with it, but nothing
+// says how a step is planned. Answers 0.
+    {"VellMan_fn_StartPathStep", "0 (i_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: RadiusZone_fn_FindPlace, no rule given: a move order asks a radius zone for a place in it, but nothing
+// says how the place is chosen. Answers the zero vector.
+    {"RadiusZone_fn_FindPlace", "the zero vector (st_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellBird_fn_GetEngagedOpponent, until birds. Answers no object.
+    {"VellBird_fn_GetEngagedOpponent", "no object", "birds", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: BirdGroup_fn_DetachGroup, until birds. Does nothing.
+    {"BirdGroup_fn_DetachGroup", "nothing", "birds", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: BirdGroup_fn_DropBird, until birds. Does nothing.
+    {"BirdGroup_fn_DropBird", "nothing", "birds", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: FlagCounter_fn_Increment, until small world managers. Does nothing.
+    {"FlagCounter_fn_Increment", "nothing", "small world managers", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatMgr_fn_bMustKeepOut, no rule given: the melee decision asks it, but nothing says when the combat
+// manager keeps a soldier out. Answers 1, so the melee decisions go on to the layout, the approach order and the
+// chooser.
+    {"CombatMgr_fn_bMustKeepOut", "1 (i_Answer)", "no rule given", 0,
       nullptr, 0, 0.0f, 1, {}, 1},
-// Not built: CombatManager_fn_bIsTargetAvailable, until the combat manager's attack grant (not filed; the
-// soldier's pursuit asks it at the end of its path). Answers 0, so a pursuing soldier plans its way again.
-    {"CombatManager_fn_bIsTargetAvailable", "0 (i_Answer)", "the combat manager's attack grant (not filed)", 0,
+// Not built: CombatManager_fn_bIsTargetAvailable, no rule given: a pursuing soldier asks it at its path's end, but
+// nothing says when the target is granted. Answers 0, so a pursuing soldier plans its way again.
+    {"CombatManager_fn_bIsTargetAvailable", "0 (i_Answer)", "no rule given", 0,
       nullptr, 0, 0.0f, 0, {}},
-// Not built: VellEnemy_fn_FindBlocker, until issue 79, the soldier's targeting. Answers 0 (none).
-    {"VellEnemy_fn_FindBlocker", "0 (i_Answer)", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_IdleReactions (the downed soldier's two idle reactions), until the soldier's idle reactions
-// (not filed; the action-88 track asks for two, but the soldier's support procedures name none). Does nothing.
-    {"Enemy_fn_IdleReactions", "nothing", "the soldier's idle reactions (not filed)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_ResetChannel (the channel reset of a restarted action 88), until the soldier's channel reset
-// (not filed; the action-88 track asks for it, but the soldier's support procedures name none). Does nothing.
-    {"Enemy_fn_ResetChannel", "nothing", "the soldier's channel reset (not filed)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellEnemy_fn_GetHelpAction, until the soldier's help chooser (not filed). Answers -1 (none).
-    {"VellEnemy_fn_GetHelpAction", "-1 (i_Answer)", "the soldier's help chooser (not filed)", 0, nullptr, 0, 0.0f, -1, {}, -1},
-// Not built: VellEnemy_fn_bIsInAttackMode, until issue 79, the soldier's targeting. Answers 0.
-    {"VellEnemy_fn_bIsInAttackMode", "0 (i_Answer)", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_FindBlocker, until the soldier's targeting. Answers 0 (none).
+    {"VellEnemy_fn_FindBlocker", "0 (i_Answer)", "the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_IdleReactions (the downed soldier's two idle reactions), no rule given: a downed soldier's
+// track asks for two idle reactions, but nothing says what they play. Does nothing.
+    {"Enemy_fn_IdleReactions", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_ResetChannel (the channel reset of a restarted action 88), no rule given: a restarted downed
+// action asks for it, but nothing says which channel it resets or how. Does nothing.
+    {"Enemy_fn_ResetChannel", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_GetHelpAction, no rule given: the defence asks it for a helping action, but nothing says
+// how one is chosen. Answers -1 (none).
+    {"VellEnemy_fn_GetHelpAction", "-1 (i_Answer)", "no rule given", 0, nullptr, 0, 0.0f, -1, {}, -1},
+// Not built: VellEnemy_fn_bIsInAttackMode, until the soldier's targeting. Answers 0.
+    {"VellEnemy_fn_bIsInAttackMode", "0 (i_Answer)", "the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_IsZoneGuardBusy (a hover flyer guarding a zone: its zone object and the antagonist combat
-// manager's zone test), until the antagonist combat manager (not filed). Answers 0 (not busy).
-    {"Enemy_fn_IsZoneGuardBusy", "0 (i_Answer)", "the antagonist combat manager (not filed)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellEnemy_fn_StampAttackTime, until issue 79, the soldier's targeting. Does nothing.
-    {"VellEnemy_fn_StampAttackTime", "nothing", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatMgr_fn_SetDefendReady, until issue 79, the soldier's targeting. Does nothing.
-    {"CombatMgr_fn_SetDefendReady", "nothing", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellEnemy_fn_DropSpecialOrder, until issue 79, the soldier's targeting. Does nothing.
-    {"VellEnemy_fn_DropSpecialOrder", "nothing", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatActor_fn_bIsInMotion, until the combat library's in-motion test (not filed). Answers 0.
-    {"CombatActor_fn_bIsInMotion", "0 (i_Answer)", "the combat library's in-motion test (not filed)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatMgr_fn_bTestLayoutSlot, until the combat manager's layout-slot test (not filed). Answers 0.
-    {"CombatMgr_fn_bTestLayoutSlot", "0 (i_Answer)", "the combat manager's layout-slot test (not filed)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_HitBody, until issue 63, the soldier model. Does nothing.
-    {"Enemy_fn_HitBody", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellEnemy_fn_GetIdleMode, until the soldier's channel modes (not filed). Answers 0 (idle).
-    {"VellEnemy_fn_GetIdleMode", "0 (i_Answer)", "the soldier's channel modes (not filed)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellEnemy_fn_PlaceBeside, until the soldier's placement beside its target (not filed). Leaves the
-// target position as it is.
-    {"VellEnemy_fn_PlaceBeside", "nothing", "the soldier's placement beside its target (not filed)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatMgr_fn_NoteSliced, until the combat manager's slice note (not filed). Does nothing.
-    {"CombatMgr_fn_NoteSliced", "nothing", "the combat manager's slice note (not filed)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellEnemy_fn_EngageTarget, until issue 63, the soldier model. Does nothing.
-    {"VellEnemy_fn_EngageTarget", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// manager's zone test), until birds. Answers 0 (not busy).
+    {"Enemy_fn_IsZoneGuardBusy", "0 (i_Answer)", "birds", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_StampAttackTime, until the soldier's targeting. Does nothing.
+    {"VellEnemy_fn_StampAttackTime", "nothing", "the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatMgr_fn_SetDefendReady, until the soldier's targeting. Does nothing.
+    {"CombatMgr_fn_SetDefendReady", "nothing", "the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_DropSpecialOrder, until the soldier's targeting. Does nothing.
+    {"VellEnemy_fn_DropSpecialOrder", "nothing", "the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatActor_fn_bIsInMotion, no rule given: the soldier's turn factor asks it, but nothing says what
+// counts as motion. Answers 0.
+    {"CombatActor_fn_bIsInMotion", "0 (i_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatMgr_fn_bTestLayoutSlot, no rule given: the soldier's turn factor asks it, but nothing says what
+// the slot test tests. Answers 0.
+    {"CombatMgr_fn_bTestLayoutSlot", "0 (i_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_HitBody, no rule given: the combat orders hit the bodies in reach with it, but nothing says
+// what a hit does to a body. Does nothing.
+    {"Enemy_fn_HitBody", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_GetIdleMode, no rule given: an appearing soldier asks it, but nothing says which idle modes
+// there are. Answers 0 (idle).
+    {"VellEnemy_fn_GetIdleMode", "0 (i_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_PlaceBeside, no rule given: an appearance and a side step ask for it, but nothing says
+// where beside its target a soldier goes. Leaves the target position as it is.
+    {"VellEnemy_fn_PlaceBeside", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatMgr_fn_NoteSliced, no rule given: a sliced soldier tells the combat manager, but nothing says what
+// the manager notes. Does nothing.
+    {"CombatMgr_fn_NoteSliced", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_EngageTarget, no rule given: the combat orders call it after each engagement, but nothing
+// says what engaging changes. Does nothing.
+    {"VellEnemy_fn_EngageTarget", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
 };
 
 namespace {

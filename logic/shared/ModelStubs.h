@@ -151,7 +151,7 @@ enum AIModel_tdeStub : int32_t {
 struct AIModel_tdst_Stub {
     const char *psz_Name;
     const char *psz_Neutral; // what the stub answers
-    const char *psz_Owner;   // the work that replaces it
+    const char *psz_Owner;   // the work that replaces it: a title of scripts/open-work.txt
     uint32_t ul_Calls;
     OBJ_tdst_GameObject *pst_LastObject;
     int32_t i_LastInt;

@@ -36,7 +36,7 @@ enum : uint32_t {
 };
 
 Bytes BuildMultiTrackStream(const MultiTrackStreamSpec &spec);
-// The offset of chunk i (from 0) in a stream built from spec.
+// The offset of chunk i (from 0) in a stream BuildMultiTrackStream made.
 uint32_t MultiTrackChunkOffset(const Bytes &stream, uint32_t chunk);
 
 } // namespace datakit
