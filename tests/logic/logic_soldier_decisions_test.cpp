@@ -279,6 +279,48 @@ TEST_F(SoldierDecisions, TheMeleeTrackResetsTheSightsCellsAndTakesTheTargetsHitP
     EXPECT_EQ(VM::mv_LookPoint(vars).z, 1.5f);
 }
 
+// With its group idle, the melee track stamps its target's attack time in the combat manager: the hero's only.
+TEST_F(SoldierDecisions, AnIdleGroupsSoldierStampsTheHerosAttackTime) {
+    OBJ_tdst_GameObject *group = Enemy({0.0f, 30.0f, 0.0f}); // its word 9 stands for the group's state
+    struct Case {
+        const char *what;
+        int32_t groupState;
+        bool companion, stamped;
+    } const cases[] = {{"the hero", 0, false, true}, {"a busy group", 1, false, false}, {"the companion", 0, true, false}};
+    RealStep = 1.0f;
+    for (const Case &c : cases) {
+        Frame();
+        Fresh();
+        Stub("CombatMgr_fn_bMustKeepOut").i_Answer = 1;
+        BlockPossible(true);
+        VM::mo_Group(vars) = AIModel_Ref(group);
+        AIModel_UnlaidWords::i32(Vars(group), 9) = c.groupState;
+        if (c.companion) VM::mo_Target(vars) = AIModel_Ref(companion);
+        SlotsCombatMgr::mf_EventStampB(Vars(combatManager)) = 0.0f;
+        Run();
+        EXPECT_EQ(SlotsCombatMgr::mf_EventStampB(Vars(combatManager)), c.stamped ? AI_EvalFunc_TIMEGet_C() : 0.0f)
+            << c.what;
+    }
+}
+
+// A soldier whose running action keeps its behaviour drops a pending special order (the order, its flag and the
+// path flag) once the chooser's action may replace it; with none pending its path flag stays.
+TEST_F(SoldierDecisions, TheKeptBehavioursChangeDropsAPendingSpecialOrder) {
+    for (bool pending : {true, false}) {
+        Fresh();
+        Stub("CombatMgr_fn_bMustKeepOut").i_Answer = 1;
+        BlockPossible(true);
+        VM::mi_WaveComboByte(vars) = 0x02; // the running action keeps its behaviour
+        VM::mi_DestinationPending(vars) = pending;
+        VM::mm_Destination(vars).i_Id = pending ? 9345 : 0;
+        VM::mi_Strafing(vars) = 1;
+        Run();
+        EXPECT_EQ(VM::mi_DestinationPending(vars), 0) << pending;
+        EXPECT_EQ(VM::mm_Destination(vars).i_Id, 0) << pending;
+        EXPECT_EQ(VM::mi_Strafing(vars), pending ? 0 : 1) << pending;
+    }
+}
+
 // Fighting, the soldier aims at the next point of his path while he follows
 // one, and off it at his target, though his layout place lies behind him.
 TEST_F(SoldierDecisions, TheFightingSoldierAimsAtHisPathElseAtHisTarget) {
