@@ -43,9 +43,11 @@ void ActorModel_fn_Dispatch(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t
 void ActorModel_fn_Dispatch2(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor);
 // Performs the interaction on the actor (0 for an actor that does not run AI).
 void ActorModel_fn_Dispatch3(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor, int32_t type, int32_t value);
-// Hands the hurt message to the actor's model, or sends it (result 1); 0 without AI.
+// Hands the (hurt) message to the actor's model, or sends it (result 1); 0 without AI.
 void ActorModel_fn_DeliverHurt(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor,
                                const AI_tdst_Message *message);
+// The same delivery for any message (3 parried, 4 parried with recoil: the models' answers).
+inline constexpr auto &ActorModel_fn_SendMessage = ActorModel_fn_DeliverHurt;
 // 1 when the actor (identity flag 0x20) stands on another side than the value.
 void ActorModel_fn_Dispatch4(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor, int32_t side);
 void ActorModel_fn_Dispatch5(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor);
@@ -58,7 +60,3 @@ void GetActorPriority(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor
 // Procedures of other models not built yet (stub rows).
 // The object's value at byte 288.
 void ActorModel_fn_GetValue288(OBJ_tdst_GameObject *object, int32_t *out);
-// The wanted order kind turned into 1, 2 or 3 by the actor's behaviours.
-void ActorModel_fn_iGetOrderKind(OBJ_tdst_GameObject *actor, int32_t *out, int32_t wanted);
-// Stores the value and walks the actor groups.
-void ActorModel_fn_SetMode23(OBJ_tdst_GameObject *manager, int32_t value);

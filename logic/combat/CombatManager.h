@@ -2,6 +2,18 @@
 // call: its accessors (fight state, the owner of the time-factor change),
 // the attacker slots and attack stamps (CombatMgr_fn_...), and those of
 // its procedures not built yet (stub rows). Each takes the manager first.
+//
+// Other names the manager's procedures are called by, and the name each has here:
+//   CombatMgr_fn_UpdateTargetCell        CombatMgr_fn_UpdateTargetGridMark
+//   CombatMgr_fn_CountCloseOccupants     CombatMgr_fn_iCountAttackersNear
+//   CombatMgr_fn_UpdateTokens            CombatMgr_fn_ExpireAttackTimers
+//   CombatMgr_fn_RaiseSlotCounter        CombatMgr_fn_CountAttack
+//   CombatMgr_fn_NotifyLayoutOccupants   CombatMgr_fn_SendToAttackers
+//   CombatMgr_fn_ForEachSoldierCell      CombatMgr_fn_SetActorGridMarks
+//   CombatMgr_fn_GetProbeSchedule        CombatMgr_fn_iGetSlotDebugId
+//   CombatMgr_fn_DrawLayout              CombatMgr_fn_DebugShowRing
+//   VellEnemy_fn_UpdateFacingSector      fn_ClassifyAttackZone (the soldier's; front is zone 1)
+//   fn_ComboFlags                        fni_GetListedActionValue (the combat library's)
 #pragma once
 
 #include <cstdint>
@@ -30,6 +42,7 @@ void CombatManager_fn_bIsHeroNearPoint(OBJ_tdst_GameObject *manager, int32_t *ou
 // Attacker slots of ring 0 around the two targets.
 // The target's index (0 or 1) in the target list, -1 when absent or none.
 void Vantor_fn_iFindTarget(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target);
+inline constexpr auto &CombatMgr_fn_iFindTarget = Vantor_fn_iFindTarget;
 // Clears every ring-0 slot the actor holds under both targets; resets the selection once when any was.
 void CombatMgr_fn_RemoveAttacker(OBJ_tdst_GameObject *manager, uint32_t actor);
 inline constexpr auto &Vantor_fn_RemoveAttacker = CombatMgr_fn_RemoveAttacker;
@@ -45,6 +58,8 @@ void CombatMgr_fn_UpdateTargetGridMark(OBJ_tdst_GameObject *manager, int32_t tar
 void CombatMgr_fn_iGetSlotDebugId(OBJ_tdst_GameObject *manager, int32_t *out, int32_t target, int32_t slot,
                                   int32_t sub);
 void CombatMgr_fn_DebugShowRing(OBJ_tdst_GameObject *manager, int32_t target, int32_t ring, int32_t mode);
+// A slot's debug display: the game has no display to hand the slot's place to, so the call has no effect.
+inline void CombatMgr_fn_DebugShowSlot(OBJ_tdst_GameObject *, int32_t, int32_t, int32_t, int32_t, int32_t) {}
 // The per-frame upkeep: updates the attack window (CombatMgr_fn_UpdateTokenDuration), frees the expired
 // attack stamps, recomputes whether each target may take another attack, lowers slot flags up for a second.
 void CombatMgr_fn_ExpireAttackTimers(OBJ_tdst_GameObject *manager);
@@ -63,16 +78,7 @@ void CombatMgr_fn_StampEventTimes(OBJ_tdst_GameObject *manager);
 void CombatMgr_fn_SetActorReport(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor, int32_t value);
 
 // The manager's procedures not built yet (stub rows).
-// Sets the flag variable at byte 296.
-void CombatManager_fn_SetFlag(OBJ_tdst_GameObject *manager);
-// The empty debug display of a slot; no effect.
-void CombatMgr_fn_DebugShowSlot(OBJ_tdst_GameObject *manager, int32_t target, int32_t ring, int32_t slot, int32_t mode,
-                                int32_t unused);
-// The target's four stamps expire the seconds from now.
-void CombatMgr_fn_HoldAttackStamps(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *target, float seconds);
 // The count at byte 300.
 void CombatMgr_fn_iGetVar300(OBJ_tdst_GameObject *manager, int32_t *out);
-// Places the slots of a ring around a target.
-void CombatMgr_fn_LayoutSlots(OBJ_tdst_GameObject *manager, int32_t target, int32_t ring, int32_t count);
 // The debug loop's check of the entries a spawner has left.
 void CombatManager_fn_LoopGuard(OBJ_tdst_GameObject *manager, int32_t count);

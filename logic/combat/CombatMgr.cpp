@@ -6,6 +6,7 @@
 
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
+#include "ai/builtins/AImaths.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/combat/CombatManager.h"
 #include "logic/combat/CombatMgrWords.h"
@@ -68,6 +69,29 @@ void CombatMgr_fn_bAddActor(OBJ_tdst_GameObject *manager, int32_t *out, int32_t 
     default:
         AIModel_Trace("Unknown type of actor");
         *out = 1;
+    }
+}
+
+void VellEnemy_fn_FindBlocker(OBJ_tdst_GameObject *manager, uint32_t *out, int32_t, uint32_t actor,
+                              const MATH_tdst_Vector *position, const MATH_tdst_Vector *push, float angle, float low,
+                              float high, int32_t) {
+    *out = 0;
+    if (!manager) return;
+    SlotsCombatMgr::Procedure scope(manager);
+    const MATH_tdst_Vector way{push->x, push->y, 0.0f};
+    float nearest = std::hypot(way.x, way.y);
+    if (nearest <= 0.0f) return;
+    OBJ_tdst_GameObject *own = AIModel_ResolveRef(actor);
+    for (int32_t i = 0; i < kFighters; ++i) {
+        OBJ_tdst_GameObject *other = AIModel_ResolveRef(FighterEntry(i));
+        if (!Active(other) || other == own) continue;
+        const MATH_tdst_Vector p = PositionOf(other);
+        if (p.z < low || p.z > high) continue;
+        const MATH_tdst_Vector offset{p.x - position->x, p.y - position->y, 0.0f};
+        const float d = std::hypot(offset.x, offset.y);
+        if (d > nearest || (d > 0.0f && AI_EvalFunc_MATHVecAngleAbs_C(&way, &offset) > 0.5f * angle)) continue;
+        nearest = d;
+        *out = FighterEntry(i);
     }
 }
 
@@ -241,6 +265,7 @@ void CombatMgr_fn_RequestMusicEnd(OBJ_tdst_GameObject *manager) {
 }
 
 void CombatMgr_fn_HoldCombatMusic(OBJ_tdst_GameObject *manager) {
+    if (!manager) return; // the hero dies in levels without a combat manager too
     SlotsCombatMgr::Procedure scope(manager);
     SlotsCombatMgr::mi_MusicHeld(Self()) = 1;
 }
@@ -253,17 +278,13 @@ void CombatMgr_fn_TakeAttackToken(OBJ_tdst_GameObject *manager, uint32_t target,
         AIModel_Trace("AI Error: the target is not in the matrix layout");
         return;
     }
-    int32_t taken = 0;
-    bool given = false;
     for (int32_t token = 0; token < kTokens; ++token) {
         float &until = SlotsCombatMgr::mt_AttackStamps(Self(), index, token);
-        if (until == 0.0f && !given) {
-            until = AI_EvalFunc_TIMEGet_C() + delay;
-            given = true;
-        }
-        taken += until != 0.0f;
+        if (until != 0.0f) continue;
+        until = AI_EvalFunc_TIMEGet_C() + delay;
+        break;
     }
-    SlotsCombatMgr::mt_MayAttack(Self(), index) = taken < SlotsCombatMgr::mt_AttackLimit(Self(), index);
+    UpdateMayAttack(index, false);
 }
 
 void CombatMgr_fn_AdvanceFrame(OBJ_tdst_GameObject *manager) {

@@ -48,29 +48,50 @@ void CombatActor_fn_bIsAvailable(OBJ_tdst_GameObject *manager, int32_t *out);
 void CombatMgr_fn_bWasTargetHit(OBJ_tdst_GameObject *manager, uint32_t target, int32_t *out);
 void CombatMgr_fn_ResetHits(OBJ_tdst_GameObject *manager);
 void CombatMgr_fn_StampHeroTargeted(OBJ_tdst_GameObject *manager, uint32_t target);
+// A soldier's track stamps the attack time of its target this way: only the hero's counts.
+inline constexpr auto &VellEnemy_fn_StampAttackTime = CombatMgr_fn_StampHeroTargeted;
 void CombatMgr_fn_StampTargetAttacked(OBJ_tdst_GameObject *manager, uint32_t target);
 // When the target is a layout target and lies within 10 m of the point, its engagement time becomes now.
 void CombatMgr_fn_StampEngagementIfNear(OBJ_tdst_GameObject *manager, uint32_t target, const MATH_tdst_Vector *point);
+// The attack state (defend-ready mark) of the actor's ring slot round the target, stamped when raised.
 void CombatMgr_fn_SetSlotAttackState(OBJ_tdst_GameObject *manager, uint32_t target, uint32_t actor, int32_t value);
+// The soldiers' defending tracks raise the same mark under this name, the actor first.
+inline void CombatMgr_fn_SetDefendReady(OBJ_tdst_GameObject *manager, uint32_t actor, uint32_t target, int32_t value) {
+    CombatMgr_fn_SetSlotAttackState(manager, target, actor, value);
+}
 void CombatMgr_fn_GetTargetCell(OBJ_tdst_GameObject *manager, uint32_t target, int32_t *out);
+// The cell under the target has both bits 0x18 or is 16: no soldier blocks, strikes from its place or chases it.
 void CombatMgr_fn_bIsTargetCellSpecial(OBJ_tdst_GameObject *manager, uint32_t target, int32_t *out);
+// The soldiers' decisions ask the same question as whether the target is in attack mode.
+inline void VellEnemy_fn_bIsInAttackMode(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor) {
+    CombatMgr_fn_bIsTargetCellSpecial(manager, actor, out);
+}
 // Selector bit 0 stores the value in the stamp value, else bit 1 in the paused stamp.
 void CombatMgr_fn_SetStamp(OBJ_tdst_GameObject *manager, int32_t ignored, int32_t selector, float value);
 void CombatMgr_fn_GetVar450(OBJ_tdst_GameObject *manager, int32_t *out);
 void CombatMgr_fn_bIsMusicOn(OBJ_tdst_GameObject *manager, int32_t *out);
 void CombatMgr_fn_RequestMusicEnd(OBJ_tdst_GameObject *manager);
+// Holds the music as it is (the word at byte 296); the hero's death calls it by its second name.
 void CombatMgr_fn_HoldCombatMusic(OBJ_tdst_GameObject *manager);
+inline constexpr auto &CombatManager_fn_SetFlag = CombatMgr_fn_HoldCombatMusic;
 void CombatMgr_fn_UpdateCooldowns(OBJ_tdst_GameObject *manager);
 // Frees the ring slots held more than 5 s by a fighter; resets the selection when any was.
 void CombatMgr_fn_PurgeSlots(OBJ_tdst_GameObject *manager);
 void CombatMgr_fn_ShuffleSlotCounters(OBJ_tdst_GameObject *manager);
 void CombatMgr_fn_AdvanceFrame(OBJ_tdst_GameObject *manager);
 // A combo takes the target's first free token until now + delay; the target may take another while fewer
-// than its limit are taken.
+// than its limit are taken, counted as the per-frame upkeep counts them. A target not in the layout is traced.
 void CombatMgr_fn_TakeAttackToken(OBJ_tdst_GameObject *manager, uint32_t target, float delay);
+inline constexpr auto &CombatMgr_fn_TakeAttackStamp = CombatMgr_fn_TakeAttackToken;
 // The attack-token duration: 2.15 s while the hero's action state is 16, else 1.75 s, unless the slow
 // oscillation falls below.
 void CombatMgr_fn_UpdateTokenDuration(OBJ_tdst_GameObject *manager);
+// The nearest fighter of the manager's twenty (the actor aside) in the actor's way: within the push vector's
+// horizontal length of the position, inside the angle opened round the push and within the height band; 0 for
+// none, and for no push. The zone mode and the defence options do not change the search.
+void VellEnemy_fn_FindBlocker(OBJ_tdst_GameObject *manager, uint32_t *out, int32_t mode, uint32_t actor,
+                              const MATH_tdst_Vector *position, const MATH_tdst_Vector *push, float angle, float low,
+                              float high, int32_t options);
 // The first engaged fighter (a soldier's engagement, a bird's opponent), or null.
 void CombatMgr_fn_FindEngagedActor(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out);
 void CombatMgr_fn_StartCombatMusic(OBJ_tdst_GameObject *manager);

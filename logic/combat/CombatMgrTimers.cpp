@@ -17,21 +17,26 @@ constexpr float kSlotFlagLife = 1.0f;
 
 } // namespace
 
+void CombatMgrWords::UpdateMayAttack(int32_t target, bool free) {
+    AI_tdst_Instance *self = AI_gpst_CurrentInstance;
+    int32_t running = 0;
+    for (int32_t k = 0; k < kStamps; ++k) {
+        float &stamp = S::mt_AttackStamps(self, target, k);
+        if (stamp == 0.0f) continue;
+        if (!AI_EvalFunc_TIMEElapsed_C(stamp, S::mf_AttackWindow(self)))
+            ++running;
+        else if (free)
+            stamp = 0.0f;
+    }
+    S::mt_MayAttack(self, target) = running < S::mt_AttackLimit(self, target);
+}
+
 void CombatMgr_fn_ExpireAttackTimers(OBJ_tdst_GameObject *manager) {
     S::Procedure scope(manager);
     CombatMgr_fn_UpdateTokenDuration(manager);
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
     for (int32_t target = 0; target < CombatMgrWords::kTargets; ++target) {
-        int32_t running = 0;
-        for (int32_t k = 0; k < kStamps; ++k) {
-            float &stamp = S::mt_AttackStamps(self, target, k);
-            if (stamp == 0.0f) continue;
-            if (AI_EvalFunc_TIMEElapsed_C(stamp, S::mf_AttackWindow(self)))
-                stamp = 0.0f;
-            else
-                ++running;
-        }
-        S::mt_MayAttack(self, target) = running < S::mt_AttackLimit(self, target);
+        CombatMgrWords::UpdateMayAttack(target, true);
         for (int32_t slot = 0; slot < CombatMgrWords::kSlots; ++slot) {
             OBJ_tdst_GameObject *attacker = AIModel_ResolveRef(S::mt_Attackers(self, slot, 0, target));
             if (!attacker || !(AI_EvalFunc_OBJControlFlagsGet_C(attacker) & CombatMgrWords::kRunsAi)) continue;

@@ -25,6 +25,9 @@ uint32_t &Occupant(int32_t target, int32_t slot);
 bool Active(OBJ_tdst_GameObject *object);
 bool IsSoldier(OBJ_tdst_GameObject *object);
 bool IsBird(OBJ_tdst_GameObject *object);
+// Sets whether the target may take another attack: fewer of its four stamps run than its limit. A stamp runs
+// from its taking until the attack window has passed since its time; with free set, the others are freed (0.0).
+void UpdateMayAttack(int32_t target, bool free);
 using VectorOps::PositionOf;
 OBJ_tdst_GameObject *Hero();
 

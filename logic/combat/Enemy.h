@@ -46,24 +46,14 @@ void Spawner_fn_ChildActorKilled(OBJ_tdst_GameObject *spawner, uint32_t child);
 void CombatMgr_fn_bMustKeepOut(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor);
 // The combat manager lets the target be attacked now.
 void CombatManager_fn_bIsTargetAvailable(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target);
-// The combat manager's actor in the soldier's way, 0 for none.
-void VellEnemy_fn_FindBlocker(OBJ_tdst_GameObject *manager, uint32_t *out, int32_t mode, uint32_t actor, const MATH_tdst_Vector *position, const MATH_tdst_Vector *push, float angle, float low, float high, int32_t options);
 // The wounded soldier's two idle reactions.
 void Enemy_fn_IdleReactions(OBJ_tdst_GameObject *soldier);
 // Resets the animation channel of a restarted action.
 void Enemy_fn_ResetChannel(OBJ_tdst_GameObject *soldier);
-// The actor is attacking (asked of the combat manager).
-void VellEnemy_fn_bIsInAttackMode(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor);
 // A hover flyer guarding a zone is busy there (its zone object set and the hero in the zone).
 void Enemy_fn_IsZoneGuardBusy(OBJ_tdst_GameObject *actor, int32_t *out);
-// Stamps the saved global actor's attack time in the combat manager.
-void VellEnemy_fn_StampAttackTime(OBJ_tdst_GameObject *manager, uint32_t actor);
-// Marks the actor ready (value 1) or not to defend against the target, with a time stamp when set.
-void CombatMgr_fn_SetDefendReady(OBJ_tdst_GameObject *manager, uint32_t actor, uint32_t target, int32_t value);
 // The help chooser's action for the defence situation, -1 for none.
 void VellEnemy_fn_GetHelpAction(OBJ_tdst_GameObject *soldier, int32_t *out, int32_t action, int32_t depth, int32_t situation);
-// Drops the soldier's pending special order.
-void VellEnemy_fn_DropSpecialOrder(OBJ_tdst_GameObject *soldier);
 // The procedures the combat library's orders and weapons call.
 // Hits the body with the damage within the range.
 void Enemy_fn_HitBody(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *body, int32_t damage, float range);

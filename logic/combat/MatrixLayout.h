@@ -20,8 +20,11 @@ constexpr int32_t MatrixLayout_C_Marker = 0x1 | 0x2, MatrixLayout_C_Slots = 0x4,
 void MatrixLayout_fn_AddTarget(OBJ_tdst_GameObject *manager, uint32_t target, int32_t *index);
 // Turns the ring of target index by one frame of its angular speed; the new phase. Under the manager's context.
 float MatrixLayout_AdvancePhase(int32_t index);
+// Places the n slots of the layout's ring round target index (base distance, segment length, phase): the
+// markers on reachable ground, the slots no one can reach held by the blocking occupant.
 void MatrixLayout_fn_BuildSlots(OBJ_tdst_GameObject *manager, int32_t index, int32_t layout, int32_t n, float base,
                                 float length, float phase);
+inline constexpr auto &CombatMgr_fn_LayoutSlots = MatrixLayout_fn_BuildSlots;
 void MatrixLayout_fn_SnapMarker(OBJ_tdst_GameObject *manager, const MATH_tdst_Vector *centre, MATH_tdst_Vector *marker,
                                 int32_t *ok);
 void LayoutMatrix_IsFull(OBJ_tdst_GameObject *manager, int32_t index, int32_t layout, uint32_t actor, int32_t *out);

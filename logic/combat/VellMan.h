@@ -93,6 +93,8 @@ inline constexpr auto &VellEnemy_fn_StartScriptedAction = VellMan_fn_StartScript
 inline constexpr auto &VellEnemy_fn_EnterScriptedStance = VellMan_fn_PlayScriptedAction;
 inline constexpr auto &VellEnemy_fn_EndScriptedAction = VellMan_fn_EndScriptedAction;
 inline constexpr auto &VellEnemy_fn_StoreSpecialOrder = VellMan_fn_OnDestinationMessage;
+// Drops the pending special order: the order, its flag and the path flag.
+inline constexpr auto &VellEnemy_fn_DropSpecialOrder = VellMan_fn_ClearDestination;
 inline constexpr auto &VellEnemy_fn_LandingStep = VellMan_fn_SendSignal22;
 // The reset that ends a soldier lying, spawned anew or sliced is its death (0: not immediate).
 inline constexpr auto &VellEnemy_fn_Reset = VellEnemy_fn_Die;

@@ -21,6 +21,8 @@ void VellMan_fn_ClassifyDirection(OBJ_tdst_GameObject *soldier, int32_t *out, co
                                   const MATH_tdst_Vector *direction, int32_t sideOnly);
 // The approach kind the soldier supports for the requested one, 0 for none.
 void VellMan_fn_GetSupportedOrderKind(OBJ_tdst_GameObject *soldier, int32_t *out, int32_t kind);
+// Other models ask an actor for the order kind it takes by this name.
+inline constexpr auto &ActorModel_fn_iGetOrderKind = VellMan_fn_GetSupportedOrderKind;
 // The directional block for a hit from the direction (1, 2, other).
 void VellMan_fn_GetBlockAction(OBJ_tdst_GameObject *soldier, int32_t *out, int32_t direction);
 inline constexpr auto &VellEnemy_fn_GetBlockSideAction = VellMan_fn_GetBlockAction;

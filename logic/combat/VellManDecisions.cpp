@@ -213,7 +213,7 @@ void TakeBestAction(OBJ_tdst_GameObject *soldier) {
             level = kSoon;
         } else {
             S::mi_BehaviourDone(self) = 1;
-            VellEnemy_fn_DropSpecialOrder(soldier);
+            if (S::mi_DestinationPending(self)) VellEnemy_fn_DropSpecialOrder(soldier);
         }
     } else if (ClassHas(kFinishFirst)) {
         if (DecisionsFinished(soldier) || level < kEarly) {

@@ -15,6 +15,7 @@
 #include "ai/AItime.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIobjmove.h"
+#include "logic/combat/CombatMgr.h"
 #include "logic/combat/Enemy.h"
 #include "logic/combat/EnemyBehaviour.h"
 #include "logic/combat/VellMan.h"

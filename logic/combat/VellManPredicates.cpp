@@ -11,6 +11,7 @@
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIbuiltins.h"
 #include "ai/builtins/AIinstance_builtins.h"
+#include "logic/combat/CombatMgr.h"
 #include "logic/combat/Enemy.h"
 #include "logic/combat/Spawner.h"
 #include "logic/combat/VellManDamage.h"

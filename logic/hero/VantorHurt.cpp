@@ -21,6 +21,7 @@
 #include "logic/camera/CameraRequests.h"
 #include "logic/combat/ActorModel.h"
 #include "logic/combat/CombatManager.h"
+#include "logic/combat/CombatMgr.h"
 #include "logic/hero/Vantor.h"
 #include "logic/hero/VantorCombat.h"
 #include "logic/hero/VantorEffects.h"

@@ -40,6 +40,10 @@ void IO_Box_fn_bIsGrabbable(OBJ_tdst_GameObject *box, int32_t *out);
 void IO_Box_fn_GetPushStartSound(OBJ_tdst_GameObject *box, int32_t *out);
 void IO_Box_fn_GetPushDragSound(OBJ_tdst_GameObject *box, int32_t *out);
 void IO_Box_fn_GetReleaseSound(OBJ_tdst_GameObject *box, int32_t *out);
+// The hero asks the box for its push sounds by these names: the start, the loop and the end.
+inline constexpr auto &IO_Box_fn_GetVar220 = IO_Box_fn_GetPushStartSound;
+inline constexpr auto &IO_Box_fn_GetVar356 = IO_Box_fn_GetPushDragSound;
+inline constexpr auto &IO_Box_fn_GetVar200 = IO_Box_fn_GetReleaseSound;
 // The hero lets go (also message 103): a physics box that loses its support slides.
 void IO_Box_fn_Release(OBJ_tdst_GameObject *box);
 void IO_Box_fn_UpdateGridFootprint(OBJ_tdst_GameObject *box);

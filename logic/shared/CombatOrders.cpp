@@ -507,20 +507,6 @@ void fn_SetWord1543(OBJ_tdst_GameObject *actor) {
     S::mf_Word1543(Self()) = kWord1543;
 }
 
-void fn_StartAttackTimer(OBJ_tdst_GameObject *manager, uint32_t actor, float delay) {
-    M::Procedure scope(manager);
-    const int32_t index = TargetIndex(actor);
-    if (index < 0) return;
-    AI_tdst_Instance *self = Self();
-    for (int32_t k = 0; k < kTimers; ++k) {
-        float &stamp = M::mt_AttackStamps(self, index, k);
-        if (stamp != 0.0f) continue;
-        stamp = AI_EvalFunc_TIMEGet_C() + delay;
-        M::mt_MayAttack(self, index) = k + 1 < M::mt_AttackLimit(self, index);
-        return;
-    }
-}
-
 void fn_SetAttackTimers(OBJ_tdst_GameObject *manager, uint32_t actor, float time) {
     M::Procedure scope(manager);
     const int32_t index = TargetIndex(actor);

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "logic/combat/CombatMgr.h"
+
 struct OBJ_tdst_GameObject;
 struct AI_tdst_Message;
 
@@ -65,9 +67,10 @@ void fni_GetWeaponChannelIndex(OBJ_tdst_GameObject *actor, int32_t *out, int32_t
 void fn_SetWord1543(OBJ_tdst_GameObject *actor);
 
 // On the combat manager.
-void fn_StartAttackTimer(OBJ_tdst_GameObject *manager, uint32_t actor, float delay);
+// A combo's attack token: the manager's own procedure.
+inline constexpr auto &fn_StartAttackTimer = ::CombatMgr_fn_TakeAttackToken;
+// The target's four stamps set to now plus the seconds, less the attack window: they expire the seconds from now.
 void fn_SetAttackTimers(OBJ_tdst_GameObject *manager, uint32_t actor, float time);
-// The target's four layout timers set to now plus the seconds, less the attack window.
 inline constexpr auto &CombatMgr_fn_SetLayoutTimers = fn_SetAttackTimers;
 // With the target's ready flag set: the active, enabled slot of highest
 // priority wins; when it is the actor's, out = 1 and the priorities rotate.
@@ -80,3 +83,6 @@ void fn_FindNearestListedActor(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject
                                int32_t listKind, float range);
 
 } // namespace CombatActor
+
+// The combat manager's name for the hold of a target's stamps.
+inline constexpr auto &CombatMgr_fn_HoldAttackStamps = CombatActor::fn_SetAttackTimers;

@@ -32,6 +32,8 @@ void fni_IsCounterPositive(OBJ_tdst_GameObject *global, int32_t *out);
 // The Global object's cinematic count is positive (the soldiers then hold still); false without the object.
 bool fn_IsPaused();
 void fn_SetFactoryCommitCountdown(OBJ_tdst_GameObject *global, int32_t frames);
+// The level flow stores the countdown (the Global model's slot 140) under this name.
+inline constexpr auto &Global_fn_SetSlot140 = fn_SetFactoryCommitCountdown;
 void fni_IsFactoryCommitDone(OBJ_tdst_GameObject *global, int32_t *out);
 // The same test as the save point asks it: the countdown is idle (below 0).
 inline constexpr auto &Global_fni_IsSlot140Negative = fni_IsFactoryCommitDone;

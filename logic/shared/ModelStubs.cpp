@@ -148,20 +148,8 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: ActorModel_fn_GetValue288, until the hero's poles, columns, walls and push-pull. Answers 0.
     {"ActorModel_fn_GetValue288", "0 (i_Answer)", "the hero's poles, columns, walls and push-pull",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: ActorModel_fn_iGetOrderKind, until the enemy models. Answers 0.
-    {"ActorModel_fn_iGetOrderKind", "0 (i_Answer)", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: ActorModel_fn_SetMode23, until the enemy models. Does nothing.
-    {"ActorModel_fn_SetMode23", "nothing", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatManager_fn_SetFlag, until the combat manager model. Does nothing.
-    {"CombatManager_fn_SetFlag", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatMgr_fn_DebugShowSlot, until the combat manager model. Does nothing.
-    {"CombatMgr_fn_DebugShowSlot", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatMgr_fn_HoldAttackStamps, until the combat manager model. Does nothing.
-    {"CombatMgr_fn_HoldAttackStamps", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_iGetVar300, until the antagonist's doubles. Answers 0.
     {"CombatMgr_fn_iGetVar300", "0 (i_Answer)", "the antagonist's doubles", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatMgr_fn_LayoutSlots, until the combat manager model. Does nothing.
-    {"CombatMgr_fn_LayoutSlots", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatManager_fn_LoopGuard, no rule given: a spawner reports its entries not yet spawned, and its
 // message is known but not its limit. Does nothing.
     {"CombatManager_fn_LoopGuard", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
@@ -321,8 +309,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // nothing says when the target is granted. Answers 0, so a pursuing soldier plans its way again.
     {"CombatManager_fn_bIsTargetAvailable", "0 (i_Answer)", "no rule given", 0,
       nullptr, 0, 0.0f, 0, {}},
-// Not built: VellEnemy_fn_FindBlocker, until the soldier's targeting. Answers 0 (none).
-    {"VellEnemy_fn_FindBlocker", "0 (i_Answer)", "the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_IdleReactions (the downed soldier's two idle reactions), no rule given: a downed soldier's
 // track asks for two idle reactions, but nothing says what they play. Does nothing.
     {"Enemy_fn_IdleReactions", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
@@ -332,17 +318,9 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: VellEnemy_fn_GetHelpAction, no rule given: the defence asks it for a helping action, but nothing says
 // how one is chosen. Answers -1 (none).
     {"VellEnemy_fn_GetHelpAction", "-1 (i_Answer)", "no rule given", 0, nullptr, 0, 0.0f, -1, {}, -1},
-// Not built: VellEnemy_fn_bIsInAttackMode, until the soldier's targeting. Answers 0.
-    {"VellEnemy_fn_bIsInAttackMode", "0 (i_Answer)", "the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_IsZoneGuardBusy (a hover flyer guarding a zone: its zone object and the antagonist combat
 // manager's zone test), until birds. Answers 0 (not busy).
     {"Enemy_fn_IsZoneGuardBusy", "0 (i_Answer)", "birds", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellEnemy_fn_StampAttackTime, until the soldier's targeting. Does nothing.
-    {"VellEnemy_fn_StampAttackTime", "nothing", "the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatMgr_fn_SetDefendReady, until the soldier's targeting. Does nothing.
-    {"CombatMgr_fn_SetDefendReady", "nothing", "the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellEnemy_fn_DropSpecialOrder, until the soldier's targeting. Does nothing.
-    {"VellEnemy_fn_DropSpecialOrder", "nothing", "the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatActor_fn_bIsInMotion, no rule given: the soldier's turn factor asks it, but nothing says what
 // counts as motion. Answers 0.
     {"CombatActor_fn_bIsInMotion", "0 (i_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
@@ -596,37 +574,9 @@ void ActorModel_fn_GetValue288(OBJ_tdst_GameObject *object, int32_t *out) {
     *out = AIModel_gast_Stubs[AIModel_Stub_ActorModel_fn_GetValue288].i_Answer;
 }
 
-void ActorModel_fn_iGetOrderKind(OBJ_tdst_GameObject *actor, int32_t *out, int32_t wanted) {
-    AIModel_StubRecord(AIModel_Stub_ActorModel_fn_iGetOrderKind, actor, wanted);
-    *out = AIModel_gast_Stubs[AIModel_Stub_ActorModel_fn_iGetOrderKind].i_Answer;
-}
-
-void ActorModel_fn_SetMode23(OBJ_tdst_GameObject *manager, int32_t value) {
-    AIModel_StubRecord(AIModel_Stub_ActorModel_fn_SetMode23, manager, value);
-}
-
-// Records the owner as the object, the flag as the integer.
-
-void CombatManager_fn_SetFlag(OBJ_tdst_GameObject *manager) {
-    AIModel_StubRecord(AIModel_Stub_CombatManager_fn_SetFlag, manager);
-}
-
-
-void CombatMgr_fn_DebugShowSlot(OBJ_tdst_GameObject *manager, int32_t target, int32_t, int32_t, int32_t, int32_t) {
-    AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_DebugShowSlot, manager, target);
-}
-
-void CombatMgr_fn_HoldAttackStamps(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *, float seconds) {
-    AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_HoldAttackStamps, manager, 0, seconds);
-}
-
 void CombatMgr_fn_iGetVar300(OBJ_tdst_GameObject *manager, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_iGetVar300, manager);
     *out = AIModel_gast_Stubs[AIModel_Stub_CombatMgr_fn_iGetVar300].i_Answer;
-}
-
-void CombatMgr_fn_LayoutSlots(OBJ_tdst_GameObject *manager, int32_t target, int32_t, int32_t) {
-    AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_LayoutSlots, manager, target);
 }
 
 void CombatManager_fn_LoopGuard(OBJ_tdst_GameObject *manager, int32_t count) {
@@ -869,11 +819,6 @@ void FlagCounter_fn_Increment(OBJ_tdst_GameObject *counter) {
     AIModel_StubRecord(AIModel_Stub_FlagCounter_fn_Increment, counter);
 }
 
-void VellEnemy_fn_bIsInAttackMode(OBJ_tdst_GameObject *actor, int32_t *out, uint32_t) {
-    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_bIsInAttackMode, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_VellEnemy_fn_bIsInAttackMode].i_Answer;
-}
-
 void Enemy_fn_IsZoneGuardBusy(OBJ_tdst_GameObject *actor, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_IsZoneGuardBusy, actor);
     *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_IsZoneGuardBusy].i_Answer;
@@ -894,11 +839,6 @@ void CombatManager_fn_bIsTargetAvailable(OBJ_tdst_GameObject *manager, int32_t *
     *out = AIModel_gast_Stubs[AIModel_Stub_CombatManager_fn_bIsTargetAvailable].i_Answer;
 }
 
-void VellEnemy_fn_FindBlocker(OBJ_tdst_GameObject *actor, uint32_t *out, int32_t, uint32_t, const MATH_tdst_Vector *, const MATH_tdst_Vector *, float, float, float, int32_t) {
-    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_FindBlocker, actor);
-    *out = uint32_t(AIModel_gast_Stubs[AIModel_Stub_VellEnemy_fn_FindBlocker].i_Answer);
-}
-
 void VellEnemy_fn_GetHelpAction(OBJ_tdst_GameObject *actor, int32_t *out, int32_t action, int32_t, int32_t situation) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_GetHelpAction, actor, action, float(situation));
     *out = AIModel_gast_Stubs[AIModel_Stub_VellEnemy_fn_GetHelpAction].i_Answer;
@@ -915,18 +855,6 @@ void Enemy_fn_ResetChannel(OBJ_tdst_GameObject *actor) { AIModel_StubRecord(AIMo
 
 
 
-
-void VellEnemy_fn_StampAttackTime(OBJ_tdst_GameObject *actor, uint32_t) {
-    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_StampAttackTime, actor);
-}
-
-void CombatMgr_fn_SetDefendReady(OBJ_tdst_GameObject *actor, uint32_t, uint32_t, int32_t value) {
-    AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_SetDefendReady, actor, value);
-}
-
-void VellEnemy_fn_DropSpecialOrder(OBJ_tdst_GameObject *actor) {
-    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_DropSpecialOrder, actor);
-}
 
 void Enemy_fn_HitBody(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *, int32_t damage, float range) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_HitBody, actor, damage, range);

@@ -16,6 +16,7 @@
 #include "logic/combat/CombatManager.h"
 #include "logic/combat/CombatMgr.h"
 #include "logic/combat/VellMan.h"
+#include "logic/hero/VantorMessages.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
 #include "sound/sound_interface.h"
@@ -339,6 +340,23 @@ TEST_F(CombatMusic, EndsOnRequestAndStartsOnlyWhenTheHeroCanBeHit) {
     EXPECT_EQ(CM::mi_MusicOn(Mgr()), 0);
     EXPECT_EQ(CM::mi_MusicHeld(Mgr()), 0);
     EXPECT_EQ(CM::mi_MusicEndRequest(Mgr()), 0);
+}
+
+// The hero's death holds the music (the manager's word at byte 296): with no soldier engaged any more it plays
+// on long past the countdown that ends it otherwise, until the end is asked for.
+TEST_F(CombatMusic, TheHerosDeathHoldsTheMusicOn) {
+    Engaged(1);
+    CombatFrame();
+    ASSERT_EQ(CM::mi_MusicOn(Mgr()), 1);
+    EXPECT_EQ(CM::mi_MusicHeld(Mgr()), 0);
+    Vantor_fn_EnterDeathState(hero, 426, 417, 16, 2, 4.0f, 0);
+    EXPECT_EQ(CM::mi_MusicHeld(Mgr()), 1);
+    Engaged(0);
+    Run(30.0f);
+    EXPECT_EQ(CM::mi_MusicOn(Mgr()), 1) << "held past the countdown";
+    CombatMgr_fn_RequestMusicEnd(combatManager);
+    CombatFrame();
+    EXPECT_EQ(CM::mi_MusicOn(Mgr()), 0);
 }
 
 TEST_F(CombatMusic, ASoldierIsEngagedOnlyWhenNothingHoldsItOff) {

@@ -376,7 +376,7 @@ TEST_F(CombatOrdersTest, ManagerAttackTimersAndListedActors) {
     fn_StartAttackTimer(combatManager, 1, 0.5f);
     EXPECT_EQ(OM::mt_MayAttack(m, 1), 0) << "the second reaches the limit";
     fn_StartAttackTimer(combatManager, AIModel_Ref(companion), 0.5f);
-    EXPECT_EQ(Traces("Invalid actor. Not found in MAtrixLayout"), 1);
+    EXPECT_EQ(Traces("AI Error: the target is not in the matrix layout"), 1) << "the manager's own token";
     OM::mf_AttackWindow(m) = 2.0f;
     fn_SetAttackTimers(combatManager, 1, 3.0f);
     for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(OM::mt_AttackStamps(m, 1, k), now + 1.0f);

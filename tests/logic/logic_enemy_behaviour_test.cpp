@@ -7,6 +7,7 @@
 #include "VellManLayout.h"
 #include "ai/AIinterp.h"
 #include "logic/combat/CombatManager.h"
+#include "logic/combat/CombatMgr.h"
 #include "logic/combat/EnemyBehaviour.h"
 #include "logic/combat/EnemyState.h"
 #include "logic/combat/Morrak.h"
@@ -194,6 +195,38 @@ TEST_F(EnemyBehaviour, AnUnsupportedActionChangesOnlyTheTwoClearedWordsAndAnswer
     EXPECT_EQ(VM::mi_Strafing(v), 1);
     EXPECT_EQ(v->apst_TrackFunction[3], before);
     EXPECT_EQ(Traces("AI Error: Behavior NOT supported in this actor. Tell An Engineer"), 1);
+}
+
+// Whatever stamps the target holds, the combo's token leaves its "may attack" as the manager's next upkeep
+// finds it: the upkeep counts the running stamps, not the taken ones, nor the place of the one just taken.
+TEST_F(EnemyBehaviour, AComboTokenLeavesTheTargetAsTheUpkeepFindsIt) {
+    MakeRings();
+    int32_t added = 0;
+    CombatMgr_fn_bAddActor(combatManager, &added, 2, hero);
+    GameTime = 10.0f;
+    struct Case {
+        const char *what;
+        float stamps[4];
+        int32_t may;
+    } const cases[] = {
+        {"none taken", {0.0f, 0.0f, 0.0f, 0.0f}, 1},
+        {"an expired stamp not freed yet", {7.0f, 0.0f, 0.0f, 0.0f}, 1},
+        {"a free stamp before a running one", {0.0f, 11.0f, 0.0f, 0.0f}, 0},
+        {"all four running", {11.0f, 11.0f, 11.0f, 11.0f}, 0},
+    };
+    AI_tdst_Instance *m = Vars(combatManager);
+    for (const Case &c : cases) {
+        OBJ_tdst_GameObject *soldier = Soldier();
+        SlotsCombatMgr::mt_AttackLimit(m, 0) = 2;
+        CombatMgr_fn_UpdateTokenDuration(combatManager); // the window the upkeep uses
+        for (int k = 0; k < 4; ++k) SlotsCombatMgr::mt_AttackStamps(m, 0, k) = c.stamps[k];
+        int32_t out = 0;
+        fn_ChangeBehavior(soldier, &out, kCombo);
+        const int32_t may = SlotsCombatMgr::mt_MayAttack(m, 0);
+        EXPECT_EQ(may, c.may) << c.what;
+        CombatMgr_fn_ExpireAttackTimers(combatManager);
+        EXPECT_EQ(SlotsCombatMgr::mt_MayAttack(m, 0), may) << c.what << ": the upkeep agrees";
+    }
 }
 
 TEST_F(EnemyBehaviour, WaitingOrAttackingWhenDeadGivesTenLifePoints) {

@@ -465,12 +465,14 @@ TEST_F(SoldierChoice, TheEvasionTakesTheOnlyFreeCellAndFallsThroughToAnAttack) {
         VM::mi_StrafeFlagsB(vars) = k.back;
         VM::mi_LeftCell(vars) = k.left;
         VM::mi_RightCell(vars) = k.right;
-        // A block test would ask the combat manager about the target's attack mode.
+        // A block test would ask the combat manager about the target's attack mode: the free cell decides
+        // alone, so the target's mode changes nothing.
         VM::mo_Target(vars) = AIModel_Ref(hero);
         VM::mf_AttackReach(vars) = 5.0f;
-        const uint32_t blockTests = Stub("VellEnemy_fn_bIsInAttackMode").ul_Calls;
-        EXPECT_EQ(Evasion() & 0xffff, k.answer);
-        EXPECT_EQ(Stub("VellEnemy_fn_bIsInAttackMode").ul_Calls, blockTests) << "no further test";
+        for (uint8_t cell : {uint8_t(0), uint8_t(0x18)}) {
+            TargetOnCell(hero, cell);
+            EXPECT_EQ(Evasion() & 0xffff, k.answer) << "the hero's cell " << int(cell);
+        }
         VM::mo_Target(vars) = 0;
     }
     // A forced move keeps the step back open.

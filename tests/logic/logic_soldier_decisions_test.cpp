@@ -16,8 +16,11 @@
 #include "VantorLayout.h"
 #include "VellManLayout.h"
 #include "ai/AIinterp.h"
+#include "ai/AItime.h"
 #include "ai/builtins/AIactions.h"
 #include "logic/combat/ActorManager.h"
+#include "logic/combat/CombatManager.h"
+#include "logic/combat/CombatMgr.h"
 #include "logic/combat/VellManDecisions.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
@@ -119,6 +122,17 @@ TEST_F(SoldierDecisions, AnApproachOrderBeyondSixOrTenWithoutALayoutRow) {
     BlockPossible(true);
     Run();
     EXPECT_FALSE(OrderedApproach());
+    EXPECT_EQ(VM::mi_NoBlockMark(vars), 0);
+
+    // The hero in attack mode (on a cell the combat manager takes for it): no block, and the order goes out.
+    Fresh();
+    VM::mi_LayoutRow(vars) = 0;
+    VM::mf_Distance(vars) = 2.0f;
+    BlockPossible(true);
+    TargetOnCell(hero, 0x18);
+    Run();
+    EXPECT_EQ(VM::mi_NoBlockMark(vars), 1) << "it may not block a target in attack mode";
+    EXPECT_TRUE(OrderedApproach());
 }
 
 TEST_F(SoldierDecisions, ASoldierFreeToEngageTauntsOrTakesTheHerosOrderBeforeAnyApproach) {
@@ -131,7 +145,7 @@ TEST_F(SoldierDecisions, ASoldierFreeToEngageTauntsOrTakesTheHerosOrderBeforeAny
     Run();
     EXPECT_FALSE(OrderedApproach()) << "the frame ends with the hero's order";
     EXPECT_EQ(VM::mv_OrderPoint(vars).y, 0.0f) << "before going to its layout place";
-    EXPECT_EQ(Stub("VellEnemy_fn_FindBlocker").ul_Calls, 1u) << "the way is checked first";
+    EXPECT_EQ(VM::mo_Blocker(vars), 0u) << "no fighter in its way";
 
     Fresh();
     VM::mf_Distance(vars) = 20.0f;
@@ -140,6 +154,43 @@ TEST_F(SoldierDecisions, ASoldierFreeToEngageTauntsOrTakesTheHerosOrderBeforeAny
     Run();
     EXPECT_EQ(Traces("AI Error: No taunt registered (action 41)"), 1) << "a sure taunt with none registered";
     EXPECT_FALSE(OrderedApproach());
+}
+
+// The way check runs first, on the combat manager's fighters: the nearest one (the soldier aside) ahead of it
+// along its push (the angle of pi opens the half-plane ahead), within the push's length and inside its height
+// band, blocks it; the frame ends there, before the taunt and the hero's order.
+TEST_F(SoldierDecisions, AFighterInTheSoldiersWayBlocksItBeforeAnythingElse) {
+    struct Case {
+        const char *what;
+        MATH_tdst_Vector other, push;
+        bool blocks;
+    } const cases[] = {
+        {"ahead within the push", {20.0f, 8.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, true},
+        {"ahead at the push's length", {20.0f, 7.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, true},
+        {"beside, a little ahead", {22.0f, 9.9f, 0.0f}, {0.0f, -1.0f, 0.0f}, true},
+        {"beside, a little behind", {22.0f, 10.1f, 0.0f}, {0.0f, -1.0f, 0.0f}, false},
+        {"behind", {20.0f, 12.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, false},
+        {"past the push's length", {20.0f, 6.9f, 0.0f}, {0.0f, -1.0f, 0.0f}, false},
+        {"above its band", {20.0f, 8.0f, 1.1f}, {0.0f, -1.0f, 0.0f}, false},
+        {"no push", {20.0f, 8.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, false},
+    };
+    Stub("CombatMgr_fn_bMustKeepOut").i_Answer = 0;
+    for (const Case &c : cases) {
+        Fresh();
+        VM::mv_Position(vars) = {20.0f, 10.0f, 0.0f};
+        VM::mv_PushDirection(vars) = c.push;
+        VM::mf_EngageRadius(vars) = 3.0f; // a soldier of no group is pushed its engage radius along its facing
+        VM::mf_Distance(vars) = 20.0f;
+        VM::mf_Action41Chance(vars) = 100.0f; // past the way check, a sure taunt (none registered) is traced
+        OBJ_tdst_GameObject *other = Soldier(c.other);
+        int32_t added = 0;
+        for (OBJ_tdst_GameObject *fighter : {soldier, other}) CombatMgr_fn_bAddActor(combatManager, &added, 1, fighter);
+        ResetTraces();
+        Run();
+        EXPECT_EQ(VM::mo_Blocker(vars), c.blocks ? AIModel_Ref(other) : 0u) << c.what;
+        EXPECT_EQ(Traces("AI Error: No taunt registered (action 41)"), c.blocks ? 0 : 1) << c.what;
+        for (OBJ_tdst_GameObject *fighter : {soldier, other}) CombatMgr_fn_RemoveActor(combatManager, 1, AIModel_Ref(fighter));
+    }
 }
 
 TEST_F(SoldierDecisions, NothingIsDecidedWhilePausedDeadOrAbsent) {
@@ -173,16 +224,24 @@ TEST_F(SoldierDecisions, DefendingAndGuardingMarkTheSoldierReadyOnlyWhenItMayBlo
         {"marked unable", 1, 1, 0x1000, true, false}, {"no block flag", 1, 0, 0, true, false},
         {"no target", 1, 0, 0x1000, false, false},
     };
+    // The mark is the attack state of the soldier's slot in the hero's ring, stamped when raised.
+    MakeRings();
+    int32_t added = 0;
+    CombatMgr_fn_bAddActor(combatManager, &added, 2, hero);
+    AI_tdst_Instance *m = Vars(combatManager);
     for (int (*track)() : {VellMan_GuardingTrack, VellMan_DefendingTrack})
         for (const Case &c : cases) {
             Fresh();
+            SlotsCombatMgr::mt_Attackers(m, 1, 0, 0) = AIModel_Ref(soldier);
+            SlotsCombatMgr::mt_SlotFlag(m, 1, 0, 0) = 0;
+            SlotsCombatMgr::mt_SlotFlagTime(m, 1, 0, 0) = 0.0f;
             BlockPossible(c.canBlock);
             VM::mi_NoBlockMark(vars) = c.noBlockMark;
             VM::mi_BehaviourFlags(vars) = c.flags;
             if (!c.target) VM::mo_Target(vars) = 0;
-            const uint32_t marks = Stub("CombatMgr_fn_SetDefendReady").ul_Calls;
             Run(track);
-            EXPECT_EQ(Stub("CombatMgr_fn_SetDefendReady").ul_Calls - marks, c.ready ? 1u : 0u) << c.what;
+            EXPECT_EQ(SlotsCombatMgr::mt_SlotFlag(m, 1, 0, 0), c.ready ? 1 : 0) << c.what;
+            EXPECT_EQ(SlotsCombatMgr::mt_SlotFlagTime(m, 1, 0, 0), c.ready ? AI_EvalFunc_TIMEGet_C() : 0.0f) << c.what;
             EXPECT_EQ(VM::mi_BehaviourDone(vars), 1) << c.what;
         }
 
@@ -218,6 +277,48 @@ TEST_F(SoldierDecisions, TheMeleeTrackResetsTheSightsCellsAndTakesTheTargetsHitP
     EXPECT_EQ(VM::mv_LookPoint(vars).x, 3.0f);
     EXPECT_EQ(VM::mv_LookPoint(vars).y, 4.0f);
     EXPECT_EQ(VM::mv_LookPoint(vars).z, 1.5f);
+}
+
+// With its group idle, the melee track stamps its target's attack time in the combat manager: the hero's only.
+TEST_F(SoldierDecisions, AnIdleGroupsSoldierStampsTheHerosAttackTime) {
+    OBJ_tdst_GameObject *group = Enemy({0.0f, 30.0f, 0.0f}); // its word 9 stands for the group's state
+    struct Case {
+        const char *what;
+        int32_t groupState;
+        bool companion, stamped;
+    } const cases[] = {{"the hero", 0, false, true}, {"a busy group", 1, false, false}, {"the companion", 0, true, false}};
+    RealStep = 1.0f;
+    for (const Case &c : cases) {
+        Frame();
+        Fresh();
+        Stub("CombatMgr_fn_bMustKeepOut").i_Answer = 1;
+        BlockPossible(true);
+        VM::mo_Group(vars) = AIModel_Ref(group);
+        AIModel_UnlaidWords::i32(Vars(group), 9) = c.groupState;
+        if (c.companion) VM::mo_Target(vars) = AIModel_Ref(companion);
+        SlotsCombatMgr::mf_EventStampB(Vars(combatManager)) = 0.0f;
+        Run();
+        EXPECT_EQ(SlotsCombatMgr::mf_EventStampB(Vars(combatManager)), c.stamped ? AI_EvalFunc_TIMEGet_C() : 0.0f)
+            << c.what;
+    }
+}
+
+// A soldier whose running action keeps its behaviour drops a pending special order (the order, its flag and the
+// path flag) once the chooser's action may replace it; with none pending its path flag stays.
+TEST_F(SoldierDecisions, TheKeptBehavioursChangeDropsAPendingSpecialOrder) {
+    for (bool pending : {true, false}) {
+        Fresh();
+        Stub("CombatMgr_fn_bMustKeepOut").i_Answer = 1;
+        BlockPossible(true);
+        VM::mi_WaveComboByte(vars) = 0x02; // the running action keeps its behaviour
+        VM::mi_DestinationPending(vars) = pending;
+        VM::mm_Destination(vars).i_Id = pending ? 9345 : 0;
+        VM::mi_Strafing(vars) = 1;
+        Run();
+        EXPECT_EQ(VM::mi_DestinationPending(vars), 0) << pending;
+        EXPECT_EQ(VM::mm_Destination(vars).i_Id, 0) << pending;
+        EXPECT_EQ(VM::mi_Strafing(vars), pending ? 0 : 1) << pending;
+    }
 }
 
 // Fighting, the soldier aims at the next point of his path while he follows

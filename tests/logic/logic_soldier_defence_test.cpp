@@ -135,11 +135,16 @@ TEST_F(SoldierDefence, TheBlockTestWithItsMarginAndTheZoneBandsBounds) {
         r.arrange(vars);
         EXPECT_EQ(CanBlock(0), 0) << r.what;
     }
-    Fresh();
-    Stub("VellEnemy_fn_bIsInAttackMode").i_Answer = 1;
-    EXPECT_EQ(CanBlock(0), 0) << "the target in attack mode";
-    EXPECT_EQ(Stub("VellEnemy_fn_bIsInAttackMode").pst_LastObject, combatManager);
-    EXPECT_EQ(uint32_t(Stub("VellEnemy_fn_bIsInAttackMode").i_LastInt), 0u);
+    // The combat manager takes the hero for in attack mode on a cell with both bits 0x18, or 16.
+    struct Mode {
+        uint8_t cell;
+        int32_t want;
+    } const modes[] = {{0, 1}, {0x18, 0}, {16, 0}, {0x08, 1}, {0x10 | 0x20, 1}};
+    for (const Mode &m : modes) {
+        Fresh();
+        TargetOnCell(hero, m.cell);
+        EXPECT_EQ(CanBlock(0), m.want) << "the hero on a cell of " << int(m.cell);
+    }
 }
 
 TEST_F(SoldierDefence, StrikingFromItsPlaceAddsTheExtraReachAndHoldsBackAboveTwo) {

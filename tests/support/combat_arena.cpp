@@ -22,6 +22,7 @@
 #include "ai/ai_messages.h"
 #include "ai/ai_module.h"
 #include "ai/builtins/AIobjmove.h"
+#include "logic/combat/CombatManager.h"
 #include "logic/combat/CombatMgr.h"
 #include "logic/combat/Spawner.h"
 #include "logic/shared/AIModel.h"
@@ -194,6 +195,20 @@ void CombatArena::MakeGrid() {
     Cell(3, 1) = 16;
     Cell(4, 1) = 32;
     Cell(5, 1) = GRI_C_Locked;
+}
+
+void CombatArena::TargetOnCell(OBJ_tdst_GameObject *target, uint8_t value) {
+    if (!m_grid) MakeGrid();
+    const MATH_tdst_Vector at = target->pst_Matrices[0].T;
+    ASSERT_TRUE(at.x >= 0.0f && at.y >= 0.0f && at.x < 64.0f && at.y < 64.0f) << "the target stands on the grid";
+    target->ul_ControlFlags |= 0x40000;
+    int32_t added = 0, index = -1;
+    CombatMgr_fn_bAddActor(combatManager, &added, 2, target);
+    ASSERT_EQ(added, 1);
+    Cell(int(at.x), int(at.y)) = value;
+    Vantor_fn_iFindTarget(combatManager, &index, AIModel_Ref(target));
+    ASSERT_GE(index, 0);
+    CombatMgr_fn_UpdateTargetGridMark(combatManager, index);
 }
 
 void CombatArena::MakeNetwork() {

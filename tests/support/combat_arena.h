@@ -77,6 +77,10 @@ protected:
     // (1, 1) 0x20, (2, 1) 0x18, (3, 1) 16, (4, 1) 32 and (5, 1) locked.
     void MakeGrid();
     uint8_t &Cell(int x, int y);
+    // Stands the target (on the grid, the grid made when there is none) on a cell of the value: the target runs
+    // AI, is one of the combat manager's targets and the manager has read the cell under it. A cell with both
+    // bits 0x18, or 16, is the one the soldiers take for a target in attack mode.
+    void TargetOnCell(OBJ_tdst_GameObject *target, uint8_t value);
     // The combat manager's rings: four marker objects per target, the
     // manager as the blocking occupant, the slots per ring, the base
     // distance and the length (markers at base + length / 4).

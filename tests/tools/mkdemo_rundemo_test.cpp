@@ -674,7 +674,8 @@ std::vector<FightLine> FightLines(const std::string &log) {
 // lists them as enemies, the combat manager counts them to be fought, and
 // each takes the combat order its spawn order gave it (it becomes their
 // current order, none waiting behind it), within the first 5 s and with no
-// script error; the combat manager knows the hero's model. They are spawned
+// script error and no "AI Error" line (they start on the arena's network, with
+// a home and no behaviour under way); the combat manager knows the hero's model. They are spawned
 // far from every scripted path of the hero, so his checks do not meet them,
 // and they stand within the height band the spawner gives them round their
 // spot.
@@ -684,7 +685,7 @@ TEST(RunDemo, shouldSpawnTwoSoldiersThatEnterTheFightAgainstTheHero) {
     ASSERT_GT(std::sqrt(dx * dx + dy * dy), 15.0f) << "out of the hero's reach";
     const std::string log = RunLogged(300, "CC000431", "run-demo-soldiers.out");
     EXPECT_EQ(log.find("script error"), std::string::npos) << log;
-    EXPECT_EQ(log.find("AI Error: Undefine Action needed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("AI Error"), std::string::npos) << "the soldiers have all they need: " << log;
     EXPECT_EQ(log.find("The owner key is not the object's key"), std::string::npos) << "the spawner's own key: " << log;
     EXPECT_EQ(log.find("Actor is outside of allowed zone"), std::string::npos) << "the height band: " << log;
     const std::vector<FightLine> lines = FightLines(log);
@@ -753,8 +754,8 @@ std::map<unsigned, std::map<long, SoldierFrame>> SoldierFrames(const std::string
 // the camera keeps 3.5 to 12.3 m from him (the combat range 4.0 to 11.8,
 // 0.5 for its glides) and has that soldier in front of it (the cosine of its
 // sight, words 42-44, with the way to him at least 0.5) within 20 m, on at
-// least 60 frames. All before the front-end map; no script errs and every
-// action the soldiers ask for is in their kit.
+// least 60 frames. All before the front-end map; no script errs and no model
+// logs an "AI Error" (every action the soldiers ask for is in their kit).
 // The soldiers take turns: a soldier starts a combo (his only blow) only on
 // his turn in the hero's layout, while a token of the hero's is free (one at
 // a time) and after his own pause, and otherwise holds his ready stance; so
@@ -771,7 +772,7 @@ TEST(RunDemo, shouldLetASoldierApproachStrikeAndBeStruckBack) {
     ASSERT_EQ(RunScripted(path, last, objects, "run-demo-fight.out", out), 0) << out;
     const std::string log = Read(DemoFolder() + "/QOR.LOG");
     EXPECT_EQ(log.find("script error"), std::string::npos) << log;
-    EXPECT_EQ(log.find("AI Error: Undefine Action needed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("AI Error"), std::string::npos) << "no model finds a fault in the fight: " << log;
     EXPECT_EQ(log.find("Level flow: entering map 0E00016C"), std::string::npos) << "before the front-end map";
 
     std::map<long, std::map<int, long>> hero, camera;

@@ -121,6 +121,11 @@ datakit::VarsFile SoldierVars() {
         SetVar(vars, rate, {FloatBits(kTurnRate)});
     for (const char *gain : {"mf_SpeedPlain2", "mf_SpeedEngaged2", "mf_SpeedBoosted2", "mf_SpeedCombo2"})
         SetVar(vars, gain, {FloatBits(kTurnGain)});
+    // Where he starts: on the arena's network (its root), with no behaviour under way, and the arena's centre
+    // for home, where he goes while he has no target.
+    SetVarObjects(vars, "mo_ZoneReference", {kDemoArenaRootKey});
+    SetVar(vars, "mi_BehaviourDone", {1});
+    SetVar(vars, "mv_HomePosition", {FloatBits(kDemoArenaCenter.x), FloatBits(kDemoArenaCenter.y), FloatBits(kDemoArenaCenter.z)});
     vars.tracks[0] = VellMan_C_FrameUpdateKey;
     vars.tracks[1] = VellMan_C_StartUpKey;
     vars.tracks[2] = VellMan_C_MeleeDecisionKey;
