@@ -120,6 +120,21 @@ int32_t PCTexture::Load(const TEX_tdst_FileInfo &info, bool fullDetail) {
     return g_PCTextureMgr.Device()->UpdateTexture(m_pStaging, m_pTexture);
 }
 
+bool PCTexture::Refresh(const uint32_t *pixels, uint32_t width, uint32_t height) {
+    d3d::SurfaceDesc desc;
+    if (m_bPaletted || !m_pStaging || !m_pTexture || m_pStaging->GetLevelDesc(0, &desc) != d3d::OK ||
+        desc.width != width || desc.height != height || desc.format != d3d::FMT_A8R8G8B8)
+        return false;
+    d3d::LockedRect locked;
+    if (m_pStaging->LockRect(0, &locked, nullptr, 0) != d3d::OK) return false;
+    for (uint32_t y = 0; y < height; ++y)
+        std::memcpy(static_cast<uint8_t *>(locked.bits) + size_t(y) * uint32_t(locked.pitch), pixels + size_t(y) * width,
+                    size_t(width) * 4);
+    m_pStaging->UnlockRect(0);
+    if (m_pStaging->GetLevelCount() > 1) d3d::D3DXFilterTexture(m_pStaging, nullptr, 0, d3d::D3DX_DEFAULT);
+    return g_PCTextureMgr.Device()->UpdateTexture(m_pStaging, m_pTexture) == d3d::OK;
+}
+
 void PCTexture::Convert(const uint32_t *palette) {
     if (!m_pStaging || !m_pTexture) return;
     size_t next = 0;
@@ -229,6 +244,15 @@ int32_t PCTextureMgr::LoadTexture(int32_t n, const TEX_tdst_FileInfo &info) {
     if (!texture) return d3d::ERR_INVALIDCALL;
     texture->Release();
     return texture->Load(info, PCRender_Option(PCRender_ReadSettings(), PCOPT_FullTextureDetail));
+}
+
+bool PCTextureMgr::RefreshTexture(int32_t n, const uint32_t *pixels, uint32_t width, uint32_t height) {
+    PCTexture *texture = Slot(n, "PCTextureMgr::RefreshTexture");
+    if (!texture || !pixels || !m_device) return false;
+    if (texture->Refresh(pixels, width, height)) return true;
+    LOG_Printf("PCTextureMgr::RefreshTexture(): texture %d is not a loaded %ux%u true-colour texture\n", n, width,
+               height);
+    return false;
 }
 
 void PCTextureMgr::UnloadTexture(int32_t n) {
