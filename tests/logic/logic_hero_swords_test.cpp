@@ -146,6 +146,11 @@ TEST_F(HeroSwords, weaponSetsSwitchTheBodyEntriesByKindAndRemoveOnlyTheirOwn) {
     Vantor_fn_EquipWeaponSet(hero, AIModel_Ref(holder), -1);
     EXPECT_EQ(Father(AIModel_ResolveRef(otherWords[1])), nullptr) << "a new set's piece takes the gizmo's place";
     EXPECT_EQ(Father(pieces[0]), ANI_GizmoObject(hero, 2));
+    OBJ_tdst_GameObject *loose = Item();
+    AI_EvalFunc_OBJGizmoAttach_C(hero, 99, loose);
+    AI_EvalFunc_OBJGizmoAttach_C(nullptr, 2, loose);
+    EXPECT_EQ(Father(loose), nullptr) << "no such gizmo: nothing hangs";
+    EXPECT_EQ(Father(pieces[0]), ANI_GizmoObject(hero, 2)) << "and nothing is taken off";
 
     const uint32_t traces = AIModel_gul_TraceCount;
     OBJ_tdst_GameObject *small = NativeObject({}, WordModel(8));

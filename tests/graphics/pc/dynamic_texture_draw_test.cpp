@@ -5,14 +5,10 @@
 #include "support/render_fixture.h"
 
 #include "graphics/display.h"
-#include "graphics/pc/pc_render.h"
-#include "graphics/pc/pixel_shaders.h"
 #include "graphics/pc/texture_mgr.h"
 #include "graphics/textures.h"
-#include "graphics/textures/texture_file.h"
 #include "graphics/textures/texture_list.h"
 #include "graphics/textures/texture_procedural.h"
-#include "platform/d3d/device.h"
 #include "support/log_capture.h"
 
 #include <algorithm>
@@ -54,11 +50,7 @@ protected:
     }
     // The colour a quad textured with the procedural texture shows.
     uint32_t Drawn() {
-        UseClipSpace();
-        g_PixelShaders.Select(PCPS_Modulate2x);
-        g_PCTextureMgr.BindTexture(0, m_texture);
-        g_PCRender.Device()->Clear(0, nullptr, d3d::CLEAR_TARGET | d3d::CLEAR_ZBUFFER, 0, 1.0f, 0);
-        DrawElementQuad(-1, -1, 1, 1, 0xFF808080u);
+        DrawTexturedQuad(m_texture);
         return PixelAt(32, 32);
     }
 
