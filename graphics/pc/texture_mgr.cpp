@@ -88,6 +88,7 @@ int32_t PCTexture::Create(uint32_t width, uint32_t height, uint32_t levels, uint
 
 int32_t PCTexture::Load(const TEX_tdst_FileInfo &info, bool fullDetail) {
     m_bPaletted = false;
+    m_bRefreshRefused = false;
     PCTextureLayout layout;
     if (!PCTexture_Layout(info, fullDetail, &layout) || !info.p_Pixels) {
         LOG_Printf("PCTexture::Load(): texture of %ux%u, format %u, %u bits a pixel cannot be loaded\n",
@@ -250,8 +251,11 @@ bool PCTextureMgr::RefreshTexture(int32_t n, const uint32_t *pixels, uint32_t wi
     PCTexture *texture = Slot(n, "PCTextureMgr::RefreshTexture");
     if (!texture || !pixels || !m_device) return false;
     if (texture->Refresh(pixels, width, height)) return true;
-    LOG_Printf("PCTextureMgr::RefreshTexture(): texture %d is not a loaded %ux%u true-colour texture\n", n, width,
-               height);
+    // Refreshes come every frame: one line says it.
+    if (!texture->m_bRefreshRefused)
+        LOG_Printf("PCTextureMgr::RefreshTexture(): texture %d is not a loaded %ux%u true-colour texture\n", n, width,
+                   height);
+    texture->m_bRefreshRefused = true;
     return false;
 }
 

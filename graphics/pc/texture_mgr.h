@@ -52,6 +52,7 @@ public:
     bool m_bPaletted = false;
     int32_t m_iPalette = -1;
     bool m_bDirty = true;
+    bool m_bRefreshRefused = false; // a refused refresh is reported once per load
     d3d::Texture *m_pStaging = nullptr;
 };
 

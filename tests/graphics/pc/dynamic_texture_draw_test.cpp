@@ -71,8 +71,11 @@ TEST_F(DynamicTextureDraw, eachFrameDrawsThePixelsTheTextureComputedLast) {
 TEST_F(DynamicTextureDraw, aRefreshThatDoesNotFitTheDeviceTextureIsRefusedWithALine) {
     TEX_List_GetTexture(m_texture)->w_Param1 = 4;
     LogCapture log;
-    GFX_UpdateDynamicTextures(m_display);
-    EXPECT_NE(log.Text().find("PCTextureMgr::RefreshTexture(): texture"), std::string::npos);
+    for (int frame = 0; frame < 3; ++frame) GFX_UpdateDynamicTextures(m_display);
+    const std::string text = log.Text();
+    const std::string line = "PCTextureMgr::RefreshTexture(): texture";
+    ASSERT_NE(text.find(line), std::string::npos);
+    EXPECT_EQ(text.find(line, text.find(line) + 1), std::string::npos) << "said once, not every frame";
     EXPECT_TRUE(ColorNear(Drawn(), 0xFF20A020u)) << "the device texture is left as it was";
     const uint32_t pixels[4] = {};
     EXPECT_FALSE(g_PCTextureMgr.RefreshTexture(m_texture + 1, pixels, 2, 2)) << "an empty slot";
