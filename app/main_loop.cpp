@@ -25,7 +25,6 @@
 #include "engine/world.h"
 #include "graphics/display.h"
 #include "graphics/textures/texture_anim.h"
-#include "graphics/textures/texture_procedural.h"
 #include "menus/menus.h"
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGopen.h"
@@ -164,7 +163,6 @@ void APP_OneFrame() {
         SoundUpdate();
         GFX_UpdateDynamicTextures(display);
         TEX_Anim_Step(TIM_gf_FrameDelta);
-        TEX_Proc_UpdateAll(display);
     }
     if (AI_gpst_MainActors[0]) WOR_PortalCrossing(AI_gpst_MainActors[0], 1);
     SND_fn_vUpdateBankLoading();

@@ -194,6 +194,8 @@ void Display_EndFrame(DisplayData *display);
 
 void GFX_Init();
 void GFX_Close();
+// Once a frame: every procedural and video texture computes its pixels, and
+// those that changed go to the device (TEX_Proc_UpdateAll).
 void GFX_UpdateDynamicTextures(DisplayData *display);
 // The kit's text slot N (eight slots of 32 characters), null for N of 8 or more.
 char *GFX_GetTextSlot(uint32_t n);

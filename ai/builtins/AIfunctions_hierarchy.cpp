@@ -58,6 +58,17 @@ void StoreAgainst(OBJ_tdst_GameObject *o, const MATH_tdst_Matrix &global, const 
     *o->pst_Matrices = global;
 }
 
+// The first object of the current world other than keep whose father is the bone.
+OBJ_tdst_GameObject *HangingOn(const OBJ_tdst_GameObject *bone, const OBJ_tdst_GameObject *keep) {
+    OBJ_tdst_GameObject *found = nullptr;
+    if (WOR_gpst_CurrentWorld)
+        WOR_ForEachObject(WOR_gpst_CurrentWorld, [&](OBJ_tdst_GameObject *o) {
+            const OBJ_tdst_Hierarchy *h = Hierarchy(o);
+            if (!found && o != keep && h && h->pst_Father == bone) found = o;
+        });
+    return found;
+}
+
 // Rest offset: the translation length of the initial matrix.
 float RestLength(OBJ_tdst_GameObject *o) { return Vec3_Length(&OBJ_GetInitMatrix(o)->T); }
 
@@ -161,6 +172,19 @@ void AI_EvalFunc_OBJHierarchyDetach_C(OBJ_tdst_GameObject *object) {
     const uint32_t old = object->ul_IdentityFlags;
     OBJ_ChangeIdentityFlags(object, old & ~OBJ_C_IdentityFlag_Hierarchy, old);
     if (WOR_gpst_CurrentWorld) WOR_RemoveFromList(&WOR_gpst_CurrentWorld->st_AttachedToBone, object);
+}
+
+void AI_EvalFunc_OBJGizmoAttach_C(OBJ_tdst_GameObject *object, int32_t gizmo, OBJ_tdst_GameObject *attached) {
+    OBJ_tdst_GameObject *bone = gizmo >= 0 && gizmo < 0xFFFF ? ANI_GizmoObject(object, uint16_t(gizmo)) : nullptr;
+    if (!bone || attached == bone) return;
+    // The search walks the object table afresh after each detach.
+    while (OBJ_tdst_GameObject *hanging = HangingOn(bone, attached)) AI_EvalFunc_OBJHierarchyDetach_C(hanging);
+    if (!attached) return;
+    AI_EvalFunc_OBJHierarchyAttach_C(attached, bone);
+    if (OBJ_tdst_Hierarchy *h = Hierarchy(attached)) {
+        Matrix_SetIdentity(&h->st_LocalMatrix);
+        OBJ_HierarchyUpdateGlobal(attached);
+    }
 }
 
 void AI_EvalFunc_OBJLocalMatrixSet_C(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *position,

@@ -16,6 +16,11 @@ OBJ_tdst_GameObject *AI_EvalFunc_OBJFatherGet_C(OBJ_tdst_GameObject *object);
 OBJ_tdst_GameObject *AI_EvalFunc_OBJHierarchyAttach_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *father);
 // Drops any link, the level's too; the object stays where it is.
 void AI_EvalFunc_OBJHierarchyDetach_C(OBJ_tdst_GameObject *object);
+// Gizmo n is bone n of the object's skeleton. The attached object hangs on it
+// at the gizmo's own placement, in place of what hung there; without one,
+// every object hanging there is detached where it stands. Nothing happens
+// when the object has no gizmo n.
+void AI_EvalFunc_OBJGizmoAttach_C(OBJ_tdst_GameObject *object, int32_t gizmo, OBJ_tdst_GameObject *attached);
 // The local matrix from a position and three axes (the second is minus the sight).
 void AI_EvalFunc_OBJLocalMatrixSet_C(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *position,
                                      const MATH_tdst_Vector *first, const MATH_tdst_Vector *sight,

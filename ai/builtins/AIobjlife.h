@@ -34,6 +34,11 @@ int32_t OBJ_Destroy_C(OBJ_tdst_GameObject *object);
 void AI_EvalFunc_OBJReinit_C(OBJ_tdst_GameObject *object, int32_t mode);
 int32_t AI_EvalFunc_OBJInWorldTable_C(OBJ_tdst_GameObject *object);
 void AI_EvalFunc_OBJWorldCopy_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *donor);
+// The object takes the source's linked record, the world it belongs to: the
+// models' name of the world copy.
+inline void AI_EvalFunc_OBJLinkedRecordCopy_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *source) {
+    AI_EvalFunc_OBJWorldCopy_C(object, source);
+}
 int32_t AI_EvalFunc_OBJSameWorld_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other);
 // The object joins the loaded world of the key (and its object table).
 void AI_EvalFunc_OBJWorldChange_C(OBJ_tdst_GameObject *object, int32_t key);

@@ -2,12 +2,10 @@
 
 #include <initializer_list>
 
-AI_tdst_SeamCalls AI_gst_ObjectLinkCalls;
 AI_tdst_SeamCalls AI_gst_WorldEffectCalls;
 AI_tdst_SeamCalls AI_gst_PostFXCalls;
 AI_tdst_SeamCalls AI_gst_ParticleCalls;
 AI_tdst_SeamCalls AI_gst_ParticleTriggerCalls;
-AI_tdst_SeamCalls AI_gst_GizmoAttachCalls;
 AI_tdst_SeamCalls AI_gst_VisualCopyCalls;
 AI_tdst_SeamCalls AI_gst_LayerCalls;
 AI_tdst_SeamCalls AI_gst_ParticleParamCalls;
@@ -43,9 +41,8 @@ void AI_SeamRecord(AI_tdst_SeamCalls *calls, OBJ_tdst_GameObject *object, int32_
 }
 
 void AI_ResetSeamCalls() {
-    for (AI_tdst_SeamCalls *calls : {&AI_gst_ObjectLinkCalls, &AI_gst_WorldEffectCalls, &AI_gst_PostFXCalls,
-                                     &AI_gst_ParticleCalls, &AI_gst_ParticleTriggerCalls,
-                                     &AI_gst_GizmoAttachCalls, &AI_gst_VisualCopyCalls,
+    for (AI_tdst_SeamCalls *calls : {&AI_gst_WorldEffectCalls, &AI_gst_PostFXCalls,
+                                     &AI_gst_ParticleCalls, &AI_gst_ParticleTriggerCalls, &AI_gst_VisualCopyCalls,
                                      &AI_gst_LayerCalls,
                                      &AI_gst_ParticleParamCalls, &AI_gst_Type23Calls, &AI_gst_Type28Calls,
                                      &AI_gst_Type28FlagCalls, &AI_gst_Type28TargetCalls,

@@ -16,7 +16,6 @@ struct AI_tdst_SeamCalls {
 };
 void AI_SeamRecord(AI_tdst_SeamCalls *calls, OBJ_tdst_GameObject *object, int32_t i = 0, float f = 0.0f);
 
-extern AI_tdst_SeamCalls AI_gst_ObjectLinkCalls;   // father set, linked-record copy: last object the one changed
 extern AI_tdst_SeamCalls AI_gst_WorldEffectCalls;  // world effects: last int the key
 extern AI_tdst_SeamCalls AI_gst_PostFXCalls;       // post-processing switch: last int the effect index
 extern AI_tdst_SeamCalls AI_gst_ParticleCalls;     // particle instances: last object the generator, last int the flags
@@ -26,7 +25,6 @@ struct AI_tdst_ParticleCall {
     OBJ_tdst_GameObject *pst_Generator;
     float af_Position[3];
 };
-extern AI_tdst_SeamCalls AI_gst_GizmoAttachCalls;   // gizmo hangs: last object the holder, last int the gizmo
 extern AI_tdst_SeamCalls AI_gst_VisualCopyCalls;    // visual copies: last object the one changed
 extern AI_tdst_SeamCalls AI_gst_LayerCalls;         // material layer levels and switches: last int the level or switch
 extern AI_tdst_SeamCalls AI_gst_ParticleParamCalls; // particle parameters: last int the number, last float the value

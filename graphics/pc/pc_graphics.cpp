@@ -24,6 +24,7 @@
 #include "graphics/pc/vertex_shader_mgr.h"
 #include "graphics/textures/texture_file.h"
 #include "graphics/textures/texture_list.h"
+#include "graphics/textures/texture_procedural.h"
 #include "platform/d3d/device.h"
 #include "platform/window.h"
 
@@ -215,6 +216,19 @@ intptr_t PCGraphics_Request(uint32_t id, intptr_t argument) {
             break;
         }
         g_PCTextureMgr.FillPalette(palette, *entry);
+        break;
+    }
+    case TEX_C_RequestRefreshProcedural: {
+        // {pixels, texture index}: the whole texture at its size in the kit's list.
+        const auto *refresh = reinterpret_cast<const intptr_t *>(argument);
+        const auto index = int16_t(refresh[1]);
+        const TEX_tdst_Texture *entry = TEX_List_GetTexture(index);
+        if (!entry || entry->w_Param1 <= 0 || entry->w_Param2 <= 0) {
+            LOG_Printf("PCGraphics_Request(): texture %d to refresh is not in the texture list\n", int(index));
+            break;
+        }
+        g_PCTextureMgr.RefreshTexture(index, reinterpret_cast<const uint32_t *>(refresh[0]), uint32_t(entry->w_Param1),
+                                      uint32_t(entry->w_Param2));
         break;
     }
     case DRV_C_Request_MiddleEffectsBegin:

@@ -88,6 +88,7 @@ int32_t PCTexture::Create(uint32_t width, uint32_t height, uint32_t levels, uint
 
 int32_t PCTexture::Load(const TEX_tdst_FileInfo &info, bool fullDetail) {
     m_bPaletted = false;
+    m_bRefreshRefused = false;
     PCTextureLayout layout;
     if (!PCTexture_Layout(info, fullDetail, &layout) || !info.p_Pixels) {
         LOG_Printf("PCTexture::Load(): texture of %ux%u, format %u, %u bits a pixel cannot be loaded\n",
@@ -118,6 +119,21 @@ int32_t PCTexture::Load(const TEX_tdst_FileInfo &info, bool fullDetail) {
     // A mipmapped header without stored levels has one level: the filter has nothing to fill.
     if (layout.generateMips) d3d::D3DXFilterTexture(m_pStaging, nullptr, 0, d3d::D3DX_DEFAULT);
     return g_PCTextureMgr.Device()->UpdateTexture(m_pStaging, m_pTexture);
+}
+
+bool PCTexture::Refresh(const uint32_t *pixels, uint32_t width, uint32_t height) {
+    d3d::SurfaceDesc desc;
+    if (m_bPaletted || !m_pStaging || !m_pTexture || m_pStaging->GetLevelDesc(0, &desc) != d3d::OK ||
+        desc.width != width || desc.height != height || desc.format != d3d::FMT_A8R8G8B8)
+        return false;
+    d3d::LockedRect locked;
+    if (m_pStaging->LockRect(0, &locked, nullptr, 0) != d3d::OK) return false;
+    for (uint32_t y = 0; y < height; ++y)
+        std::memcpy(static_cast<uint8_t *>(locked.bits) + size_t(y) * uint32_t(locked.pitch), pixels + size_t(y) * width,
+                    size_t(width) * 4);
+    m_pStaging->UnlockRect(0);
+    if (m_pStaging->GetLevelCount() > 1) d3d::D3DXFilterTexture(m_pStaging, nullptr, 0, d3d::D3DX_DEFAULT);
+    return g_PCTextureMgr.Device()->UpdateTexture(m_pStaging, m_pTexture) == d3d::OK;
 }
 
 void PCTexture::Convert(const uint32_t *palette) {
@@ -229,6 +245,18 @@ int32_t PCTextureMgr::LoadTexture(int32_t n, const TEX_tdst_FileInfo &info) {
     if (!texture) return d3d::ERR_INVALIDCALL;
     texture->Release();
     return texture->Load(info, PCRender_Option(PCRender_ReadSettings(), PCOPT_FullTextureDetail));
+}
+
+bool PCTextureMgr::RefreshTexture(int32_t n, const uint32_t *pixels, uint32_t width, uint32_t height) {
+    PCTexture *texture = Slot(n, "PCTextureMgr::RefreshTexture");
+    if (!texture || !pixels || !m_device) return false;
+    if (texture->Refresh(pixels, width, height)) return true;
+    // Refreshes come every frame: one line says it.
+    if (!texture->m_bRefreshRefused)
+        LOG_Printf("PCTextureMgr::RefreshTexture(): texture %d is not a loaded %ux%u true-colour texture\n", n, width,
+                   height);
+    texture->m_bRefreshRefused = true;
+    return false;
 }
 
 void PCTextureMgr::UnloadTexture(int32_t n) {

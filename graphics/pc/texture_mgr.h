@@ -34,6 +34,10 @@ public:
     int32_t Create(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format, uint32_t pool);
     // The descriptor's pixels into the staging copy (paletted: into the index copy).
     int32_t Load(const TEX_tdst_FileInfo &info, bool fullDetail);
+    // New content of a true-colour texture: width x height device-order
+    // colour words into the first level (the others filtered from it) and on
+    // to the device. False for a paletted or unloaded texture or another size.
+    bool Refresh(const uint32_t *pixels, uint32_t width, uint32_t height);
     void RestoreAfterReset();
     // palette: 256 kit colours (red in the low byte).
     void Convert(const uint32_t *palette);
@@ -48,6 +52,7 @@ public:
     bool m_bPaletted = false;
     int32_t m_iPalette = -1;
     bool m_bDirty = true;
+    bool m_bRefreshRefused = false; // a refused refresh is reported once per load
     d3d::Texture *m_pStaging = nullptr;
 };
 
@@ -66,6 +71,8 @@ public:
 
     void Init(d3d::Device *device, int32_t textures, int32_t palettes);
     int32_t LoadTexture(int32_t n, const TEX_tdst_FileInfo &info);
+    // Slot n's texture takes new pixels each frame (procedural and video textures).
+    bool RefreshTexture(int32_t n, const uint32_t *pixels, uint32_t width, uint32_t height);
     void UnloadTexture(int32_t n);
     void LoadPalette(int32_t n, const TEX_tdst_Palette &entry);
     void FillPalette(int32_t n, const TEX_tdst_Palette &entry);

@@ -116,6 +116,8 @@ void TEX_Proc_FreeAll() {
     g_count = 0;
 }
 
+void GFX_UpdateDynamicTextures(DisplayData *display) { TEX_Proc_UpdateAll(display); }
+
 TEX_tdst_Procedural *TEX_Proc_Find(int16_t texture) {
     for (int i = 0; i < g_count; i++)
         if (g_entries[i]->w_Texture == texture)

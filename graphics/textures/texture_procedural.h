@@ -3,10 +3,11 @@
 // gives the size, the type and the type's data; the type's create operation
 // makes a state when the file is read. The world texture set-up adds an entry
 // per procedural texture and allocates its pixels; the main loop steps every
-// entry once a frame and asks the display driver to refresh the device
-// texture (request 12), which the PC driver does not do: there the pixels are
-// computed, not uploaded. Entries are allocated one by one and never move, so
-// an entry found stays valid until TEX_Proc_FreeAll. Main thread only.
+// entry once a frame (GFX_UpdateDynamicTextures, the display's name for
+// TEX_Proc_UpdateAll) and asks the display driver to refresh the device
+// texture with the new pixels (request 12), which the PC driver uploads.
+// Entries are allocated one by one and never move, so an entry found stays
+// valid until TEX_Proc_FreeAll. Main thread only.
 #pragma once
 
 #include "platform/video/mpeg_texture.h"
@@ -30,7 +31,7 @@ extern TEX_tdst_ProceduralType TEX_gst_ProceduralTypes[TEX_C_ProceduralTypes];
 struct TEX_tdst_Procedural {
     int16_t w_Texture;
     int16_t w_Flags; // bit 0: the device provides the pixel memory
-    uint32_t *p_Pixels;
+    uint32_t *p_Pixels; // device-order colour words (A8R8G8B8)
     int16_t w_Width, w_Height;
     TEX_tdst_ProceduralType *pst_Type;
     void *p_State;

@@ -13,7 +13,6 @@
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AIobjlife.h"
-#include "ai/builtins/AIobjlinks.h"
 #include "ai/builtins/AIobjmove.h"
 #include "ai/builtins/AIsector.h"
 #include "base/log.h"
@@ -197,7 +196,7 @@ void Spawner_fn_CreateActor(OBJ_tdst_GameObject *spawner, OBJ_tdst_GameObject **
     AI_EvalFunc_OBJSightGet_C(spot, &sight);
     const MATH_tdst_Vector up{0.0f, 0.0f, 1.0f};
     AI_EvalFunc_OBJSightBankingSet_C(actor, &sight, &up);
-    AI_EvalFunc_OBJLinkedRecordCopy_C(spawner, actor);
+    AI_EvalFunc_OBJLinkedRecordCopy_C(actor, spawner);
     AI_tdst_Message order = EventMessage(kSpawnOrder, SlotsSpawner::mi_OwnerKey(Self()));
     order.st_Second.ul_Word = AIModel_Ref(spot);
     order.st_Sender.ul_Word = AIModel_Ref(parent ? parent : spawner);

@@ -11,7 +11,6 @@
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjlife.h"
-#include "ai/builtins/AIobjlinks.h"
 #include "ai/builtins/AIobjmove.h"
 #include "logic/combat/ActorManager.h"
 #include "logic/companion/Talise.h"
@@ -38,7 +37,7 @@ void Bookkeeping() {
     AI_EvalFunc_OBJSightGet_C(me, &S::mv_Sight(self));
     S::mf_FrameTime(self) = AI_EvalFunc_TIMEGetDt_C();
     OBJ_tdst_GameObject *hero = Hero();
-    if (hero && !AI_EvalFunc_OBJSameWorld_C(me, hero)) AI_EvalFunc_OBJLinkedRecordCopy_C(hero, me);
+    if (hero && !AI_EvalFunc_OBJSameWorld_C(me, hero)) AI_EvalFunc_OBJLinkedRecordCopy_C(me, hero);
 }
 
 void Carriers() {

@@ -20,6 +20,7 @@
 #include "logic/companion/Talise.h"
 #include "logic/hero/VantorHealth.h"
 #include "logic/interface/GameInterfaceManager.h"
+#include "logic/interface/Interface.h"
 #include "logic/interface/Menus.h"
 #include "logic/objects/LevelFlow.h"
 #include "logic/shared/AIModel.h"
@@ -202,6 +203,8 @@ void Interface_fn_OpenPauseMenu(OBJ_tdst_GameObject *menus) {
     SNDITF_PauseGroup(kMusicGroup);
     AI_EvalFunc_AITrackChange_C(kWorkTrack, g_refs.Function(kFadeIn));
 }
+
+void Interface_fn_DebugPause(OBJ_tdst_GameObject *interface) { Interface_fn_OpenPauseMenu(interface); }
 
 void Interface_fn_ClosePauseMenu(OBJ_tdst_GameObject *menus) {
     S::Procedure scope(menus);

@@ -15,7 +15,6 @@
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjlife.h"
-#include "ai/builtins/AIobjlinks.h"
 #include "ai/builtins/AIobjmove.h"
 #include "ai/builtins/AIsound.h"
 #include "base/log.h"
@@ -404,7 +403,7 @@ void Sector_fn_RestoreCheckpoint(OBJ_tdst_GameObject *sector) {
         AI_EvalFunc_COLZoneOffsetSet_C(hero, &OBJ_pst_GetAbsoluteMatrix(place)->T);
         const int32_t world = SlotsSector::mi_WorldKey(self);
         if (world == -1)
-            AI_EvalFunc_OBJLinkedRecordCopy_C(sector, hero);
+            AI_EvalFunc_OBJLinkedRecordCopy_C(hero, sector);
         else if (WOR_FindLoadedWorld(uint32_t(world)))
             AI_EvalFunc_OBJWorldChange_C(hero, world);
         else

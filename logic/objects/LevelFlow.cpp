@@ -16,7 +16,7 @@
 #include "ai/builtins/AIgfxeffects.h"
 #include "ai/builtins/AIinput.h"
 #include "ai/builtins/AImovies.h"
-#include "ai/builtins/AIobjlinks.h"
+#include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIworld_builtins.h"
 #include "base/log.h"
 #include "engine/WORld/WORframe.h"
@@ -192,7 +192,7 @@ void fn_ActorDeathCheckpoint(OBJ_tdst_GameObject *global) {
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
     AIModel_Trace("Actor Death. Go to the latest checkpoint");
     AI_EvalFunc_WORObjectsEnable_C(0, -1);
-    AI_EvalFunc_OBJFatherSet_C(g_refs.Object(kKeyCamera), nullptr);
+    AI_EvalFunc_OBJHierarchyDetach_C(g_refs.Object(kKeyCamera));
     AI_EvalFunc_GFXEffectsClearAuto_C();
     OBJ_tdst_GameObject *hero = g_refs.Object(kKeyHero);
     if (AI_gpst_MainActors[0]) Vantor_fn_Reset(hero);
@@ -208,7 +208,7 @@ void fn_ActorDeathCheckpoint(OBJ_tdst_GameObject *global) {
     GS::mi_ChangeCountdown(state) = 3;
     if (AI_gpst_MainActors[0]) {
         Vantor_fn_CopyTargetList(hero, nullptr, -1);
-        AI_EvalFunc_OBJLinkedRecordCopy_C(g_refs.Object(kKeyMarker), hero);
+        AI_EvalFunc_OBJLinkedRecordCopy_C(hero, g_refs.Object(kKeyMarker));
     }
     if (AI_gpst_MainActors[1]) AI_EvalFunc_OBJWorldChange_C(AI_gpst_MainActors[1], int32_t(kCompanionWorld));
     if (S::mi_DeathMovie(self) != -1) {

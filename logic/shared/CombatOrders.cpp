@@ -18,7 +18,6 @@
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjlife.h"
-#include "ai/builtins/AIobjlinks.h"
 #include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "engine/collision/COLbv.h"
@@ -438,7 +437,7 @@ void VellEnemy_fn_AttachWeapons(OBJ_tdst_GameObject *actor) {
         OBJ_tdst_GameObject *weapon = AI_EvalFunc_OBJDuplicate_C(model, &at, actor);
         if (!weapon) continue;
         AI_EvalFunc_OBJPosSet_C(weapon, &at);
-        AI_EvalFunc_OBJLinkedRecordCopy_C(actor, weapon);
+        AI_EvalFunc_OBJLinkedRecordCopy_C(weapon, actor);
         AI_EvalFunc_OBJMatrixCopy_C(weapon, channel);
         AI_EvalFunc_OBJHierarchyAttach_C(weapon, channel);
         AI_EvalFunc_COLCobFlagsSetMask_C(weapon, 0, 8);

@@ -26,7 +26,6 @@
 #include "logic/hero/VantorLines.h"
 #include "logic/hero/VantorMessages.h"
 #include "logic/hero/VantorSwitching.h"
-#include "logic/interface/Interface.h"
 #include "logic/objects/Breakable.h"
 #include "logic/objects/HealthSource.h"
 #include "logic/objects/IOListManager.h"
@@ -210,8 +209,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
       0, nullptr, 0, 0.0f, 0, {}},
 // Not built: RodPuzzle_fn_Update, until rod and forge puzzles and their level objects. Does nothing.
     {"RodPuzzle_fn_Update", "nothing", "rod and forge puzzles and their level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Interface_fn_DebugPause, until the in-game interface model. Does nothing.
-    {"Interface_fn_DebugPause", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: LevelEvent_8A000280_fn_UpdateSaveFlags, until visibility rooms and small level events. Does nothing.
     {"LevelEvent_8A000280_fn_UpdateSaveFlags", "nothing", "visibility rooms and small level events",
       0, nullptr, 0, 0.0f, 0, {}},
@@ -662,10 +659,6 @@ void RodPuzzle_fn_SetLeversLocked(OBJ_tdst_GameObject *puzzle, int32_t on) {
 }
 
 void RodPuzzle_fn_Update(OBJ_tdst_GameObject *puzzle) { AIModel_StubRecord(AIModel_Stub_RodPuzzle_fn_Update, puzzle); }
-
-void Interface_fn_DebugPause(OBJ_tdst_GameObject *interface) {
-    AIModel_StubRecord(AIModel_Stub_Interface_fn_DebugPause, interface);
-}
 
 void LevelEvent_8A000280_fn_UpdateSaveFlags(OBJ_tdst_GameObject *object) {
     AIModel_StubRecord(AIModel_Stub_LevelEvent_8A000280_fn_UpdateSaveFlags, object);

@@ -82,7 +82,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_PullObject_fn_iFilterMove,
     AIModel_Stub_RodPuzzle_fn_SetLeversLocked,
     AIModel_Stub_RodPuzzle_fn_Update,
-    AIModel_Stub_Interface_fn_DebugPause,
     // A level event's save preparation.
     AIModel_Stub_LevelEvent_8A000280_fn_UpdateSaveFlags,
     // The camera's calls into models not built yet, and its tracks not built yet.

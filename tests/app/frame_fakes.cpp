@@ -132,7 +132,6 @@ void Display_BeginFrame(DisplayData *) { Trace("Display_BeginFrame"); }
 void Display_EndFrame(DisplayData *) { Trace("Display_EndFrame"); }
 void GFX_UpdateDynamicTextures(DisplayData *) { Trace("GFX_UpdateDynamicTextures"); }
 void TEX_Anim_Step(float) { Trace("TEX_Anim_Step"); }
-void TEX_Proc_UpdateAll(DisplayData *) { Trace("TEX_Proc_UpdateAll"); }
 
 // Menus
 PCMenuManager *g_pPCMenuManager = nullptr;

@@ -21,7 +21,7 @@ const CallTrace kMenus = {"MNU_PageStack_Update", "PCMenuManager::Update", "CGam
 const CallTrace kRender = {"Display_BeginFrame", "Display_EndFrame"};
 const CallTrace kSound = {"CSoundEventManager::Update", "CVoiceManager::Update", "SNDITF_UpdateGlobalLevel",
                       "SND_fn_vSynchroSound", "SNDITF_ExpireEffects"};
-const CallTrace kTextures = {"GFX_UpdateDynamicTextures", "TEX_Anim_Step", "TEX_Proc_UpdateAll"};
+const CallTrace kTextures = {"GFX_UpdateDynamicTextures", "TEX_Anim_Step"};
 const CallTrace kFrameEnd = {"WOR_PortalCrossing", "SND_fn_vUpdateBankLoading", "WOR_FlushDeferredDestroys"};
 const CallTrace kPauseEntry = {"SNDITF_PauseAll", "SND_fn_vSynchroSound", "AI_EvalFunc_TIMEPause_C",
                            "AI_EvalFunc_WORObjectsDisable_C", "CTimeRecorder::Pause"};

@@ -12,8 +12,15 @@
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/objects/EventObject.h"
 #include "logic/objects/SavedState.h"
+#include "ai/builtins/AIcollision.h"
+#include "ai/builtins/AIsound.h"
+#include "engine/collision/COLcob.h"
 #include "logic/shared/AIModel.h"
+#include "sound/library/SNDinstance.h"
+#include "sound/library/SNDmaths.h"
+#include "sound/sound_interface.h"
 #include "support/level_object_scene.h"
+#include "support/sound_script_rig.h"
 #include "tests/engine/gri_grid_fixture.h"
 
 namespace {
@@ -202,6 +209,85 @@ TEST_F(EventObjects, aFootprintLineSetsACellEveryFifthOfAMetre) {
         EXPECT_EQ(AI_EvalFunc_GRIDCellGet_C(&next), c.cell11);
     }
     GRI_RemoveGrid(grid.grid, 0);
+}
+
+// The resynchronisation on a door with six playing sounds and collision
+// switching: per state, which handles it silences (their level to silence,
+// the others keep theirs) and which variable it sets the collision from.
+class EventObjectResync : public EventObjects {
+protected:
+    void SetUp() override {
+        EventObjects::SetUp();
+        rig.Start();
+        door = ModelObject<SlotsEventObject>(0, {}, OBJ_C_IdentityFlag_ColMap);
+        const MATH_tdst_Vector centre{0.0f, 0.0f, 0.0f};
+        COL_CobAdd(door, COL_C_CobSphere, nullptr, nullptr, &centre);
+        E::mi_CollisionSwitching(AI_InstanceOf(door)) = 1;
+        const uint32_t word = SoundScriptRig::Word(rig.Play(0x51));
+        for (int i = 0; i < 6; ++i) {
+            handles[i] = AI_EvalFunc_SNDCall_C(door, 2, word);
+            ASSERT_NE(handles[i], -1);
+        }
+        AI_tdst_Instance *self = AI_InstanceOf(door);
+        int32_t *slots[6] = {&E::h_StartSound(self),  &E::h_OpeningMoveSound(self), &E::h_OpenedSound(self),
+                             &E::h_CloseSound(self), &E::h_ClosingMoveSound(self), &E::h_ClosedSound(self)};
+        for (int i = 0; i < 6; ++i) *slots[i] = handles[i];
+    }
+    void TearDown() override {
+        rig.Stop();
+        EventObjects::TearDown();
+    }
+    bool Silenced(int i) const {
+        const SoundInstance *instance = SND_fn_pstFindInstanceSnd(handles[i]);
+        return instance && instance->r_EventLevel == SND_C_SilenceDb;
+    }
+    void Resync() {
+        SlotsEventObject::Procedure scope(door);
+        EventObject_ResyncTrack();
+    }
+
+    SoundScriptRig rig;
+    OBJ_tdst_GameObject *door = nullptr;
+    int32_t handles[6] = {};
+};
+
+TEST_F(EventObjectResync, eachStateSilencesItsHandlesAndTakesItsCollisionVariable) {
+    enum Source { kClosed, kOpening, kOpen, kClosing };
+    // Handles in order: start, first move, opened, close, second move, closed.
+    struct Case {
+        int32_t state;
+        bool silenced[6];
+        Source source;
+    } cases[] = {
+        {0, {true, true, true, true, true, true}, kClosed},
+        {4, {false, true, true, true, true, true}, kOpening},
+        {5, {false, false, true, true, true, true}, kOpening},
+        {6, {true, true, true, true, true, true}, kOpen},
+        {1, {false, true, true, false, false, true}, kClosing},
+        {2, {false, false, true, false, false, true}, kClosing},
+        {3, {true, true, true, true, true, false}, kClosed},
+    };
+    AI_tdst_Instance *self = AI_InstanceOf(door);
+    int32_t *sources[4] = {&E::mi_CollisionClosed(self), &E::mi_CollisionOpening(self), &E::mi_CollisionOpen(self),
+                           &E::mi_CollisionClosing(self)};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.state);
+        E::mi_MoverState(self) = c.state;
+        for (int on = 0; on < 4; ++on) {
+            for (int i = 0; i < 6; ++i) SNDITF_SetEventLevel(handles[i], 1.0f);
+            for (int v = 0; v < 4; ++v) *sources[v] = v == on ? 1 : 0;
+            AI_EvalFunc_COLInstanceFlags_C(door, on == c.source ? 0 : 0xFF, on == c.source ? 0xFF : 0);
+            Resync();
+            EXPECT_EQ(AI_EvalFunc_COLInstanceFlagsGet_C(door), on == c.source ? 0xFF : 0) << "variable " << on;
+            for (int i = 0; i < 6; ++i) EXPECT_EQ(Silenced(i), c.silenced[i]) << "handle " << i;
+        }
+    }
+    E::mi_CollisionSwitching(self) = 0;
+    AI_EvalFunc_COLInstanceFlags_C(door, 0xFF, 0);
+    *sources[0] = 0;
+    E::mi_MoverState(self) = 0;
+    Resync();
+    EXPECT_EQ(AI_EvalFunc_COLInstanceFlagsGet_C(door), 0xFF) << "without collision switching the flags stay";
 }
 
 } // namespace

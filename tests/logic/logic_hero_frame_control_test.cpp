@@ -5,6 +5,7 @@
 #include "GameInterfaceManagerLayout.h"
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
+#include "MenusLayout.h"
 #include "VCR_ManagerLayout.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
@@ -17,6 +18,7 @@
 #include "engine/world_change.h"
 #include "logic/hero/VantorControl.h"
 #include "logic/interface/GameInterfaceManager.h"
+#include "logic/interface/Menus.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/Global.h"
 #include "logic/shared/ModelStubs.h"
@@ -332,6 +334,33 @@ TEST_F(HeroFrameControl, theDebugTraceCountsPassesAndTracesEveryTenthWithItsSwit
     Vantor_fn_DebugTrace(hero);
     EXPECT_EQ(AIModel_gul_TraceCount, traces + 2);
     EXPECT_STREQ(AIModel_LastTrace(), "Sticking is set");
+}
+
+// Button 8 under the debug switch pauses through the in-game interface
+// model, which opens its pause menu; the model's resume undoes the pause.
+TEST_F(HeroFrameControl, theDebugPauseButtonPausesThroughTheInterfaceModel) {
+    OBJ_tdst_GameObject *menus = ModelObject<SlotsMenus>(AIModel_C_Key_Interface);
+    constexpr uint32_t kPauseBit = 1u << 8;
+    AI_EvalFunc_TIMEFactorSet_C(0.5f);
+    const int pauses = AI_gi_TimePauseCount;
+    INO_ButtonMask = {kPauseBit, 0};
+    Frame();
+    EXPECT_EQ(SlotsMenus::mi_PauseMenuOpen(AI_InstanceOf(menus)), 0) << "the debug switch is off";
+    EXPECT_EQ(AI_gi_TimePauseCount, pauses);
+    GSV::mi_DebugSwitch(AI_InstanceOf(globalState)) = 1;
+    INO_ButtonMask = {kPauseBit, 0};
+    Frame();
+    INO_ButtonMask = {0, 0};
+    EXPECT_EQ(SlotsMenus::mi_PauseMenuOpen(AI_InstanceOf(menus)), 1);
+    EXPECT_EQ(AI_gi_TimePauseCount, pauses + 1);
+    EXPECT_FLOAT_EQ(AI_EvalFunc_TIMEFactorGet_C(), 1.0f) << "the pause runs at normal speed";
+    EXPECT_EQ(SlotsGameInterfaceManager::mi_Deactivations(AI_InstanceOf(hud)), 1) << "the HUD is hidden";
+    Interface_fn_ClosePauseMenu(menus);
+    Interface_fn_ResumeGame(menus); // what the menu's fade-out ends with (no overlay here)
+    EXPECT_EQ(SlotsMenus::mi_PauseMenuOpen(AI_InstanceOf(menus)), 0);
+    EXPECT_EQ(AI_gi_TimePauseCount, pauses);
+    EXPECT_FLOAT_EQ(AI_EvalFunc_TIMEFactorGet_C(), 0.5f) << "the game's time factor is back";
+    EXPECT_EQ(SlotsGameInterfaceManager::mi_Deactivations(AI_InstanceOf(hud)), 0);
 }
 
 TEST_F(HeroFrameControl, aStoppedClockLeavesTheTimeFactor) {

@@ -141,6 +141,29 @@ TEST_F(HeroSwitching, leavingTheGroundSetsTheActionUnlessItIsNone) {
     EXPECT_FLOAT_EQ(HV::af_OrientTime(Vars(), 0), 0.0f) << "no transition pending, no blend time";
 }
 
+// While action 42 plays, leaving the ground changes the behaviour but sets no
+// action, with or without an item; once another action plays it is set again.
+TEST_F(HeroSwitching, leavingTheGroundSetsNoActionWhileAction42Plays) {
+    WidenActionKit(43);
+    AI_EvalFunc_ACTActionSet_C(hero, 42);
+    ASSERT_EQ(Action(), 42);
+    struct Case {
+        const char *name;
+        int32_t takeOff, item;
+        AI_tdst_Function *track;
+    } cases[] = {{"a fall", 0, -2, airborne}, {"a take-off", 1, -2, takeOff}, {"a fall with an item", 0, 1, airborne}};
+    for (const Case &c : cases) {
+        HV::i_BehaviourState(Vars()) = 0;
+        Vantor_fn_SetBehaviour(hero, 6, c.takeOff, 0, c.item, 0, 0, 0);
+        EXPECT_EQ(Action(), 42) << c.name;
+        EXPECT_EQ(HV::i_BehaviourState(Vars()), c.takeOff ? 1041 : 1042) << c.name << ": the switch itself happens";
+        EXPECT_EQ(Track2(), c.track) << c.name;
+    }
+    AI_EvalFunc_ACTActionSet_C(hero, 41);
+    Vantor_fn_SetBehaviour(hero, 6, 0, 0, -2, 0, 0, 0);
+    EXPECT_EQ(Action(), 6) << "another action playing: set";
+}
+
 TEST_F(HeroSwitching, movementChoosesStyleAndKindAndGoesBackToTheGround) {
     struct Case {
         const char *name;

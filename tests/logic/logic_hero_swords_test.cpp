@@ -5,6 +5,8 @@
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIseamcalls.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/WORld/WORworld.h"
+#include "engine/animation/ANIobject.h"
 #include "engine/modifiers/MDFstruct.h"
 #include "logic/hero/VantorSwords.h"
 #include "logic/shared/AIModel.h"
@@ -19,6 +21,7 @@ class HeroSwords : public HeroTestWorld {
 protected:
     void SetUp() override {
         HeroTestWorld::SetUp();
+        WOR_gpst_CurrentWorld = World; // the game's scripts run in a current world
         sword = Item();
         second = Item();
         HV::o_Sword(Vars()) = AIModel_Ref(sword);
@@ -27,6 +30,10 @@ protected:
     OBJ_tdst_GameObject *Item() {
         return PlacedObject(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_Hierarchy,
                             {0, 0, 0});
+    }
+    void TearDown() override {
+        WOR_gpst_CurrentWorld = nullptr;
+        HeroTestWorld::TearDown();
     }
     static OBJ_tdst_GameObject *Father(OBJ_tdst_GameObject *o) { return AI_EvalFunc_OBJFatherGet_C(o); }
     OBJ_tdst_GameObject *sword = nullptr, *second = nullptr;
@@ -103,18 +110,27 @@ TEST_F(HeroSwords, weaponSetsSwitchTheBodyEntriesByKindAndRemoveOnlyTheirOwn) {
     OBJ_tdst_GameObject *holder = NativeObject({}, holderModel);
     auto *words = reinterpret_cast<uint32_t *>(AI_InstanceOf(holder)->pc_VarsBuffer);
     words[7] = 1;
-    for (int i = 1; i <= 6; ++i) words[i] = AIModel_Ref(Item());
+    OBJ_tdst_GameObject *pieces[6];
+    for (int i = 0; i < 6; ++i) {
+        pieces[i] = Item();
+        words[1 + i] = AIModel_Ref(pieces[i]);
+        HV::ai_WeaponGizmos(Vars(), i) = 2 + 3 * i; // the gizmos are the skeleton's bones by position
+    }
     Vantor_fn_EquipWeaponSet(hero, AIModel_Ref(holder), -1);
     EXPECT_EQ(HV::i_WeaponKind(Vars()), 1);
-    EXPECT_EQ(AI_gst_GizmoAttachCalls.ul_Calls, 6u);
-    EXPECT_EQ(AI_gst_GizmoAttachCalls.i_LastInt, HV::ai_WeaponGizmos(Vars(), 5));
+    for (int i = 0; i < 6; ++i) {
+        OBJ_tdst_GameObject *gizmo = ANI_GizmoObject(hero, uint16_t(2 + 3 * i));
+        ASSERT_NE(gizmo, nullptr);
+        EXPECT_EQ(Father(pieces[i]), gizmo) << "piece " << i;
+        EXPECT_EQ(pieces[i]->pst_Matrices->T.z, gizmo->pst_Matrices->T.z) << "it hangs at the gizmo";
+    }
     EXPECT_EQ(AI_gst_VisualCopyCalls.pst_LastObject, Entry(hero, 23));
     const bool kind1[8] = {true, true, true, true, false, false, false, false};
     for (int e = 0; e < 8; ++e)
         EXPECT_EQ(!(modifiers[e].ul_Flags & MDF_C_Flag_Disabled), kind1[e]) << "entry " << 50 + e;
 
     Vantor_fn_EquipWeaponSet(hero, 0, 2);
-    EXPECT_EQ(AI_gst_GizmoAttachCalls.ul_Calls, 6u) << "kind 2 is not equipped: nothing";
+    EXPECT_EQ(Father(pieces[0]), ANI_GizmoObject(hero, 2)) << "kind 2 is not equipped: nothing";
     words[7] = 2;
     Vantor_fn_EquipWeaponSet(hero, AIModel_Ref(holder), -1);
     const bool kind2[8] = {false, false, true, true, false, false, false, true};
@@ -122,7 +138,19 @@ TEST_F(HeroSwords, weaponSetsSwitchTheBodyEntriesByKindAndRemoveOnlyTheirOwn) {
         EXPECT_EQ(!(modifiers[e].ul_Flags & MDF_C_Flag_Disabled), kind2[e]) << "entry " << 50 + e;
     Vantor_fn_EquipWeaponSet(hero, 0, 2);
     for (int e = 0; e < 8; ++e) EXPECT_TRUE(modifiers[e].ul_Flags & MDF_C_Flag_Disabled) << "removed: all off";
-    EXPECT_EQ(AI_gst_GizmoAttachCalls.ul_Calls, 18u);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(Father(pieces[i]), nullptr) << "what hung on gizmo " << i << " is gone";
+    OBJ_tdst_GameObject *other = NativeObject({}, holderModel);
+    auto *otherWords = reinterpret_cast<uint32_t *>(AI_InstanceOf(other)->pc_VarsBuffer);
+    otherWords[1] = AIModel_Ref(Item());
+    Vantor_fn_EquipWeaponSet(hero, AIModel_Ref(other), -1);
+    Vantor_fn_EquipWeaponSet(hero, AIModel_Ref(holder), -1);
+    EXPECT_EQ(Father(AIModel_ResolveRef(otherWords[1])), nullptr) << "a new set's piece takes the gizmo's place";
+    EXPECT_EQ(Father(pieces[0]), ANI_GizmoObject(hero, 2));
+    OBJ_tdst_GameObject *loose = Item();
+    AI_EvalFunc_OBJGizmoAttach_C(hero, 99, loose);
+    AI_EvalFunc_OBJGizmoAttach_C(nullptr, 2, loose);
+    EXPECT_EQ(Father(loose), nullptr) << "no such gizmo: nothing hangs";
+    EXPECT_EQ(Father(pieces[0]), ANI_GizmoObject(hero, 2)) << "and nothing is taken off";
 
     const uint32_t traces = AIModel_gul_TraceCount;
     OBJ_tdst_GameObject *small = NativeObject({}, WordModel(8));

@@ -11,6 +11,7 @@
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/time_recorder.h"
 #include "logic/interface/GameInterfaceManager.h"
+#include "logic/interface/Interface.h"
 #include "logic/interface/Menus.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
@@ -78,6 +79,28 @@ TEST_F(MenusPause, thePauseButtonFreezesAndResumesAfterItsCoolDown) {
     for (int i = 0; i < 6; ++i) Frame();
     EXPECT_EQ(AI_gi_TimePauseCount, 0);
     EXPECT_FLOAT_EQ(AI_EvalFunc_TIMEFactorGet_C(), 0.5f);
+    EXPECT_EQ(Track(3), nullptr);
+}
+
+// The hero's debug pause opens the same menu: the game freezes, the fade-in
+// opens the pause page, and closing the menu fades out and resumes.
+TEST_F(MenusPause, theDebugPauseFreezesOpensThePausePageAndResumesWhenClosed) {
+    OnFrameTrack();
+    AI_EvalFunc_TIMEFactorSet_C(0.5f);
+    Interface_fn_DebugPause(menus);
+    EXPECT_EQ(S::mi_PauseMenuOpen(M()), 1);
+    EXPECT_EQ(AI_gi_TimePauseCount, 1);
+    EXPECT_FLOAT_EQ(AI_EvalFunc_TIMEFactorGet_C(), 1.0f);
+    EXPECT_EQ(HudDeactivations(), 1);
+    for (int frames = 0; Track(3) && frames < 20; ++frames) Frame();
+    EXPECT_EQ(Manager().Top(), Manager().Page(S::mi_PausePage(M()), "test")) << "the pause page is open";
+    EXPECT_EQ(AI_gi_TimePauseCount, 1) << "still paused while the page shows";
+    Interface_fn_ClosePauseMenu(menus);
+    EXPECT_EQ(S::mi_PauseMenuOpen(M()), 0);
+    for (int i = 0; i < 6; ++i) Frame();
+    EXPECT_EQ(AI_gi_TimePauseCount, 0) << "the fade-out resumes";
+    EXPECT_FLOAT_EQ(AI_EvalFunc_TIMEFactorGet_C(), 0.5f);
+    EXPECT_EQ(HudDeactivations(), 0);
     EXPECT_EQ(Track(3), nullptr);
 }
 

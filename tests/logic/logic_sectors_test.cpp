@@ -359,6 +359,9 @@ protected:
 };
 
 TEST_F(Checkpoints, theRestorePutsTheHeroAndTheCompanionAtTheCheckpoint) {
+    WOR_tdst_World *world = hero->pst_World;
+    ASSERT_NE(zone->pst_World, nullptr);
+    hero->pst_World = nullptr; // so that taking the sector's world shows
     Sector_fn_RestoreCheckpoint(zone);
     EXPECT_EQ(GSt::mi_CheckpointStored(State()), 1);
     EXPECT_EQ(GSt::mi_CheckpointFlag2(State()), 1);
@@ -368,7 +371,8 @@ TEST_F(Checkpoints, theRestorePutsTheHeroAndTheCompanionAtTheCheckpoint) {
     EXPECT_EQ(GSt::mi_Equipment(State()), 0x23);
     EXPECT_FLOAT_EQ(At(hero).z, 9.0f) << "the hero takes the placement's matrix";
     EXPECT_FLOAT_EQ(At(companion).y, 2.0f) << "no saved place: the companion's spot";
-    EXPECT_EQ(AI_gst_ObjectLinkCalls.ul_Calls, 1u) << "world -1: the sector's linked record";
+    EXPECT_EQ(hero->pst_World, zone->pst_World) << "world -1: the hero takes the sector's linked record";
+    hero->pst_World = world;
     EXPECT_FLOAT_EQ(SlotsVCR_Manager::mf_LockOutTime(Vars(rewind)), 3.0f) << "the rewind is locked out";
     EXPECT_EQ(SlotsTalise::mi_Slot408(Vars(companion)), 1);
     EXPECT_EQ(AIModel_FindStub("Vantor_fn_CopyTargetList")->ul_Calls, 1u);
@@ -425,9 +429,12 @@ TEST_F(Checkpoints, aWorldThatIsNotLoadedIsRefusedWithALine) {
     Z::mi_WorldKey(Vars(zone)) = 0x3300abcd;
     SlotsTalise::mi_OwnerKey(Vars(companion)) = 0x33005a1e;
     Talise_fn_SaveState(companion); // a saved place of her own
+    WOR_tdst_World *world = hero->pst_World;
+    hero->pst_World = nullptr;
     Sector_fn_RestoreCheckpoint(zone);
     EXPECT_NE(log.Text().find("not loaded"), std::string::npos);
-    EXPECT_EQ(AI_gst_ObjectLinkCalls.ul_Calls, 0u);
+    EXPECT_EQ(hero->pst_World, nullptr) << "no world taken";
+    hero->pst_World = world;
     EXPECT_FLOAT_EQ(At(hero).z, 9.0f) << "placed all the same";
     EXPECT_FLOAT_EQ(At(companion).y, 5.0f) << "a companion with a saved place stays";
 }

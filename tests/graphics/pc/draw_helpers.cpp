@@ -18,6 +18,8 @@
 #include "graphics/pc/pc_shader_state.h"
 #include "graphics/pc/pc_stream.h"
 #include "graphics/pc/pixel_shaders.h"
+#include "graphics/pc/texture_mgr.h"
+#include "platform/d3d/device.h"
 
 namespace rendertest {
 
@@ -63,6 +65,14 @@ void DrawElementQuad(float x0, float y0, float x1, float y1, uint32_t colour, fl
     g_PCStream.SetDrawMode(6, buffer, nullptr);
     g_PCShaderState.Flush();
     g_PCRender.DrawDynamic(d3d::PT_TRIANGLELIST, 2);
+}
+
+void DrawTexturedQuad(int32_t n) {
+    UseClipSpace();
+    g_PixelShaders.Select(PCPS_Modulate2x);
+    g_PCTextureMgr.BindTexture(0, n);
+    g_PCRender.Device()->Clear(0, nullptr, d3d::CLEAR_TARGET | d3d::CLEAR_ZBUFFER, 0, 1.0f, 0);
+    DrawElementQuad(-1, -1, 1, 1, 0xFF808080u);
 }
 
 void DisplayDrawTest::SetUp() {

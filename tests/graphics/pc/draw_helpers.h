@@ -54,6 +54,9 @@ d3d::D3DXMATRIX Translation(float x, float y, float z);
 void UseClipSpace();
 // Two triangles through the shared dynamic buffer and DrawDynamic.
 void DrawElementQuad(float x0, float y0, float x1, float y1, uint32_t colour, float z = 0.5f);
+// A cleared target covered by one quad that shows device texture n's texels
+// unchanged (grey vertices, modulate twice).
+void DrawTexturedQuad(int32_t n);
 
 // A kit display of 96 x 72 on a window of its own, started through the PC
 // entry points, its camera at the origin (field of view 1, near 0.5, far 100);

@@ -388,11 +388,7 @@ TEST_F(TextureMgrTest, shouldDrawTexturesAsBeforeAfterDeviceReset) {
     g_PCTextureMgr.SetTexturePalette(1, 0);
 
     auto drawn = [&](int32_t n) {
-        UseClipSpace();
-        g_PixelShaders.Select(PCPS_Modulate2x);
-        g_PCTextureMgr.BindTexture(0, n);
-        g_PCRender.Device()->Clear(0, nullptr, d3d::CLEAR_TARGET | d3d::CLEAR_ZBUFFER, 0, 1.0f, 0);
-        DrawElementQuad(-1, -1, 1, 1, 0xFF808080u);
+        DrawTexturedQuad(n);
         return PixelAt(32, 32);
     };
     uint32_t red = drawn(0), paletted = drawn(1);
