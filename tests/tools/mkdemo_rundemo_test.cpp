@@ -1306,6 +1306,13 @@ void RunCaptured(int frames, const std::string &prefix, const std::string &outNa
     ASSERT_EQ(wave.bits, 16u);
 }
 
+// How often the game's log last said its sound output ran dry (0 when it never did).
+size_t OutputRanDry(const std::string &log) {
+    const std::string line = "[SND] The output ran dry ";
+    const size_t at = log.rfind(line);
+    return at == std::string::npos ? 0 : std::stoul(log.substr(at + line.size()));
+}
+
 // Tones in a capture's left channel, over 100 ms windows every 50 ms.
 struct Tones {
     const Wave &wave;
@@ -1376,11 +1383,6 @@ TEST(RunDemo, shouldHearNoToneInTheOutputsDither) {
 // two tones stand 20 dB above a tone the data lacks, and the 1 kHz effect of
 // the root's 120th run sounds once, for its half second.
 TEST(RunDemo, shouldPlayTheMusicFromTheStartAndTheEffectOnceIntoTheGamesOutput) {
-#ifdef VANTOR_SANITIZE
-    // A game several times slower beside the fuzz leg starves the renderer's
-    // tick, and a starved stream replays its ring's stale part (see the README).
-    GTEST_SKIP() << "the sound renderer's real-time tick starves under the sanitizers";
-#endif
     Wave wave;
     RunCaptured(900, "", "run-demo-sound.out", wave);
     if (HasFatalFailure()) return;
@@ -1407,16 +1409,22 @@ TEST(RunDemo, shouldPlayTheMusicFromTheStartAndTheEffectOnceIntoTheGamesOutput) 
         for (int channel : {0, 1})
             EXPECT_GT(Decibels(audio_test::Rms(wave.samples, channel, first, rate)), -30.0)
                 << "the second from " << double(first - start) / double(rate) << " s, channel " << channel;
-    // The longest silence (within a step of zero) is reported, not checked:
-    // the capture driver plays at the clock's pace, and a renderer tick the
-    // system holds off for longer than the output's queue (40 ms) leaves a
-    // gap on a busy machine.
-    size_t run = 0, longest = 0;
+    // No silence (within a step of zero) over 1 ms, but where the output ran
+    // dry: the capture driver plays at the clock's pace, and a renderer tick
+    // the system holds off for longer than the output's queue (40 ms) leaves
+    // one gap on a busy machine, which the game counts in its log.
+    size_t run = 0, longest = 0, gaps = 0;
     for (size_t frame = start; frame < end; ++frame) {
         run = quiet(frame, 1) ? run + 1 : 0;
+        if (run == rate / 1000 + 1) ++gaps;
         longest = std::max(longest, run);
     }
     RecordProperty("longest_silence_frames", int(longest));
+    RecordProperty("silences_over_1ms", int(gaps));
+    const size_t dry = OutputRanDry(Read(DemoFolder() + "/QOR.LOG"));
+    RecordProperty("output_ran_dry", int(dry));
+    EXPECT_LE(gaps, dry) << "runs of silence over 1 ms (the longest " << longest << " frames), and only " << dry
+                         << " the output ran dry";
 
     // The effect's windows: the first to the last one its tone stands out in.
     // The music is streamed, the effect is not: on a busy machine the effect
