@@ -3,34 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "sound/library/SNDbank.h"
 #include "sound/library/SNDfiles.h"
 #include "sound/library/SNDproject.h"
 #include "sound/library/SNDtool.h"
+#include "sound/snd_data_fixture.h"
 #include "sound/sound_interface.h"
 #include "tools/datakit/sound_writer.h"
 
 namespace {
 
-int32_t Word(const void *stored, uint32_t offset) {
-    int32_t value;
-    std::memcpy(&value, static_cast<const uint8_t *>(stored) + offset, sizeof value);
-    return value;
-}
-
 // The renderer's side of a bank load: every sample is ready at its first poll.
 const SND_tdstRendererOps kRenderer = {
     [](SND_tdstSampleRecord *, const void *) { return int32_t(1); },
     [](SND_tdstSampleRecord *) { return int32_t(3); },
-    [](SND_tdstSampleRecord *record, const void *stored) {
-        record->l_Id = Word(stored, 0);
-        record->l_Kind = Word(stored, 4);
-        record->st_Part.l_Streamed = Word(stored, 36);
-        record->st_Part.ul_Length = uint32_t(Word(stored, 52));
-        return int32_t(1);
-    },
+    snd_test::FillStoredSample,
     [](SND_tdstSampleRecord *, int32_t) {},
 };
 
