@@ -1403,7 +1403,21 @@ TEST(RunDemo, shouldPlayTheMusicFromTheStartAndTheEffectOnceIntoTheGamesOutput) 
     // closes its output, which goes on writing on the clock meanwhile: a
     // loaded machine stretches that end to most of a second.
     EXPECT_LT(frames - end, rate) << "it plays until the game closes its output";
-    for (double hz : mkdemo::kDemoMusicTones[0]) EXPECT_TRUE(tones.StandsOut(start + step, window, hz)) << hz << " Hz";
+    // Silences over 1 ms, as runs [first, last).
+    std::vector<std::pair<size_t, size_t>> silences;
+    for (size_t frame = start, run = 0; frame < end; ++frame) {
+        run = quiet(frame, 1) ? run + 1 : 0;
+        if (run == rate / 1000 + 1) silences.push_back({frame + 1 - run, frame + 1});
+        else if (run > rate / 1000 + 1) silences.back().second = frame + 1;
+    }
+    // The first part's tones, in its first window that no gap cuts (where the output ran dry, below).
+    auto cut = [&](size_t first) {
+        return std::any_of(silences.begin(), silences.end(),
+                           [&](const auto &s) { return s.first < first + window && s.second > first; });
+    };
+    size_t first = start + step;
+    while (first + window < start + rate && cut(first)) first += step;
+    for (double hz : mkdemo::kDemoMusicTones[0]) EXPECT_TRUE(tones.StandsOut(first, window, hz)) << hz << " Hz";
 
     for (size_t first = start; first + rate <= end; first += rate / 2)
         for (int channel : {0, 1})
@@ -1413,18 +1427,14 @@ TEST(RunDemo, shouldPlayTheMusicFromTheStartAndTheEffectOnceIntoTheGamesOutput) 
     // dry: the capture driver plays at the clock's pace, and a renderer tick
     // the system holds off for longer than the output's queue (40 ms) leaves
     // one gap on a busy machine, which the game counts in its log.
-    size_t run = 0, longest = 0, gaps = 0;
-    for (size_t frame = start; frame < end; ++frame) {
-        run = quiet(frame, 1) ? run + 1 : 0;
-        if (run == rate / 1000 + 1) ++gaps;
-        longest = std::max(longest, run);
-    }
+    size_t longest = 0;
+    for (const auto &[from, to] : silences) longest = std::max(longest, to - from);
     RecordProperty("longest_silence_frames", int(longest));
-    RecordProperty("silences_over_1ms", int(gaps));
+    RecordProperty("silences_over_1ms", int(silences.size()));
     const size_t dry = OutputRanDry(Read(DemoFolder() + "/QOR.LOG"));
     RecordProperty("output_ran_dry", int(dry));
-    EXPECT_LE(gaps, dry) << "runs of silence over 1 ms (the longest " << longest << " frames), and only " << dry
-                         << " the output ran dry";
+    EXPECT_LE(silences.size(), dry) << "runs of silence over 1 ms (the longest " << longest << " frames), and only "
+                                    << dry << " the output ran dry";
 
     // The effect's windows: the first to the last one its tone stands out in.
     // The music is streamed, the effect is not: on a busy machine the effect
