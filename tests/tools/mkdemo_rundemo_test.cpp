@@ -1397,6 +1397,8 @@ TEST(RunDemo, shouldPlayTheMusicFromTheStartAndTheEffectOnceIntoTheGamesOutput) 
     auto quiet = [&](size_t frame, int limit) {
         return std::abs(wave.samples[2 * frame]) <= limit && std::abs(wave.samples[2 * frame + 1]) <= limit;
     };
+    // The window holds the music's first sample: it starts there.
+    while (start < frames && quiet(start, 1)) ++start;
     while (end > start && quiet(end - 1, 327)) --end;
     ASSERT_GT(end, start + rate) << "the music plays for more than a second";
     // The game closes its worlds and most modules before the sound engine
@@ -1433,8 +1435,11 @@ TEST(RunDemo, shouldPlayTheMusicFromTheStartAndTheEffectOnceIntoTheGamesOutput) 
     RecordProperty("silences_over_1ms", int(silences.size()));
     const size_t dry = OutputRanDry(Read(DemoFolder() + "/QOR.LOG"));
     RecordProperty("output_ran_dry", int(dry));
-    EXPECT_LE(silences.size(), dry) << "runs of silence over 1 ms (the longest " << longest << " frames), and only "
-                                    << dry << " the output ran dry";
+    std::string where;
+    for (const auto &[from, to] : silences)
+        where += " " + std::to_string((from - start) * 1000 / rate) + "+" + std::to_string((to - from) * 1000 / rate);
+    EXPECT_LE(silences.size(), dry) << "runs of silence over 1 ms (ms from the start + length:" << where << ", the end at "
+                                    << (end - start) * 1000 / rate << "), and only " << dry << " the output ran dry";
 
     // The effect's windows: the first to the last one its tone stands out in.
     // The music is streamed, the effect is not: on a busy machine the effect
