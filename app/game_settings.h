@@ -3,7 +3,7 @@
 // One GameSettingsMgr lives from start-up to shutdown (g_pGameSettings); only
 // the main thread touches it. It keeps three blocks: the video record (display
 // mode, gamma, four levels, eleven effect flags), the four game options that
-// follow it, and the audio block (three volumes, 3D audio, EAX,
+// follow it, and the audio block (three volumes, 3D audio, reverb,
 // virtualization); each has a backup copy so that an options page can be
 // cancelled. The hardware facts come once from "Hardware.INI" in the working
 // directory: the resolutions and texture, render-target and depth formats of
@@ -61,7 +61,7 @@ struct GameVideoAndOptions {
 struct GameAudioSettings {
     float volumes[3] = {1.0f, 1.0f, 1.0f}; // music, voices, effects, 0..1
     int32_t threeD = 1;
-    int32_t eax = 1;
+    int32_t reverb = 1;
     int32_t virtualization = 0; // 0 none, 1 light, 2 full
 };
 
@@ -129,9 +129,9 @@ public:
     static int AlgorithmForVirtualization(int32_t virtualization);
     void SetVolume(uint32_t group, float value);
     float GetVolume(uint32_t group) const { return group < 3 ? m_audio.volumes[group] : 0.0f; }
-    bool IsEAXAvailable() const;
+    bool IsReverbAvailable() const;
     void Set3DAudio(int32_t flag);
-    void SetEAX(int32_t flag);
+    void SetReverb(int32_t flag);
     void SetVirtualization(int32_t virtualization);
     const GameAudioSettings &GetAudio() const { return m_audio; }
     void BackupAudio() { m_audioBackup = m_audio; }

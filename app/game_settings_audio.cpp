@@ -31,22 +31,22 @@ void GameSettingsMgr::SetVolume(uint32_t group, float value) {
     if (SoundLive()) SNDITF_SetGroupVolume(int(group), VolumeToDecibels(value));
 }
 
-bool GameSettingsMgr::IsEAXAvailable() const { return SoundLive() && SNDITF_IsReverbSupported() && m_audio.threeD; }
+bool GameSettingsMgr::IsReverbAvailable() const { return SoundLive() && SNDITF_IsReverbSupported() && m_audio.threeD; }
 
 void GameSettingsMgr::Set3DAudio(int32_t flag) {
     m_audio.threeD = flag;
     if (!SoundLive()) return;
     if (!flag) {
-        m_audio.eax = 0;
+        m_audio.reverb = 0;
         SNDITF_EnableReverb(false);
     }
     SNDITF_Disable3D(!flag);
 }
 
-void GameSettingsMgr::SetEAX(int32_t flag) {
+void GameSettingsMgr::SetReverb(int32_t flag) {
     if (!SoundLive()) return;
-    m_audio.eax = SNDITF_IsReverbSupported() && m_audio.threeD && flag;
-    SNDITF_EnableReverb(m_audio.eax != 0);
+    m_audio.reverb = SNDITF_IsReverbSupported() && m_audio.threeD && flag;
+    SNDITF_EnableReverb(m_audio.reverb != 0);
 }
 
 void GameSettingsMgr::SetVirtualization(int32_t virtualization) {
@@ -60,7 +60,7 @@ void GameSettingsMgr::RestoreAudio() {
     const GameAudioSettings backup = m_audioBackup;
     for (uint32_t group = 0; group < 3; ++group) SetVolume(group, backup.volumes[group]);
     Set3DAudio(backup.threeD);
-    SetEAX(backup.eax);
+    SetReverb(backup.reverb);
     SetVirtualization(backup.virtualization);
     BackupAudio();
 }
@@ -69,7 +69,7 @@ bool GameSettingsMgr::AudioChanged() const {
     const GameAudioSettings &a = m_audio, &b = m_audioBackup;
     for (int group = 0; group < 3; ++group)
         if (a.volumes[group] != b.volumes[group]) return true;
-    return a.threeD != b.threeD || a.eax != b.eax || a.virtualization != b.virtualization;
+    return a.threeD != b.threeD || a.reverb != b.reverb || a.virtualization != b.virtualization;
 }
 
 void GameSettingsMgr::ResetAudio() { m_audio = m_audioBackup = GameAudioSettings(); }

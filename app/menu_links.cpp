@@ -96,9 +96,9 @@ MNU_tdst_SettingsLinks SettingsLinks() {
     links.pfnv_SetVolume = [](int group, float volume) { Settings<&G::SetVolume>(uint32_t(group), volume); };
     links.pfni_Get3DAudio = [] { return g_pGameSettings ? int(g_pGameSettings->GetAudio().threeD) : 0; };
     links.pfnv_Set3DAudio = [](int on) { Settings<&G::Set3DAudio>(int32_t(on)); };
-    links.pfni_GetEax = [] { return g_pGameSettings ? int(g_pGameSettings->GetAudio().eax) : 0; };
-    links.pfnv_SetEax = [](int on) { Settings<&G::SetEAX>(int32_t(on)); };
-    links.pfnb_EaxAvailable = [] { return Read<&G::IsEAXAvailable, bool>(); };
+    links.pfni_GetReverb = [] { return g_pGameSettings ? int(g_pGameSettings->GetAudio().reverb) : 0; };
+    links.pfnv_SetReverb = [](int on) { Settings<&G::SetReverb>(int32_t(on)); };
+    links.pfnb_ReverbAvailable = [] { return Read<&G::IsReverbAvailable, bool>(); };
     links.pfni_GetVirtualization = [] { return g_pGameSettings ? int(g_pGameSettings->GetAudio().virtualization) : 0; };
     links.pfnv_SetVirtualization = [](int level) { Settings<&G::SetVirtualization>(int32_t(level)); };
     links.pfnv_SnapshotAudio = [] { Settings<&G::BackupAudio>(); };

@@ -11,7 +11,7 @@ namespace {
 // A map load ends the loading run; the movie it announced plays next.
 void EndMovieThread() {
     PCVideoIntro::Stop();
-    if (VIDEO_Movie *movie = PCVideoIntro::TakeNamedMovie()) VIDEO_SetBink(movie);
+    if (VIDEO_Movie *movie = PCVideoIntro::TakeNamedMovie()) VIDEO_SetOpenedMovie(movie);
 }
 
 int32_t OptionWord() { return g_pGameSettings ? g_pGameSettings->GetOptionWord() : 0; }

@@ -206,7 +206,7 @@ int32_t VIDEO_RequestNumbered(int kind, int number, bool skippable, bool loop) {
     return VIDEO_PlayNumbered(kind, number, skippable, loop, kind == kCinematic ? VIDEOENV_TextLanguage() : 0) ? 1 : 0;
 }
 
-VIDEO_Movie *PCVideoIntro::OpenBink(const char *name) {
+VIDEO_Movie *PCVideoIntro::OpenMovie(const char *name) {
     if (!NameIsSafe(name)) return nullptr;
     std::string reason;
     plat::video::Movie *decoder = OpenDecoder(name, &reason);
@@ -219,7 +219,7 @@ void VIDEO_CloseMovie(VIDEO_Movie *movie) {
     delete movie;
 }
 
-void VIDEO_SetBink(VIDEO_Movie *movie) {
+void VIDEO_SetOpenedMovie(VIDEO_Movie *movie) {
     VIDEO_CloseMovie(g_video.handedIn);
     g_video.handedIn = movie;
 }

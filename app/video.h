@@ -33,8 +33,8 @@ bool VIDEO_DecodeFrame();
 void VIDEO_DrawFrame();
 void VIDEO_Close();
 void VIDEO_BuildQuad(VIDEO_Vertex quad[4], int screenWidth, int screenHeight);
-// The next movie played is this one, opened in advance (PCVideoIntro::OpenBink).
-void VIDEO_SetBink(VIDEO_Movie *movie);
+// The next movie played is this one, opened in advance (PCVideoIntro::OpenMovie).
+void VIDEO_SetOpenedMovie(VIDEO_Movie *movie);
 // Movie requests by name (relative to the movie folder) or by kind and number,
 // with the audio track to play (below 0: the language's track). Names that
 // leave the movie folder or exceed VIDEO_kMaxName, and kinds above 2, are
@@ -80,7 +80,7 @@ class PCVideoIntro {
 public:
     // Opens a movie of the movie folder in advance, or null (VIDEO_Load then
     // opens it itself and logs why it fails).
-    static VIDEO_Movie *OpenBink(const char *name);
+    static VIDEO_Movie *OpenMovie(const char *name);
     static void OpenLogoMovies();
     // Opens the movie SetNextMovie named, replacing one opened before.
     static void OpenNamedMovie();

@@ -54,7 +54,7 @@ void ThreadLoop(IntroState *intro) {
         VIDEO_SetLoop(false);
         StepUntilEnd(*intro);
         intro->logoPlaying = false;
-        VIDEO_SetBink(intro->closing);
+        VIDEO_SetOpenedMovie(intro->closing);
         intro->closing = nullptr;
         VIDEO_KeepScreen();
         VIDEO_PlayByName("qor_out.int", false, false, -1);
@@ -79,8 +79,8 @@ void WaitForThread(IntroState &intro) {
 
 void PCVideoIntro::OpenLogoMovies() {
     IntroState &intro = Instance();
-    intro.logo = OpenBink("qorlogo.int");
-    intro.closing = OpenBink("qor_out.int");
+    intro.logo = OpenMovie("qorlogo.int");
+    intro.closing = OpenMovie("qor_out.int");
 }
 
 void PCVideoIntro::SetNextMovie(int kind, int number) {
@@ -93,7 +93,7 @@ void PCVideoIntro::SetNextMovie(int kind, int number) {
 void PCVideoIntro::OpenNamedMovie() {
     IntroState &intro = Instance();
     VIDEO_CloseMovie(intro.named);
-    intro.named = OpenBink(intro.namedName);
+    intro.named = OpenMovie(intro.namedName);
 }
 
 VIDEO_Movie *PCVideoIntro::TakeNamedMovie() {
@@ -111,7 +111,7 @@ void PCVideoIntro::StartThread() {
     if (intro.thread.joinable()) intro.thread.join();
     intro.active = true;
     if (intro.firstRun) {
-        VIDEO_SetBink(intro.logo);
+        VIDEO_SetOpenedMovie(intro.logo);
         intro.logo = nullptr;
         VIDEO_KeepScreen();
         VIDEO_PlayByName("qorlogo.int", false, false, -1);
@@ -122,7 +122,7 @@ void PCVideoIntro::StartThread() {
         intro.logoPlaying = true;
     } else {
         intro.loadingMode = true;
-        VIDEO_SetBink(OpenBink("loading.int"));
+        VIDEO_SetOpenedMovie(OpenMovie("loading.int"));
         VIDEO_PlayByName("loading.int", false, true, -1);
         VIDEO_Step();
         if (VIDEO_gb_NamedMoviePending) OpenNamedMovie();

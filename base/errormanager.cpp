@@ -1,5 +1,6 @@
 #include "base/errormanager.h"
 
+#include "base/log.h"
 #include "base/singleton.h"
 #include "base/text.h"
 #include "platform/debug_output.h"
@@ -151,7 +152,7 @@ const char *ErrorManager::FormatText(const char *format, ...) {
 }
 
 int ErrorManager::BeginReport(int channel) {
-    if (m_bReporting) std::_Exit(-1);
+    if (m_bReporting) ERR_EndProcess(-1);
     m_bReporting = true;
     return (channel < 0 || channel >= m_iChannelCount) ? kDefaultChannel : channel;
 }
@@ -204,7 +205,7 @@ int ErrorManager::ReportWarning(int channel, bool *dontShowAgain, const char *me
     return result;
 }
 
-void ErrorManager::Terminate() { std::exit(-1); }
+void ErrorManager::Terminate() { ERR_EndProcess(-1); }
 
 void ErrorManager::Fatal(int channel, const char *file, uint32_t line, const char *format, ...) {
     char message[kTextSize];

@@ -87,5 +87,10 @@ void ERR_AssertFailed(int kind, const char *, int, const char *, const char *mes
     if (text.size() > kBufferSize - 1) text.resize(kBufferSize - 1);
     const char *caption = kind ? "Assertion failed (Press Shift + OK For A Breakpoint);" : "Error detected";
     if (showBox) plat::MessageBox(text.c_str(), caption, plat::MB_OK | plat::MB_ICONERROR);
-    std::exit(-1);
+    ERR_EndProcess(-1);
+}
+
+void ERR_EndProcess(int code) {
+    std::fflush(nullptr);
+    std::_Exit(code);
 }

@@ -20,3 +20,9 @@ void DBG_Printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // Shows the fatal box (when showBox) and ends the process with exit code -1.
 [[noreturn]] void ERR_AssertFailed(int kind, const char *file, int line, const char *expression, const char *message,
                                    const char *detail, int showBox);
+
+// Ends the process at once with the code, every fatal path's end: the standard
+// streams (the log among them) are flushed, then no exit handler and no static
+// destructor runs. The sound renderer, loader and movie threads may still be
+// running, and what those handlers free is what they are using.
+[[noreturn]] void ERR_EndProcess(int code);

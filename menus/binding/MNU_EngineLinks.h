@@ -23,7 +23,7 @@ struct MNU_tdst_SaveTime {
 };
 
 // The game settings the settings pages edit (the game-settings manager):
-// audio (group volumes 0..1 of 0 music, 1 voices, 2 effects, 3D audio, EAX,
+// audio (group volumes 0..1 of 0 music, 1 voices, 2 effects, 3D audio, reverb,
 // virtualization 0..2) and the game options (0 and 1 on/off, the option
 // level 0..3, tutorials), each with its snapshot, its change test, its
 // defaults (put in the values and the snapshot) and its restore, which
@@ -33,9 +33,9 @@ struct MNU_tdst_SettingsLinks {
     void (*pfnv_SetVolume)(int group, float volume);
     int (*pfni_Get3DAudio)();
     void (*pfnv_Set3DAudio)(int on);
-    int (*pfni_GetEax)();
-    void (*pfnv_SetEax)(int on);
-    bool (*pfnb_EaxAvailable)();
+    int (*pfni_GetReverb)();
+    void (*pfnv_SetReverb)(int on);
+    bool (*pfnb_ReverbAvailable)();
     int (*pfni_GetVirtualization)();
     void (*pfnv_SetVirtualization)(int level);
     void (*pfnv_SnapshotAudio)();

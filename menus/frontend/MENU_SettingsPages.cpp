@@ -59,7 +59,7 @@ public:
             MENU_Do<&MNU_tdst_SettingsLinks::pfnv_Set3DAudio>(Is(element, "3DAudioOn") ? 1 : 0);
         } else if (Is(element, "EAXOn") || Is(element, "EAXOff")) {
             MENU_PlaySound(MENU_C_ClickSound);
-            MENU_Do<&MNU_tdst_SettingsLinks::pfnv_SetEax>(Is(element, "EAXOn") ? 1 : 0);
+            MENU_Do<&MNU_tdst_SettingsLinks::pfnv_SetReverb>(Is(element, "EAXOn") ? 1 : 0);
         } else {
             for (int level = 0; level < 3; ++level) {
                 if (!Is(element, kVirtualization[level])) continue;
@@ -96,12 +96,12 @@ private:
         const bool threeD = MENU_Ask<&MNU_tdst_SettingsLinks::pfni_Get3DAudio>(0) != 0;
         MENU_SetCheckedOn(page, "3DAudioOn", threeD);
         MENU_SetCheckedOn(page, "3DAudioOff", !threeD);
-        const bool eax = MENU_Ask<&MNU_tdst_SettingsLinks::pfni_GetEax>(0) != 0;
-        MENU_SetCheckedOn(page, "EAXOn", eax);
-        MENU_SetCheckedOn(page, "EAXOff", !eax);
-        const bool eaxAvailable = MENU_Ask<&MNU_tdst_SettingsLinks::pfnb_EaxAvailable>(false);
-        MENU_SetEnabledOn(page, "EAXOn", eaxAvailable);
-        MENU_SetEnabledOn(page, "EAXOff", eaxAvailable);
+        const bool reverb = MENU_Ask<&MNU_tdst_SettingsLinks::pfni_GetReverb>(0) != 0;
+        MENU_SetCheckedOn(page, "EAXOn", reverb);
+        MENU_SetCheckedOn(page, "EAXOff", !reverb);
+        const bool reverbAvailable = MENU_Ask<&MNU_tdst_SettingsLinks::pfnb_ReverbAvailable>(false);
+        MENU_SetEnabledOn(page, "EAXOn", reverbAvailable);
+        MENU_SetEnabledOn(page, "EAXOff", reverbAvailable);
     }
 };
 

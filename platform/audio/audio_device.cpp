@@ -419,7 +419,10 @@ void Buffer::Service() {
     }
     ALint state;
     alGetSourcei(m_uiSource, AL_SOURCE_STATE, &state);
-    if (state != AL_PLAYING) alSourcePlay(m_uiSource);
+    if (state == AL_PLAYING) return;
+    // A source stops by itself only when it has played its whole queue.
+    if (state == AL_STOPPED) m_ulUnderruns.fetch_add(1, std::memory_order_relaxed);
+    alSourcePlay(m_uiSource);
 }
 
 // Empties the queue and fills it again from the ring position.

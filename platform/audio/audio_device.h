@@ -21,6 +21,7 @@
 // and tones with tests/support/audio_measure.h.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -119,6 +120,9 @@ public:
     Result Set3DMode(bool normal);
     uint32_t Size() const { return m_ulSize; }
     bool Is3D() const { return m_b3D; }
+    // Streaming buffers: how often the output found the queue empty and went
+    // silent until the next piece came (each is one gap in what is heard).
+    uint32_t Underruns() const { return m_ulUnderruns.load(std::memory_order_relaxed); }
 
 private:
     friend class Device;
@@ -159,6 +163,7 @@ private:
     uint32_t m_ulQueueStart = 0;         // ring position of the oldest queued piece
     uint32_t m_ulQueueEnd = 0;           // ring position of the next piece to queue
     uint32_t m_ulPiece = 0;
+    std::atomic<uint32_t> m_ulUnderruns{0}; // counted where the queue is fed, read by the game's frame
     struct Pending {
         Vector position{0, 0, 0};
         Vector velocity{0, 0, 0};

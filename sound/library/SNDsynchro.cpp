@@ -1,8 +1,9 @@
 // Library start and stop, and the frame synchronisation: the microphones'
 // states handed to the renderer, then every instance of the list either
-// updated with the frame's template (when followed) or watched until its
-// voice ends. The template's 3D part is computed again only when the key
-// (reference kind, object, group) changes from one instance to the next.
+// updated with the frame's template (when followed, or while a fade of its
+// chain runs) or watched until its voice ends. The template's 3D part is
+// computed again only when the key (reference kind, object, group) changes
+// from one instance to the next.
 #include "sound/library/SNDdisk.h"
 #include "sound/library/SNDerror.h"
 #include "sound/library/SNDevent.h"
@@ -34,6 +35,19 @@ bool Followed(SoundInstance *instance) {
     if (SoundInstance *leaf = SND_fn_pstLeafOfSnd(instance))
         return leaf->l_Active && SND_fn_lEventWordSnd(leaf->p_Event, kFollowFlag);
     return instance->l_Active != 0;
+}
+
+// A fade runs only while the instance is updated: a looping sound stopped with
+// a fade would otherwise play on at its level and keep its place in the list.
+// An instance without a valid object (deactivated) is not updated, nor one
+// paused without a fade (its update would not ask whether its voice ended);
+// both stay watched.
+bool Fading(SoundInstance *instance) {
+    if (!instance->l_Active || (instance->l_PauseCount >= 1 && instance->l_PauseFadeState != 1)) return false;
+    for (SoundInstance *at = instance; at; at = at->p_Child)
+        if (at->l_PauseFadeState == 1 || at->h_FadeIn != SND_C_InvalidTimer || at->h_FadeOut != SND_C_InvalidTimer)
+            return true;
+    return false;
 }
 
 int32_t UpdateSynchro(SoundInstance *instance, const SoundPlayParams *params) {
@@ -133,7 +147,7 @@ void SND_fn_vSynchroSound() {
             SND_fn_vDeactivateInstanceSnd(instance->l_ReferenceKind, instance->l_Object, instance->l_Group);
             instance->l_Active = 0;
         }
-        if (!Followed(instance)) {
+        if (!Followed(instance) && !Fading(instance)) {
             Watch(instance);
             continue;
         }

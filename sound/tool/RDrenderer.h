@@ -156,6 +156,8 @@ public:
     int32_t OpenDeviceWithRetry(const SND_tdstOutputFormat *format, bool loopback);
     // Releases the library timer, the streaming buffer and the device.
     void CloseDevice();
+    // Logs the streaming buffer's underruns when more came (from the game's frame, which writes the log).
+    void ReportUnderruns();
     // Zeroes the whole streaming buffer; 0 when its lock or unlock fails.
     int32_t ClearStreamingBuffer();
     // Streams the mix ahead of the write cursor: 1 normal, 0 when nothing moved or a device call failed.
@@ -237,6 +239,7 @@ public:
     uint32_t m_ulLatencyBytes = 0;
     float m_fBytesPerSecond = 0;
     uint32_t m_ulFrameCounter = 0;
+    uint32_t m_ulUnderrunsReported = 0;
     uint32_t m_ulVoicePool = 0;
     RD_tdstVoice *m_pVoiceHead = nullptr, *m_pVoiceTail = nullptr;
     int32_t m_lVoiceCount = 0;

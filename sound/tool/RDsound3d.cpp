@@ -156,9 +156,19 @@ void RDSound3D::CloseDevice() {
     m_lDeviceCreated = 0;
 }
 
+void RDSound3D::ReportUnderruns() {
+    const uint32_t underruns = m_pStream ? m_pStream->Underruns() : 0;
+    if (underruns == m_ulUnderrunsReported) return;
+    // Each is a gap the player heard: a tick came later than the output's queue lasts.
+    SND_fn_vLogSnd(SND_fn_szFormatStringSnd("The output ran dry %u times", underruns));
+    m_ulUnderrunsReported = underruns;
+}
+
 int32_t RDSound3D::ClearStreamingBuffer() {
     void *first = nullptr, *second = nullptr;
     uint32_t firstBytes = 0, secondBytes = 0;
+    // No restore and second try on a lost buffer here or in the tick: the
+    // audio layer keeps its ring in our memory and never answers "buffer lost".
     if (!RD_fn_bCheckResult(m_pStream->Lock(0, m_pStream->Size(), &first, &firstBytes, &second, &secondBytes),
                             "m_lpDSSecondBuff8->Lock(0, 0, &pvAudioPtr1, &dwAudioBytes1, &pvAudioPtr2, "
                             "&dwAudioBytes2, DSBLOCK_ENTIREBUFFER)"))
@@ -283,6 +293,7 @@ int32_t RDSound3D::StreamTick() {
     MixChunks(chunks);
     void *first = nullptr, *second = nullptr;
     uint32_t firstBytes = 0, secondBytes = 0;
+    // A lock that fails ends this tick; the layer never loses the buffer (see ClearStreamingBuffer).
     if (!RD_fn_bCheckResult(m_pStream->Lock(m_ulWritePosition, bytes, &first, &firstBytes, &second, &secondBytes),
                             "m_lpDSSecondBuff8->Lock(dwWritePos, dwBytes, &pvAudioPtr1, &dwAudioBytes1, "
                             "&pvAudioPtr2, &dwAudioBytes2, 0)"))

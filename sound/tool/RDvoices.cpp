@@ -479,6 +479,7 @@ void RDSound3D::CommitFrame() {
     for (RD_tdstVoice *voice = m_pVoiceHead; voice; voice = voice->p_Next)
         if (voice->l_State == RD_C_VoiceReady && !voice->l_Paused)
             voice->l_State = PlayVoice(this, voice) ? RD_C_VoicePlaying : RD_C_VoiceIdle;
+    ReportUnderruns();
     ++m_ulFrameCounter;
 }
 

@@ -399,7 +399,7 @@ TEST_F(Movies, aLogoRunLeftAloneEndsByItselfAndLoadingRunsHandTheirNamedMovieOn)
     EXPECT_EQ(PCVideoIntro::TakeNamedMovie(), nullptr);
     EXPECT_FALSE(g_videoFakes.callOffMainThread);
     ResetVideoFakes(m_world);
-    VIDEO_SetBink(named);
+    VIDEO_SetOpenedMovie(named);
     VIDEO_PlayByName("Cine_007.int", true, false, 1);
     PlayToEnd();
     ASSERT_EQ(g_videoFakes.drawnColours.size(), 1u);

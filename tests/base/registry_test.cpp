@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <list>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -115,6 +118,33 @@ TEST(OwnerLookupDeathTest, AddressesNoAllocatorOwnsAreFatal) {
     uint8_t *low, *high;
     PageManagerNative::GetInstance()->GetAddressRange(&low, &high);
     EXPECT_EXIT(Mem_Free(low + 4096 * 4096), testing::ExitedWithCode(255), "Unable to find an allocator owner");
+}
+
+// A C heap block no pointer leads to: a leak check at exit would report it and
+// end with its own code (or, with a thread faulting meanwhile, never end).
+std::atomic<uintptr_t> g_hiddenBlock{0};
+
+[[noreturn]] void FreeUnknownOnAThreadWhileAnotherAllocates() {
+    g_hiddenBlock = ~reinterpret_cast<uintptr_t>(std::malloc(64));
+    std::atomic<bool> started{false};
+    std::thread busy([&] {
+        for (;;) {
+            Mem_Free(Mem_Allocate(256));
+            started = true;
+        }
+    });
+    busy.detach();
+    while (!started) std::this_thread::yield();
+    std::thread([] {
+        int local;
+        Mem_Free(&local);
+    }).join();
+    std::abort();
+}
+
+TEST(OwnerLookupDeathTest, AFatalErrorOnAThreadEndsWithItsCodeBeforeAnyLeakCheck) {
+    EXPECT_EXIT(FreeUnknownOnAThreadWhileAnotherAllocates(), testing::ExitedWithCode(255),
+                "Unable to find an allocator owner");
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The options hub, the sound page and the game-option page on pages made
-// here, against fake game settings: volumes from the sliders, the EAX pair,
+// here, against fake game settings: volumes from the sliders, the reverb pair,
 // and the apply protocol of "Back" and "DefaultSettings".
 #include "frontend_fixture.h"
 
@@ -14,7 +14,7 @@ namespace {
 
 struct Audio {
     float volumes[3] = {1, 1, 1};
-    int threeD = 1, eax = 1, virtualization = 0;
+    int threeD = 1, reverb = 1, virtualization = 0;
     bool operator==(const Audio &) const = default;
 };
 
@@ -26,7 +26,7 @@ struct Options {
 struct FakeSettings {
     Audio audio, audioSnapshot;
     Options options, optionsSnapshot;
-    bool eaxAvailable = true;
+    bool reverbAvailable = true;
     int restores = 0;
 } *g_settings = nullptr;
 
@@ -37,9 +37,9 @@ void InstallSettings() {
     links.pfnv_SetVolume = [](int group, float volume) { g_settings->audio.volumes[group] = volume; };
     links.pfni_Get3DAudio = [] { return g_settings->audio.threeD; };
     links.pfnv_Set3DAudio = [](int on) { g_settings->audio.threeD = on; };
-    links.pfni_GetEax = [] { return g_settings->audio.eax; };
-    links.pfnv_SetEax = [](int on) { g_settings->audio.eax = on; };
-    links.pfnb_EaxAvailable = [] { return g_settings->eaxAvailable; };
+    links.pfni_GetReverb = [] { return g_settings->audio.reverb; };
+    links.pfnv_SetReverb = [](int on) { g_settings->audio.reverb = on; };
+    links.pfnb_ReverbAvailable = [] { return g_settings->reverbAvailable; };
     links.pfni_GetVirtualization = [] { return g_settings->audio.virtualization; };
     links.pfnv_SetVirtualization = [](int level) { g_settings->audio.virtualization = level; };
     links.pfnv_SnapshotAudio = [] { g_settings->audioSnapshot = g_settings->audio; };
@@ -113,9 +113,9 @@ TEST_F(SettingsPages, SlidersSetTheVolumesFromZeroToOne) {
     EXPECT_EQ(m_settings.audio.volumes[0], 1.0f) << "the other groups stay";
 }
 
-TEST_F(SettingsPages, TheEaxPairFollowsTheFlagAndIsOffWithoutEax) {
-    m_settings.eaxAvailable = false;
-    m_settings.audio.eax = 0;
+TEST_F(SettingsPages, TheReverbPairFollowsTheFlagAndIsOffWithoutReverb) {
+    m_settings.reverbAvailable = false;
+    m_settings.audio.reverb = 0;
     OpenSounds();
     auto *on = static_cast<MNU_CCheckable *>(MNU_CUtil::AsFocusable(Find("EAXOn")));
     auto *off = static_cast<MNU_CCheckable *>(MNU_CUtil::AsFocusable(Find("EAXOff")));

@@ -61,19 +61,21 @@ const SND_tdstRendererOps &Renderer() {
             }
             return g_pStandIns->m_PollAnswer;
         },
-        [](SND_tdstSampleRecord *record, const void *stored) {
-            record->l_Id = Word(stored, 0);
-            record->l_Kind = Word(stored, 4);
-            record->st_Part.l_Streamed = Word(stored, 36);
-            record->st_Part.ul_Length = uint32_t(Word(stored, 52));
-            return int32_t(1);
-        },
+        FillStoredSample,
         [](SND_tdstSampleRecord *record, int32_t) { g_pStandIns->m_Calls.push_back("release " + std::to_string(record->l_Id)); },
     };
     return ops;
 }
 
 } // namespace
+
+int32_t FillStoredSample(SND_tdstSampleRecord *record, const void *stored) {
+    record->l_Id = Word(stored, 0);
+    record->l_Kind = Word(stored, 4);
+    record->st_Part.l_Streamed = Word(stored, 36);
+    record->st_Part.ul_Length = uint32_t(Word(stored, 52));
+    return 1;
+}
 
 void SoundDataTest::SetUp() {
     g_pStandIns = &m_StandIns;

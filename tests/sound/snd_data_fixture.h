@@ -44,6 +44,9 @@ protected:
     StandIns m_StandIns;
 };
 
+// The renderer's fill of a sample record from its stored record: id, kind, streamed flag and length.
+int32_t FillStoredSample(SND_tdstSampleRecord *record, const void *stored);
+
 // size bytes that differ from their neighbours, from seed.
 datakit::Bytes Pattern(uint32_t size, uint8_t seed);
 

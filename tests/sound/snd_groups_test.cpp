@@ -226,6 +226,44 @@ TEST_F(GroupTest, AFadeInWaitsForTheVoiceToReportAPosition) {
     EXPECT_EQ(SND_fn_pstFindInstanceSnd(handle)->h_FadeIn, SND_C_InvalidTimer);
 }
 
+TEST_F(GroupTest, AnUnfollowedSoundStoppedByGroupWithAFadeFadesAndIsReleasedWithinIt) {
+    SoundEvent *event = Play(1); // follow flag 0; the recording tool's voice plays until stopped, as a loop does
+    const int32_t before = SND_fn_lGetInstanceCountSnd();
+    int32_t handle = SND_fn_lPlayEventOnObjectSnd(5, 1, event, 0);
+    ASSERT_GT(handle, 0);
+    Advance(2.0);
+    SND_fn_vSynchroSound();
+    ASSERT_EQ(SND_fn_bIsInstancePlayingSnd(handle), 1);
+    SND_fn_vStopGroupFadeSnd(1, 1.0f, 0);
+    Advance(0.5);
+    SND_fn_vSynchroSound();
+    EXPECT_LT(m_Tool.m_Voices[0].st_Params.r_Volume, -kOne) << "the fade is stepped";
+    EXPECT_TRUE(m_Tool.m_Voices[0].b_Alive);
+    Advance(0.55);
+    SND_fn_vSynchroSound();
+    EXPECT_EQ(SND_fn_bIsInstancePlayingSnd(handle), 0);
+    EXPECT_FALSE(m_Tool.m_Voices[0].b_Alive);
+    EXPECT_EQ(SND_fn_lGetInstanceCountSnd(), before) << "its place among the instances is free again";
+}
+
+TEST_F(GroupTest, AnUnfollowedSoundFadesInAndIsThenOnlyWatched) {
+    SoundEvent *event = Play(1);
+    SND_fn_vSetEventWordSnd(event, 20, kOne); // one second
+    int32_t handle = SND_fn_lPlayEventOnObjectSnd(5, 1, event, 0);
+    ASSERT_GT(handle, 0);
+    EXPECT_LT(m_Tool.m_Voices[0].st_Params.r_Volume, -20 * kOne);
+    m_Tool.m_Voices[0].r_Position = kOne / 100;
+    SND_fn_vSynchroSound();
+    Advance(1.1);
+    SND_fn_vSynchroSound();
+    EXPECT_EQ(m_Tool.m_Voices[0].st_Params.r_Volume, 0);
+    EXPECT_EQ(SND_fn_pstFindInstanceSnd(handle)->h_FadeIn, SND_C_InvalidTimer);
+    g_GroupWorld.af_Position[0] = 9.0f;
+    SND_fn_vSynchroSound();
+    EXPECT_EQ(m_Tool.m_Voices[0].st_Params.ar_Position[0], 0) << "no longer updated, only watched";
+    EXPECT_EQ(SND_fn_bIsInstancePlayingSnd(handle), 1);
+}
+
 TEST_F(GroupTest, ASwitchFollowsItsValueAndEndsWithoutTarget) {
     SoundEvent *first = Followed(1), *second = Followed(2);
     SoundEvent *switchEvent = Event(3, EVENT_SWITCH);

@@ -35,6 +35,10 @@ const SND_tdstSoundManagerOps &Manager() {
         m.p_fn_Destroy = [] {};
         m.p_fn_SetDistanceDefaults = [](const RollOffParams *) { g_pTool->m_Calls.push_back("roll-off"); };
         m.p_fn_SetDopplerFactor = [](SND_tdstReal) { g_pTool->m_Calls.push_back("doppler"); };
+        // A project loads over the tool (the bank rig's): it takes any environment block.
+        m.p_fn_SetEnvironmentBlock = [](const void *) { return int32_t(1); };
+        m.p_fn_ProjectLoaded = [] { return int32_t(1); };
+        m.p_fn_ProjectUnloaded = [] {};
         m.p_fn_Play = [](void *resource, const SoundPlayParams *params, int32_t) { return NewVoice(resource, params, false); };
         m.p_fn_Pause = [](SND_tdhToolVoice v) { g_pTool->Voice(v).b_Paused = true; };
         m.p_fn_Resume = [](SND_tdhToolVoice v) { g_pTool->Voice(v).b_Paused = false; };

@@ -1307,6 +1307,13 @@ void RunCaptured(int frames, const std::string &prefix, const std::string &outNa
     ASSERT_EQ(wave.bits, 16u);
 }
 
+// How often the game's log last said its sound output ran dry (0 when it never did).
+size_t OutputRanDry(const std::string &log) {
+    const std::string line = "[SND] The output ran dry ";
+    const size_t at = log.rfind(line);
+    return at == std::string::npos ? 0 : std::stoul(log.substr(at + line.size()));
+}
+
 // Tones in a capture's left channel, over 100 ms windows every 50 ms.
 struct Tones {
     const Wave &wave;
@@ -1377,11 +1384,6 @@ TEST(RunDemo, shouldHearNoToneInTheOutputsDither) {
 // two tones stand 20 dB above a tone the data lacks, and the 1 kHz effect of
 // the root's 120th run sounds once, for its half second.
 TEST(RunDemo, shouldPlayTheMusicFromTheStartAndTheEffectOnceIntoTheGamesOutput) {
-#ifdef VANTOR_SANITIZE
-    // A game several times slower beside the fuzz leg starves the renderer's
-    // tick, and a starved stream replays its ring's stale part (see the README).
-    GTEST_SKIP() << "the sound renderer's real-time tick starves under the sanitizers";
-#endif
     Wave wave;
     RunCaptured(900, "", "run-demo-sound.out", wave);
     if (HasFatalFailure()) return;
@@ -1396,28 +1398,49 @@ TEST(RunDemo, shouldPlayTheMusicFromTheStartAndTheEffectOnceIntoTheGamesOutput) 
     auto quiet = [&](size_t frame, int limit) {
         return std::abs(wave.samples[2 * frame]) <= limit && std::abs(wave.samples[2 * frame + 1]) <= limit;
     };
+    // The window holds the music's first sample: it starts there.
+    while (start < frames && quiet(start, 1)) ++start;
     while (end > start && quiet(end - 1, 327)) --end;
     ASSERT_GT(end, start + rate) << "the music plays for more than a second";
     // The game closes its worlds and most modules before the sound engine
     // closes its output, which goes on writing on the clock meanwhile: a
     // loaded machine stretches that end to most of a second.
     EXPECT_LT(frames - end, rate) << "it plays until the game closes its output";
-    for (double hz : mkdemo::kDemoMusicTones[0]) EXPECT_TRUE(tones.StandsOut(start + step, window, hz)) << hz << " Hz";
+    // Silences over 1 ms, as runs [first, last).
+    std::vector<std::pair<size_t, size_t>> silences;
+    for (size_t frame = start, run = 0; frame < end; ++frame) {
+        run = quiet(frame, 1) ? run + 1 : 0;
+        if (run == rate / 1000 + 1) silences.push_back({frame + 1 - run, frame + 1});
+        else if (run > rate / 1000 + 1) silences.back().second = frame + 1;
+    }
+    // The first part's tones, in its first window that no gap cuts (where the output ran dry, below).
+    auto cut = [&](size_t first) {
+        return std::any_of(silences.begin(), silences.end(),
+                           [&](const auto &s) { return s.first < first + window && s.second > first; });
+    };
+    size_t first = start + step;
+    while (first + window < start + rate && cut(first)) first += step;
+    for (double hz : mkdemo::kDemoMusicTones[0]) EXPECT_TRUE(tones.StandsOut(first, window, hz)) << hz << " Hz";
 
     for (size_t first = start; first + rate <= end; first += rate / 2)
         for (int channel : {0, 1})
             EXPECT_GT(Decibels(audio_test::Rms(wave.samples, channel, first, rate)), -30.0)
                 << "the second from " << double(first - start) / double(rate) << " s, channel " << channel;
-    // The longest silence (within a step of zero) is reported, not checked:
-    // the capture driver plays at the clock's pace, and a renderer tick the
-    // system holds off for longer than the output's queue (40 ms) leaves a
-    // gap on a busy machine.
-    size_t run = 0, longest = 0;
-    for (size_t frame = start; frame < end; ++frame) {
-        run = quiet(frame, 1) ? run + 1 : 0;
-        longest = std::max(longest, run);
-    }
+    // No silence (within a step of zero) over 1 ms, but where the output ran
+    // dry: the capture driver plays at the clock's pace, and a renderer tick
+    // the system holds off for longer than the output's queue (40 ms) leaves
+    // one gap on a busy machine, which the game counts in its log.
+    size_t longest = 0;
+    for (const auto &[from, to] : silences) longest = std::max(longest, to - from);
     RecordProperty("longest_silence_frames", int(longest));
+    RecordProperty("silences_over_1ms", int(silences.size()));
+    const size_t dry = OutputRanDry(Read(DemoFolder() + "/QOR.LOG"));
+    RecordProperty("output_ran_dry", int(dry));
+    std::string where;
+    for (const auto &[from, to] : silences)
+        where += " " + std::to_string((from - start) * 1000 / rate) + "+" + std::to_string((to - from) * 1000 / rate);
+    EXPECT_LE(silences.size(), dry) << "runs of silence over 1 ms (ms from the start + length:" << where << ", the end at "
+                                    << (end - start) * 1000 / rate << "), and only " << dry << " the output ran dry";
 
     // The effect's windows: the first to the last one its tone stands out in.
     // The music is streamed, the effect is not: on a busy machine the effect

@@ -5,15 +5,23 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJpositionsource.h"
+#include "engine/collision/DYNstruct.h"
 #include "engine/WORld/WORshapelist.h"
 #include "engine/frame_time.h"
 #include "engine/modifiers/MDFobject.h"
 #include "engine/modifiers/MDFpendulum.h"
 #include "engine/world_change.h"
 #include "sdk/BIGfiles/BIGio.h"
+#include "base/memory/address32.h"
+#include "sound/library/SNDinstance.h"
+#include "sound/library/SNDplatform.h"
+#include "sound/sound_interface.h"
+#include "support/sound_bank_rig.h"
 #include "tests/engine/modifiers/mdf_fixture.h"
 #include "tools/datakit/pendulum_writer.h"
 #include "tools/datakit/windzone_writer.h"
@@ -291,6 +299,66 @@ TEST_F(Pendulums, aFarFieldHookStopsWithinTheSettledCosineAndTheOwnerIsPutBack) 
     auto *theirs = static_cast<MDF_tdst_PendulumFieldData *>(MDF_GetChain(copy)->p_Data);
     EXPECT_NE(theirs->dst_Entries, d->dst_Entries);
     EXPECT_EQ(theirs->ul_Count, 1u);
+}
+
+// Objects push a field's hook hard enough for its sound, frame after frame,
+// over the sound library: one alone sounds once, five sound three at once and
+// none twice, and a slot whose sound ended goes to a pusher that has none.
+TEST_F(Pendulums, aFieldSoundsAtMostThreePushersAndNoneTwice) {
+    constexpr uint32_t kSound = 77;
+    datakit::PendulumFieldSettings s;
+    s.version = 2;
+    s.soundId = kSound;
+    s.pushRadius2 = 100.0f;
+    s.hooks = {HookAt({0, 0, 0})};
+    OBJ_tdst_GameObject *owner = Make(kOwnerIdentity | OBJ_C_IdentityFlag_AI, {0, 0, 0});
+    OBJ_tdst_DetectionList *list = owner->pst_Extended->pst_Collision->pst_Detection;
+    ASSERT_NE(list, nullptr);
+    std::vector<OBJ_tdst_GameObject *> pushers;
+    for (int i = 0; i < 5; ++i) {
+        OBJ_tdst_GameObject *o = Make(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Dyna, {0, 0, -2});
+        o->pst_Base->pst_Dynamics->st_Momentum = {10, 0, 0}; // a push of (20, 0, -8): above the threshold
+        o->pst_Base->pst_Dynamics->f_InvMass = 1.0f;
+        list->pul_Entries[list->ul_Count++] = Mem_PtrToWord(o);
+        pushers.push_back(o);
+    }
+    MDF_tdst_Modifier *m = Load(owner, 34, datakit::PendulumFieldPayload(s));
+    MDF_ReinitAll(owner);
+    display->st_Camera.st_Matrix.T = {0, 0, 0}; // a viewer near the hook: the pushers count
+    SoundBankRig sound;
+    sound.Start({kSound});
+    // Sounds playing on each pusher, from the library's instances.
+    auto sounding = [&] {
+        std::map<OBJ_tdst_GameObject *, int> count;
+        for (SoundInstance *i = SND_fn_pstFirstInstanceSnd(); i; i = i->p_Next)
+            for (OBJ_tdst_GameObject *o : pushers)
+                if (i->l_Object == SNDITF_ObjectKey(o)) ++count[o];
+        return count;
+    };
+    auto frames = [&](int n) {
+        for (int frame = 0; frame < n; ++frame) {
+            m->pst_Type->pfn_Apply(m, nullptr);
+            SND_fn_vSynchroSound();
+            int total = 0;
+            for (const auto &[pusher, n] : sounding()) {
+                EXPECT_EQ(n, 1) << "never two for one pusher";
+                total += n;
+            }
+            EXPECT_LE(total, 3);
+        }
+    };
+    list->ul_Count = 1; // one pusher alone, with slots to spare
+    frames(5);
+    EXPECT_EQ(sound.Played(kSound), 1) << "one sound however long it pushes";
+    list->ul_Count = 5;
+    frames(10);
+    EXPECT_EQ(sound.Played(kSound), 3) << "three at once, each played once";
+    EXPECT_EQ(sounding().size(), 3u);
+    sound.m_Tool.m_Voices[0].b_Alive = false; // the first sound ends
+    frames(10);
+    EXPECT_EQ(sound.Played(kSound), 4) << "its slot goes to another pusher";
+    EXPECT_EQ(sounding().size(), 3u);
+    sound.Stop();
 }
 
 } // namespace

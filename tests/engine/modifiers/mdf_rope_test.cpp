@@ -15,6 +15,9 @@
 #include "engine/modifiers/MDFrope.h"
 #include "engine/time_recorder.h"
 #include "sdk/BIGfiles/BIGio.h"
+#include "sound/library/SNDplatform.h"
+#include "sound/sound_interface.h"
+#include "support/sound_bank_rig.h"
 #include "tests/engine/modifiers/mdf_fixture.h"
 #include "tools/datakit/rope_writer.h"
 
@@ -206,7 +209,7 @@ TEST_F(Ropes, anOwnerMovedByDMovesThePointsByMinusD) {
     ExpectNear(At(1), {before1.x - 1, before1.y - 2, before1.z}, 1e-6f);
 }
 
-TEST_F(Ropes, aDroppedHeldPointFallsToHangBelowItsPivotAndTheDropSoundIsForgotten) {
+TEST_F(Ropes, aDroppedHeldPointFallsToHangBelowItsPivotAndItsSoundPlaysOnAtATenth) {
     MDF_tdst_Modifier *m = Hang(3);
     const MATH_tdst_Vector side{1, 0, 0};
     MDF_Rope_Grab(rope, bones[2], &side);
@@ -214,14 +217,25 @@ TEST_F(Ropes, aDroppedHeldPointFallsToHangBelowItsPivotAndTheDropSoundIsForgotte
     bones[2]->pst_Matrices->T = {2.5f, 0, 8.5f};
     MDF_Rope_Drop(rope);
     EXPECT_TRUE(rope->ul_Flags & MDF_C_Rope_Released);
-    rope->l_SoundHandle = 7; // as if the drop sound played
+    SoundBankRig sound;
+    sound.Start({MDF_C_RopeSound_Swing});
+    const int handle = SNDITF_PlayEventAt(owner, SNDITF_C_Effects, MDF_C_RopeSound_Swing, 0);
+    ASSERT_GT(handle, 0);
+    rope->l_SoundHandle = handle; // the swing sound playing as the point drops
     int settledAt = -1;
     for (int frame = 0; frame < 600 && settledAt < 0; ++frame) {
         Step(m);
+        SND_fn_vSynchroSound();
         if (rope->l_SoundHandle == -1) settledAt = frame;
+        else EXPECT_EQ(sound.m_Tool.m_Voices[0].st_Params.r_Volume, 0) << "full level while it falls, frame " << frame;
     }
     ASSERT_GE(settledAt, 1) << "the handle is dropped once the held point settles";
     EXPECT_EQ(MDF_Rope_IsHeldPointSettled(rope, 0.1f), 1);
+    SND_fn_vSynchroSound();
+    EXPECT_TRUE(SNDITF_IsEventPlaying(handle)) << "the sound plays on, at the settled level";
+    EXPECT_NEAR(double(sound.m_Tool.m_Voices[0].st_Params.r_Volume) / SND_C_One, -20.0, 0.1) << "0.1 of its level";
+    EXPECT_EQ(sound.Played(MDF_C_RopeSound_Swing), 1);
+    sound.Stop();
     Step(m, 600);
     EXPECT_NEAR(At(2).x, 0.0f, 0.05f);
     EXPECT_LT(At(2).z, 8.0f);

@@ -18,6 +18,7 @@
 #include "graphics/display.h"
 #include "graphics/geometry.h"
 #include "sdk/BIGfiles/BIGio.h"
+#include "support/sound_bank_rig.h"
 #include "tests/engine/modifiers/mdf_fixture.h"
 #include "tools/datakit/ropebridge_writer.h"
 
@@ -123,13 +124,24 @@ TEST_F(RopeBridges, standersCountOnceUpToFiveAndSoundOnlyOnTheFirstStep) {
     world.dst_Reports = reports;
     world.l_NbReports = 2;
     WOR_gpst_CurrentWorld = &world;
+    SoundBankRig sound;
+    sound.Start({MDF_C_RopeBridgeSound_StepOn});
     MDF_RopeBridge_AddStander(b, walkers[0]);
     MDF_RopeBridge_CarryStanders(b, owner);
     EXPECT_EQ(b->ul_NbPrevStanders, 1u) << "the report and the script name one stander";
     EXPECT_EQ(b->apst_PrevStander[0], walkers[0]);
     EXPECT_EQ(b->ul_NbStanders, 0u);
     EXPECT_LT(b->dst_Accel[0].z + b->dst_Accel[1].z, -59.9f) << "its weight shared by the points around it";
+    EXPECT_EQ(sound.Played(MDF_C_RopeBridgeSound_StepOn), 1) << "one step-on sound for its first step";
+    for (int step = 0; step < 3; ++step) MDF_RopeBridge_CarryStanders(b, owner);
+    EXPECT_EQ(sound.Played(MDF_C_RopeBridgeSound_StepOn), 1) << "none while it stays";
+    world.l_NbReports = 0;
+    MDF_RopeBridge_CarryStanders(b, owner); // it stepped off
+    world.l_NbReports = 1;
+    MDF_RopeBridge_CarryStanders(b, owner);
+    EXPECT_EQ(sound.Played(MDF_C_RopeBridgeSound_StepOn), 2) << "a new step on, a new sound";
     WOR_gpst_CurrentWorld = nullptr;
+    sound.Stop();
 
     for (OBJ_tdst_GameObject *w : walkers) MDF_RopeBridge_AddStander(b, w);
     EXPECT_EQ(b->ul_NbStanders, 5u) << "a sixth is ignored";
