@@ -1,6 +1,7 @@
 // Ray and sphere casts against objects; see COLcast.h.
 #include "engine/collision/COLcast.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -43,6 +44,39 @@ struct LocalRay {
     MATH_tdst_Vector origin, direction;
 };
 
+// The ray as the slab test of bounds reads it: per axis the origin, the
+// inverse of the direction, and whether the ray runs level with the axis.
+struct Slab {
+    float o[3], inverse[3];
+    bool level[3];
+
+    explicit Slab(const LocalRay &ray) {
+        for (int axis = 0; axis < 3; ++axis) {
+            const float d = (&ray.direction.x)[axis];
+            o[axis] = (&ray.origin.x)[axis];
+            level[axis] = d == 0.0f;
+            inverse[axis] = level[axis] ? 0.0f : 1.0f / d;
+        }
+    }
+    // True when the ray between 0 and reach keeps out of the bounds; bounds
+    // or a ray that are not numbers never miss.
+    bool Misses(const COL_tdst_Bounds &b, float reach) const {
+        float from = 0.0f, to = reach;
+        for (int axis = 0; axis < 3; ++axis) {
+            const float lo = b.af_Lo[axis], hi = b.af_Hi[axis];
+            if (level[axis]) {
+                if (o[axis] < lo || o[axis] > hi) return true;
+                continue;
+            }
+            float t1 = (lo - o[axis]) * inverse[axis], t2 = (hi - o[axis]) * inverse[axis];
+            if (t1 > t2) std::swap(t1, t2);
+            if (t1 > from) from = t1;
+            if (t2 < to) to = t2;
+            if (from > to) return true;
+        }
+        return false;
+    }
+};
 
 uint16_t CasterZoneFlags(OBJ_tdst_GameObject *caster, uint16_t otherwise) {
     if (caster && (caster->ul_IdentityFlags & OBJ_C_IdentityFlag_ZoneSetA) && caster->pst_Extended &&
@@ -126,12 +160,21 @@ bool TestTriangle(Cast &c, OBJ_tdst_GameObject *o, const LocalRay &ray, const MA
     return false;
 }
 
+// Room for the boxes a query of the partition gives.
+std::vector<int, MemAllocator<int>> &NearbyRoom(const COL_tdst_Partition *partition) {
+    static std::vector<int, MemAllocator<int>> nearby;
+    nearby.resize(size_t(partition->l_NbBoxes) * 2);
+    return nearby;
+}
+
 // The triangles of a mesh: each element's, or through the partition its boxes'.
 // Mesh gives Count(e), Index(e, k), Normal(e, k, number) and Material(e); a
-// filtered element's triangles are skipped but still numbered.
+// filtered element's triangles are skipped but still numbered. Through the
+// partition, a group of triangles or a triangle whose widened bounds the ray
+// misses before the best hit is passed over: none of them can be hit nearer.
 template <class Mesh>
 void WalkMesh(Cast &c, OBJ_tdst_GameObject *o, const LocalRay &ray, const MATH_tdst_Vector *points, uint32_t elements,
-              COL_tdst_Partition *partition, bool visualScaled, Mesh &mesh) {
+              COL_tdst_Partition *partition, const COL_tdst_PartitionBounds *bounds, bool visualScaled, Mesh &mesh) {
     // Per element: its material, and whether the filters skip it.
     auto triangle = [&](uint32_t e, int k, int number, COL_tdst_Material *material) {
         const uint16_t *i = mesh.Index(e, k);
@@ -152,21 +195,19 @@ void WalkMesh(Cast &c, OBJ_tdst_GameObject *o, const LocalRay &ray, const MATH_t
         }
         return;
     }
-    // Only boxes near the segment the caster may reach can be hit; they are met in box order.
-    static std::vector<int, MemAllocator<int>> nearby;
-    nearby.resize(size_t(partition->l_NbBoxes) * 2);
-    MATH_tdst_Vector end, lo, hi;
-    Vec3_AddScaled(&end, &ray.origin, &ray.direction, c.maxDistance);
-    lo = {std::fmin(ray.origin.x, end.x), std::fmin(ray.origin.y, end.y), std::fmin(ray.origin.z, end.z)};
-    hi = {std::fmax(ray.origin.x, end.x), std::fmax(ray.origin.y, end.y), std::fmax(ray.origin.z, end.z)};
-    const int count = COL_PartitionBoxesNear(partition, &lo, &hi, nearby.data());
+    // Only boxes along the segment the caster may reach can be hit; they are met in box order.
+    std::vector<int, MemAllocator<int>> &nearby = NearbyRoom(partition);
+    const int count = COL_PartitionBoxesAlong(partition, &ray.origin, &ray.direction, c.maxDistance, nearby.data());
+    const Slab slab(ray);
     for (int n = 0; n < count; ++n) {
-        const COL_tdst_PartitionBox &box = partition->dst_Boxes[nearby[size_t(n)]];
+        const int b = nearby[size_t(n)];
+        const COL_tdst_PartitionBox &box = partition->dst_Boxes[b];
         float d;
         if (!COL_RayHitsBox(&ray.origin, &ray.direction, &box.st_Min, &box.st_Max, &d, c.maxDistance)) continue;
         // Every triangle is listed by the boxes that cover it, so a box entered
         // no nearer than the best hit holds no nearer triangle.
         if (d >= c.best) continue;
+        const uint32_t *entrySlot = bounds->pul_EntrySlot + bounds->pul_BoxEntries[b];
         for (int e = 0; e < box.l_NbEntries; ++e) {
             const COL_tdst_PartitionEntry &entry = box.dst_Entries[e];
             if (entry.uw_Element >= elements) continue;
@@ -174,8 +215,16 @@ void WalkMesh(Cast &c, OBJ_tdst_GameObject *o, const LocalRay &ray, const MATH_t
             if (Filtered(c, material)) continue;
             int first = 0;
             for (uint32_t e = 0; e < entry.uw_Element; ++e) first += mesh.Count(e);
-            for (int t = 0; t < entry.uw_NbTriangles; ++t)
-                if (triangle(entry.uw_Element, entry.puw_Triangles[t], first + entry.puw_Triangles[t], material)) return;
+            const uint32_t from = entrySlot[e], to = from + entry.uw_NbTriangles;
+            for (uint32_t group = from; group < to; group += COL_C_BoundsGroup) {
+                if (slab.Misses(bounds->dst_Groups[group / COL_C_BoundsGroup], c.best)) continue;
+                const uint32_t last = std::min(group + COL_C_BoundsGroup, to);
+                for (uint32_t slot = group; slot < last; ++slot) {
+                    if (slab.Misses(bounds->dst_Slots[slot], c.best)) continue;
+                    const int k = entry.puw_Triangles[slot - from];
+                    if (triangle(entry.uw_Element, k, first + k, material)) return;
+                }
+            }
         }
     }
 }
@@ -219,7 +268,8 @@ void CastTriangleCob(Cast &c, OBJ_tdst_GameObject *o, COL_tdst_Cob *cob) {
     CobMesh mesh{cob, tri};
     // Moving points (a saved copy) may have left the partition's boxes.
     COL_tdst_Partition *partition = tri->dst_PointCopy ? nullptr : tri->pst_Partition;
-    WalkMesh(c, o, ray, tri->dst_Point, tri->ul_NbElements, partition, false, mesh);
+    const COL_tdst_PartitionBounds *bounds = partition ? COL_PartitionBounds(partition, tri) : nullptr;
+    WalkMesh(c, o, ray, tri->dst_Point, tri->ul_NbElements, partition, bounds, false, mesh);
 }
 
 // A geometry record has no box partition: every triangle of every element is tested.
@@ -231,7 +281,7 @@ void CastVisual(Cast &c, OBJ_tdst_GameObject *o) {
     const MATH_tdst_Matrix *m = OBJ_pst_GetAbsoluteMatrix(o);
     const LocalRay ray = CarryRay(c, *m);
     VisualMesh mesh{geometry};
-    WalkMesh(c, o, ray, geometry->dst_Point, uint32_t(geometry->l_NbElements), nullptr, m->lType & MATH_Ci_Scale,
+    WalkMesh(c, o, ray, geometry->dst_Point, uint32_t(geometry->l_NbElements), nullptr, nullptr, m->lType & MATH_Ci_Scale,
              mesh);
 }
 
@@ -551,8 +601,13 @@ int COL_SphereCollectObjects(WOR_tdst_World *world, OBJ_tdst_GameObject *caster,
                 for (int k = 0; k < tri->dst_Element[e].uw_NbTriangles; ++k) triangle(e, k);
             return;
         }
-        for (int b = 0; b < tri->pst_Partition->l_NbBoxes; ++b) {
-            const COL_tdst_PartitionBox &box = tri->pst_Partition->dst_Boxes[b];
+        // The boxes the sphere's bounds reach, in box order.
+        const MATH_tdst_Vector lo{local.x - radius, local.y - radius, local.z - radius},
+            hi{local.x + radius, local.y + radius, local.z + radius};
+        std::vector<int, MemAllocator<int>> &nearby = NearbyRoom(tri->pst_Partition);
+        const int near = COL_PartitionBoxesNear(tri->pst_Partition, &lo, &hi, nearby.data());
+        for (int n = 0; n < near; ++n) {
+            const COL_tdst_PartitionBox &box = tri->pst_Partition->dst_Boxes[nearby[size_t(n)]];
             if (!GEO_SphereIntersectAABB(&local, radius, &box.st_Min, &box.st_Max)) continue;
             for (int n = 0; n < box.l_NbEntries; ++n)
                 for (int t = 0; t < box.dst_Entries[n].uw_NbTriangles; ++t)

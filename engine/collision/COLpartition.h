@@ -55,3 +55,33 @@ struct COL_tdst_PartitionGrid {
 // that meets it is among them); out has room for twice the box count. The count.
 int COL_PartitionBoxesNear(COL_tdst_Partition *partition, const MATH_tdst_Vector *min, const MATH_tdst_Vector *max,
                            int *out);
+// The same for the ray from origin along the unit direction up to length:
+// only the cells whose bounds, widened, the ray crosses give their boxes,
+// so that every box the ray meets is among them.
+int COL_PartitionBoxesAlong(COL_tdst_Partition *partition, const MATH_tdst_Vector *origin,
+                            const MATH_tdst_Vector *direction, float length, int *out);
+
+// An axis-aligned box as two corners.
+struct COL_tdst_Bounds {
+    float af_Lo[3], af_Hi[3];
+};
+
+// The bounds of a partition's listed triangles, made from the partition and
+// the cob's points by the first cast and freed with the partition. Each
+// entry's triangles take a row of slots, in the entry's order, from a
+// multiple of COL_C_BoundsGroup on; a slot holds its triangle's bounds and
+// each group of COL_C_BoundsGroup slots the bounds round theirs, so a ray
+// that misses a group misses every triangle in it. Bounds are widened by a
+// thousandth of their size and a ten-thousandth of their distance from the
+// origin, more than the rounding of a ray-triangle test, so that a ray
+// missing them cannot hit their triangles. A triangle the points do not hold
+// has bounds that are not numbers, and so has its group.
+constexpr uint32_t COL_C_BoundsGroup = 8;
+struct COL_tdst_PartitionBounds {
+    uint32_t *pul_BoxEntries; // the number of box b's first entry among all boxes' entries
+    uint32_t *pul_EntrySlot;  // each entry's first slot, by that number
+    COL_tdst_Bounds *dst_Slots;
+    COL_tdst_Bounds *dst_Groups; // group g holds slots g * COL_C_BoundsGroup on
+};
+const COL_tdst_PartitionBounds *COL_PartitionBounds(COL_tdst_Partition *partition,
+                                                    const COL_tdst_IndexedTriangles *geometry);
