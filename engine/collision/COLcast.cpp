@@ -58,23 +58,30 @@ struct Slab {
             inverse[axis] = level[axis] ? 0.0f : 1.0f / d;
         }
     }
-    // True when the ray between 0 and reach keeps out of the bounds; bounds
-    // or a ray that are not numbers never miss.
+    // True when the ray between 0 and reach keeps out of the bounds, and for
+    // bounds that are not numbers; a ray that is not a number never misses.
     bool Misses(const COL_tdst_Bounds &b, float reach) const {
+        float at;
+        return !Enters(b, reach, at);
+    }
+    // The contrary, with the distance at which the ray enters the bounds (0 from inside).
+    bool Enters(const COL_tdst_Bounds &b, float reach, float &at) const {
+        if (!COL_BoundsHold(b)) return false;
         float from = 0.0f, to = reach;
         for (int axis = 0; axis < 3; ++axis) {
             const float lo = b.af_Lo[axis], hi = b.af_Hi[axis];
             if (level[axis]) {
-                if (o[axis] < lo || o[axis] > hi) return true;
+                if (o[axis] < lo || o[axis] > hi) return false;
                 continue;
             }
             float t1 = (lo - o[axis]) * inverse[axis], t2 = (hi - o[axis]) * inverse[axis];
             if (t1 > t2) std::swap(t1, t2);
             if (t1 > from) from = t1;
             if (t2 < to) to = t2;
-            if (from > to) return true;
+            if (from > to) return false;
         }
-        return false;
+        at = from;
+        return true;
     }
 };
 
@@ -120,12 +127,13 @@ void RecordHit(Cast &c, OBJ_tdst_GameObject *o, const MATH_tdst_Vector &point, c
     c.result = o;
 }
 
-// One triangle against the ray in the object's space; true when the cast ends.
-bool TestTriangle(Cast &c, OBJ_tdst_GameObject *o, const LocalRay &ray, const MATH_tdst_Vector &a,
-                  const MATH_tdst_Vector &b, const MATH_tdst_Vector &v, const MATH_tdst_Vector &normal, bool visualScaled,
-                  int element, int triangle, int number, COL_tdst_Material *material) {
+// The triangle a, b, v against the ray in the object's space up to reach:
+// false for a triangle wholly beyond the segment to reach on some axis, a
+// back face or a miss; else t and the hit point in the object's space.
+bool HitTriangle(const LocalRay &ray, float reach, const MATH_tdst_Vector &a, const MATH_tdst_Vector &b,
+                 const MATH_tdst_Vector &v, const MATH_tdst_Vector &normal, float &t, MATH_tdst_Vector &hit) {
     MATH_tdst_Vector end;
-    Vec3_AddScaled(&end, &ray.origin, &ray.direction, c.best);
+    Vec3_AddScaled(&end, &ray.origin, &ray.direction, reach);
     const float *o3 = &ray.origin.x, *e3 = &end.x, *d3 = &ray.direction.x;
     const float *p0 = &a.x, *p1 = &b.x, *p2 = &v.x;
     for (int axis = 0; axis < 3; ++axis) {
@@ -135,16 +143,13 @@ bool TestTriangle(Cast &c, OBJ_tdst_GameObject *o, const LocalRay &ray, const MA
         if (d3[axis] > 0 ? (hi < o3[axis] || lo > e3[axis]) : (lo > o3[axis] || hi < e3[axis])) return false;
     }
     if (Vec3_Dot(&normal, &ray.direction) > 0) return false; // back face
-    float t;
-    MATH_tdst_Vector hit;
-    if (!GEO_RayIntersectTriangle(&ray.origin, &ray.direction, &a, &b, &v, &t, &hit, 0)) return false;
-    if (visualScaled) {
-        MATH_tdst_Vector along, world;
-        Vec3_Sub(&along, &hit, &ray.origin);
-        Matrix_TransformVector(&world, OBJ_pst_GetAbsoluteMatrix(o), &along);
-        t = Vec3_Length(&world);
-    }
-    if (!(t < c.best)) return false;
+    return GEO_RayIntersectTriangle(&ray.origin, &ray.direction, &a, &b, &v, &t, &hit, 0);
+}
+
+// A hit nearer than the best, at t: an occlusion test ends there (true);
+// else the hit, carried into the world, becomes the best.
+bool TakeHit(Cast &c, OBJ_tdst_GameObject *o, const LocalRay &ray, float t, const MATH_tdst_Vector &hit,
+             const MATH_tdst_Vector &normal, int element, int triangle, int number, COL_tdst_Material *material) {
     c.best = t;
     if (c.occlusion) {
         *c.occlusion = 0;
@@ -158,6 +163,23 @@ bool TestTriangle(Cast &c, OBJ_tdst_GameObject *o, const LocalRay &ray, const MA
     if (Vec3_SquaredLength(&n) > 0) Vec3_NormalizeInPlace(&n);
     RecordHit(c, o, point, n, element, triangle, number, material);
     return false;
+}
+
+// One triangle against the ray in the object's space; true when the cast ends.
+bool TestTriangle(Cast &c, OBJ_tdst_GameObject *o, const LocalRay &ray, const MATH_tdst_Vector &a,
+                  const MATH_tdst_Vector &b, const MATH_tdst_Vector &v, const MATH_tdst_Vector &normal, bool visualScaled,
+                  int element, int triangle, int number, COL_tdst_Material *material) {
+    float t;
+    MATH_tdst_Vector hit;
+    if (!HitTriangle(ray, c.best, a, b, v, normal, t, hit)) return false;
+    if (visualScaled) {
+        MATH_tdst_Vector along, world;
+        Vec3_Sub(&along, &hit, &ray.origin);
+        Matrix_TransformVector(&world, OBJ_pst_GetAbsoluteMatrix(o), &along);
+        t = Vec3_Length(&world);
+    }
+    if (!(t < c.best)) return false;
+    return TakeHit(c, o, ray, t, hit, normal, element, triangle, number, material);
 }
 
 // Room for the boxes a query of the partition gives.
@@ -195,18 +217,25 @@ void WalkMesh(Cast &c, OBJ_tdst_GameObject *o, const LocalRay &ray, const MATH_t
         }
         return;
     }
-    // Only boxes along the segment the caster may reach can be hit; they are met in box order.
-    std::vector<int, MemAllocator<int>> &nearby = NearbyRoom(partition);
-    const int count = COL_PartitionBoxesAlong(partition, &ray.origin, &ray.direction, c.maxDistance, nearby.data());
+    // Boxes are met through the tree over them, the nearer child first, so
+    // that the first hit found passes over the boxes beyond it; of the hits at
+    // the nearest distance the one met first in box order (then entry, then
+    // triangle order) is kept, as a walk in box order keeps it. A box whose
+    // widened bounds the ray enters beyond the best hit holds no nearer
+    // triangle: every triangle is listed by the boxes that cover it.
     const Slab slab(ray);
-    for (int n = 0; n < count; ++n) {
-        const int b = nearby[size_t(n)];
+    // The nearest hit so far in this object and its place in box order.
+    struct Found {
+        uint64_t place = ~uint64_t(0);
+        float t;
+        MATH_tdst_Vector hit, normal;
+        int element, triangle, number;
+        COL_tdst_Material *material;
+    } found;
+    float best = c.best;
+    // Walks box b's triangles; true when the cast ends there.
+    auto walk = [&](uint32_t b) {
         const COL_tdst_PartitionBox &box = partition->dst_Boxes[b];
-        float d;
-        if (!COL_RayHitsBox(&ray.origin, &ray.direction, &box.st_Min, &box.st_Max, &d, c.maxDistance)) continue;
-        // Every triangle is listed by the boxes that cover it, so a box entered
-        // no nearer than the best hit holds no nearer triangle.
-        if (d >= c.best) continue;
         const uint32_t *entrySlot = bounds->pul_EntrySlot + bounds->pul_BoxEntries[b];
         for (int e = 0; e < box.l_NbEntries; ++e) {
             const COL_tdst_PartitionEntry &entry = box.dst_Entries[e];
@@ -217,16 +246,55 @@ void WalkMesh(Cast &c, OBJ_tdst_GameObject *o, const LocalRay &ray, const MATH_t
             for (uint32_t e = 0; e < entry.uw_Element; ++e) first += mesh.Count(e);
             const uint32_t from = entrySlot[e], to = from + entry.uw_NbTriangles;
             for (uint32_t group = from; group < to; group += COL_C_BoundsGroup) {
-                if (slab.Misses(bounds->dst_Groups[group / COL_C_BoundsGroup], c.best)) continue;
+                if (slab.Misses(bounds->dst_Groups[group / COL_C_BoundsGroup], best)) continue;
                 const uint32_t last = std::min(group + COL_C_BoundsGroup, to);
                 for (uint32_t slot = group; slot < last; ++slot) {
-                    if (slab.Misses(bounds->dst_Slots[slot], c.best)) continue;
+                    const COL_tdst_PackedTriangle &p = bounds->dst_Slots[slot];
+                    if (slab.Misses(p.st_Bounds, best)) continue;
+                    float t;
+                    MATH_tdst_Vector hit;
+                    if (!HitTriangle(ray, best, p.st_A, p.st_B, p.st_C, p.st_Normal, t, hit)) continue;
                     const int k = entry.puw_Triangles[slot - from];
-                    if (triangle(entry.uw_Element, k, first + k, material)) return;
+                    const uint64_t place = uint64_t(b) << 32 | uint64_t(e) << 16 | (slot - from);
+                    const bool kept = found.place != ~uint64_t(0);
+                    if (!(t < best) && !(kept && t == best && place < found.place)) continue;
+                    // An occlusion test ends at any triangle nearer than the best.
+                    if (c.occlusion) return TakeHit(c, o, ray, t, hit, p.st_Normal, entry.uw_Element, k, first + k, nullptr);
+                    best = t;
+                    found = {place, t, hit, p.st_Normal, entry.uw_Element, k, first + k,
+                             c.cobMaterials ? material : nullptr};
                 }
             }
         }
+        return false;
+    };
+    int32_t stack[64];
+    int top = 0;
+    if (bounds->l_NbNodes) stack[top++] = 0;
+    while (top) {
+        const int32_t index = stack[--top];
+        const COL_tdst_BoxTreeNode &node = bounds->dst_Nodes[index];
+        float at;
+        if (!slab.Enters(node.st_Bounds, best, at)) continue;
+        if (node.l_Count) {
+            for (int32_t i = node.l_First; i < node.l_First + node.l_Count; ++i)
+                if (walk(bounds->pul_TreeBoxes[i])) return;
+            continue;
+        }
+        const int32_t left = index + 1, right = node.l_First;
+        float atLeft = 0.0f, atRight = 0.0f;
+        const bool inLeft = slab.Enters(bounds->dst_Nodes[left].st_Bounds, best, atLeft),
+                   inRight = slab.Enters(bounds->dst_Nodes[right].st_Bounds, best, atRight);
+        const bool leftFirst = !inRight || (inLeft && atLeft <= atRight);
+        if (inLeft && !leftFirst) stack[top++] = left;
+        if (inRight) stack[top++] = right;
+        if (inLeft && leftFirst) stack[top++] = left;
     }
+    for (int32_t i = bounds->l_TreeBoxes; i < partition->l_NbBoxes; ++i)
+        if (walk(bounds->pul_TreeBoxes[i])) return;
+    if (found.place != ~uint64_t(0))
+        TakeHit(c, o, ray, found.t, found.hit, found.normal, found.element, found.triangle, found.number,
+                found.material);
 }
 
 struct CobMesh {

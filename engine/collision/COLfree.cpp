@@ -25,6 +25,8 @@ void COL_FreePartition(COL_tdst_Partition *partition) {
         Mem_Free(bounds->pul_BoxEntries);
         Mem_Free(bounds->pul_EntrySlot);
         Mem_Free(bounds->dst_Slots);
+        Mem_Free(bounds->pul_TreeBoxes);
+        Mem_Free(bounds->dst_Nodes);
         Mem_Free(bounds->dst_Groups);
         Mem_Free(bounds);
     }

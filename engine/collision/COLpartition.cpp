@@ -406,13 +406,13 @@ COL_tdst_PartitionGrid *MakeGrid(const COL_tdst_Partition *partition) {
 
 } // namespace
 
-namespace {
-
-// Marks the boxes of the cells from lo to hi that keep answers yes, one bit
-// each in the caller's room, then lists them in box order; the count.
-template <class Keep>
-int CollectBoxes(COL_tdst_Partition *partition, const int lo[3], const int hi[3], int *out, Keep keep) {
+int COL_PartitionBoxesNear(COL_tdst_Partition *partition, const MATH_tdst_Vector *min, const MATH_tdst_Vector *max,
+                           int *out) {
+    if (!partition->l_NbBoxes) return 0;
+    if (!partition->pst_Grid) partition->pst_Grid = MakeGrid(partition);
     const COL_tdst_PartitionGrid *grid = partition->pst_Grid;
+    int lo[3], hi[3];
+    CellRange(grid, min, max, lo, hi);
     // One bit per box in the caller's room: repeats fall together and the walk is in box order.
     const int words = (partition->l_NbBoxes + 31) / 32;
     auto *bits = reinterpret_cast<uint32_t *>(out + partition->l_NbBoxes);
@@ -420,7 +420,6 @@ int CollectBoxes(COL_tdst_Partition *partition, const int lo[3], const int hi[3]
     for (int z = lo[2]; z <= hi[2]; ++z)
         for (int y = lo[1]; y <= hi[1]; ++y)
             for (int x = lo[0]; x <= hi[0]; ++x) {
-                if (!keep(x, y, z)) continue;
                 const int c = (z * grid->al_Cells[1] + y) * grid->al_Cells[0] + x;
                 for (uint32_t i = grid->pul_Start[c]; i < grid->pul_Start[c + 1]; ++i)
                     bits[grid->pul_Boxes[i] / 32] |= 1u << (grid->pul_Boxes[i] % 32);
@@ -429,66 +428,6 @@ int CollectBoxes(COL_tdst_Partition *partition, const int lo[3], const int hi[3]
     for (int w = 0; w < words; ++w)
         for (uint32_t word = bits[w]; word; word &= word - 1) out[count++] = w * 32 + __builtin_ctz(word);
     return count;
-}
-
-} // namespace
-
-int COL_PartitionBoxesNear(COL_tdst_Partition *partition, const MATH_tdst_Vector *min, const MATH_tdst_Vector *max,
-                           int *out) {
-    if (!partition->l_NbBoxes) return 0;
-    if (!partition->pst_Grid) partition->pst_Grid = MakeGrid(partition);
-    int lo[3], hi[3];
-    CellRange(partition->pst_Grid, min, max, lo, hi);
-    return CollectBoxes(partition, lo, hi, out, [](int, int, int) { return true; });
-}
-
-int COL_PartitionBoxesAlong(COL_tdst_Partition *partition, const MATH_tdst_Vector *origin,
-                            const MATH_tdst_Vector *direction, float length, int *out) {
-    if (!partition->l_NbBoxes) return 0;
-    if (!partition->pst_Grid) partition->pst_Grid = MakeGrid(partition);
-    const COL_tdst_PartitionGrid *grid = partition->pst_Grid;
-    MATH_tdst_Vector end, min, max;
-    Vec3_AddScaled(&end, origin, direction, length);
-    min = {std::fmin(origin->x, end.x), std::fmin(origin->y, end.y), std::fmin(origin->z, end.z)};
-    max = {std::fmax(origin->x, end.x), std::fmax(origin->y, end.y), std::fmax(origin->z, end.z)};
-    int lo[3], hi[3];
-    CellRange(grid, &min, &max, lo, hi);
-    // A cell's bounds, the edge cells reaching out without end (their boxes may reach past the grid),
-    // widened by a hundredth of a cell.
-    float size[3], margin[3], inverse[3];
-    bool level[3];
-    for (int axis = 0; axis < 3; ++axis) {
-        const float cells = Axis(grid->st_InvCell, axis);
-        size[axis] = cells > 0 ? 1.0f / cells : 0.0f;
-        margin[axis] = 0.01f * size[axis] + 1e-4f * (1.0f + std::fabs(Axis(grid->st_Min, axis)));
-        const float d = Axis(*direction, axis);
-        level[axis] = d == 0.0f;
-        inverse[axis] = level[axis] ? 0.0f : 1.0f / d;
-    }
-    auto crossed = [&](int x, int y, int z) {
-        const int cell[3] = {x, y, z};
-        float from = 0.0f, to = length;
-        for (int axis = 0; axis < 3; ++axis) {
-            const float o = Axis(*origin, axis);
-            const float low = cell[axis] == 0 || size[axis] == 0.0f
-                                  ? -INFINITY
-                                  : Axis(grid->st_Min, axis) + float(cell[axis]) * size[axis] - margin[axis];
-            const float high = cell[axis] == grid->al_Cells[axis] - 1 || size[axis] == 0.0f
-                                   ? INFINITY
-                                   : Axis(grid->st_Min, axis) + float(cell[axis] + 1) * size[axis] + margin[axis];
-            if (level[axis]) {
-                if (o < low || o > high) return false;
-                continue;
-            }
-            float t1 = (low - o) * inverse[axis], t2 = (high - o) * inverse[axis];
-            if (t1 > t2) std::swap(t1, t2);
-            if (t1 > from) from = t1;
-            if (t2 < to) to = t2;
-            if (from > to) return false;
-        }
-        return true;
-    };
-    return CollectBoxes(partition, lo, hi, out, crossed);
 }
 
 namespace {
@@ -506,13 +445,45 @@ void Widen(COL_tdst_Bounds &b) {
     }
 }
 
+// Splits the boxes order[from, to) round the median of their centres on the
+// bounds' longest axis until a node holds two; answers the node's number.
+int32_t BuildTree(std::vector<COL_tdst_BoxTreeNode, MemAllocator<COL_tdst_BoxTreeNode>> &nodes,
+                  const COL_tdst_Partition *partition, uint32_t *order, int32_t from, int32_t to) {
+    COL_tdst_Bounds b{};
+    for (int32_t i = from; i < to; ++i) {
+        const COL_tdst_PartitionBox &box = partition->dst_Boxes[order[i]];
+        for (int axis = 0; axis < 3; ++axis) {
+            const float lo = Axis(box.st_Min, axis), hi = Axis(box.st_Max, axis);
+            b.af_Lo[axis] = i == from ? lo : std::min(b.af_Lo[axis], lo);
+            b.af_Hi[axis] = i == from ? hi : std::max(b.af_Hi[axis], hi);
+        }
+    }
+    Widen(b);
+    const int32_t node = int32_t(nodes.size());
+    nodes.push_back({b, from, to - from});
+    if (to - from <= 2) return node;
+    int axis = 0;
+    for (int a = 1; a < 3; ++a)
+        if (b.af_Hi[a] - b.af_Lo[a] > b.af_Hi[axis] - b.af_Lo[axis]) axis = a;
+    const int32_t middle = from + (to - from) / 2;
+    std::nth_element(order + from, order + middle, order + to, [&](uint32_t x, uint32_t y) {
+        const COL_tdst_PartitionBox &bx = partition->dst_Boxes[x], &by = partition->dst_Boxes[y];
+        return Axis(bx.st_Min, axis) + Axis(bx.st_Max, axis) < Axis(by.st_Min, axis) + Axis(by.st_Max, axis);
+    });
+    BuildTree(nodes, partition, order, from, middle);
+    const int32_t right = BuildTree(nodes, partition, order, middle, to);
+    nodes[size_t(node)].l_First = right;
+    nodes[size_t(node)].l_Count = 0;
+    return node;
+}
+
 } // namespace
 
 const COL_tdst_PartitionBounds *COL_PartitionBounds(COL_tdst_Partition *partition,
                                                     const COL_tdst_IndexedTriangles *geometry) {
     if (partition->pst_Bounds) return partition->pst_Bounds;
     constexpr float kNaN = __builtin_nanf("");
-    constexpr COL_tdst_Bounds kUnknown{{kNaN, kNaN, kNaN}, {kNaN, kNaN, kNaN}};
+    constexpr COL_tdst_Bounds kNone{{kNaN, kNaN, kNaN}, {kNaN, kNaN, kNaN}};
     auto *bounds = COL_NewZeroed<COL_tdst_PartitionBounds>(1);
     bounds->pul_BoxEntries = COL_NewZeroed<uint32_t>(size_t(partition->l_NbBoxes) + 1);
     uint32_t entries = 0, slots = 0;
@@ -526,7 +497,7 @@ const COL_tdst_PartitionBounds *COL_PartitionBounds(COL_tdst_Partition *partitio
         }
     }
     bounds->pul_EntrySlot = COL_NewZeroed<uint32_t>(std::max<size_t>(entries, 1));
-    bounds->dst_Slots = COL_NewZeroed<COL_tdst_Bounds>(std::max<size_t>(slots, 1));
+    bounds->dst_Slots = COL_NewZeroed<COL_tdst_PackedTriangle>(std::max<size_t>(slots, 1));
     bounds->dst_Groups = COL_NewZeroed<COL_tdst_Bounds>(std::max<size_t>(slots / COL_C_BoundsGroup, 1));
     uint32_t slot = 0;
     for (int b = 0; b < partition->l_NbBoxes; ++b) {
@@ -536,15 +507,25 @@ const COL_tdst_PartitionBounds *COL_PartitionBounds(COL_tdst_Partition *partitio
             bounds->pul_EntrySlot[bounds->pul_BoxEntries[b] + uint32_t(e)] = slot;
             const COL_tdst_Element *element =
                 entry.uw_Element < geometry->ul_NbElements ? &geometry->dst_Element[entry.uw_Element] : nullptr;
+            uint32_t first = 0; // the face-normal index of the element's first triangle
+            for (uint32_t other = 0; element && other < entry.uw_Element; ++other)
+                first += geometry->dst_Element[other].uw_NbTriangles;
             for (uint32_t t = 0; t < entry.uw_NbTriangles; ++t) {
-                COL_tdst_Bounds &out = bounds->dst_Slots[slot + t];
-                out = kUnknown;
+                COL_tdst_PackedTriangle &packed = bounds->dst_Slots[slot + t];
+                COL_tdst_Bounds &out = packed.st_Bounds;
+                out = kNone;
                 const uint16_t k = entry.puw_Triangles ? entry.puw_Triangles[t] : uint16_t(0xFFFF);
-                if (!element || !element->dst_Triangle || k >= element->uw_NbTriangles) continue;
+                if (!element || !element->dst_Triangle || k >= element->uw_NbTriangles ||
+                    first + k >= geometry->ul_NbTriangles)
+                    continue;
                 const uint16_t *i = element->dst_Triangle[k].auw_Index;
                 if (i[0] >= geometry->ul_NbVertices || i[1] >= geometry->ul_NbVertices ||
                     i[2] >= geometry->ul_NbVertices)
                     continue;
+                packed.st_A = geometry->dst_Point[i[0]];
+                packed.st_B = geometry->dst_Point[i[1]];
+                packed.st_C = geometry->dst_Point[i[2]];
+                packed.st_Normal = geometry->dst_FaceNormal[first + k];
                 for (int axis = 0; axis < 3; ++axis)
                     for (int corner = 0; corner < 3; ++corner) {
                         const float x = Axis(geometry->dst_Point[i[corner]], axis);
@@ -553,24 +534,41 @@ const COL_tdst_PartitionBounds *COL_PartitionBounds(COL_tdst_Partition *partitio
                     }
                 Widen(out);
             }
+            // A group's bounds round its slots whose bounds are numbers.
             for (uint32_t g = 0; g < entry.uw_NbTriangles; g += COL_C_BoundsGroup) {
-                COL_tdst_Bounds group = bounds->dst_Slots[slot + g];
-                bool unknown = false;
-                for (uint32_t t = g; t < std::min<uint32_t>(g + COL_C_BoundsGroup, entry.uw_NbTriangles); ++t)
+                COL_tdst_Bounds group = kNone;
+                bool any = false;
+                for (uint32_t t = g; t < std::min<uint32_t>(g + COL_C_BoundsGroup, entry.uw_NbTriangles); ++t) {
+                    const COL_tdst_Bounds &one = bounds->dst_Slots[slot + t].st_Bounds;
+                    if (!COL_BoundsHold(one)) continue;
                     for (int axis = 0; axis < 3; ++axis) {
-                        const COL_tdst_Bounds &one = bounds->dst_Slots[slot + t];
-                        unknown |= one.af_Lo[axis] != one.af_Lo[axis] || one.af_Hi[axis] != one.af_Hi[axis];
-                        group.af_Lo[axis] = std::min(group.af_Lo[axis], one.af_Lo[axis]);
-                        group.af_Hi[axis] = std::max(group.af_Hi[axis], one.af_Hi[axis]);
+                        group.af_Lo[axis] = any ? std::min(group.af_Lo[axis], one.af_Lo[axis]) : one.af_Lo[axis];
+                        group.af_Hi[axis] = any ? std::max(group.af_Hi[axis], one.af_Hi[axis]) : one.af_Hi[axis];
                     }
-                if (unknown) group = kUnknown;
-                else Widen(group);
+                    any = true;
+                }
                 bounds->dst_Groups[(slot + g) / COL_C_BoundsGroup] = group;
             }
             slot += (entry.uw_NbTriangles + COL_C_BoundsGroup - 1) / COL_C_BoundsGroup * COL_C_BoundsGroup;
         }
     }
     bounds->pul_BoxEntries[partition->l_NbBoxes] = entries;
+    // The tree over the boxes whose bounds are numbers; the others are met by every cast.
+    bounds->pul_TreeBoxes = COL_NewZeroed<uint32_t>(std::max<size_t>(size_t(partition->l_NbBoxes), 1));
+    int32_t held = 0, odd = partition->l_NbBoxes;
+    for (int b = 0; b < partition->l_NbBoxes; ++b) {
+        const COL_tdst_PartitionBox &box = partition->dst_Boxes[b];
+        const COL_tdst_Bounds one{{box.st_Min.x, box.st_Min.y, box.st_Min.z}, {box.st_Max.x, box.st_Max.y, box.st_Max.z}};
+        bool finite = COL_BoundsHold(one);
+        for (int axis = 0; axis < 3; ++axis) finite &= std::isfinite(one.af_Lo[axis]) && std::isfinite(one.af_Hi[axis]);
+        bounds->pul_TreeBoxes[finite ? held++ : --odd] = uint32_t(b);
+    }
+    bounds->l_TreeBoxes = held;
+    std::vector<COL_tdst_BoxTreeNode, MemAllocator<COL_tdst_BoxTreeNode>> nodes;
+    if (held) BuildTree(nodes, partition, bounds->pul_TreeBoxes, 0, held);
+    bounds->l_NbNodes = int32_t(nodes.size());
+    bounds->dst_Nodes = COL_NewZeroed<COL_tdst_BoxTreeNode>(std::max<size_t>(nodes.size(), 1));
+    std::copy(nodes.begin(), nodes.end(), bounds->dst_Nodes);
     partition->pst_Bounds = bounds;
     return bounds;
 }
