@@ -335,22 +335,14 @@ int main(int argc, char **argv) {
             return 1;
         }
     }
-    using bench::WithFastest;
-    WithFastest(benchmark::RegisterBenchmark("raycast", Run<Ours, &Ours::Cast, kRays>));
-    WithFastest(benchmark::RegisterBenchmark("bullet bvh raycast", Run<Bullet, &Bullet::Cast, kRays>));
-    WithFastest(benchmark::RegisterBenchmark("segment cast", Run<Ours, &Ours::Segments, kSegments>));
-    WithFastest(benchmark::RegisterBenchmark("bullet ray test", Run<Bullet, &Bullet::Segments, kSegments>));
-    WithFastest(benchmark::RegisterBenchmark("sphere cast", Run<Ours, &Ours::Spheres, kSpheres>));
-    WithFastest(benchmark::RegisterBenchmark("bullet sphere contact", Run<Bullet, &Bullet::Spheres, kSpheres>));
-    bench::Initialize(argc, argv,
-                      {"--benchmark_repetitions=9", "--benchmark_enable_random_interleaving=true",
-                       "--benchmark_report_aggregates_only=true", "--benchmark_min_time=0.1"});
-    bench::RatioReporter reporter(bench::Keep::kFastest, bench::Clock::kCpu, benchmark::ConsoleReporter::OO_Tabular);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    reporter.PrintRatio("raycast vs bullet", "raycast", "bullet bvh raycast");
-    reporter.PrintRatio("segment cast vs bullet", "segment cast", "bullet ray test");
-    reporter.PrintRatio("sphere cast vs bullet", "sphere cast", "bullet sphere contact");
+    bench::RunFastestPairs(argc, argv,
+                           {{"raycast vs bullet", {"raycast", Run<Ours, &Ours::Cast, kRays>},
+                             {"bullet bvh raycast", Run<Bullet, &Bullet::Cast, kRays>}},
+                            {"segment cast vs bullet", {"segment cast", Run<Ours, &Ours::Segments, kSegments>},
+                             {"bullet ray test", Run<Bullet, &Bullet::Segments, kSegments>}},
+                            {"sphere cast vs bullet", {"sphere cast", Run<Ours, &Ours::Spheres, kSpheres>},
+                             {"bullet sphere contact", Run<Bullet, &Bullet::Spheres, kSpheres>}}},
+                           9, 0.1);
     WOR_CloseModule();
     return 0;
 }
