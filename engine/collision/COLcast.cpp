@@ -268,27 +268,31 @@ void WalkMesh(Cast &c, OBJ_tdst_GameObject *o, const LocalRay &ray, const MATH_t
         }
         return false;
     };
-    int32_t stack[64];
-    int top = 0;
-    if (bounds->l_NbNodes) stack[top++] = 0;
-    while (top) {
-        const int32_t index = stack[--top];
-        const COL_tdst_BoxTreeNode &node = bounds->dst_Nodes[index];
+    // Nodes still to visit with the distance at which the ray enters them.
+    struct Pending {
+        int32_t node;
         float at;
-        if (!slab.Enters(node.st_Bounds, best, at)) continue;
+    } stack[64];
+    int top = 0;
+    if (float at; bounds->l_NbNodes && slab.Enters(bounds->dst_Nodes[0].st_Bounds, best, at)) stack[top++] = {0, at};
+    while (top) {
+        const Pending pending = stack[--top];
+        // The best hit may have come nearer since the node was put aside.
+        if (pending.at > best) continue;
+        const COL_tdst_BoxTreeNode &node = bounds->dst_Nodes[pending.node];
         if (node.l_Count) {
             for (int32_t i = node.l_First; i < node.l_First + node.l_Count; ++i)
                 if (walk(bounds->pul_TreeBoxes[i])) return;
             continue;
         }
-        const int32_t left = index + 1, right = node.l_First;
+        const int32_t left = pending.node + 1, right = node.l_First;
         float atLeft = 0.0f, atRight = 0.0f;
         const bool inLeft = slab.Enters(bounds->dst_Nodes[left].st_Bounds, best, atLeft),
                    inRight = slab.Enters(bounds->dst_Nodes[right].st_Bounds, best, atRight);
         const bool leftFirst = !inRight || (inLeft && atLeft <= atRight);
-        if (inLeft && !leftFirst) stack[top++] = left;
-        if (inRight) stack[top++] = right;
-        if (inLeft && leftFirst) stack[top++] = left;
+        if (inLeft && !leftFirst) stack[top++] = {left, atLeft};
+        if (inRight) stack[top++] = {right, atRight};
+        if (inLeft && leftFirst) stack[top++] = {left, atLeft};
     }
     for (int32_t i = bounds->l_TreeBoxes; i < partition->l_NbBoxes; ++i)
         if (walk(bounds->pul_TreeBoxes[i])) return;

@@ -446,7 +446,7 @@ void Widen(COL_tdst_Bounds &b) {
 }
 
 // Splits the boxes order[from, to) round the median of their centres on the
-// bounds' longest axis until a node holds two; answers the node's number.
+// bounds' longest axis until a node holds one; answers the node's number.
 int32_t BuildTree(std::vector<COL_tdst_BoxTreeNode, MemAllocator<COL_tdst_BoxTreeNode>> &nodes,
                   const COL_tdst_Partition *partition, uint32_t *order, int32_t from, int32_t to) {
     COL_tdst_Bounds b{};
@@ -461,7 +461,7 @@ int32_t BuildTree(std::vector<COL_tdst_BoxTreeNode, MemAllocator<COL_tdst_BoxTre
     Widen(b);
     const int32_t node = int32_t(nodes.size());
     nodes.push_back({b, from, to - from});
-    if (to - from <= 2) return node;
+    if (to - from <= 1) return node;
     int axis = 0;
     for (int a = 1; a < 3; ++a)
         if (b.af_Hi[a] - b.af_Lo[a] > b.af_Hi[axis] - b.af_Lo[axis]) axis = a;
