@@ -189,24 +189,11 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "Lua: %s\n", lua_tostring(g_lua, -1));
         return 1;
     }
-    benchmark::internal::Benchmark *benchmarks[] = {
-        benchmark::RegisterBenchmark("ours int loop", OursIntLoop),
-        benchmark::RegisterBenchmark("lua int loop", LuaIntLoop),
-        benchmark::RegisterBenchmark("ours vector loop", OursVectorLoop),
-        benchmark::RegisterBenchmark("lua vector loop", LuaVectorLoop),
-        benchmark::RegisterBenchmark("ours calls", OursCalls),
-        benchmark::RegisterBenchmark("lua calls", LuaCalls),
-    };
-    for (benchmark::internal::Benchmark *b : benchmarks) bench::WithFastest(b)->Unit(benchmark::kMillisecond);
-    bench::Initialize(argc, argv,
-                      {"--benchmark_repetitions=9", "--benchmark_enable_random_interleaving=true",
-                       "--benchmark_report_aggregates_only=true", "--benchmark_min_time=0.1"});
-    bench::RatioReporter reporter(bench::Keep::kFastest, bench::Clock::kCpu, benchmark::ConsoleReporter::OO_Tabular);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bench::RunFastestPairs(argc, argv,
+                           {{"int loop vs lua", {"ours int loop", OursIntLoop}, {"lua int loop", LuaIntLoop}},
+                            {"vector loop vs lua", {"ours vector loop", OursVectorLoop}, {"lua vector loop", LuaVectorLoop}},
+                            {"calls vs lua", {"ours calls", OursCalls}, {"lua calls", LuaCalls}}},
+                           9, 0.1, benchmark::kMillisecond);
     lua_close(g_lua);
-    reporter.PrintRatio("int loop vs lua", "ours int loop", "lua int loop");
-    reporter.PrintRatio("vector loop vs lua", "ours vector loop", "lua vector loop");
-    reporter.PrintRatio("calls vs lua", "ours calls", "lua calls");
     return 0;
 }

@@ -47,7 +47,14 @@ void RatioReporter::PrintRatio(const char *what, const std::string &ours, const 
 
 void RunFastestPair(int argc, char **argv, const char *what, const Side &ours, const Side &peer, int repetitions,
                     double minTime) {
-    for (const Side *side : {&ours, &peer}) WithFastest(benchmark::RegisterBenchmark(side->name, side->run));
+    RunFastestPairs(argc, argv, {{what, ours, peer}}, repetitions, minTime);
+}
+
+void RunFastestPairs(int argc, char **argv, const std::vector<Pair> &pairs, int repetitions, double minTime,
+                     benchmark::TimeUnit unit) {
+    for (const Pair &pair : pairs)
+        for (const Side *side : {&pair.ours, &pair.peer})
+            WithFastest(benchmark::RegisterBenchmark(side->name, side->run))->Unit(unit);
     const std::string repetitionsOption = "--benchmark_repetitions=" + std::to_string(repetitions);
     const std::string minTimeOption = "--benchmark_min_time=" + std::to_string(minTime);
     Initialize(argc, argv,
@@ -56,7 +63,7 @@ void RunFastestPair(int argc, char **argv, const char *what, const Side &ours, c
     RatioReporter reporter(Keep::kFastest, Clock::kCpu, benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    reporter.PrintRatio(what, ours.name, peer.name);
+    for (const Pair &pair : pairs) reporter.PrintRatio(pair.what, pair.ours.name, pair.peer.name);
 }
 
 namespace {

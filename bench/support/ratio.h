@@ -66,5 +66,12 @@ double MeasurePairedRounds(const RoundSide &ours, const RoundSide &peer, int rou
 // then prints "ratio <what>: X".
 void RunFastestPair(int argc, char **argv, const char *what, const Side &ours, const Side &peer, int repetitions,
                     double minTime);
+// The same for several pairs run together, interleaved; a ratio line each, in order.
+struct Pair {
+    const char *what;
+    Side ours, peer;
+};
+void RunFastestPairs(int argc, char **argv, const std::vector<Pair> &pairs, int repetitions, double minTime,
+                     benchmark::TimeUnit unit = benchmark::kNanosecond);
 
 } // namespace bench

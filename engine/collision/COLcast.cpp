@@ -1,6 +1,7 @@
 // Ray and sphere casts against objects; see COLcast.h.
 #include "engine/collision/COLcast.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -43,6 +44,46 @@ struct LocalRay {
     MATH_tdst_Vector origin, direction;
 };
 
+// The ray as the slab test of bounds reads it: per axis the origin, the
+// inverse of the direction, and whether the ray runs level with the axis.
+struct Slab {
+    float o[3], inverse[3];
+    bool level[3];
+
+    explicit Slab(const LocalRay &ray) {
+        for (int axis = 0; axis < 3; ++axis) {
+            const float d = (&ray.direction.x)[axis];
+            o[axis] = (&ray.origin.x)[axis];
+            level[axis] = d == 0.0f;
+            inverse[axis] = level[axis] ? 0.0f : 1.0f / d;
+        }
+    }
+    // True when the ray between 0 and reach keeps out of the bounds, and for
+    // bounds that are not numbers; a ray that is not a number never misses.
+    bool Misses(const COL_tdst_Bounds &b, float reach) const {
+        float at;
+        return !Enters(b, reach, at);
+    }
+    // The contrary, with the distance at which the ray enters the bounds (0 from inside).
+    bool Enters(const COL_tdst_Bounds &b, float reach, float &at) const {
+        if (!COL_BoundsHold(b)) return false;
+        float from = 0.0f, to = reach;
+        for (int axis = 0; axis < 3; ++axis) {
+            const float lo = b.af_Lo[axis], hi = b.af_Hi[axis];
+            if (level[axis]) {
+                if (o[axis] < lo || o[axis] > hi) return false;
+                continue;
+            }
+            float t1 = (lo - o[axis]) * inverse[axis], t2 = (hi - o[axis]) * inverse[axis];
+            if (t1 > t2) std::swap(t1, t2);
+            if (t1 > from) from = t1;
+            if (t2 < to) to = t2;
+            if (from > to) return false;
+        }
+        at = from;
+        return true;
+    }
+};
 
 uint16_t CasterZoneFlags(OBJ_tdst_GameObject *caster, uint16_t otherwise) {
     if (caster && (caster->ul_IdentityFlags & OBJ_C_IdentityFlag_ZoneSetA) && caster->pst_Extended &&
@@ -86,12 +127,13 @@ void RecordHit(Cast &c, OBJ_tdst_GameObject *o, const MATH_tdst_Vector &point, c
     c.result = o;
 }
 
-// One triangle against the ray in the object's space; true when the cast ends.
-bool TestTriangle(Cast &c, OBJ_tdst_GameObject *o, const LocalRay &ray, const MATH_tdst_Vector &a,
-                  const MATH_tdst_Vector &b, const MATH_tdst_Vector &v, const MATH_tdst_Vector &normal, bool visualScaled,
-                  int element, int triangle, int number, COL_tdst_Material *material) {
+// The triangle a, b, v against the ray in the object's space up to reach:
+// false for a triangle wholly beyond the segment to reach on some axis, a
+// back face or a miss; else t and the hit point in the object's space.
+bool HitTriangle(const LocalRay &ray, float reach, const MATH_tdst_Vector &a, const MATH_tdst_Vector &b,
+                 const MATH_tdst_Vector &v, const MATH_tdst_Vector &normal, float &t, MATH_tdst_Vector &hit) {
     MATH_tdst_Vector end;
-    Vec3_AddScaled(&end, &ray.origin, &ray.direction, c.best);
+    Vec3_AddScaled(&end, &ray.origin, &ray.direction, reach);
     const float *o3 = &ray.origin.x, *e3 = &end.x, *d3 = &ray.direction.x;
     const float *p0 = &a.x, *p1 = &b.x, *p2 = &v.x;
     for (int axis = 0; axis < 3; ++axis) {
@@ -101,16 +143,13 @@ bool TestTriangle(Cast &c, OBJ_tdst_GameObject *o, const LocalRay &ray, const MA
         if (d3[axis] > 0 ? (hi < o3[axis] || lo > e3[axis]) : (lo > o3[axis] || hi < e3[axis])) return false;
     }
     if (Vec3_Dot(&normal, &ray.direction) > 0) return false; // back face
-    float t;
-    MATH_tdst_Vector hit;
-    if (!GEO_RayIntersectTriangle(&ray.origin, &ray.direction, &a, &b, &v, &t, &hit, 0)) return false;
-    if (visualScaled) {
-        MATH_tdst_Vector along, world;
-        Vec3_Sub(&along, &hit, &ray.origin);
-        Matrix_TransformVector(&world, OBJ_pst_GetAbsoluteMatrix(o), &along);
-        t = Vec3_Length(&world);
-    }
-    if (!(t < c.best)) return false;
+    return GEO_RayIntersectTriangle(&ray.origin, &ray.direction, &a, &b, &v, &t, &hit, 0);
+}
+
+// A hit nearer than the best, at t: an occlusion test ends there (true);
+// else the hit, carried into the world, becomes the best.
+bool TakeHit(Cast &c, OBJ_tdst_GameObject *o, const LocalRay &ray, float t, const MATH_tdst_Vector &hit,
+             const MATH_tdst_Vector &normal, int element, int triangle, int number, COL_tdst_Material *material) {
     c.best = t;
     if (c.occlusion) {
         *c.occlusion = 0;
@@ -126,12 +165,38 @@ bool TestTriangle(Cast &c, OBJ_tdst_GameObject *o, const LocalRay &ray, const MA
     return false;
 }
 
+// One triangle against the ray in the object's space; true when the cast ends.
+bool TestTriangle(Cast &c, OBJ_tdst_GameObject *o, const LocalRay &ray, const MATH_tdst_Vector &a,
+                  const MATH_tdst_Vector &b, const MATH_tdst_Vector &v, const MATH_tdst_Vector &normal, bool visualScaled,
+                  int element, int triangle, int number, COL_tdst_Material *material) {
+    float t;
+    MATH_tdst_Vector hit;
+    if (!HitTriangle(ray, c.best, a, b, v, normal, t, hit)) return false;
+    if (visualScaled) {
+        MATH_tdst_Vector along, world;
+        Vec3_Sub(&along, &hit, &ray.origin);
+        Matrix_TransformVector(&world, OBJ_pst_GetAbsoluteMatrix(o), &along);
+        t = Vec3_Length(&world);
+    }
+    if (!(t < c.best)) return false;
+    return TakeHit(c, o, ray, t, hit, normal, element, triangle, number, material);
+}
+
+// Room for the boxes a query of the partition gives.
+std::vector<int, MemAllocator<int>> &NearbyRoom(const COL_tdst_Partition *partition) {
+    static std::vector<int, MemAllocator<int>> nearby;
+    nearby.resize(size_t(partition->l_NbBoxes) * 2);
+    return nearby;
+}
+
 // The triangles of a mesh: each element's, or through the partition its boxes'.
 // Mesh gives Count(e), Index(e, k), Normal(e, k, number) and Material(e); a
-// filtered element's triangles are skipped but still numbered.
+// filtered element's triangles are skipped but still numbered. Through the
+// partition, a group of triangles or a triangle whose widened bounds the ray
+// misses before the best hit is passed over: none of them can be hit nearer.
 template <class Mesh>
 void WalkMesh(Cast &c, OBJ_tdst_GameObject *o, const LocalRay &ray, const MATH_tdst_Vector *points, uint32_t elements,
-              COL_tdst_Partition *partition, bool visualScaled, Mesh &mesh) {
+              COL_tdst_Partition *partition, const COL_tdst_PartitionBounds *bounds, bool visualScaled, Mesh &mesh) {
     // Per element: its material, and whether the filters skip it.
     auto triangle = [&](uint32_t e, int k, int number, COL_tdst_Material *material) {
         const uint16_t *i = mesh.Index(e, k);
@@ -152,21 +217,26 @@ void WalkMesh(Cast &c, OBJ_tdst_GameObject *o, const LocalRay &ray, const MATH_t
         }
         return;
     }
-    // Only boxes near the segment the caster may reach can be hit; they are met in box order.
-    static std::vector<int, MemAllocator<int>> nearby;
-    nearby.resize(size_t(partition->l_NbBoxes) * 2);
-    MATH_tdst_Vector end, lo, hi;
-    Vec3_AddScaled(&end, &ray.origin, &ray.direction, c.maxDistance);
-    lo = {std::fmin(ray.origin.x, end.x), std::fmin(ray.origin.y, end.y), std::fmin(ray.origin.z, end.z)};
-    hi = {std::fmax(ray.origin.x, end.x), std::fmax(ray.origin.y, end.y), std::fmax(ray.origin.z, end.z)};
-    const int count = COL_PartitionBoxesNear(partition, &lo, &hi, nearby.data());
-    for (int n = 0; n < count; ++n) {
-        const COL_tdst_PartitionBox &box = partition->dst_Boxes[nearby[size_t(n)]];
-        float d;
-        if (!COL_RayHitsBox(&ray.origin, &ray.direction, &box.st_Min, &box.st_Max, &d, c.maxDistance)) continue;
-        // Every triangle is listed by the boxes that cover it, so a box entered
-        // no nearer than the best hit holds no nearer triangle.
-        if (d >= c.best) continue;
+    // Boxes are met through the tree over them, the nearer child first, so
+    // that the first hit found passes over the boxes beyond it; of the hits at
+    // the nearest distance the one met first in box order (then entry, then
+    // triangle order) is kept, as a walk in box order keeps it. A box whose
+    // widened bounds the ray enters beyond the best hit holds no nearer
+    // triangle: every triangle is listed by the boxes that cover it.
+    const Slab slab(ray);
+    // The nearest hit so far in this object and its place in box order.
+    struct Found {
+        uint64_t place = ~uint64_t(0);
+        float t;
+        MATH_tdst_Vector hit, normal;
+        int element, triangle, number;
+        COL_tdst_Material *material;
+    } found;
+    float best = c.best;
+    // Walks box b's triangles; true when the cast ends there.
+    auto walk = [&](uint32_t b) {
+        const COL_tdst_PartitionBox &box = partition->dst_Boxes[b];
+        const uint32_t *entrySlot = bounds->pul_EntrySlot + bounds->pul_BoxEntries[b];
         for (int e = 0; e < box.l_NbEntries; ++e) {
             const COL_tdst_PartitionEntry &entry = box.dst_Entries[e];
             if (entry.uw_Element >= elements) continue;
@@ -174,10 +244,61 @@ void WalkMesh(Cast &c, OBJ_tdst_GameObject *o, const LocalRay &ray, const MATH_t
             if (Filtered(c, material)) continue;
             int first = 0;
             for (uint32_t e = 0; e < entry.uw_Element; ++e) first += mesh.Count(e);
-            for (int t = 0; t < entry.uw_NbTriangles; ++t)
-                if (triangle(entry.uw_Element, entry.puw_Triangles[t], first + entry.puw_Triangles[t], material)) return;
+            const uint32_t from = entrySlot[e], to = from + entry.uw_NbTriangles;
+            for (uint32_t group = from; group < to; group += COL_C_BoundsGroup) {
+                if (slab.Misses(bounds->dst_Groups[group / COL_C_BoundsGroup], best)) continue;
+                const uint32_t last = std::min(group + COL_C_BoundsGroup, to);
+                for (uint32_t slot = group; slot < last; ++slot) {
+                    const COL_tdst_PackedTriangle &p = bounds->dst_Slots[slot];
+                    if (slab.Misses(p.st_Bounds, best)) continue;
+                    float t;
+                    MATH_tdst_Vector hit;
+                    if (!HitTriangle(ray, best, p.st_A, p.st_B, p.st_C, p.st_Normal, t, hit)) continue;
+                    const int k = entry.puw_Triangles[slot - from];
+                    const uint64_t place = uint64_t(b) << 32 | uint64_t(e) << 16 | (slot - from);
+                    const bool kept = found.place != ~uint64_t(0);
+                    if (!(t < best) && !(kept && t == best && place < found.place)) continue;
+                    // An occlusion test ends at any triangle nearer than the best.
+                    if (c.occlusion) return TakeHit(c, o, ray, t, hit, p.st_Normal, entry.uw_Element, k, first + k, nullptr);
+                    best = t;
+                    found = {place, t, hit, p.st_Normal, entry.uw_Element, k, first + k,
+                             c.cobMaterials ? material : nullptr};
+                }
+            }
         }
+        return false;
+    };
+    // Nodes still to visit with the distance at which the ray enters them.
+    struct Pending {
+        int32_t node;
+        float at;
+    } stack[64];
+    int top = 0;
+    if (float at; bounds->l_NbNodes && slab.Enters(bounds->dst_Nodes[0].st_Bounds, best, at)) stack[top++] = {0, at};
+    while (top) {
+        const Pending pending = stack[--top];
+        // The best hit may have come nearer since the node was put aside.
+        if (pending.at > best) continue;
+        const COL_tdst_BoxTreeNode &node = bounds->dst_Nodes[pending.node];
+        if (node.l_Count) {
+            for (int32_t i = node.l_First; i < node.l_First + node.l_Count; ++i)
+                if (walk(bounds->pul_TreeBoxes[i])) return;
+            continue;
+        }
+        const int32_t left = pending.node + 1, right = node.l_First;
+        float atLeft = 0.0f, atRight = 0.0f;
+        const bool inLeft = slab.Enters(bounds->dst_Nodes[left].st_Bounds, best, atLeft),
+                   inRight = slab.Enters(bounds->dst_Nodes[right].st_Bounds, best, atRight);
+        const bool leftFirst = !inRight || (inLeft && atLeft <= atRight);
+        if (inLeft && !leftFirst) stack[top++] = {left, atLeft};
+        if (inRight) stack[top++] = {right, atRight};
+        if (inLeft && leftFirst) stack[top++] = {left, atLeft};
     }
+    for (int32_t i = bounds->l_TreeBoxes; i < partition->l_NbBoxes; ++i)
+        if (walk(bounds->pul_TreeBoxes[i])) return;
+    if (found.place != ~uint64_t(0))
+        TakeHit(c, o, ray, found.t, found.hit, found.normal, found.element, found.triangle, found.number,
+                found.material);
 }
 
 struct CobMesh {
@@ -219,7 +340,8 @@ void CastTriangleCob(Cast &c, OBJ_tdst_GameObject *o, COL_tdst_Cob *cob) {
     CobMesh mesh{cob, tri};
     // Moving points (a saved copy) may have left the partition's boxes.
     COL_tdst_Partition *partition = tri->dst_PointCopy ? nullptr : tri->pst_Partition;
-    WalkMesh(c, o, ray, tri->dst_Point, tri->ul_NbElements, partition, false, mesh);
+    const COL_tdst_PartitionBounds *bounds = partition ? COL_PartitionBounds(partition, tri) : nullptr;
+    WalkMesh(c, o, ray, tri->dst_Point, tri->ul_NbElements, partition, bounds, false, mesh);
 }
 
 // A geometry record has no box partition: every triangle of every element is tested.
@@ -231,7 +353,7 @@ void CastVisual(Cast &c, OBJ_tdst_GameObject *o) {
     const MATH_tdst_Matrix *m = OBJ_pst_GetAbsoluteMatrix(o);
     const LocalRay ray = CarryRay(c, *m);
     VisualMesh mesh{geometry};
-    WalkMesh(c, o, ray, geometry->dst_Point, uint32_t(geometry->l_NbElements), nullptr, m->lType & MATH_Ci_Scale,
+    WalkMesh(c, o, ray, geometry->dst_Point, uint32_t(geometry->l_NbElements), nullptr, nullptr, m->lType & MATH_Ci_Scale,
              mesh);
 }
 
@@ -551,8 +673,13 @@ int COL_SphereCollectObjects(WOR_tdst_World *world, OBJ_tdst_GameObject *caster,
                 for (int k = 0; k < tri->dst_Element[e].uw_NbTriangles; ++k) triangle(e, k);
             return;
         }
-        for (int b = 0; b < tri->pst_Partition->l_NbBoxes; ++b) {
-            const COL_tdst_PartitionBox &box = tri->pst_Partition->dst_Boxes[b];
+        // The boxes the sphere's bounds reach, in box order.
+        const MATH_tdst_Vector lo{local.x - radius, local.y - radius, local.z - radius},
+            hi{local.x + radius, local.y + radius, local.z + radius};
+        std::vector<int, MemAllocator<int>> &nearby = NearbyRoom(tri->pst_Partition);
+        const int near = COL_PartitionBoxesNear(tri->pst_Partition, &lo, &hi, nearby.data());
+        for (int n = 0; n < near; ++n) {
+            const COL_tdst_PartitionBox &box = tri->pst_Partition->dst_Boxes[nearby[size_t(n)]];
             if (!GEO_SphereIntersectAABB(&local, radius, &box.st_Min, &box.st_Max)) continue;
             for (int n = 0; n < box.l_NbEntries; ++n)
                 for (int t = 0; t < box.dst_Entries[n].uw_NbTriangles; ++t)

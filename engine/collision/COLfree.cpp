@@ -21,6 +21,15 @@ void COL_FreePartition(COL_tdst_Partition *partition) {
         Mem_Free(grid->pul_Boxes);
         Mem_Free(grid);
     }
+    if (COL_tdst_PartitionBounds *bounds = partition->pst_Bounds) {
+        Mem_Free(bounds->pul_BoxEntries);
+        Mem_Free(bounds->pul_EntrySlot);
+        Mem_Free(bounds->dst_Slots);
+        Mem_Free(bounds->pul_TreeBoxes);
+        Mem_Free(bounds->dst_Nodes);
+        Mem_Free(bounds->dst_Groups);
+        Mem_Free(bounds);
+    }
     Mem_Free(partition);
 }
 

@@ -2,6 +2,7 @@
 #include "engine/collision/COLpartition.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -427,4 +428,147 @@ int COL_PartitionBoxesNear(COL_tdst_Partition *partition, const MATH_tdst_Vector
     for (int w = 0; w < words; ++w)
         for (uint32_t word = bits[w]; word; word &= word - 1) out[count++] = w * 32 + __builtin_ctz(word);
     return count;
+}
+
+namespace {
+
+void Widen(COL_tdst_Bounds &b) {
+    float size = 0.0f, far = 1.0f;
+    for (int axis = 0; axis < 3; ++axis) {
+        size = std::max(size, b.af_Hi[axis] - b.af_Lo[axis]);
+        far = std::max({far, std::fabs(b.af_Lo[axis]), std::fabs(b.af_Hi[axis])});
+    }
+    const float margin = 1e-3f * size + 1e-4f * far;
+    for (int axis = 0; axis < 3; ++axis) {
+        b.af_Lo[axis] -= margin;
+        b.af_Hi[axis] += margin;
+    }
+}
+
+// Splits the boxes order[from, to) round the median of their centres on the
+// bounds' longest axis until a node holds one; answers the node's number.
+int32_t BuildTree(std::vector<COL_tdst_BoxTreeNode, MemAllocator<COL_tdst_BoxTreeNode>> &nodes,
+                  const COL_tdst_Partition *partition, uint32_t *order, int32_t from, int32_t to) {
+    COL_tdst_Bounds b{};
+    for (int32_t i = from; i < to; ++i) {
+        const COL_tdst_PartitionBox &box = partition->dst_Boxes[order[i]];
+        for (int axis = 0; axis < 3; ++axis) {
+            const float lo = Axis(box.st_Min, axis), hi = Axis(box.st_Max, axis);
+            b.af_Lo[axis] = i == from ? lo : std::min(b.af_Lo[axis], lo);
+            b.af_Hi[axis] = i == from ? hi : std::max(b.af_Hi[axis], hi);
+        }
+    }
+    Widen(b);
+    const int32_t node = int32_t(nodes.size());
+    nodes.push_back({b, from, to - from});
+    if (to - from <= 1) return node;
+    int axis = 0;
+    for (int a = 1; a < 3; ++a)
+        if (b.af_Hi[a] - b.af_Lo[a] > b.af_Hi[axis] - b.af_Lo[axis]) axis = a;
+    const int32_t middle = from + (to - from) / 2;
+    std::nth_element(order + from, order + middle, order + to, [&](uint32_t x, uint32_t y) {
+        const COL_tdst_PartitionBox &bx = partition->dst_Boxes[x], &by = partition->dst_Boxes[y];
+        return Axis(bx.st_Min, axis) + Axis(bx.st_Max, axis) < Axis(by.st_Min, axis) + Axis(by.st_Max, axis);
+    });
+    BuildTree(nodes, partition, order, from, middle);
+    const int32_t right = BuildTree(nodes, partition, order, middle, to);
+    nodes[size_t(node)].l_First = right;
+    nodes[size_t(node)].l_Count = 0;
+    return node;
+}
+
+} // namespace
+
+const COL_tdst_PartitionBounds *COL_PartitionBounds(COL_tdst_Partition *partition,
+                                                    const COL_tdst_IndexedTriangles *geometry) {
+    if (partition->pst_Bounds) return partition->pst_Bounds;
+    constexpr float kNaN = __builtin_nanf("");
+    constexpr COL_tdst_Bounds kNone{{kNaN, kNaN, kNaN}, {kNaN, kNaN, kNaN}};
+    auto *bounds = COL_NewZeroed<COL_tdst_PartitionBounds>(1);
+    bounds->pul_BoxEntries = COL_NewZeroed<uint32_t>(size_t(partition->l_NbBoxes) + 1);
+    uint32_t entries = 0, slots = 0;
+    for (int b = 0; b < partition->l_NbBoxes; ++b) {
+        const COL_tdst_PartitionBox &box = partition->dst_Boxes[b];
+        bounds->pul_BoxEntries[b] = entries;
+        for (int e = 0; e < box.l_NbEntries; ++e) {
+            ++entries;
+            const uint32_t n = box.dst_Entries[e].uw_NbTriangles;
+            slots += (n + COL_C_BoundsGroup - 1) / COL_C_BoundsGroup * COL_C_BoundsGroup;
+        }
+    }
+    bounds->pul_EntrySlot = COL_NewZeroed<uint32_t>(std::max<size_t>(entries, 1));
+    bounds->dst_Slots = COL_NewZeroed<COL_tdst_PackedTriangle>(std::max<size_t>(slots, 1));
+    bounds->dst_Groups = COL_NewZeroed<COL_tdst_Bounds>(std::max<size_t>(slots / COL_C_BoundsGroup, 1));
+    uint32_t slot = 0;
+    for (int b = 0; b < partition->l_NbBoxes; ++b) {
+        const COL_tdst_PartitionBox &box = partition->dst_Boxes[b];
+        for (int e = 0; e < box.l_NbEntries; ++e) {
+            const COL_tdst_PartitionEntry &entry = box.dst_Entries[e];
+            bounds->pul_EntrySlot[bounds->pul_BoxEntries[b] + uint32_t(e)] = slot;
+            const COL_tdst_Element *element =
+                entry.uw_Element < geometry->ul_NbElements ? &geometry->dst_Element[entry.uw_Element] : nullptr;
+            uint32_t first = 0; // the face-normal index of the element's first triangle
+            for (uint32_t other = 0; element && other < entry.uw_Element; ++other)
+                first += geometry->dst_Element[other].uw_NbTriangles;
+            for (uint32_t t = 0; t < entry.uw_NbTriangles; ++t) {
+                COL_tdst_PackedTriangle &packed = bounds->dst_Slots[slot + t];
+                COL_tdst_Bounds &out = packed.st_Bounds;
+                out = kNone;
+                const uint16_t k = entry.puw_Triangles ? entry.puw_Triangles[t] : uint16_t(0xFFFF);
+                if (!element || !element->dst_Triangle || k >= element->uw_NbTriangles ||
+                    first + k >= geometry->ul_NbTriangles)
+                    continue;
+                const uint16_t *i = element->dst_Triangle[k].auw_Index;
+                if (i[0] >= geometry->ul_NbVertices || i[1] >= geometry->ul_NbVertices ||
+                    i[2] >= geometry->ul_NbVertices)
+                    continue;
+                packed.st_A = geometry->dst_Point[i[0]];
+                packed.st_B = geometry->dst_Point[i[1]];
+                packed.st_C = geometry->dst_Point[i[2]];
+                packed.st_Normal = geometry->dst_FaceNormal[first + k];
+                for (int axis = 0; axis < 3; ++axis)
+                    for (int corner = 0; corner < 3; ++corner) {
+                        const float x = Axis(geometry->dst_Point[i[corner]], axis);
+                        out.af_Lo[axis] = corner ? std::min(out.af_Lo[axis], x) : x;
+                        out.af_Hi[axis] = corner ? std::max(out.af_Hi[axis], x) : x;
+                    }
+                Widen(out);
+            }
+            // A group's bounds round its slots whose bounds are numbers.
+            for (uint32_t g = 0; g < entry.uw_NbTriangles; g += COL_C_BoundsGroup) {
+                COL_tdst_Bounds group = kNone;
+                bool any = false;
+                for (uint32_t t = g; t < std::min<uint32_t>(g + COL_C_BoundsGroup, entry.uw_NbTriangles); ++t) {
+                    const COL_tdst_Bounds &one = bounds->dst_Slots[slot + t].st_Bounds;
+                    if (!COL_BoundsHold(one)) continue;
+                    for (int axis = 0; axis < 3; ++axis) {
+                        group.af_Lo[axis] = any ? std::min(group.af_Lo[axis], one.af_Lo[axis]) : one.af_Lo[axis];
+                        group.af_Hi[axis] = any ? std::max(group.af_Hi[axis], one.af_Hi[axis]) : one.af_Hi[axis];
+                    }
+                    any = true;
+                }
+                bounds->dst_Groups[(slot + g) / COL_C_BoundsGroup] = group;
+            }
+            slot += (entry.uw_NbTriangles + COL_C_BoundsGroup - 1) / COL_C_BoundsGroup * COL_C_BoundsGroup;
+        }
+    }
+    bounds->pul_BoxEntries[partition->l_NbBoxes] = entries;
+    // The tree over the boxes whose bounds are numbers; the others are met by every cast.
+    bounds->pul_TreeBoxes = COL_NewZeroed<uint32_t>(std::max<size_t>(size_t(partition->l_NbBoxes), 1));
+    int32_t held = 0, odd = partition->l_NbBoxes;
+    for (int b = 0; b < partition->l_NbBoxes; ++b) {
+        const COL_tdst_PartitionBox &box = partition->dst_Boxes[b];
+        const COL_tdst_Bounds one{{box.st_Min.x, box.st_Min.y, box.st_Min.z}, {box.st_Max.x, box.st_Max.y, box.st_Max.z}};
+        bool finite = COL_BoundsHold(one);
+        for (int axis = 0; axis < 3; ++axis) finite &= std::isfinite(one.af_Lo[axis]) && std::isfinite(one.af_Hi[axis]);
+        bounds->pul_TreeBoxes[finite ? held++ : --odd] = uint32_t(b);
+    }
+    bounds->l_TreeBoxes = held;
+    std::vector<COL_tdst_BoxTreeNode, MemAllocator<COL_tdst_BoxTreeNode>> nodes;
+    if (held) BuildTree(nodes, partition, bounds->pul_TreeBoxes, 0, held);
+    bounds->l_NbNodes = int32_t(nodes.size());
+    bounds->dst_Nodes = COL_NewZeroed<COL_tdst_BoxTreeNode>(std::max<size_t>(nodes.size(), 1));
+    std::copy(nodes.begin(), nodes.end(), bounds->dst_Nodes);
+    partition->pst_Bounds = bounds;
+    return bounds;
 }

@@ -1,8 +1,14 @@
 // Collision responses of the frame's reports; see COLresponse.h.
 #include "engine/collision/COLresponse.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <numeric>
 #include <utility>
+#include <vector>
+
+#include "base/memory/allocator.h"
 
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
@@ -85,14 +91,28 @@ float PointSpeedAlong(const DYN_tdst_Rotation *rotation, const MATH_tdst_Vector 
 void COL_SortReportsBySpeed(WOR_tdst_World *world, int firstReport) {
     COL_tdst_Report *rows = world->dst_Reports;
     const int count = world->l_NbReports;
+    if (firstReport < 0 || firstReport >= count) return;
+    // The next row of the same first object, by position. A swap below stays
+    // among one object's rows, so the positions each object's rows hold never
+    // change: each row is compared with its own object's rows only.
+    static std::vector<int, MemAllocator<int>> order, next;
+    order.resize(size_t(count - firstReport));
+    std::iota(order.begin(), order.end(), firstReport);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        if (rows[a].pst_A != rows[b].pst_A) return std::less<const OBJ_tdst_GameObject *>()(rows[a].pst_A, rows[b].pst_A);
+        return a < b;
+    });
+    next.assign(size_t(count), -1);
+    for (size_t k = 0; k + 1 < order.size(); ++k)
+        if (rows[order[k]].pst_A == rows[order[k + 1]].pst_A) next[size_t(order[k])] = order[k + 1];
     for (int i = firstReport; i < count; ++i) {
         COL_tdst_Report &r = rows[i];
         if ((r.ul_Flags & kSortSkip) || !AI_EvalFunc_DYNGet_C(r.pst_A)) continue;
         float best = SpeedAlong(r.pst_A, &r.st_Normal) - kSortMargin;
         int candidate = -1;
-        for (int j = i + 1; j < count; ++j) {
+        for (int j = next[size_t(i)]; j >= 0; j = next[size_t(j)]) {
             const COL_tdst_Report &q = rows[j];
-            if (q.pst_A != r.pst_A || (q.ul_Flags & kSortSkip)) continue;
+            if (q.ul_Flags & kSortSkip) continue;
             const float key = SpeedAlong(q.pst_A, &q.st_Normal);
             if (key < best) {
                 candidate = j;
