@@ -195,6 +195,9 @@ TEST(RunDemo, shouldStartTheGameOnAFreshDemoFolderAndEndCleanly) {
         std::string out;
         EXPECT_EQ(RunDemo(c.prefix, "run-demo.out", out, true), 0) << out;
         EXPECT_NE(out.find("vantor-launcher: the game ended normally"), std::string::npos) << out;
+        // The player's controls come first (mkdemo --controls, tested with the bindings they come from).
+        EXPECT_LT(out.find("Controls (keyboard and mouse"), out.find("run-demo: game folder")) << out;
+        EXPECT_NE(out.find("  Jump             Space, Right Ctrl\n"), std::string::npos) << out;
         ExpectACleanRun(DemoFolder());
     }
 }

@@ -43,7 +43,7 @@ bool WriteSoundPack(const std::string &basePath, const std::vector<datakit::Pack
 
 } // namespace
 
-std::vector<uint8_t> DemoLocalSettings() {
+std::vector<datakit::LocalSettingsSection> DemoLocalTexts() {
     std::vector<datakit::LocalSettingsSection> sections = {
         {"General", {{"Language", "English"}, {"Region", "EMEA"}}},
         {"Messages",
@@ -59,8 +59,10 @@ std::vector<uint8_t> DemoLocalSettings() {
         if (section.name == "P_MainMenu") section.keys.push_back({"Version", "Demo 1.0"});
         sections.push_back(std::move(section));
     }
-    return datakit::BuildLocalSettings(sections);
+    return sections;
 }
+
+std::vector<uint8_t> DemoLocalSettings() { return datakit::BuildLocalSettings(DemoLocalTexts()); }
 
 std::vector<uint8_t> DemoPadLayouts() {
     // A common two-stick pad: buttons 0..7 for actions 0..7, button 8 for

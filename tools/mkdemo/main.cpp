@@ -5,8 +5,10 @@
 // no effect at all: demo_profiles.h) instead of the full 2; with --start
 // title the game starts in its own order (start-up sequence, title page, new
 // game: demo_title.h) instead of the default start world. --help or -h shows
-// the usage; an unknown option is refused (status 2) before anything is written.
+// the usage; an unknown option is refused (status 2) before anything is
+// written. mkdemo --controls shows the player's controls (demo_controls.h).
 #include "platform/command_words.h"
+#include "tools/mkdemo/demo_controls.h"
 #include "tools/mkdemo/demo_folder.h"
 #include "tools/mkdemo/demo_profiles.h"
 
@@ -17,7 +19,8 @@ namespace {
 
 constexpr const char *kUsage =
     "usage: mkdemo [--window WIDTHxHEIGHT] [--effects LEVEL] [--start title] FOLDER\n"
-    "Writes a demo game folder into FOLDER (which must exist).\n"
+    "       mkdemo --controls\n"
+    "Writes a demo game folder into FOLDER (which must exist), or shows the player's controls.\n"
     "  --window WIDTHxHEIGHT  the profiles ask for a window of that size\n"
     "  --effects LEVEL        special-effects level 0..2, 3 for none (default 2)\n"
     "  --start title          start in the game's own order (title page, new game)\n"
@@ -37,6 +40,11 @@ int main(int argc, char **argv) {
     for (int at = 1; at < argc; ++at) {
         const plat::CommandWord kind = plat::ClassifyCommandWord(argv[at]);
         if (kind == plat::CommandWord::Help) return plat::ShowUsage(kUsage);
+        if (std::strcmp(argv[at], "--controls") == 0) {
+            if (argc != 2) return Misused();
+            std::fputs(mkdemo::DemoControlsText().c_str(), stdout);
+            return 0;
+        }
         if (kind == plat::CommandWord::Name) {
             if (folder) return Misused();
             folder = argv[at];
