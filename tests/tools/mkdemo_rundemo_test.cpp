@@ -1841,4 +1841,80 @@ TEST(RunDemo, shouldStopAtOnceOnADisplayThatCannotBeOpened) {
     EXPECT_EQ(out.find("vantor-launcher"), std::string::npos) << "nothing was started: " << out;
 }
 
+// Random play: a seeded stream of the default bindings' presses and releases
+// (every bound key but Escape, whose pause page would take the rest of the
+// keys as menu choices, and the three mouse buttons), now and then a mouse
+// move, over the frames given. A small xorshift generator of our own, so a
+// seed plays the same on any machine.
+class RandomPlay {
+public:
+    explicit RandomPlay(uint32_t seed) : m_state(seed * 2654435761u + 1u) {}
+
+    std::string Script(long frames) {
+        static const char *const kInputs[] = {
+            "W",     "A",      "S",     "D",     "Up",   "Left",   "Down",       "Right",    "Left Shift", "Keypad .",
+            "Space", "Right Ctrl", "C", "Keypad 1", "E", "Keypad 0", "Q",         "End",      "F",          "Delete",
+            "R",     "Right Shift", "X", "#1",   "#2",   "#3"};
+        constexpr size_t kCount = std::size(kInputs);
+        bool down[kCount] = {};
+        std::string script;
+        for (long frame = 1; frame < frames; ++frame) {
+            // About a change every six frames: keys stay down for a while and several are held at once.
+            if (Next() % 6 == 0) {
+                const size_t i = Next() % kCount;
+                const std::string input = kInputs[i];
+                const bool button = input[0] == '#';
+                script += std::to_string(frame) + (button ? (down[i] ? " buttonup " : " buttondown ") + input.substr(1)
+                                                          : (down[i] ? " keyup " : " keydown ") + input) +
+                          "\n";
+                down[i] = !down[i];
+            }
+            if (Next() % 20 == 0)
+                script += std::to_string(frame) + " motion " + std::to_string(int(Next() % 41) - 20) + " " +
+                          std::to_string(int(Next() % 21) - 10) + "\n";
+        }
+        return script;
+    }
+
+private:
+    uint32_t Next() {
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 17;
+        m_state ^= m_state << 5;
+        return m_state;
+    }
+    uint32_t m_state;
+};
+
+// 3,000 fixed frames (51 s of game time) of random play, for a few seeds:
+// the hero's behaviours play only actions his kit holds, so no script errs,
+// and the game ends normally (no crash, no error code).
+class RandomPlayRun : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(RandomPlayRun, shouldNeverStopTheHerosScriptsNorCrash) {
+    constexpr long kFrames = 3000;
+    TempFolder scripts;
+    const std::string script = RandomPlay(GetParam()).Script(kFrames);
+    ASSERT_EQ(script, RandomPlay(GetParam()).Script(kFrames)) << "a seed plays the same every time";
+    ASSERT_NE(script, RandomPlay(GetParam() + 1).Script(kFrames));
+    ASSERT_GT(Count(script, "keydown "), 100u) << script;
+    ASSERT_GT(Count(script, "buttondown "), 10u) << script;
+    std::ofstream(scripts / "random.txt") << script;
+    std::string out;
+    EXPECT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(kFrames) +
+                          " VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=CC000431 VANTOR_INPUT_SCRIPT='" +
+                          scripts / "random.txt" + "'",
+                      "run-demo-random-" + std::to_string(GetParam()) + ".out", out),
+              0)
+        << out;
+    EXPECT_NE(out.find("vantor-launcher: the game ended normally"), std::string::npos) << out;
+    const std::string demo = DemoFolder();
+    const std::string log = Read(demo + "/QOR.LOG");
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(demo + "/QORError.DAT"));
+    EXPECT_NE(log.find("[OBJ] frame 900 "), std::string::npos) << "the hero played through the start map: " << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomPlayRun, ::testing::Values(1u, 2u, 3u));
+
 } // namespace
