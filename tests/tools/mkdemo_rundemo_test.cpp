@@ -202,10 +202,10 @@ TEST(RunDemo, shouldStartTheGameOnAFreshDemoFolderAndEndCleanly) {
     }
 }
 
-// The frame shrunk to golden size (160 wide), each pixel the mean of its block.
-golden::Frame Shrink(const d3d::DecodedImage &image) {
+// The frame shrunk to WIDTH (golden size, 160 by default), each pixel the mean of its block.
+golden::Frame Shrink(const d3d::DecodedImage &image, uint32_t width = 160) {
     golden::Frame frame;
-    frame.width = 160;
+    frame.width = width;
     frame.height = image.height * frame.width / image.width;
     const uint32_t bw = image.width / frame.width, bh = image.height / frame.height;
     for (uint32_t y = 0; y < frame.height; ++y)
@@ -223,14 +223,16 @@ golden::Frame Shrink(const d3d::DecodedImage &image) {
     return frame;
 }
 
-// The demo folder's first screenshot, shrunk to golden size.
-void LoadScreenshot(const std::string &demo, golden::Frame &frame) {
-    const std::string file = Read(demo + "/Screenshot0000.BMP");
+// The demo folder's screenshot (the first by default), shrunk to WIDTH (golden size by default).
+void LoadScreenshot(const std::string &demo, golden::Frame &frame, int index = 0, uint32_t width = 160) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/Screenshot%04d.BMP", index);
+    const std::string file = Read(demo + name);
     d3d::DecodedImage image;
     std::string error;
     ASSERT_TRUE(d3d::DecodeImage(file.data(), file.size(), image, error)) << error;
-    ASSERT_GE(image.width, 160u);
-    frame = Shrink(image);
+    ASSERT_GE(image.width, width);
+    frame = Shrink(image, width);
 }
 
 // The shrunk frame's pixel where view 0's starting camera (at the origin,
@@ -1214,6 +1216,47 @@ TEST(RunDemo, shouldDrawTheSwordAndSwingItWithItsTrail) {
     golden::Frame frame;
     ASSERT_NO_FATAL_FAILURE(LoadScreenshot(demo, frame));
     EXPECT_TRUE(golden::MatchesGolden("demo_sword_swing", frame));
+}
+
+// The median luminance (0.2126 R + 0.7152 G + 0.0722 B, of 255) of a frame's pixels.
+double MedianLuminance(const golden::Frame &frame) {
+    std::vector<double> values;
+    for (uint32_t pixel : frame.pixels)
+        values.push_back(0.2126 * (pixel >> 16 & 0xFF) + 0.7152 * (pixel >> 8 & 0xFF) + 0.0722 * (pixel & 0xFF));
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+// The demo as a newcomer sees it (tests/tools/data/demo_lit_tour.txt, fixed
+// 17 ms frames, the profiles' full effects): the start, the hero running to
+// the arena and the fight, each screenshot lit, its median luminance at least
+// kLitFloor (the unlit demo's were 0: most of its pixels black; lit, about
+// 99, 132 and 183 at 320 x 240). The fight's, whole, shows the hero, a
+// soldier and the companion against the arena (golden "demo_arena_fight").
+TEST(RunDemo, shouldShowALitSceneFromTheStartToTheFight) {
+    constexpr double kLitFloor = 40.0;
+    const std::string path = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/demo_lit_tour.txt";
+    const std::string text = Read(path);
+    const long start = WalkFrame(text, "keydown PrintScreen"), walking = WalkFrame(text, "keydown PrintScreen", start + 1),
+               fight = WalkFrame(text, "keydown PrintScreen", walking + 1);
+    ASSERT_TRUE(start > 0 && start < walking && walking < fight && fight < 1000) << text;
+    std::string out;
+    ASSERT_EQ(RunScripted(path, fight + 20, "CC000431", "run-demo-lit.out", out, kFullEffects), 0) << out;
+    const std::string demo = DemoFolder();
+    const struct Shot {
+        const char *name;
+        int index;
+    } shots[] = {{"the start", 0}, {"the hero running", 1}, {"the fight", 2}};
+    for (const Shot &shot : shots) {
+        SCOPED_TRACE(shot.name);
+        golden::Frame frame;
+        ASSERT_NO_FATAL_FAILURE(LoadScreenshot(demo, frame, shot.index, 320));
+        EXPECT_GE(MedianLuminance(frame), kLitFloor);
+        if (shot.index == 2) {
+            EXPECT_TRUE(golden::MatchesGolden("demo_arena_fight", frame));
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(demo + "/Screenshot0003.BMP")) << "three presses, three screenshots";
 }
 
 // The level flow enters the default start map on the first frame (before the
