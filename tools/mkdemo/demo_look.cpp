@@ -33,6 +33,8 @@ const Lamp kLamps[] = {
     {"Demo arena lamp", kLit | kOmni, 0xFF203858, 8.0f, 20.0f, {12.0f, 50.0f, 7.0f}},
 };
 
+static_assert(std::size(kLamps) == kDemoLights);
+
 // The key light's axis: up towards the light, which stands above, a little to the left and behind view 0.
 constexpr MATH_tdst_Vector kKeyAxis{0.3f, 0.4f, 0.866f};
 
@@ -131,6 +133,7 @@ std::vector<uint32_t> AddDemoBackdrop(datakit::ArchiveWriter &archive) {
                  {"Demo backdrop left wall", {1, 0, 0}, {lo.x, lo.y, lo.z}},
                  {"Demo backdrop right wall", {-1, 0, 0}, {hi.x, hi.y, lo.z}},
                  {"Demo backdrop ground", {0, 0, 1}, {lo.x, lo.y, lo.z}}};
+    static_assert(std::size(walls) == kDemoBackdropParts);
     constexpr float kWallCell = 16.0f; // the lamps do not reach them: the cells only keep the texture's scale
     std::vector<uint32_t> keys;
     for (size_t i = 0; i < std::size(walls); ++i) {

@@ -29,6 +29,7 @@
 namespace mkdemo {
 
 constexpr uint32_t kDemoLookKey = 0x3E006800; // light object i at +0x10 i, its light the key after
+constexpr uint32_t kDemoLights = 5, kDemoBackdropParts = 5; // the start world's objects AddDemoLights, AddDemoBackdrop add
 // Body materials: the multi-material's key; its two sub-materials and their textures the four keys after.
 constexpr uint32_t kDemoHeroLook = kDemoLookKey + 0x100, kDemoCompanionLook = kDemoLookKey + 0x108,
                    kDemoSoldierLook = kDemoLookKey + 0x110, kDemoLeverLook = kDemoLookKey + 0x118,
