@@ -24,7 +24,8 @@ struct Lamp {
     MATH_tdst_Vector at;
 };
 
-// Colours are ABGR words: 0x00BBGGRR.
+// Colours are ABGR words, their alpha 0xFF: the lit vertex colours carry
+// it into the textured layers, which an alpha of 0 would leave unseen.
 const Lamp kLamps[] = {
     {"Demo key light", kLit | kDirectional, 0xFF687078, 2.0f, 5.0f, {0.0f, 30.0f, 20.0f}},
     {"Demo fill light", kLit | kDirectional | kIgnoresNormals, 0xFF383430, 2.0f, 5.0f, {0.0f, 30.0f, 20.0f}},
