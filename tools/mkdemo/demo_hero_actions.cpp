@@ -149,7 +149,7 @@ const std::vector<Key> kLunge = {{kDemoHeroBladeOnFrame, {0.0f, 0.0f, 0.0f}},
                                  {kChopFrame - kDemoHeroBladeOnFrame, {0.0f, -kLungeStep, 0.0f}},
                                  {uint16_t(kSwingFrames - kChopFrame), {0.0f, -kLungeStep, 0.0f}}};
 // The kit reaches past the highest action number the hero's behaviours play
-// (the combat input's grabs, 605 to 615; the block compares 619).
+// (the combat input's grabs, 605 to 618; the block compares 619).
 constexpr int kHeroSlots = 620;
 // Every other number of the kit plays a placeholder: in place, once, its
 // action at kPlaceholderActions + n and its track list at kPlaceholderLists + n.
