@@ -9,6 +9,8 @@
 
 #include <dlfcn.h>
 
+#include <initializer_list>
+
 #ifdef VANTOR_SANITIZE
 #include <sanitizer/lsan_interface.h>
 #endif

@@ -13,7 +13,7 @@
 namespace plat {
 namespace {
 
-std::mutex g_lock;
+std::mutex g_iniLock;
 
 std::string Trim(const std::string &text) {
     size_t first = 0, last = text.size();
@@ -138,7 +138,7 @@ bool WriteLines(const char *file, const std::vector<std::string> &lines) {
 uint32_t GetPrivateProfileString(const char *section, const char *key, const char *defaultValue, char *out,
                                  uint32_t size, const char *file) {
     if (!out || size == 0) return 0;
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_iniLock);
     std::vector<std::string> lines = ReadLines(file);
     std::vector<std::string> names;
     std::string name, value;
@@ -166,7 +166,7 @@ int GetPrivateProfileInt(const char *section, const char *key, int defaultValue,
     if (!section || !key) return defaultValue;
     std::string value;
     {
-        std::lock_guard<std::mutex> hold(g_lock);
+        std::lock_guard<std::mutex> hold(g_iniLock);
         if (!LookupValue(ReadLines(file), section, key, value)) return defaultValue;
     }
     const char *p = value.c_str();
@@ -179,7 +179,7 @@ int GetPrivateProfileInt(const char *section, const char *key, int defaultValue,
 
 bool WritePrivateProfileString(const char *section, const char *key, const char *value, const char *file) {
     if (!section) return false;
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_iniLock);
     std::vector<std::string> lines = ReadLines(file);
     long start = FindSection(lines, section);
     if (!key) {

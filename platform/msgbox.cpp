@@ -10,7 +10,7 @@
 namespace plat {
 namespace {
 
-std::mutex g_lock;
+std::mutex g_boxLock;
 MessageBoxSink g_sink = nullptr;
 MessageBoxDialog g_dialog = nullptr;
 size_t g_scriptPos = 0; // next unread character of VANTOR_MSGBOX_ANSWERS
@@ -73,7 +73,7 @@ bool Offers(unsigned type, int code) {
 } // namespace
 
 int MessageBox(const char *text, const char *caption, unsigned type) {
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_boxLock);
     if (!text) text = "";
     if (!caption) caption = "";
     std::string line = std::string(caption) + ": " + text;
@@ -92,12 +92,12 @@ int MessageBox(const char *text, const char *caption, unsigned type) {
 }
 
 void SetMessageBoxSink(MessageBoxSink sink) {
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_boxLock);
     g_sink = sink;
 }
 
 void SetMessageBoxDialog(MessageBoxDialog dialog) {
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_boxLock);
     g_dialog = dialog;
 }
 

@@ -2,32 +2,10 @@
 // first matching pad layout's codes in slot 2 (not in region 1).
 #include "app/input/input_manager_pc.h"
 
+#include "app/input/input_defaults.h"
 #include "app/input/input_services.h"
 #include "app/input/pc_device_joystick.h"
 #include "app/input/pc_device_mouse.h"
-
-namespace {
-
-struct DefaultBinding {
-    uint8_t action;
-    uint8_t slot;
-    uint8_t code;
-};
-
-constexpr DefaultBinding kKeyboardDefaults[] = {
-    {0, 0, 57},  {0, 1, 157}, {1, 0, 46},  {1, 1, 79},  {3, 0, 18},  {4, 0, 16},  {4, 1, 207},
-    {5, 0, 33},  {5, 1, 211}, {6, 0, 19},  {6, 1, 54},  {9, 0, 1},   {10, 0, 45}, {37, 0, 30},
-    {37, 1, 203}, {38, 0, 32}, {38, 1, 205}, {39, 0, 17}, {39, 1, 200}, {40, 0, 31}, {40, 1, 208},
-    {45, 0, 42}, {45, 1, 83},
-};
-
-constexpr DefaultBinding kMouseDefaults[] = {{2, 0, 0}, {7, 0, 1}};
-
-// Action 3, slot 1: the third mouse button when there is one, else keypad 0.
-constexpr DefaultBinding kThirdButtonDefault = {3, 1, 2};
-constexpr uint8_t kThirdButtonFallbackKey = 82;
-
-} // namespace
 
 void InputManagerPC::SetDefaultBindings() {
     ClearTable();
@@ -40,12 +18,12 @@ void InputManagerPC::SetDefaultBindings() {
         Unbind(kInputMouse, code);
         Store(action, slot, kInputMouse, code);
     };
-    for (const DefaultBinding &entry : kKeyboardDefaults) storeKey(entry.action, entry.slot, entry.code);
-    for (const DefaultBinding &entry : kMouseDefaults) storeMouse(entry.action, entry.slot, entry.code);
+    for (const InputDefaultBinding &entry : kInputKeyboardDefaults) storeKey(entry.action, entry.slot, entry.code);
+    for (const InputDefaultBinding &entry : kInputMouseDefaults) storeMouse(entry.action, entry.slot, entry.code);
     if (m_mouse && m_mouse->GetButtonCount() > 2)
-        storeMouse(kThirdButtonDefault.action, kThirdButtonDefault.slot, kThirdButtonDefault.code);
+        storeMouse(kInputThirdButtonDefault.action, kInputThirdButtonDefault.slot, kInputThirdButtonDefault.code);
     else
-        storeKey(kThirdButtonDefault.action, kThirdButtonDefault.slot, kThirdButtonFallbackKey);
+        storeKey(kInputThirdButtonDefault.action, kInputThirdButtonDefault.slot, kInputThirdButtonFallbackKey);
     if (Input_Services().getRegion() != 1) MakePadDefaults();
     m_sensitivity = 0.44f;
     m_savedBindings = m_bindings;

@@ -40,6 +40,7 @@
 #include "tools/mkdemo/demo_companion.h"
 #include "tools/mkdemo/demo_folder.h"
 #include "tools/mkdemo/demo_hero.h"
+#include "tools/mkdemo/demo_look.h"
 #include "tools/mkdemo/demo_soldier_body.h"
 #include "tools/mkdemo/demo_soldiers.h"
 
@@ -108,9 +109,10 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     // the wind's post, lantern and fan, the actor manager, the combat manager,
     // its marker template, the fight watcher, and the spawner with its three
     // spots, two soldier templates and their sword, the arena's floor, camera
-    // zone, watcher, trigger and network root, and the hero's sword follow the
-    // start world's own objects. The scabbard's one bone enters with the bones.
-    constexpr size_t kListed = datakit::kStartWorldObjects + 52,
+    // zone, watcher, trigger and network root, the hero's sword, the level's
+    // lights and its backdrop follow the start world's own objects. The
+    // scabbard's one bone enters with the bones.
+    constexpr size_t kListed = datakit::kStartWorldObjects + 52 + mkdemo::kDemoLights + mkdemo::kDemoBackdropParts,
                      kBones = datakit::kStartWorldBones + mkdemo::kDemoHeroBones + mkdemo::kDemoCompanionBones + 1 +
                               mkdemo::kDemoSoldierBones;
     ASSERT_EQ(objects.size(), kListed + kBones);

@@ -55,8 +55,8 @@ bool WritePng(const std::string &path, const Frame &frame) {
 }
 
 ::testing::AssertionResult MatchesGolden(const std::string &name, const Frame &frame, Tolerance tolerance) {
-    if (frame.width < 64 || frame.height < 64 || frame.width > 160 || frame.height > 120)
-        return ::testing::AssertionFailure() << name << ": goldens are 64 x 64 to 160 x 120, not " << frame.width
+    if (frame.width < 64 || frame.height < 64 || frame.width > 320 || frame.height > 240)
+        return ::testing::AssertionFailure() << name << ": goldens are 64 x 64 to 320 x 240, not " << frame.width
                                              << " x " << frame.height;
     if (frame.pixels.size() != size_t(frame.width) * frame.height)
         return ::testing::AssertionFailure() << name << ": the frame holds " << frame.pixels.size() << " pixels";

@@ -28,7 +28,7 @@ struct Tolerance {
     bool alpha = false;            // compare alpha too
 };
 
-// Goldens are small: 64 x 64 up to 160 x 120.
+// Goldens are small: 64 x 64 up to 160 x 120, a whole scene's up to 320 x 240.
 ::testing::AssertionResult MatchesGolden(const std::string &name, const Frame &frame, Tolerance tolerance = {});
 
 // PNG files in and out (RGBA), for the comparison and for tests that make their own.

@@ -8,6 +8,7 @@
 #include "tools/datakit/packwriter.h"
 #include "platform/video/movie_decoder.h"
 #include "logic/interface/StartupSequence.h"
+#include "tools/mkdemo/demo_controls.h"
 #include "tools/mkdemo/demo_folder.h"
 #include "tools/mkdemo/demo_movies.h"
 #include "tools/mkdemo/demo_profiles.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -260,6 +262,30 @@ TEST_F(DemoFolder, shouldWriteAPlayerProfileUnderItsFolderNameAndRefuseANameThat
     for (const auto &entry : std::filesystem::directory_iterator(Path("Profiles"))) folders.push_back(entry.path().filename());
     EXPECT_EQ(folders, std::vector<std::string>{"Demo1"}) << "nothing else written, nothing outside";
     EXPECT_FALSE(std::filesystem::exists(Path("Out")));
+}
+
+// The controls shown at start come from the game's default binding table:
+// every role the demo plays with has the keys or buttons the table gives its
+// action, named as the game names them, and a changed binding shows at once.
+TEST(DemoControls, shouldShowTheDefaultBindingsOfEveryRoleAndFollowAChangedOne) {
+    const std::string shown = mkdemo::DemoControlsText();
+    for (const char *line : {"  Forward          W, Up\n", "  Left             A, Left\n", "  Back             S, Down\n",
+                             "  Right            D, Right\n", "  Walk (held)      Left Shift, Keypad .\n",
+                             "  Jump             Space, Right Ctrl\n", "  Strike           Left mouse button\n",
+                             "  Guard            Right mouse button\n", "  Rewind           R, Right Shift\n",
+                             "  Pause menu       Escape\n", "  Camera           moving the mouse\n",
+                             "  Screenshot       PrintScreen\n"})
+        EXPECT_NE(shown.find(line), std::string::npos) << line << "in:\n" << shown;
+
+    std::vector<InputDefaultBinding> keys(std::begin(kInputKeyboardDefaults), std::end(kInputKeyboardDefaults));
+    std::vector<InputDefaultBinding> mouse(std::begin(kInputMouseDefaults), std::end(kInputMouseDefaults));
+    for (InputDefaultBinding &b : keys)
+        if (b.action == 0 && b.slot == 0) b.code = 36; // Jump on J instead of Space
+    mouse[0].action = 7;                               // both mouse buttons guard; nothing strikes
+    const std::string changed = mkdemo::DemoControlsText(keys, mouse);
+    EXPECT_NE(changed.find("  Jump             J, Right Ctrl\n"), std::string::npos) << changed;
+    EXPECT_NE(changed.find("  Strike           (unbound)\n"), std::string::npos) << changed;
+    EXPECT_NE(changed.find("  Guard            Left mouse button, Right mouse button\n"), std::string::npos) << changed;
 }
 
 } // namespace

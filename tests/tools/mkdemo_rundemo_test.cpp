@@ -195,14 +195,17 @@ TEST(RunDemo, shouldStartTheGameOnAFreshDemoFolderAndEndCleanly) {
         std::string out;
         EXPECT_EQ(RunDemo(c.prefix, "run-demo.out", out, true), 0) << out;
         EXPECT_NE(out.find("vantor-launcher: the game ended normally"), std::string::npos) << out;
+        // The player's controls come first (mkdemo --controls, tested with the bindings they come from).
+        EXPECT_LT(out.find("Controls (keyboard and mouse"), out.find("run-demo: game folder")) << out;
+        EXPECT_NE(out.find("  Jump             Space, Right Ctrl\n"), std::string::npos) << out;
         ExpectACleanRun(DemoFolder());
     }
 }
 
-// The frame shrunk to golden size (160 wide), each pixel the mean of its block.
-golden::Frame Shrink(const d3d::DecodedImage &image) {
+// The frame shrunk to WIDTH (golden size, 160 by default), each pixel the mean of its block.
+golden::Frame Shrink(const d3d::DecodedImage &image, uint32_t width = 160) {
     golden::Frame frame;
-    frame.width = 160;
+    frame.width = width;
     frame.height = image.height * frame.width / image.width;
     const uint32_t bw = image.width / frame.width, bh = image.height / frame.height;
     for (uint32_t y = 0; y < frame.height; ++y)
@@ -220,14 +223,16 @@ golden::Frame Shrink(const d3d::DecodedImage &image) {
     return frame;
 }
 
-// The demo folder's first screenshot, shrunk to golden size.
-void LoadScreenshot(const std::string &demo, golden::Frame &frame) {
-    const std::string file = Read(demo + "/Screenshot0000.BMP");
+// The demo folder's screenshot (the first by default), shrunk to WIDTH (golden size by default).
+void LoadScreenshot(const std::string &demo, golden::Frame &frame, int index = 0, uint32_t width = 160) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/Screenshot%04d.BMP", index);
+    const std::string file = Read(demo + name);
     d3d::DecodedImage image;
     std::string error;
     ASSERT_TRUE(d3d::DecodeImage(file.data(), file.size(), image, error)) << error;
-    ASSERT_GE(image.width, 160u);
-    frame = Shrink(image);
+    ASSERT_GE(image.width, width);
+    frame = Shrink(image, width);
 }
 
 // The shrunk frame's pixel where view 0's starting camera (at the origin,
@@ -1214,6 +1219,47 @@ TEST(RunDemo, shouldDrawTheSwordAndSwingItWithItsTrail) {
     EXPECT_TRUE(golden::MatchesGolden("demo_sword_swing", frame));
 }
 
+// The median luminance (0.2126 R + 0.7152 G + 0.0722 B, of 255) of a frame's pixels.
+double MedianLuminance(const golden::Frame &frame) {
+    std::vector<double> values;
+    for (uint32_t pixel : frame.pixels)
+        values.push_back(0.2126 * (pixel >> 16 & 0xFF) + 0.7152 * (pixel >> 8 & 0xFF) + 0.0722 * (pixel & 0xFF));
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+// The demo as a newcomer sees it (tests/tools/data/demo_lit_tour.txt, fixed
+// 17 ms frames, the profiles' full effects): the start, the hero running to
+// the arena and the fight, each screenshot lit, its median luminance at least
+// kLitFloor (the unlit demo's were 0: most of its pixels black; lit, about
+// 99, 132 and 183 at 320 x 240). The fight's, whole, shows the hero, a
+// soldier and the companion against the arena (golden "demo_arena_fight").
+TEST(RunDemo, shouldShowALitSceneFromTheStartToTheFight) {
+    constexpr double kLitFloor = 40.0;
+    const std::string path = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/demo_lit_tour.txt";
+    const std::string text = Read(path);
+    const long start = WalkFrame(text, "keydown PrintScreen"), walking = WalkFrame(text, "keydown PrintScreen", start + 1),
+               fight = WalkFrame(text, "keydown PrintScreen", walking + 1);
+    ASSERT_TRUE(start > 0 && start < walking && walking < fight && fight < 1000) << text;
+    std::string out;
+    ASSERT_EQ(RunScripted(path, fight + 20, "CC000431", "run-demo-lit.out", out, kFullEffects), 0) << out;
+    const std::string demo = DemoFolder();
+    const struct Shot {
+        const char *name;
+        int index;
+    } shots[] = {{"the start", 0}, {"the hero running", 1}, {"the fight", 2}};
+    for (const Shot &shot : shots) {
+        SCOPED_TRACE(shot.name);
+        golden::Frame frame;
+        ASSERT_NO_FATAL_FAILURE(LoadScreenshot(demo, frame, shot.index, 320));
+        EXPECT_GE(MedianLuminance(frame), kLitFloor);
+        if (shot.index == 2) {
+            EXPECT_TRUE(golden::MatchesGolden("demo_arena_fight", frame));
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(demo + "/Screenshot0003.BMP")) << "three presses, three screenshots";
+}
+
 // The level flow enters the default start map on the first frame (before the
 // first frame's object line) and, once the front-end trigger has counted its
 // runs, the front-end map a few frames later (the change's countdown).
@@ -1861,5 +1907,81 @@ TEST(RunDemo, shouldStopAtOnceOnADisplayThatCannotBeOpened) {
     EXPECT_NE(out.find("run-demo: cannot open the X display \":9876\""), std::string::npos) << out;
     EXPECT_EQ(out.find("vantor-launcher"), std::string::npos) << "nothing was started: " << out;
 }
+
+// Random play: a seeded stream of the default bindings' presses and releases
+// (every bound key but Escape, whose pause page would take the rest of the
+// keys as menu choices, and the three mouse buttons), now and then a mouse
+// move, over the frames given. A small xorshift generator of our own, so a
+// seed plays the same on any machine.
+class RandomPlay {
+public:
+    explicit RandomPlay(uint32_t seed) : m_state(seed * 2654435761u + 1u) {}
+
+    std::string Script(long frames) {
+        static const char *const kInputs[] = {
+            "W",     "A",      "S",     "D",     "Up",   "Left",   "Down",       "Right",    "Left Shift", "Keypad .",
+            "Space", "Right Ctrl", "C", "Keypad 1", "E", "Keypad 0", "Q",         "End",      "F",          "Delete",
+            "R",     "Right Shift", "X", "#1",   "#2",   "#3"};
+        constexpr size_t kCount = std::size(kInputs);
+        bool down[kCount] = {};
+        std::string script;
+        for (long frame = 1; frame < frames; ++frame) {
+            // About a change every six frames: keys stay down for a while and several are held at once.
+            if (Next() % 6 == 0) {
+                const size_t i = Next() % kCount;
+                const std::string input = kInputs[i];
+                const bool button = input[0] == '#';
+                script += std::to_string(frame) + (button ? (down[i] ? " buttonup " : " buttondown ") + input.substr(1)
+                                                          : (down[i] ? " keyup " : " keydown ") + input) +
+                          "\n";
+                down[i] = !down[i];
+            }
+            if (Next() % 20 == 0)
+                script += std::to_string(frame) + " motion " + std::to_string(int(Next() % 41) - 20) + " " +
+                          std::to_string(int(Next() % 21) - 10) + "\n";
+        }
+        return script;
+    }
+
+private:
+    uint32_t Next() {
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 17;
+        m_state ^= m_state << 5;
+        return m_state;
+    }
+    uint32_t m_state;
+};
+
+// 3,000 fixed frames (51 s of game time) of random play, for a few seeds:
+// the hero's behaviours play only actions his kit holds, so no script errs,
+// and the game ends normally (no crash, no error code).
+class RandomPlayRun : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(RandomPlayRun, shouldNeverStopTheHerosScriptsNorCrash) {
+    constexpr long kFrames = 3000;
+    TempFolder scripts;
+    const std::string script = RandomPlay(GetParam()).Script(kFrames);
+    ASSERT_EQ(script, RandomPlay(GetParam()).Script(kFrames)) << "a seed plays the same every time";
+    ASSERT_NE(script, RandomPlay(GetParam() + 1).Script(kFrames));
+    ASSERT_GT(Count(script, "keydown "), 100u) << script;
+    ASSERT_GT(Count(script, "buttondown "), 10u) << script;
+    std::ofstream(scripts / "random.txt") << script;
+    std::string out;
+    EXPECT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(kFrames) +
+                          " VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=CC000431 VANTOR_INPUT_SCRIPT='" +
+                          scripts / "random.txt" + "'",
+                      "run-demo-random-" + std::to_string(GetParam()) + ".out", out),
+              0)
+        << out;
+    EXPECT_NE(out.find("vantor-launcher: the game ended normally"), std::string::npos) << out;
+    const std::string demo = DemoFolder();
+    const std::string log = Read(demo + "/QOR.LOG");
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(demo + "/QORError.DAT"));
+    EXPECT_NE(log.find("[OBJ] frame 900 "), std::string::npos) << "the hero played through the start map: " << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomPlayRun, ::testing::Values(1u, 2u, 3u));
 
 } // namespace

@@ -5,8 +5,10 @@
 //   bigdump [-b] ARCHIVE               one line per key: "key position size" (hex, hex, decimal)
 //   bigdump [-b] ARCHIVE KEY OUTPUT    writes the file of KEY (hex), redirects followed
 //
-// -b reads a big-endian archive. A damaged archive ends the program through the
+// -b reads a big-endian archive; --help or -h shows the usage, any other
+// option is refused (status 2), and no name starts with '-'. A damaged archive ends the program through the
 // engine's fatal error path (exit code 255).
+#include "platform/command_words.h"
 #include "sdk/BIGfiles/BIGio.h"
 #include "sdk/BIGfiles/BIGopen.h"
 #include "sdk/BIGfiles/BIGread.h"
@@ -14,11 +16,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
+constexpr const char *kUsage = "usage: bigdump [-b] ARCHIVE [KEY OUTPUT]\n"
+                               "Lists the keys of ARCHIVE, or writes the file of KEY (hex) to OUTPUT.\n"
+                               "  -b          the archive is big-endian\n"
+                               "  -h, --help  show this usage\n";
+
 int Usage() {
-    std::fprintf(stderr, "usage: bigdump [-b] ARCHIVE [KEY OUTPUT]\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -53,15 +61,23 @@ int Extract(const char *keyText, const char *output) {
 } // namespace
 
 int main(int argc, char **argv) {
-    int first = 1;
-    if (argc > 1 && std::strcmp(argv[1], "-b") == 0) {
-        BIG_gb_SwapBytes = true;
-        ++first;
+    std::vector<const char *> names;
+    for (int at = 1; at < argc; ++at) {
+        switch (plat::ClassifyCommandWord(argv[at])) {
+        case plat::CommandWord::Help:
+            return plat::ShowUsage(kUsage);
+        case plat::CommandWord::Option:
+            if (std::strcmp(argv[at], "-b") != 0) return plat::RefuseOption("bigdump", argv[at]);
+            BIG_gb_SwapBytes = true;
+            break;
+        case plat::CommandWord::Name:
+            names.push_back(argv[at]);
+            break;
+        }
     }
-    int rest = argc - first;
-    if (rest != 1 && rest != 3) return Usage();
-    BIG_Open(argv[first]);
-    int result = rest == 1 ? List() : Extract(argv[first + 1], argv[first + 2]);
+    if (names.size() != 1 && names.size() != 3) return Usage();
+    BIG_Open(names[0]);
+    int result = names.size() == 1 ? List() : Extract(names[1], names[2]);
     BIG_Close();
     return result;
 }

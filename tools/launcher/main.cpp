@@ -14,14 +14,33 @@
 // earlier run cannot be deleted, the log or "VantorSM" cannot be created) ends
 // start-up with the box "... cannot write to the game folder PATH (REASON)"
 // and code 102, which the launcher explains.
+// --help or -h before GAME_DIR shows the usage; any other option there is
+// refused (status 2), as a GAME_DIR starting with '-' would be one.
+#include "platform/command_words.h"
 #include "tools/launcher/watch.h"
 
 #include <cstdio>
 
+namespace {
+
+constexpr const char *kUsage = "usage: vantor-launcher GAME_DIR [ARGS...]\n"
+                               "Starts GAME_DIR/vantor with ARGS (e.g. -safe), watches it and reports how it ended.\n"
+                               "  -h, --help  show this usage\n";
+
+} // namespace
+
 int main(int argc, char **argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: vantor-launcher GAME_DIR [ARGS...]\n");
+        std::fputs(kUsage, stderr);
         return 2;
+    }
+    switch (plat::ClassifyCommandWord(argv[1])) {
+    case plat::CommandWord::Help:
+        return plat::ShowUsage(kUsage);
+    case plat::CommandWord::Option:
+        return plat::RefuseOption("vantor-launcher", argv[1]);
+    case plat::CommandWord::Name:
+        break;
     }
     return RunAndWatch(argv[1], std::vector<std::string>(argv + 2, argv + argc));
 }

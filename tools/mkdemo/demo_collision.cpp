@@ -3,7 +3,6 @@
 #include "tools/datakit/collision_writer.h"
 #include "tools/datakit/gao_writer.h"
 #include "tools/datakit/geometry_writer.h"
-#include "tools/datakit/material_writer.h"
 #include "tools/datakit/nodelist_builder.h"
 #include "tools/datakit/script_writer.h"
 #include "tools/mkdemo/demo_codes.h"
@@ -53,13 +52,7 @@ void AddFloor(datakit::ArchiveWriter &archive) {
     archive.AddFile(kFloorMap, datakit::WriteColMap({false, 0xff, 0, 0, {kFloorCob}}));
     // Drawn as a thin slab whose top is the collision square; its material receives shadows.
     archive.AddFile(kFloorGeometry, datakit::WriteGeometry(7, DemoBoxGeometry({-kHalf, -kHalf, -0.05f}, {kHalf, kHalf, 0})));
-    datakit::MaterialRecord material;
-    material.flags = kDemoMaterialReceivesShadows;
-    datakit::MaterialLayerRecord layer;
-    layer.flags = 0x10; // writes depth
-    layer.textureKey = kCubeSideTexture;
-    material.layers = {layer};
-    archive.AddFile(kFloorMaterial, datakit::WriteMaterial(6, material));
+    AddDemoTexturedMaterial(archive, kFloorMaterial, kCubeSideTexture, kDemoMaterialReceivesShadows);
     datakit::GaoObject gao;
     gao.name = "Demo floor";
     gao.identity = kBaseRecord | kExtended | kColMap | kVisual;

@@ -17,6 +17,7 @@
 #include "tools/mkdemo/demo_hero.h"
 #include "tools/mkdemo/demo_hero_actions.h"
 #include "tools/mkdemo/demo_level_flow.h"
+#include "tools/mkdemo/demo_look.h"
 #include "tools/mkdemo/demo_scenery.h"
 #include "tools/mkdemo/demo_skeleton.h"
 
@@ -84,7 +85,7 @@ void AddKit(datakit::ArchiveWriter &archive) {
 void AddCompanionSkeleton(datakit::ArchiveWriter &archive) {
     AddDemoSkeleton(archive,
                     {"Demo companion", kCompanionBody, kCompanionShape, kCompanionGroup, kCompanionBoneList,
-                     kCompanionFirstBone, kCompanionBodyBone, kHalfWidth, kHeight},
+                     kCompanionFirstBone, kCompanionBodyBone, kHalfWidth, kHeight, kDemoCompanionLook},
                     kCompanionBones);
 }
 

@@ -6,6 +6,7 @@
 #include "tools/mkdemo/demo_companion.h"
 #include "tools/mkdemo/demo_hero.h"
 #include "tools/mkdemo/demo_level_objects.h"
+#include "tools/mkdemo/demo_look.h"
 #include "tools/mkdemo/demo_level_flow.h"
 #include "tools/mkdemo/demo_menus.h"
 #include "tools/mkdemo/demo_movies.h"
@@ -43,7 +44,7 @@ bool WriteSoundPack(const std::string &basePath, const std::vector<datakit::Pack
 
 } // namespace
 
-std::vector<uint8_t> DemoLocalSettings() {
+std::vector<datakit::LocalSettingsSection> DemoLocalTexts() {
     std::vector<datakit::LocalSettingsSection> sections = {
         {"General", {{"Language", "English"}, {"Region", "EMEA"}}},
         {"Messages",
@@ -59,8 +60,10 @@ std::vector<uint8_t> DemoLocalSettings() {
         if (section.name == "P_MainMenu") section.keys.push_back({"Version", "Demo 1.0"});
         sections.push_back(std::move(section));
     }
-    return datakit::BuildLocalSettings(sections);
+    return sections;
 }
+
+std::vector<uint8_t> DemoLocalSettings() { return datakit::BuildLocalSettings(DemoLocalTexts()); }
 
 std::vector<uint8_t> DemoPadLayouts() {
     // A common two-stick pad: buttons 0..7 for actions 0..7, button 8 for
@@ -102,6 +105,9 @@ datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout, DemoStart start
     for (uint32_t key : AddDemoCombat(archive, layout)) objects.push_back(key);
     for (uint32_t key : AddDemoSoldiers(archive, layout)) objects.push_back(key);
     for (uint32_t key : AddDemoArena(archive, layout)) objects.push_back(key);
+    AddDemoLooks(archive);
+    for (uint32_t key : AddDemoLights(archive)) objects.push_back(key);
+    for (uint32_t key : AddDemoBackdrop(archive)) objects.push_back(key);
     datakit::AddStartWorld(archive, datakit::kStartWorldKey, script, objects, AddDemoGrid(archive),
                            kDemoArenaNetworkListKey);
     if (title)

@@ -19,12 +19,14 @@
 #include <vector>
 
 #include "tools/datakit/archive_writer.h"
+#include "tools/datakit/localsettings_writer.h"
 #include "tools/datakit/script_writer.h"
 #include "tools/mkdemo/demo_profiles.h"
 
 namespace mkdemo {
 
-// The local-settings text the demo's data pack holds.
+// The local-settings texts the demo's data pack holds, by section, and as the pack's entry.
+std::vector<datakit::LocalSettingsSection> DemoLocalTexts();
 std::vector<uint8_t> DemoLocalSettings();
 // The pad layout records of the demo's "gamepads.dat".
 std::vector<uint8_t> DemoPadLayouts();

@@ -19,6 +19,7 @@
 #include "tools/mkdemo/demo_codes.h"
 #include "tools/mkdemo/demo_hero_actions.h"
 #include "tools/mkdemo/demo_level_flow.h"
+#include "tools/mkdemo/demo_look.h"
 #include "tools/mkdemo/demo_scenery.h"
 #include "tools/mkdemo/demo_skeleton.h"
 #include "tools/mkdemo/demo_script.h"
@@ -37,7 +38,6 @@ constexpr uint32_t kHeroBodyMaterials = 0x3E000454, kHeroBodyCob = 0x3E000455, k
 constexpr float kHeroBodyHeight = 1.2f;
 constexpr uint32_t kHangLine = 0x1; // a ledge the hero hangs from with the edge set of actions
 
-constexpr uint32_t kTextured = 0x1; // visual flag: drawn with its textures
 constexpr uint8_t kActorKind = 0x01; // kind bit: the actors level objects look for (a floor switch's press)
 
 constexpr float kHeroHalfWidth = 0.3f, kHeroHeight = 1.8f;
@@ -120,7 +120,7 @@ void AddHeroModel(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout)
 void AddHeroSkeleton(datakit::ArchiveWriter &archive) {
     AddDemoSkeleton(archive,
                     {"Demo hero", kHeroBody, kHeroShape, kHeroGroup, kHeroBoneList, kHeroFirstBone, kHeroBodyBone,
-                     kHeroHalfWidth, kHeroHeight},
+                     kHeroHalfWidth, kHeroHeight, kDemoHeroLook},
                     kHeroBones);
 }
 
@@ -207,7 +207,7 @@ void AddHeroSword(datakit::ArchiveWriter &archive) {
     gao.matrix.lType = MATH_Ci_Translation;
     gao.visual.graphicObjectKey = kSwordGeometry;
     gao.visual.materialKey = kSwordMaterial;
-    gao.visual.flags = kTextured | kDemoVisible | kDemoSelectLights;
+    gao.visual.flags = kDemoTextured | kDemoVisible | kDemoSelectLights;
     gao.colMapKey = kSwordColMap;
     gao.zoneSetKey = kHeroSwordZoneSet;
     gao.controlFlags = kCastSkip;
@@ -254,6 +254,7 @@ void AddCollisionObject(datakit::ArchiveWriter &archive, uint32_t key, const cha
     gao.identity = kBaseRecord | kExtended | kColMap;
     gao.box = box;
     gao.colMapKey = key + 2;
+    DrawDemoGround(archive, key, gao, cob);
     archive.AddFile(key, datakit::WriteGao(gao));
 }
 

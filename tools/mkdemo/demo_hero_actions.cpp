@@ -148,7 +148,14 @@ const std::vector<HandKey> kSwing = {
 const std::vector<Key> kLunge = {{kDemoHeroBladeOnFrame, {0.0f, 0.0f, 0.0f}},
                                  {kChopFrame - kDemoHeroBladeOnFrame, {0.0f, -kLungeStep, 0.0f}},
                                  {uint16_t(kSwingFrames - kChopFrame), {0.0f, -kLungeStep, 0.0f}}};
-constexpr int kHeroSlots = kDemoHeroFirstBlow + kDemoHeroBlows; // actions 0 to the last blow
+// The kit reaches past the highest action number the hero's behaviours play
+// (the combat input's grabs, 605 to 618; the block compares 619).
+constexpr int kHeroSlots = 620;
+// Every other number of the kit plays a placeholder: in place, once, its
+// action at kPlaceholderActions + n and its track list at kPlaceholderLists + n.
+constexpr uint32_t kPlaceholderActions = 0x3E006000, kPlaceholderLists = 0x3E006400;
+static_assert(kHeroSlots <= int(kPlaceholderLists - kPlaceholderActions), "the placeholder ranges stay apart");
+constexpr uint16_t kPlaceholderFrames = 20;
 
 constexpr uint16_t kNoObjectKey = 0x8000, kStartsRunning = 0x0001, kLoops = 0x0002, kAllowsScripts = 0x0008;
 constexpr uint16_t kKeyEvent = 0x0080, kScriptEvent = 0x0040, kOneShot = 0x0001;
@@ -378,6 +385,10 @@ uint32_t AddDemoHeroKit(datakit::ArchiveWriter &archive) {
         if (!slots[size_t(number)])
             slots[size_t(number)] = AddAction(archive, kHangActions, kHangLists, number,
                                               RootPath({{kHangFrames, {0.0f, 0.0f, 0.0f}}}), kStillRate, kOnce, 0);
+    for (int number = 0; number < kHeroSlots; ++number)
+        if (!slots[size_t(number)])
+            slots[size_t(number)] = AddAction(archive, kPlaceholderActions, kPlaceholderLists, number,
+                                              RootPath({{kPlaceholderFrames, {0.0f, 0.0f, 0.0f}}}), kStillRate, kOnce, 0);
     archive.AddFile(kDemoHeroKitKey, datakit::WriteActionKit(slots));
     return kDemoHeroKitKey;
 }

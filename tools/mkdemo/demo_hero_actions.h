@@ -19,7 +19,8 @@
 // the line's height only (item flag 8).
 // The air's actions (the long jump, falls, landings, catches of a ledge in
 // flight) and the sword's (the stance, the draw, the guard, the combo's swing)
-// are listed where the kit is made.
+// are listed where the kit is made. Every other action his behaviours can
+// play is a placeholder that stands him in place for a moment.
 #pragma once
 
 #include <cstdint>

@@ -21,6 +21,7 @@
 #include "tools/datakit/track_writer.h"
 #include "tools/mkdemo/demo_codes.h"
 #include "tools/mkdemo/demo_level_flow.h"
+#include "tools/mkdemo/demo_look.h"
 #include "tools/mkdemo/demo_skeleton.h"
 #include "tools/mkdemo/demo_scenery.h"
 #include "tools/mkdemo/demo_script.h"
@@ -60,11 +61,12 @@ struct Placed {
     uint32_t instanceKey;
     MATH_tdst_Vector at;
     uint16_t extFlags;
-    uint32_t geometryKey; // drawn with the cube's materials when given
+    uint32_t geometryKey; // drawn with materialKey when given
     MATH_tdst_Vector min, max;
     uint32_t colMapKey;
     uint32_t kitKey = datakit::kNoKey;     // animated, with this action kit
     uint32_t zoneSetKey = datakit::kNoKey; // zones tested against other objects'
+    uint32_t materialKey = kDemoCubeMaterialKey;
 };
 
 void AddPlaced(datakit::ArchiveWriter &archive, const Placed &p) {
@@ -79,8 +81,8 @@ void AddPlaced(datakit::ArchiveWriter &archive, const Placed &p) {
     if (p.geometryKey != datakit::kNoKey) {
         gao.identity |= kVisual;
         gao.visual.graphicObjectKey = p.geometryKey;
-        gao.visual.materialKey = kDemoCubeMaterialKey;
-        gao.visual.flags = kDemoVisible | kDemoSelectLights;
+        gao.visual.materialKey = p.materialKey;
+        gao.visual.flags = kDemoTextured | kDemoVisible | kDemoSelectLights;
     }
     if (p.colMapKey != datakit::kNoKey) {
         gao.identity |= kColMap;
@@ -142,8 +144,8 @@ std::vector<uint32_t> AddTrap(datakit::ArchiveWriter &archive, datakit::ScriptLa
     body.matrix.lType = MATH_Ci_Translation;
     body.box = {-h, -h, -h, h, h, h};
     body.visual.graphicObjectKey = kDemoCubeGeometryKey;
-    body.visual.materialKey = kDemoCubeMaterialKey;
-    body.visual.flags = kDemoVisible | kDemoSelectLights;
+    body.visual.materialKey = kDemoTrapLook;
+    body.visual.flags = kDemoTextured | kDemoVisible | kDemoSelectLights;
     archive.AddFile(kTrapBody, datakit::WriteGao(body));
     // The generator's stand-in, under the trap's floor.
     const MATH_tdst_Vector below{kDemoTrapStart.x, kDemoTrapStart.y, kDemoTrapStart.z - 5.0f};
@@ -173,7 +175,8 @@ void AddDoor(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout, uint
                      EventObject_C_MotionKey, EventObject_C_ResyncKey, EventObject_C_DeactivationKey,
                      EventObject_C_SaveRowKey},
                     std::move(vars), {{0, EventObject_C_GeometryKey}}, layout);
-    AddPlaced(archive, {key, name, instanceKey, at, kExtLevelObject, kDoorGeometry, kDoorMin, kDoorMax, kDoorMap});
+    AddPlaced(archive, {key, name, instanceKey, at, kExtLevelObject, kDoorGeometry, kDoorMin, kDoorMax, kDoorMap,
+                        datakit::kNoKey, datakit::kNoKey, kDemoDoorLook});
 }
 
 std::vector<uint32_t> AddLever(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
@@ -191,7 +194,7 @@ std::vector<uint32_t> AddLever(datakit::ArchiveWriter &archive, datakit::ScriptL
                     layout);
     archive.AddFile(kLeverGeometry, datakit::WriteGeometry(7, DemoBoxGeometry(kBarMin, kBarMax)));
     AddPlaced(archive, {kDemoLeverKey, "Demo lever", kLeverInstance, kDemoLeverAt, kExtLevelObject, kLeverGeometry,
-                        kBarMin, kBarMax, datakit::kNoKey});
+                        kBarMin, kBarMax, datakit::kNoKey, datakit::kNoKey, datakit::kNoKey, kDemoLeverLook});
     AddDoorFiles(archive);
     AddDoor(archive, layout, kDemoLinkedDoorKey, "Demo lever's linked door", kLinkedDoorInstance, kDemoLinkedDoorAt,
             kLinkedDoorOwner, true);
@@ -228,7 +231,7 @@ std::vector<uint32_t> AddFloorSwitch(datakit::ArchiveWriter &archive, datakit::S
     AddPlateZones(archive);
     AddPlaced(archive, {kDemoPlateKey, "Demo floor switch", kPlateInstance, kDemoPlateAt,
                         uint16_t(kExtLevelObject | kExtPlate), kPlateGeometry, kPlateMin, kPlateMax, datakit::kNoKey,
-                        datakit::kNoKey, kPlateZoneSet});
+                        datakit::kNoKey, kPlateZoneSet, kDemoSwitchLook});
     AddDoor(archive, layout, kDemoPlateDoorKey, "Demo floor switch's door", kPlateDoorInstance, kDemoPlateDoorAt,
             kPlateDoorOwner, true);
     return {kDemoPlateKey, kDemoPlateDoorKey};

@@ -456,12 +456,15 @@ std::vector<datakit::DataPackEntry> DemoMenuEntries(std::string &error) {
 
 std::vector<datakit::LocalSettingsSection> DemoMenuTexts() {
     using Keys = std::vector<std::pair<std::string, std::string>>;
-    // The actions the control page lists.
+    // The actions the control page lists, and the pause button, named for what
+    // the hero and the interface do on their pad buttons (an action's button
+    // is its mask bit: actions 4 to 7 are buttons 6, 7, 4 and 5).
     static const std::pair<int, const char *> kActions[] = {
-        {39, "Forward"},   {37, "Left"},       {40, "Back"},         {38, "Right"},      {45, "Walk"},
-        {0, "Jump"},       {7, "Use"},         {2, "Attack"},        {3, "Block"},       {1, "Roll"},
-        {6, "Look"},       {5, "Target"},      {4, "Rewind"},        {10, "Pause"},      {43, "Camera up"},
-        {44, "Camera down"}, {41, "Camera left"}, {42, "Camera right"}};
+        {39, "Forward"},     {37, "Left"},           {40, "Back"},          {38, "Right"},
+        {45, "Walk (held)"}, {0, "Jump"},            {7, "Guard"},          {2, "Strike"},
+        {3, "Second weapon"}, {1, "Sheathe"},        {6, "Rewind"},         {5, "Target"},
+        {4, "Look"},         {10, "Debug fly"},      {9, "Pause menu"},     {43, "Camera up"},
+        {44, "Camera down"}, {41, "Camera left"},    {42, "Camera right"}};
     Keys actions;
     for (const auto &[action, name] : kActions) actions.push_back({"Action_" + std::to_string(action), name});
     Keys maps;

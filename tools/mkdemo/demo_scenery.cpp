@@ -57,38 +57,13 @@ constexpr uint32_t kNormalTexStride = 32;
 constexpr uint32_t kLightStreamStride = 12; // colour, texture coordinate
 constexpr uint16_t kTextureSide = 4;
 
-// A 4 x 4 checker of two colours (bytes in memory order).
-void AddChecker(datakit::ArchiveWriter &archive, uint32_t key, std::array<uint8_t, 4> a, std::array<uint8_t, 4> b) {
-    std::vector<uint8_t> pixels;
-    for (uint16_t y = 0; y < kTextureSide; ++y)
-        for (uint16_t x = 0; x < kTextureSide; ++x) {
-            const auto &c = (x + y) % 2 ? b : a;
-            pixels.insert(pixels.end(), c.begin(), c.end());
-        }
-    datakit::TextureHeader header;
-    header.kind = kTextureKindRaw;
-    header.format = kTextureFormatRgba;
-    header.width = header.height = kTextureSide;
-    archive.AddFile(key, datakit::WriteTextureFile(header, pixels));
-}
-
-void AddTexturedMaterial(datakit::ArchiveWriter &archive, uint32_t key, uint32_t textureKey, uint32_t flags = 0) {
-    datakit::MaterialRecord material;
-    material.flags = flags;
-    datakit::MaterialLayerRecord layer;
-    layer.flags = 0x10; // writes depth
-    layer.textureKey = textureKey;
-    material.layers = {layer};
-    archive.AddFile(key, datakit::WriteMaterial(6, material));
-}
-
 // The cube of side 1.5: the four sides are element 0 (sub-material 0), the
 // top and bottom element 1 (sub-material 1).
 void AddCube(datakit::ArchiveWriter &archive) {
-    AddChecker(archive, kSideTexture, {0xE0, 0x60, 0x20, 0xFF}, {0x40, 0x20, 0x10, 0xFF});
-    AddChecker(archive, kCapTexture, {0x30, 0x90, 0xE0, 0xFF}, {0xF0, 0xF0, 0xF0, 0xFF});
-    AddTexturedMaterial(archive, kSideMaterial, kSideTexture);
-    AddTexturedMaterial(archive, kCapMaterial, kCapTexture);
+    AddDemoChecker(archive, kSideTexture, {0xE0, 0x60, 0x20, 0xFF}, {0x40, 0x20, 0x10, 0xFF});
+    AddDemoChecker(archive, kCapTexture, {0x30, 0x90, 0xE0, 0xFF}, {0xF0, 0xF0, 0xF0, 0xFF});
+    AddDemoTexturedMaterial(archive, kSideMaterial, kSideTexture);
+    AddDemoTexturedMaterial(archive, kCapMaterial, kCapTexture);
     archive.AddFile(kCubeMaterial, datakit::WriteMultiMaterial({kSideMaterial, kCapMaterial}));
     constexpr float h = 0.75f;
     archive.AddFile(kCubeGeometry, datakit::WriteGeometry(7, DemoBoxGeometry({-h, -h, -h}, {h, h, h})));
@@ -100,9 +75,9 @@ void AddCube(datakit::ArchiveWriter &archive) {
 // device buffers hold the drawn vertices and its visual a lightmap page
 // (a soft light-to-dark texture) and a stream of lightmap coordinates.
 void AddPanel(datakit::ArchiveWriter &archive) {
-    AddChecker(archive, kPanelTexture, {0x90, 0xC0, 0x70, 0xFF}, {0x60, 0x80, 0x40, 0xFF});
-    AddChecker(archive, kLightmapPage, {0xFF, 0xFF, 0xFF, 0xFF}, {0x80, 0x80, 0x80, 0x80});
-    AddTexturedMaterial(archive, kPanelMaterial, kPanelTexture);
+    AddDemoChecker(archive, kPanelTexture, {0x90, 0xC0, 0x70, 0xFF}, {0x60, 0x80, 0x40, 0xFF});
+    AddDemoChecker(archive, kLightmapPage, {0xFF, 0xFF, 0xFF, 0xFF}, {0x80, 0x80, 0x80, 0x80});
+    AddDemoTexturedMaterial(archive, kPanelMaterial, kPanelTexture);
 
     datakit::GeometryRecord g;
     g.points = {{1.5f, 0, -1}, {-1.5f, 0, -1}, {-1.5f, 0, 1}, {1.5f, 0, 1}};
@@ -144,7 +119,7 @@ void AddPanel(datakit::ArchiveWriter &archive) {
 // with a plain light material that receives shadows.
 void AddGround(datakit::ArchiveWriter &archive) {
     AddDemoPlainTexture(archive, kGroundTexture, {0xB0, 0xB0, 0xB0, 0xFF});
-    AddTexturedMaterial(archive, kGroundMaterial, kGroundTexture, kDemoMaterialReceivesShadows);
+    AddDemoTexturedMaterial(archive, kGroundMaterial, kGroundTexture, kDemoMaterialReceivesShadows);
     constexpr float h = kDemoGroundHalf;
     datakit::GeometryRecord g;
     g.points = {{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}}; // counter-clockwise seen from above
@@ -198,8 +173,32 @@ datakit::GaoObject DemoDrawnObject(const char *name, uint32_t geometry, uint32_t
     return gao;
 }
 
+void AddDemoChecker(datakit::ArchiveWriter &archive, uint32_t key, std::array<uint8_t, 4> a, std::array<uint8_t, 4> b) {
+    std::vector<uint8_t> pixels;
+    for (uint16_t y = 0; y < kTextureSide; ++y)
+        for (uint16_t x = 0; x < kTextureSide; ++x) {
+            const auto &c = (x + y) % 2 ? b : a;
+            pixels.insert(pixels.end(), c.begin(), c.end());
+        }
+    datakit::TextureHeader header;
+    header.kind = kTextureKindRaw;
+    header.format = kTextureFormatRgba;
+    header.width = header.height = kTextureSide;
+    archive.AddFile(key, datakit::WriteTextureFile(header, pixels));
+}
+
+void AddDemoTexturedMaterial(datakit::ArchiveWriter &archive, uint32_t key, uint32_t textureKey, uint32_t flags) {
+    datakit::MaterialRecord material;
+    material.flags = flags;
+    datakit::MaterialLayerRecord layer;
+    layer.flags = 0x10; // writes depth
+    layer.textureKey = textureKey;
+    material.layers = {layer};
+    archive.AddFile(key, datakit::WriteMaterial(6, material));
+}
+
 void AddDemoPlainTexture(datakit::ArchiveWriter &archive, uint32_t key, std::array<uint8_t, 4> colour) {
-    AddChecker(archive, key, colour, colour);
+    AddDemoChecker(archive, key, colour, colour);
 }
 
 std::vector<uint32_t> AddDemoScenery(datakit::ArchiveWriter &archive) {

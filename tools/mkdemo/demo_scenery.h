@@ -37,8 +37,8 @@ constexpr float kDemoGroundHalf = 4.0f;
 constexpr float kDemoTileHalf = 1.25f, kDemoTileThickness = 0.2f, kDemoTileGap = 0.6f;
 constexpr MATH_tdst_Vector kDemoTileAt{-2.5f, -6.5f, kDemoGroundAt.z + kDemoTileGap + kDemoTileThickness / 2};
 
-// Visual flags: drawn, lit by chosen lights, depth tested, and receiving shadows.
-constexpr uint32_t kDemoVisible = 0x8, kDemoSelectLights = 0x20, kDemoDepthTested = 0x1000000,
+// Visual flags: drawn with its textures, drawn, lit by chosen lights, depth tested, and receiving shadows.
+constexpr uint32_t kDemoTextured = 0x1, kDemoVisible = 0x8, kDemoSelectLights = 0x20, kDemoDepthTested = 0x1000000,
                    kDemoShadowReceiver = 0x10000;
 // A material flag: the material receives shadows.
 constexpr uint32_t kDemoMaterialReceivesShadows = 0x80;
@@ -52,6 +52,10 @@ datakit::GeometryRecord DemoBoxGeometry(const MATH_tdst_Vector &min, const MATH_
 datakit::GaoObject DemoDrawnObject(const char *name, uint32_t geometry, uint32_t material, const MATH_tdst_Vector &at,
                                    const MATH_tdst_Vector &min, const MATH_tdst_Vector &max);
 
+// A 4 x 4 checker of two colours (bytes in memory order).
+void AddDemoChecker(datakit::ArchiveWriter &archive, uint32_t key, std::array<uint8_t, 4> a, std::array<uint8_t, 4> b);
+// A material of one layer, the texture, writing depth and lit, with the material flags.
+void AddDemoTexturedMaterial(datakit::ArchiveWriter &archive, uint32_t key, uint32_t textureKey, uint32_t flags = 0);
 // A texture of one colour (bytes in memory order), for materials drawn in a colour of their own.
 void AddDemoPlainTexture(datakit::ArchiveWriter &archive, uint32_t key, std::array<uint8_t, 4> colour);
 

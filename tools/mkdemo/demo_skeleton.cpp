@@ -30,8 +30,8 @@ void AddDemoSkeleton(datakit::ArchiveWriter &archive, const DemoSkeleton &skelet
             bone.name = std::string(skeleton.name) + " body";
             bone.identity |= kVisual;
             bone.visual.graphicObjectKey = skeleton.bodyGeometryKey;
-            bone.visual.materialKey = kDemoCubeMaterialKey;
-            bone.visual.flags = kDemoVisible | kDemoSelectLights;
+            bone.visual.materialKey = skeleton.materialKey;
+            bone.visual.flags = kDemoTextured | kDemoVisible | kDemoSelectLights;
             bone.box = {-w, -w, -h, w, w, h};
         }
         archive.AddFile(key, datakit::WriteGao(bone));

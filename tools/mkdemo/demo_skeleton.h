@@ -1,6 +1,6 @@
 // The skeleton of a demo body (the hero's, the companion's, the soldiers'):
 // bones hung on their owner at the places of a standing body, one of them
-// carrying the drawn body, a box of the cube's materials centred on it; the
+// carrying the drawn body, a box of its own material centred on it; the
 // shape that maps each bone to its skeleton entry, the group and the bone list.
 #pragma once
 
@@ -25,6 +25,7 @@ struct DemoSkeleton {
     uint32_t bodyGeometryKey, shapeKey, groupKey, boneListKey, firstBoneKey;
     size_t bodyBone; // the bone that carries the body
     float halfWidth, height;
+    uint32_t materialKey; // the body's (demo_look.h)
 };
 
 // Writes the body's geometry, the bones (keys from firstBoneKey on), the shape, the group and the bone list.

@@ -10,6 +10,7 @@
 #include "tools/datakit/skeleton_writer.h"
 #include "tools/datakit/wow_writer.h"
 #include "tools/mkdemo/demo_codes.h"
+#include "tools/mkdemo/demo_look.h"
 #include "tools/mkdemo/demo_scenery.h"
 #include "tools/mkdemo/demo_skeleton.h"
 
@@ -38,7 +39,8 @@ static_assert(kBones[kDemoSoldierSwordHandBone].entry == kDemoSoldierSwordHandEn
 constexpr uint32_t kPelvisBone = 0;
 
 void AddSkeleton(datakit::ArchiveWriter &archive) {
-    AddDemoSkeleton(archive, {"Demo soldier", kBody, kShape, kGroup, kBoneList, kFirstBone, kPelvisBone, kBodyHalfWidth, kBodyHeight},
+    AddDemoSkeleton(archive, {"Demo soldier", kBody, kShape, kGroup, kBoneList, kFirstBone, kPelvisBone, kBodyHalfWidth, kBodyHeight,
+                              kDemoSoldierLook},
                     kBones);
 }
 
