@@ -16,6 +16,7 @@
 #include "base/log.h"
 #include "base/memory/address32.h"
 #include "base/memory/allocator.h"
+#include "engine/OBJects/OBJstruct.h"
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGio.h"
 #include "sdk/BIGfiles/BIGopen.h"
@@ -409,7 +410,7 @@ void *AI_ul_CallbackLoadFunction(uint32_t position) {
         AI_ReleaseFunction(function);
         return nullptr;
     }
-    if (AI_gul_UseCompiledFunctions) function->pfn_Native = AI_FindCompiledFunction(key);
+    if (AI_gul_UseCompiledFunctions) function->pfn_Native = AI_FindCompiledFunction(key, &function->ul_BlockWords);
     return function;
 }
 
@@ -519,4 +520,41 @@ void AI_PrepareInstance(AI_tdst_Instance *instance) {
     AI_InitInstanceVars(instance);
 }
 
-void AI_InstancePostLoad(void *instance) { AI_PrepareInstance(static_cast<AI_tdst_Instance *>(instance)); }
+uint32_t AI_ModelBlockWords(const AI_tdst_Model *model) {
+    uint32_t words = 0;
+    auto take = [&words](const AI_tdst_Function *function) {
+        if (function) words = std::max(words, function->ul_BlockWords);
+    };
+    for (int32_t i = 0; i < model->l_NbFunctions; ++i) take(model->ppst_Functions[i]);
+    if (const AI_tdst_VarsDesc *desc = model->pst_VarsDesc) {
+        for (const AI_tdst_Function *function : desc->apst_TrackFunctions) take(function);
+        for (int32_t i = 0; desc->ppst_Callbacks && i < desc->i_NbCallbacks; ++i) take(desc->ppst_Callbacks[i]);
+    }
+    return words;
+}
+
+bool AI_BindInstance(OBJ_tdst_GameObject *object) {
+    AI_tdst_Instance *instance = AI_InstanceOf(object);
+    if (!instance) return false;
+    AI_PrepareInstance(instance);
+    const AI_tdst_Model *model = instance->pst_Model;
+    const uint32_t words = model ? AI_ModelBlockWords(model) : 0;
+    const AI_tdst_VarsDesc *desc = model ? model->pst_VarsDesc : nullptr;
+    const uint32_t bytes = desc && instance->pc_VarsBuffer ? desc->ul_Size : 0;
+    // A model without a variable file has no tracks either: its object is
+    // only ever read by other models, which find no block there.
+    if (desc && uint64_t(words) * 4 <= bytes) return true;
+    const uint32_t position = LOA_FindKeyOfAddress(object);
+    if (desc)
+        LOG_Printf("AI: the object at archive position %08X runs no script: its variables hold %u bytes, its "
+                   "model's compiled functions read %u\n",
+                   position, bytes, words * 4);
+    else
+        LOG_Printf("AI: the object at archive position %08X runs no script: %s\n", position,
+                   model ? "its model has no variables" : "its script model was refused");
+    // The instance goes with its block, so no lookup, model query or
+    // procedure ever meets this object as one of its model.
+    AI_FreeInstance(instance, 0);
+    object->pst_Extended->pst_AI = nullptr;
+    return false;
+}

@@ -29,7 +29,13 @@ void AI_ReinitInstance(AI_tdst_Instance *instance, int force);
 // The instance (of an object detached from the current world) lets go of its
 // factory record; the record stays in the key map.
 void AI_DetachInstance(void *instance);
-// The instance's post-load pass, run once after its world is loaded.
-void AI_InstancePostLoad(void *instance);
+// Binds a loaded object's instance, once after its world is loaded: prepares
+// it (AI_PrepareInstance) and answers true when it serves its model. An
+// instance whose model was refused, or whose block is missing or smaller
+// than its model's compiled functions read (AI_ModelBlockWords), is freed
+// with a log line and the object keeps no instance: the model query answers
+// no and the lookups of the compiled models answer none for it, so their
+// "no object" guards apply and no procedure reads the block.
+bool AI_BindInstance(OBJ_tdst_GameObject *object);
 // A new object made at the address of one destroyed this frame is not that object.
 void AI_ForgetDestroyed(const OBJ_tdst_GameObject *object);

@@ -794,7 +794,7 @@ const AI_tdst_CompiledRow kMainMenuPageRows[] = {
     {MainMenuPage_C_LoadWaitKey, MainMenuPage_LoadWaitTrack},
     {MainMenuPage_C_ShutdownKey, MainMenuPage_Shutdown},
 };
-AI_tdst_CompiledList g_mainMenuPageList{kMainMenuPageRows, int32_t(std::size(kMainMenuPageRows)), nullptr};
+AI_tdst_CompiledList g_mainMenuPageList{kMainMenuPageRows, int32_t(std::size(kMainMenuPageRows)), nullptr, SlotsMainMenuPage::Info().ul_Words};
 
 } // namespace
 
