@@ -13,6 +13,7 @@
 #include "engine/WORld/WORnetwork.h"
 #include "logic/camera/CAM_Manager.h"
 #include "logic/combat/ActorManager.h"
+#include "logic/combat/CombatManager.h"
 #include "logic/combat/CombatMgr.h"
 #include "logic/combat/Spawner.h"
 #include "logic/combat/VellManQueries.h"
@@ -28,13 +29,14 @@ class RefusedBlock : public ScriptWorld {};
 
 // A model's manager as the compiled models look it up: a key of their cache.
 OBJ_tdst_GameObject *Lookup(uint32_t key) {
-    RefCache<1> refs({{{'(', key}}});
+    RefCache<1> refs(std::array<AIModel_tdst_Key, 1>{{{'(', key}}});
     refs.Refresh();
     return refs.Object(0);
 }
 
 struct Manager {
     const char *name;
+    void (*registerRows)();
     uint32_t functionKey; // a compiled function of the model
     uint32_t words;       // its layout
     uint32_t lookupKey;   // 0: reached otherwise (a network's root)
@@ -43,19 +45,19 @@ struct Manager {
 };
 
 const Manager kManagers[] = {
-    {"rewind manager", VCR_Manager_C_StartTrackKey, SlotsVCR_Manager::Info().ul_Words, AIModel_C_Key_RewindManager,
+    {"rewind manager", VCR_Manager_RegisterTracks, VCR_Manager_C_StartTrackKey, SlotsVCR_Manager::Info().ul_Words, AIModel_C_Key_RewindManager,
      [](OBJ_tdst_GameObject *found, OBJ_tdst_GameObject *) { VCR_Manager_fn_DrainRewindBudget(found, 2.0f); }},
-    {"actor manager", Actor_Manager_C_MessageKey, SlotsActor_Manager::Info().ul_Words, AIModel_C_Key_ActorManager,
+    {"actor manager", Actor_Manager_RegisterTracks, Actor_Manager_C_MessageKey, SlotsActor_Manager::Info().ul_Words, AIModel_C_Key_ActorManager,
      [](OBJ_tdst_GameObject *found, OBJ_tdst_GameObject *other) { Actor_Manager_AddActor(found, 0, other); }},
-    {"combat manager", CombatMgr_C_StartTrackKey, SlotsCombatMgr::Info().ul_Words, AIModel_C_Key_CombatManager,
+    {"combat manager", CombatMgr_RegisterHousekeeping, CombatMgr_C_StartTrackKey, SlotsCombatMgr::Info().ul_Words, AIModel_C_Key_CombatManager,
      [](OBJ_tdst_GameObject *found, OBJ_tdst_GameObject *other) {
          int32_t added = -1;
          CombatMgr_fn_bAddActor(found, &added, 0, other);
          EXPECT_EQ(added, 0) << "no manager took the actor";
      }},
-    {"camera manager", CAM_Manager_C_StartKey, SlotsCAM_Manager::Info().ul_Words, AIModel_C_Key_CameraManager,
+    {"camera manager", CAM_Manager_RegisterTracks, CAM_Manager_C_StartKey, SlotsCAM_Manager::Info().ul_Words, AIModel_C_Key_CameraManager,
      [](OBJ_tdst_GameObject *found, OBJ_tdst_GameObject *other) { CAM_Manager_fn_RegisterZone(found, AIModel_Ref(other)); }},
-    {"network root", NetworkUser_C_StartTrackKey, SlotsNetworkUser::Info().ul_Words, 0,
+    {"network root", Spawner_RegisterTracks, NetworkUser_C_StartTrackKey, SlotsNetworkUser::Info().ul_Words, 0,
      [](OBJ_tdst_GameObject *found, OBJ_tdst_GameObject *other) {
          if (found) Network_fn_GetNextNode(found, &other, other);
      }},
@@ -65,6 +67,7 @@ const Manager kManagers[] = {
 // fails is one word short of the layout.
 TEST_F(RefusedBlock, objectsWhoseBlockIsMissingOrShortAreNoInstanceAndTheirManagersLookupsAnswerNone) {
     for (const Manager &m : kManagers) {
+        m.registerRows();
         for (const uint32_t bytes : {0u, m.words * 4 - 4, m.words * 4}) {
             SCOPED_TRACE(std::string(m.name) + ", a block of " + std::to_string(bytes) + " bytes");
             const bool fits = bytes == m.words * 4;
