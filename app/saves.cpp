@@ -182,6 +182,11 @@ bool PCHD_LoadGame(int n, void *buffer, uint32_t size) {
 }
 
 int PCHD_GetSaveStatus() { return g_status; }
+
+void PCHD_RefuseLoadedGame() {
+    g_status = 4;
+    PCHD_SetOperationResult(3, false);
+}
 void PCHD_ResetOperationResults() { g_results[0] = g_results[3] = 0; }
 void PCHD_SetOperationResult(int i, bool ok) {
     if (i >= 0 && i < 4) g_results[i] = ok ? 1 : 2;
@@ -197,6 +202,7 @@ uint32_t PCHD_GetSavePointIndex() { return g_savePoint; }
 void PCHD_LinkScriptSaves() {
     ENG_gst_AppLinks.pfnb_SaveGame = PCHD_SaveGame;
     ENG_gst_AppLinks.pfnb_LoadGame = PCHD_LoadGame;
+    ENG_gst_AppLinks.pfnv_RefuseLoadedGame = PCHD_RefuseLoadedGame;
     ENG_gst_AppLinks.pfnv_SetOperationResult = PCHD_SetOperationResult;
     ENG_gst_AppLinks.pfni_GetOperationResult = PCHD_GetOperationResult;
     ENG_gst_AppLinks.pfnll_GetPlayTimeSeconds = TIM_GetPlayTimeSeconds;

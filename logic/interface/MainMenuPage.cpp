@@ -758,6 +758,16 @@ int MainMenuPage_LoadWaitTrack() {
     switch (AI_EvalFunc_SAVEStatusGet_C(kStatusLoad)) {
     case 1:
         AI_RestoreSaveBlock(LevelFlow_SavedInstance());
+        // The "none" words name no map to go on in: the save is refused as damaged.
+        if (const AI_tdst_Instance *state = LevelFlow_State()) {
+            const uint32_t map = uint32_t(GS::mi_CheckpointMap(state));
+            if (map == 0 || map == 0xFFFFFFFFu) {
+                char why[64];
+                std::snprintf(why, sizeof why, "its map key %08X names no map", map);
+                AI_RefuseLoadedGame(why); // the next pass shows the failure box
+                return AIModel_C_TrackDone;
+            }
+        }
         AI_EvalFunc_OVLPageCommand_C(-1, 1);
         AI_EvalFunc_SNDStopAllFade_C(kLoadFade, 0);
         AI_EvalFunc_TIMEWait_C(kLoadFade);

@@ -138,6 +138,17 @@ TEST_F(SavesTest, shouldKeepTheOldSaveWhenOverwritingFailsAndReportReadOnly) {
     EXPECT_EQ(Load(0, ok), 9);
 }
 
+TEST_F(SavesTest, shouldRecordALoadTheScriptsRefuseAsInvalidData) {
+    ASSERT_TRUE(Save(-1, 5));
+    bool ok = false;
+    Load(0, ok);
+    ASSERT_TRUE(ok);
+    PCHD_SetOperationResult(3, true);
+    PCHD_RefuseLoadedGame();
+    EXPECT_EQ(PCHD_GetSaveStatus(), 4) << "the front end's invalid-data box";
+    EXPECT_EQ(PCHD_GetOperationResult(3), 2);
+}
+
 TEST(SaveResults, shouldStartAt0110AndRecordOutcomes) {
     PCHD_ResetOperationResults();
     EXPECT_EQ(PCHD_GetOperationResult(0), 0);
