@@ -5,9 +5,10 @@
 // the same ways. A run may refuse the data in any way the game chooses (a
 // logged error, an error code, the fatal box and its exit code); it fails on
 // a signal, a sanitizer report or a hang. The cases come from a fixed seed,
-// so a failure names its case and reproduces alone
-// (VANTOR_DAMAGE_ONLY=<case name>). Runs go side by side
-// (VANTOR_DAMAGE_JOBS, 3 by default).
+// so a failure names its case and reproduces alone with the same settings
+// (VANTOR_DAMAGE_ONLY=<case number>). Runs go side by side
+// (VANTOR_DAMAGE_JOBS, 4 by default); VANTOR_DAMAGE_PICKS=N damages N
+// records of each family each way instead of one, for a wider sweep.
 #include "game_run.h"
 
 #include "tools/datakit/archive_writer.h"
@@ -41,8 +42,9 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t kSeed = 0x7d5eed;
 constexpr int kFrames = 8;
-// Far above a damaged run's few seconds (or a minute under the sanitizers on a busy machine): only a hang reaches it.
-constexpr auto kRunLimit = std::chrono::seconds(150);
+// Far above a damaged run's few seconds (half a minute under the sanitizers
+// on a busy machine): only a hang reaches it.
+constexpr auto kRunLimit = std::chrono::seconds(90);
 
 // The four ways a file or record is damaged, each from the case's own generator.
 struct Damage {
@@ -86,30 +88,32 @@ void WriteBytes(const std::string &path, const Bytes &bytes) {
         .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-// One case for each key family (the key's top byte) of the main archive and
-// each damage, on a record of the family the seed picks; one for each other
-// file of the folder and each damage.
-std::vector<Case> Cases(const std::string &demo) {
+// PICKS cases for each key family (the key's top byte) of the main archive
+// and each damage, each on a record of the family the seed picks; one for
+// each other file of the folder and each damage.
+std::vector<Case> Cases(const std::string &demo, int picks) {
     static const datakit::ArchiveWriter archive = mkdemo::DemoArchive(datakit::ScriptLayout::Speed);
     std::map<uint32_t, std::vector<uint32_t>> families;
     for (const datakit::ArchiveWriter::KeyedFile &file : archive.Files()) families[file.key >> 24].push_back(file.key);
     std::vector<Case> cases;
     uint32_t serial = 0;
     for (const auto &[family, keys] : families) {
-        for (const Damage &damage : kDamages) {
-            std::mt19937 random(kSeed + serial++);
-            const uint32_t key = keys[Below(random, keys.size())];
-            char name[80];
-            std::snprintf(name, sizeof name, "Vantor.BF record %08x %s", key, damage.name);
-            cases.push_back({name, [key, &damage, random](const std::string &folder) mutable {
-                                 datakit::ArchiveWriter copy = archive;
-                                 for (const datakit::ArchiveWriter::KeyedFile &file : copy.Files())
-                                     if (file.key == key) {
-                                         copy.ReplaceFile(key, damage.apply(*file.data, random));
-                                         break;
-                                     }
-                                 copy.Write(folder + "/Vantor.BF");
-                             }});
+        for (int pick = 0; pick < picks; ++pick) {
+            for (const Damage &damage : kDamages) {
+                std::mt19937 random(kSeed + serial);
+                const uint32_t key = keys[Below(random, keys.size())];
+                char name[80];
+                std::snprintf(name, sizeof name, "case %u: Vantor.BF record %08x %s", serial++, key, damage.name);
+                cases.push_back({name, [key, &damage, random](const std::string &folder) mutable {
+                                     datakit::ArchiveWriter copy = archive;
+                                     for (const datakit::ArchiveWriter::KeyedFile &file : copy.Files())
+                                         if (file.key == key) {
+                                             copy.ReplaceFile(key, damage.apply(*file.data, random));
+                                             break;
+                                         }
+                                     copy.Write(folder + "/Vantor.BF");
+                                 }});
+            }
         }
     }
     std::vector<std::string> files;
@@ -118,8 +122,9 @@ std::vector<Case> Cases(const std::string &demo) {
     std::sort(files.begin(), files.end());
     for (const std::string &file : files) {
         for (const Damage &damage : kDamages) {
-            std::mt19937 random(kSeed + serial++);
-            cases.push_back({file + " " + damage.name, [file, &damage, random](const std::string &folder) mutable {
+            std::mt19937 random(kSeed + serial);
+            const std::string name = "case " + std::to_string(serial++) + ": " + file + " " + damage.name;
+            cases.push_back({name, [file, &damage, random](const std::string &folder) mutable {
                                  const std::string path = folder + "/" + file;
                                  WriteBytes(path, damage.apply(ReadBytes(path), random));
                              }});
@@ -192,12 +197,13 @@ std::string RunCase(const Case &c) {
 
 TEST(DamagedGameFolder, shouldNeverCrashOrHangOnAnyDamagedFile) {
     const GameFolder demo; // writes the demo folder the runs copy before they run side by side
-    std::vector<Case> cases = Cases(demo.Path());
+    const char *picksText = std::getenv("VANTOR_DAMAGE_PICKS");
+    std::vector<Case> cases = Cases(demo.Path(), std::max(1, picksText ? std::atoi(picksText) : 1));
     if (const char *only = std::getenv("VANTOR_DAMAGE_ONLY"))
-        std::erase_if(cases, [only](const Case &c) { return c.name != only; });
+        std::erase_if(cases, [only](const Case &c) { return c.name.rfind("case " + std::string(only) + ":", 0) != 0; });
     ASSERT_FALSE(cases.empty());
     const char *jobsText = std::getenv("VANTOR_DAMAGE_JOBS");
-    const int jobs = std::max(1, jobsText ? std::atoi(jobsText) : 3);
+    const int jobs = std::max(1, jobsText ? std::atoi(jobsText) : 4);
     std::atomic<size_t> next{0};
     std::mutex lock;
     std::vector<std::string> faults;
