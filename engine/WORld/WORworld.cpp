@@ -23,6 +23,7 @@
 #include "engine/WORld/WORnetwork.h"
 #include "engine/script_links.h"
 #include "engine/world.h"
+#include "engine/world_change.h"
 #include "graphics/depth_list.h"
 #include "graphics/display.h"
 #include "graphics/effects/effect.h"
@@ -278,6 +279,10 @@ int WOR_World_Close(WOR_tdst_World *world) {
             continue;
         }
         OBJ_GameObject_Remove(o, g_pLoader && g_pLoader->RemovalTimeSliced());
+        // The removal callbacks of the objects still to go may name this one
+        // by key: the compiled functions resolve their keys again, and find
+        // none where a callback meant to forget it (damaged data) did not run.
+        ++ENG_gul_ReferenceGeneration;
     }
     ENG_LoaderCheckpoint("WOR_World_Close");
     PtrTable_Destroy(table);

@@ -425,6 +425,7 @@ void CAM_Manager_fn_RegisterZone(OBJ_tdst_GameObject *manager, uint32_t zone) {
 }
 
 void CAM_Manager_fn_UnregisterZone(OBJ_tdst_GameObject *manager, uint32_t zone) {
+    if (!manager) return; // a level without a camera manager, or one removed before the zone
     SlotsCAM_Manager::Procedure scope(manager);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();

@@ -88,13 +88,34 @@ void WriteBytes(const std::string &path, const Bytes &bytes) {
         .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
 }
 
+// The demo's main archive in the speed layout the game reads.
+const datakit::ArchiveWriter &DemoArchive() {
+    static const datakit::ArchiveWriter archive = mkdemo::DemoArchive(datakit::ScriptLayout::Speed);
+    return archive;
+}
+
+// The main archive with the record of KEY damaged.
+Case RecordCase(uint32_t serial, uint32_t key, const Damage &damage, std::mt19937 random) {
+    char name[80];
+    std::snprintf(name, sizeof name, "case %u: Vantor.BF record %08x %s", serial, key, damage.name);
+    return {name, [key, &damage, random](const std::string &folder) mutable {
+                datakit::ArchiveWriter copy = DemoArchive();
+                for (const datakit::ArchiveWriter::KeyedFile &file : copy.Files())
+                    if (file.key == key) {
+                        copy.ReplaceFile(key, damage.apply(*file.data, random));
+                        break;
+                    }
+                copy.Write(folder + "/Vantor.BF");
+            }};
+}
+
 // PICKS cases for each key family (the key's top byte) of the main archive
 // and each damage, each on a record of the family the seed picks; one for
 // each other file of the folder and each damage.
 std::vector<Case> Cases(const std::string &demo, int picks) {
-    static const datakit::ArchiveWriter archive = mkdemo::DemoArchive(datakit::ScriptLayout::Speed);
     std::map<uint32_t, std::vector<uint32_t>> families;
-    for (const datakit::ArchiveWriter::KeyedFile &file : archive.Files()) families[file.key >> 24].push_back(file.key);
+    for (const datakit::ArchiveWriter::KeyedFile &file : DemoArchive().Files())
+        families[file.key >> 24].push_back(file.key);
     std::vector<Case> cases;
     uint32_t serial = 0;
     for (const auto &[family, keys] : families) {
@@ -102,23 +123,25 @@ std::vector<Case> Cases(const std::string &demo, int picks) {
             for (const Damage &damage : kDamages) {
                 std::mt19937 random(kSeed + serial);
                 const uint32_t key = keys[Below(random, keys.size())];
-                char name[80];
-                std::snprintf(name, sizeof name, "case %u: Vantor.BF record %08x %s", serial++, key, damage.name);
-                cases.push_back({name, [key, &damage, random](const std::string &folder) mutable {
-                                     datakit::ArchiveWriter copy = archive;
-                                     for (const datakit::ArchiveWriter::KeyedFile &file : copy.Files())
-                                         if (file.key == key) {
-                                             copy.ReplaceFile(key, damage.apply(*file.data, random));
-                                             break;
-                                         }
-                                     copy.Write(folder + "/Vantor.BF");
-                                 }});
+                cases.push_back(RecordCase(serial++, key, damage, random));
             }
         }
     }
+    // Damage that once crashed the game and that one pick per family may miss:
+    // the camera manager's stop callback emptied (a zone then called the
+    // manager its world had removed already).
+    constexpr struct {
+        uint32_t key;
+        int damage;
+    } kAlways[] = {{0x32002F96, 1}};
+    for (const auto &[key, damage] : kAlways) {
+        cases.push_back(RecordCase(serial, key, kDamages[damage], std::mt19937(kSeed + serial)));
+        ++serial;
+    }
     std::vector<std::string> files;
     for (const auto &entry : std::filesystem::recursive_directory_iterator(demo))
-        if (!entry.is_symlink() && entry.is_regular_file()) files.push_back(std::filesystem::relative(entry.path(), demo).string());
+        if (!entry.is_symlink() && entry.is_regular_file())
+            files.push_back(std::filesystem::relative(entry.path(), demo).string());
     std::sort(files.begin(), files.end());
     for (const std::string &file : files) {
         for (const Damage &damage : kDamages) {
@@ -151,7 +174,8 @@ std::string RunCase(const Case &c) {
         if (!set.count(key) && key != "VANTOR_MSGBOX_ANSWERS") environment.push_back(entry);
     }
     for (const auto &[key, value] : set) environment.push_back(key + "=" + value);
-    std::vector<char *> envp, argv = {const_cast<char *>(launcher.c_str()), const_cast<char *>(game.Path().c_str()), nullptr};
+    std::vector<char *> envp,
+        argv = {const_cast<char *>(launcher.c_str()), const_cast<char *>(game.Path().c_str()), nullptr};
     for (std::string &entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
     const pid_t pid = fork();
@@ -200,7 +224,7 @@ TEST(DamagedGameFolder, shouldNeverCrashOrHangOnAnyDamagedFile) {
     const char *picksText = std::getenv("VANTOR_DAMAGE_PICKS");
     std::vector<Case> cases = Cases(demo.Path(), std::max(1, picksText ? std::atoi(picksText) : 1));
     if (const char *only = std::getenv("VANTOR_DAMAGE_ONLY"))
-        std::erase_if(cases, [only](const Case &c) { return c.name.rfind("case " + std::string(only) + ":", 0) != 0; });
+        std::erase_if(cases, [only](const Case &c) { return c.name.rfind("case " + std::string(only) + ":", 0); });
     ASSERT_FALSE(cases.empty());
     const char *jobsText = std::getenv("VANTOR_DAMAGE_JOBS");
     const int jobs = std::max(1, jobsText ? std::atoi(jobsText) : 4);

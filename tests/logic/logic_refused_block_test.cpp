@@ -45,19 +45,27 @@ struct Manager {
 };
 
 const Manager kManagers[] = {
-    {"rewind manager", VCR_Manager_RegisterTracks, VCR_Manager_C_StartTrackKey, SlotsVCR_Manager::Info().ul_Words, AIModel_C_Key_RewindManager,
+    {"rewind manager", VCR_Manager_RegisterTracks, VCR_Manager_C_StartTrackKey,
+     SlotsVCR_Manager::Info().ul_Words, AIModel_C_Key_RewindManager,
      [](OBJ_tdst_GameObject *found, OBJ_tdst_GameObject *) { VCR_Manager_fn_DrainRewindBudget(found, 2.0f); }},
-    {"actor manager", Actor_Manager_RegisterTracks, Actor_Manager_C_MessageKey, SlotsActor_Manager::Info().ul_Words, AIModel_C_Key_ActorManager,
+    {"actor manager", Actor_Manager_RegisterTracks, Actor_Manager_C_MessageKey,
+     SlotsActor_Manager::Info().ul_Words, AIModel_C_Key_ActorManager,
      [](OBJ_tdst_GameObject *found, OBJ_tdst_GameObject *other) { Actor_Manager_AddActor(found, 0, other); }},
-    {"combat manager", CombatMgr_RegisterHousekeeping, CombatMgr_C_StartTrackKey, SlotsCombatMgr::Info().ul_Words, AIModel_C_Key_CombatManager,
+    {"combat manager", CombatMgr_RegisterHousekeeping, CombatMgr_C_StartTrackKey,
+     SlotsCombatMgr::Info().ul_Words, AIModel_C_Key_CombatManager,
      [](OBJ_tdst_GameObject *found, OBJ_tdst_GameObject *other) {
          int32_t added = -1;
          CombatMgr_fn_bAddActor(found, &added, 0, other);
          EXPECT_EQ(added, 0) << "no manager took the actor";
      }},
-    {"camera manager", CAM_Manager_RegisterTracks, CAM_Manager_C_StartKey, SlotsCAM_Manager::Info().ul_Words, AIModel_C_Key_CameraManager,
-     [](OBJ_tdst_GameObject *found, OBJ_tdst_GameObject *other) { CAM_Manager_fn_RegisterZone(found, AIModel_Ref(other)); }},
-    {"network root", Spawner_RegisterTracks, NetworkUser_C_StartTrackKey, SlotsNetworkUser::Info().ul_Words, 0,
+    {"camera manager", CAM_Manager_RegisterTracks, CAM_Manager_C_StartKey,
+     SlotsCAM_Manager::Info().ul_Words, AIModel_C_Key_CameraManager,
+     [](OBJ_tdst_GameObject *found, OBJ_tdst_GameObject *other) {
+         CAM_Manager_fn_RegisterZone(found, AIModel_Ref(other));
+         CAM_Manager_fn_UnregisterZone(found, AIModel_Ref(other));
+     }},
+    {"network root", Spawner_RegisterTracks, NetworkUser_C_StartTrackKey,
+     SlotsNetworkUser::Info().ul_Words, 0,
      [](OBJ_tdst_GameObject *found, OBJ_tdst_GameObject *other) {
          if (found) Network_fn_GetNextNode(found, &other, other);
      }},

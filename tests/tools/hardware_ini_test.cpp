@@ -94,7 +94,8 @@ TEST_F(HardwareIniTest, shouldWriteAgainAFileThatListsNoModeTheGameCanUse) {
         {"cut in the middle of a triple", "[VIDEO]\nResolutions=800,6", false},
         {"only sizes the game does not offer",
          "[VIDEO]\nResolutions=640,480,32,1280,1024,32\nAdapterFormats=D3DFMT_X8R8G8B8\n", false},
-        {"modes without their adapter format", "[VIDEO]\nResolutions=800,600,32\nAdapterFormats=D3DFMT_R5G6B5\n", false},
+        {"modes without their adapter format", "[VIDEO]\nResolutions=800,600,32\nAdapterFormats=D3DFMT_R5G6B5\n",
+         false},
         {"one usable mode", "[VIDEO]\nResolutions=1024,768,16\nAdapterFormats=D3DFMT_R5G6B5\n", true},
     };
     for (const auto &c : cases) {
