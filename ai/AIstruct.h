@@ -108,7 +108,7 @@ struct AI_tdst_Model {
     int32_t l_NbFunctions;
     uint16_t uw_UseCount;
     uint8_t uc_Resolved;
-    uint8_t uc_Reserved;
+    uint8_t uc_ListsVars; // its file names a variable file, whether or not that file loaded
 };
 
 struct AI_tdst_Callback {

@@ -83,6 +83,7 @@ extern const bool AI_gb_EngineLinked = [] {
         .pfnv_CopyInstance = AI_CopyInstance,
         .pfnv_ReinitInstance = AI_ReinitInstance,
         .pfnb_BindInstance = AI_BindInstance,
+        .pfnv_FreeUnboundInstances = AI_FreeUnboundInstances,
         .pfnv_DetachInstance = AI_DetachInstance,
         .pfnp_LoadInstance = AI_ul_CallbackLoadInstance,
         .pfnb_LoadWorldInstance = AI_LoadWorldInstance,

@@ -22,6 +22,7 @@ ENG_tdst_ScriptLinks ENG_gst_ScriptLinks = {
     .pfnv_CopyInstance = [](OBJ_tdst_GameObject *, OBJ_tdst_GameObject *) {},
     .pfnv_ReinitInstance = [](AI_tdst_Instance *, int) {},
     .pfnb_BindInstance = [](OBJ_tdst_GameObject *) { return true; },
+    .pfnv_FreeUnboundInstances = [] {},
     .pfnv_DetachInstance = [](void *) {},
     .pfnp_LoadInstance = [](uint32_t) -> void * { return nullptr; },
     .pfnb_LoadWorldInstance = [](uint32_t) { return false; },

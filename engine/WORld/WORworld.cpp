@@ -257,6 +257,7 @@ void WOR_DeactivateObjects(WOR_tdst_World *world) {
 
 int WOR_World_Close(WOR_tdst_World *world) {
     if (!world) return 0;
+    ENG_gst_ScriptLinks.pfnv_FreeUnboundInstances();
     GFX_DestroyWorldEffects(world, 0);
     COL_BroadPhaseFree(world);
     COL_FreeReportTable(world);

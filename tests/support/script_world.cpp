@@ -124,6 +124,7 @@ OBJ_tdst_GameObject *ScriptWorld::BoundObject(uint32_t functionKey, uint32_t byt
     function->pfn_Native = AI_FindCompiledFunction(functionKey, &function->ul_BlockWords);
     OBJ_tdst_GameObject *object = ScriptObject(Instance({}, model), OBJ_C_IdentityFlag_Msg);
     AI_BindInstance(object);
+    AI_FreeUnboundInstances();
     return object;
 }
 
