@@ -127,17 +127,18 @@ std::vector<Case> Cases(const std::string &demo, int picks) {
             }
         }
     }
-    // Damage that once crashed the game and that one pick per family may miss:
-    // the camera manager's stop callback emptied (a zone then called the
-    // manager its world had removed already).
+    // Damage that once crashed the game and that one pick per family misses,
+    // with the seed that damaged it: the camera manager's stop callback
+    // emptied (a zone then called the manager its world had removed); a
+    // network root's record with flipped bytes (a root whose block held no
+    // root's words).
     constexpr struct {
         uint32_t key;
         int damage;
-    } kAlways[] = {{0x32002F96, 1}};
-    for (const auto &[key, damage] : kAlways) {
-        cases.push_back(RecordCase(serial, key, kDamages[damage], std::mt19937(kSeed + serial)));
-        ++serial;
-    }
+        uint32_t seed;
+    } kAlways[] = {{0x32002F96, 1, 0}, {0x3E002065, 3, 255}};
+    for (const auto &[key, damage, seed] : kAlways)
+        cases.push_back(RecordCase(serial++, key, kDamages[damage], std::mt19937(kSeed + seed)));
     std::vector<std::string> files;
     for (const auto &entry : std::filesystem::recursive_directory_iterator(demo))
         if (!entry.is_symlink() && entry.is_regular_file())

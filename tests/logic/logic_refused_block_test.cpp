@@ -6,6 +6,7 @@
 #include "Actor_ManagerLayout.h"
 #include "CAM_ManagerLayout.h"
 #include "CombatMgrLayout.h"
+#include "NetworkRootLayout.h"
 #include "NetworkUserLayout.h"
 #include "VCR_ManagerLayout.h"
 #include "ai/builtins/AIinstance_builtins.h"
@@ -101,6 +102,17 @@ TEST_F(RefusedBlock, objectsWhoseBlockIsMissingOrShortAreNoInstanceAndTheirManag
             Pass();               // and the object runs no track of its model
             EXPECT_EQ(AI_InstanceOf(manager), nullptr);
         }
+    }
+}
+
+// Any model may head a network; the walkers' procedure reads a root's words
+// of it, so a root whose block is too short for them heads nothing.
+TEST_F(RefusedBlock, aNetworkWhoseRootsBlockCannotHoldARootsWordsHasNoRoot) {
+    for (const uint32_t bytes : {8u, 16u}) {
+        OBJ_tdst_GameObject *root = BoundObject(0, bytes); // a model without compiled functions keeps its instance
+        ASSERT_NE(AI_InstanceOf(root), nullptr);
+        NET_tdst_Network network{root, 0};
+        EXPECT_EQ(Network_fn_Root(&network), bytes >= SlotsNetworkRoot::Info().ul_Words * 4 ? root : nullptr) << bytes;
     }
 }
 
