@@ -27,11 +27,15 @@ void AI_UnregisterCompiledList(AI_tdst_CompiledList *list) {
     }
 }
 
-AI_tdpfn_Native AI_FindCompiledFunction(uint32_t key) {
+AI_tdpfn_Native AI_FindCompiledFunction(uint32_t key, uint32_t *words) {
+    if (words) *words = 0;
     if (key == 0xFFFFFFFF) return nullptr; // the terminator's key
     for (const AI_tdst_CompiledList *list = g_lists; list; list = list->pst_Next)
         for (int32_t i = 0; i < list->i_Count; ++i)
-            if (list->pst_Rows[i].ul_Key == key) return list->pst_Rows[i].pfn_Native;
+            if (list->pst_Rows[i].ul_Key == key) {
+                if (words) *words = list->ul_Words;
+                return list->pst_Rows[i].pfn_Native;
+            }
     return nullptr;
 }
 

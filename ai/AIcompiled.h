@@ -33,16 +33,22 @@ struct AI_tdst_CompiledRow {
 };
 
 // One compiled model's rows; lists are searched in registration order.
+// ul_Words: the words of the variable block the rows read (their model's
+// layout; 0 for rows that several models bind). A loaded function keeps its
+// list's words, and binding leaves an object without an instance whose block
+// is smaller than the largest of its model's functions (AI_BindInstance).
 struct AI_tdst_CompiledList {
     const AI_tdst_CompiledRow *pst_Rows;
     int32_t i_Count;
     AI_tdst_CompiledList *pst_Next;
+    uint32_t ul_Words = 0;
 };
 
 void AI_RegisterCompiledList(AI_tdst_CompiledList *list);
 void AI_UnregisterCompiledList(AI_tdst_CompiledList *list);
-// The native twin of the function file key, or null.
-AI_tdpfn_Native AI_FindCompiledFunction(uint32_t key);
+// The native twin of the function file key, or null; words (when given)
+// takes its list's ul_Words, 0 when the key has no row.
+AI_tdpfn_Native AI_FindCompiledFunction(uint32_t key, uint32_t *words = nullptr);
 // Rows of the table with its terminator.
 int AI_GetCompiledFunctionCount();
 

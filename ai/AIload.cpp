@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "ai/AIdecode.h"
 #include "ai/AIcompiled.h"
@@ -16,6 +17,7 @@
 #include "base/log.h"
 #include "base/memory/address32.h"
 #include "base/memory/allocator.h"
+#include "engine/OBJects/OBJstruct.h"
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGio.h"
 #include "sdk/BIGfiles/BIGopen.h"
@@ -359,6 +361,8 @@ void *AI_LoadModelFiles(uint32_t position) {
     LOA_tdst_Cursor c = ReadFile(position);
     const uint32_t entries = LOA_Remaining(&c) / 8;
     const uint8_t *first = c.pc_Pos;
+    // An empty record is no model: its instances would have neither tracks nor block.
+    if (entries == 0) return Refuse("the model lists no file", key), nullptr;
     // Functions and variables are required: one the archive lacks refuses the
     // model here rather than stopping the key loader. A model has one variable file.
     uint32_t varsFiles = 0;
@@ -371,6 +375,7 @@ void *AI_LoadModelFiles(uint32_t position) {
             return Refuse("a file of the model is not in the archive", key), nullptr;
     }
     auto *model = ZeroedArray<AI_tdst_Model>(1);
+    model->uc_ListsVars = varsFiles != 0;
     for (uint32_t i = 0; i < entries; ++i)
         if (IsExtension(first + 8 * i + 4, ".ofc")) ++model->l_NbFunctions;
     model->ppst_Functions = ZeroedArray<AI_tdst_Function *>(model->l_NbFunctions);
@@ -409,7 +414,7 @@ void *AI_ul_CallbackLoadFunction(uint32_t position) {
         AI_ReleaseFunction(function);
         return nullptr;
     }
-    if (AI_gul_UseCompiledFunctions) function->pfn_Native = AI_FindCompiledFunction(key);
+    if (AI_gul_UseCompiledFunctions) function->pfn_Native = AI_FindCompiledFunction(key, &function->ul_BlockWords);
     return function;
 }
 
@@ -519,4 +524,60 @@ void AI_PrepareInstance(AI_tdst_Instance *instance) {
     AI_InitInstanceVars(instance);
 }
 
-void AI_InstancePostLoad(void *instance) { AI_PrepareInstance(static_cast<AI_tdst_Instance *>(instance)); }
+namespace {
+
+// Instances binding took from their objects, until AI_FreeUnboundInstances.
+std::vector<AI_tdst_Instance *, MemAllocator<AI_tdst_Instance *>> &UnboundInstances() {
+    static std::vector<AI_tdst_Instance *, MemAllocator<AI_tdst_Instance *>> instances;
+    return instances;
+}
+
+} // namespace
+
+uint32_t AI_ModelBlockWords(const AI_tdst_Model *model) {
+    uint32_t words = 0;
+    auto take = [&words](const AI_tdst_Function *function) {
+        if (function) words = std::max(words, function->ul_BlockWords);
+    };
+    for (int32_t i = 0; i < model->l_NbFunctions; ++i) take(model->ppst_Functions[i]);
+    if (const AI_tdst_VarsDesc *desc = model->pst_VarsDesc) {
+        for (const AI_tdst_Function *function : desc->apst_TrackFunctions) take(function);
+        for (int32_t i = 0; desc->ppst_Callbacks && i < desc->i_NbCallbacks; ++i) take(desc->ppst_Callbacks[i]);
+    }
+    return words;
+}
+
+void AI_FreeUnboundInstances() {
+    for (AI_tdst_Instance *instance : UnboundInstances()) AI_FreeInstance(instance, 0);
+    UnboundInstances().clear();
+}
+
+bool AI_BindInstance(OBJ_tdst_GameObject *object) {
+    AI_tdst_Instance *instance = AI_InstanceOf(object);
+    if (!instance) return false;
+    AI_PrepareInstance(instance);
+    const AI_tdst_Model *model = instance->pst_Model;
+    const uint32_t words = model ? AI_ModelBlockWords(model) : 0;
+    const AI_tdst_VarsDesc *desc = model ? model->pst_VarsDesc : nullptr;
+    const uint32_t bytes = desc && instance->pc_VarsBuffer ? desc->ul_Size : 0;
+    // A model that names a variable file it could not load has no block at all.
+    const bool varsRefused = model && model->uc_ListsVars && !desc;
+    if (model && !varsRefused && uint64_t(words) * 4 <= bytes) return true;
+    const uint32_t position = LOA_FindKeyOfAddress(object);
+    if (!model)
+        LOG_Printf("AI: the object at archive position %08X runs no script: its script model was refused\n", position);
+    else if (varsRefused)
+        LOG_Printf("AI: the object at archive position %08X runs no script: its model's variables were refused\n",
+                   position);
+    else
+        LOG_Printf("AI: the object at archive position %08X runs no script: its variables hold %u bytes, its "
+                   "model's compiled functions read %u\n",
+                   position, bytes, words * 4);
+    // The object loses its instance, so no lookup, model query or procedure
+    // ever meets it as one of its model. The instance is freed once the pass
+    // has bound every object: instances not bound yet share its model, which
+    // counts them only then.
+    object->pst_Extended->pst_AI = nullptr;
+    UnboundInstances().push_back(instance);
+    return false;
+}

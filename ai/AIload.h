@@ -36,6 +36,9 @@ void *AI_ul_CallbackLoadFunction(uint32_t position);
 void *AI_ul_CallbackLoadTranslation(uint32_t position);
 
 void AI_PrepareInstance(AI_tdst_Instance *instance);
+// The words of the block its model's compiled functions read: the largest
+// of their lists' words (AIcompiled.h), 0 when none has a layout.
+uint32_t AI_ModelBlockWords(const AI_tdst_Model *model);
 void AI_ResolveModelNodes(AI_tdst_Model *model);
 // Resolves one node list; the function index names the function whose string
 // data the string constants point into (-1: none).

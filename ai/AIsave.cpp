@@ -123,6 +123,11 @@ void AI_EvalFunc_SAVELoad_C(int32_t slot) {
     SetResult(AI_C_SaveResult_Load, ok);
 }
 
+void AI_RefuseLoadedGame(const char *why) {
+    LOG_Printf("[Error] The loaded game is refused: %s\n", why);
+    if (Shell().pfnv_RefuseLoadedGame) Shell().pfnv_RefuseLoadedGame();
+}
+
 int AI_EvalFunc_SAVESlotInfoGet_C(int32_t kind) { return kind == 6 || kind == 8; }
 const char *AI_EvalFunc_SAVESlotNameGet_C(int32_t, int32_t) { return ""; }
 int AI_EvalFunc_SAVEStatusGet_C(int32_t kind) {

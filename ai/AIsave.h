@@ -72,6 +72,10 @@ void AI_RestoreSaveBlock(AI_tdst_Instance *instance = nullptr);
 
 void AI_EvalFunc_SAVESave_C(int32_t slot, int32_t code, int32_t value);
 void AI_EvalFunc_SAVELoad_C(int32_t slot);
+// A loaded block the scripts cannot continue from (it names no map): logs
+// why and records the load as failed on invalid data, so that the front end
+// shows its invalid-data box as for any damaged save.
+void AI_RefuseLoadedGame(const char *why);
 int AI_EvalFunc_SAVESlotInfoGet_C(int32_t kind);
 const char *AI_EvalFunc_SAVESlotNameGet_C(int32_t a, int32_t b);
 int AI_EvalFunc_SAVEStatusGet_C(int32_t kind);

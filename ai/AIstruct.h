@@ -74,6 +74,7 @@ struct AI_tdst_Function {
     AI_tdpfn_Native pfn_Native;
     uint32_t ul_Stamp;
     AI_tdst_Decoded *pst_Decoded; // its nodes decoded for the inline runner, or null
+    uint32_t ul_BlockWords;       // words of its instance's block the native twin reads (0: none known)
 };
 
 // Variable descriptor, 12 bytes as stored.
@@ -107,7 +108,7 @@ struct AI_tdst_Model {
     int32_t l_NbFunctions;
     uint16_t uw_UseCount;
     uint8_t uc_Resolved;
-    uint8_t uc_Reserved;
+    uint8_t uc_ListsVars; // its file names a variable file, whether or not that file loaded
 };
 
 struct AI_tdst_Callback {

@@ -5,6 +5,7 @@
 #include "ai/AIinterp.h"
 #include "ai/AIrun.h"
 #include "ai/ai_messages.h"
+#include "ai/ai_objects.h"
 #include "ai/ai_sector.h"
 #include "ai/ai_world.h"
 #include "base/memory/address32.h"
@@ -42,6 +43,7 @@ int AI_RunWorldInstance() {
 }
 
 uint32_t AI_MainCall(WOR_tdst_World *world) {
+    AI_FreeUnboundInstances(); // objects bound outside a world's load pass
     AI_guc_FrameCounter += 1;
     AI_ProcessDelayedMessages();
     PtrTable *table = ScriptObjects(world);

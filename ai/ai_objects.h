@@ -29,7 +29,18 @@ void AI_ReinitInstance(AI_tdst_Instance *instance, int force);
 // The instance (of an object detached from the current world) lets go of its
 // factory record; the record stays in the key map.
 void AI_DetachInstance(void *instance);
-// The instance's post-load pass, run once after its world is loaded.
-void AI_InstancePostLoad(void *instance);
+// Binds a loaded object's instance, once after its world is loaded: prepares
+// it (AI_PrepareInstance) and answers true when it serves its model. An
+// instance whose model was refused, whose model's variable file was refused,
+// or whose block is smaller than its model's compiled functions read
+// (AI_ModelBlockWords) is taken from the object with a log line, to be freed
+// by AI_FreeUnboundInstances, and the object keeps none: the model query answers
+// no and the lookups of the compiled models answer none for it, so their
+// "no object" guards apply and no procedure reads the block.
+bool AI_BindInstance(OBJ_tdst_GameObject *object);
+// Frees the instances binding took from their objects: called once a pass
+// has bound every object it loaded (and by the world close and the frame,
+// for any pass that did not).
+void AI_FreeUnboundInstances();
 // A new object made at the address of one destroyed this frame is not that object.
 void AI_ForgetDestroyed(const OBJ_tdst_GameObject *object);

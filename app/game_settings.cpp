@@ -58,13 +58,12 @@ void GameSettingsMgr::CreateShadowTargets() {
 
 void GameSettingsMgr::FindAvailableDisplayMode(GameVideoRecord &mode) const {
     if (IsModeAvailable(mode)) return;
-    static const int32_t fallbacks[][3] = {{800, 600, 32}, {640, 480, 32}, {640, 480, 16}};
-    for (const auto &fallback : fallbacks) {
-        mode.width = fallback[0];
-        mode.height = fallback[1];
-        mode.depth = fallback[2];
-        if (IsModeAvailable(mode)) return;
-    }
+    // The one fallback: 640 x 480 is never a listed size (hwini::kAcceptedSizes),
+    // and a windowed mode takes 800 x 600 first.
+    mode.width = 800;
+    mode.height = 600;
+    mode.depth = 32;
+    if (IsModeAvailable(mode)) return;
     APP_SetErrorCode(1001);
     LOG_Printf("[Fatal] GameSettingsMgr::FindAvailableDisplayMode() - Unable to find a display mode\n");
 }

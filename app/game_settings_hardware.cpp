@@ -37,40 +37,6 @@ std::string ReadValue(const char *section, const char *key, const std::string &p
     return value;
 }
 
-// Reads an unsigned decimal number at text[at] (none reads as 0); moves past it.
-uint32_t ReadNumber(const std::string &text, size_t &at) {
-    uint64_t value = 0;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-        value = value * 10 + uint32_t(text[at++] - '0');
-        if (value > 0xFFFFFFFFu) value = 0xFFFFFFFFu;
-    }
-    return uint32_t(value);
-}
-
-bool IsAcceptedResolution(uint32_t width, uint32_t height) {
-    static const uint32_t accepted[][2] = {{800, 600},   {1024, 768},  {1280, 960},
-                                           {1440, 1152}, {1600, 1200}, {2048, 1536}};
-    for (const auto &size : accepted)
-        if (size[0] == width && size[1] == height) return true;
-    return false;
-}
-
-// "width,height,depth,width,height,depth,...": the walk ends where a comma is
-// missing or nothing follows the comma after a depth.
-void ReadResolutions(const std::string &text, GameDisplayModes (&modes)[2]) {
-    size_t at = 0;
-    for (;;) {
-        uint32_t triple[3];
-        for (int i = 0; i < 3; ++i) {
-            triple[i] = ReadNumber(text, at);
-            if (i < 2 && (at >= text.size() || text[at++] != ',')) return;
-        }
-        if (IsAcceptedResolution(triple[0], triple[1]) && (triple[2] == 16 || triple[2] == 32))
-            modes[triple[2] == 16 ? 0 : 1].resolutions.emplace_back(int32_t(triple[0]), int32_t(triple[1]));
-        if (at >= text.size() || text[at++] != ',' || at >= text.size()) return;
-    }
-}
-
 template <size_t N>
 void AppendFound(const std::string &text, const hwini::Format (&formats)[N], std::vector<uint32_t> &list) {
     for (const hwini::Format &format : formats)
@@ -91,12 +57,10 @@ uint32_t CapsBit(const char *key, const std::string &path) {
 
 void GameSettingsMgr::ReadHardwareIni() {
     std::string path = IniPath();
-    ReadResolutions(ReadValue("VIDEO", "Resolutions", path), m_modes);
-
-    std::string adapters = ReadValue("VIDEO", "AdapterFormats", path);
+    hwini::Sizes sizes[2];
+    hwini::UsableModes(ReadValue("VIDEO", "Resolutions", path), ReadValue("VIDEO", "AdapterFormats", path), sizes);
     for (int depth = 0; depth < 2; ++depth)
-        if (adapters.find(hwini::kAdapterFormats[depth].name) == std::string::npos)
-            m_modes[depth].resolutions.clear();
+        m_modes[depth].resolutions.insert(m_modes[depth].resolutions.end(), sizes[depth].begin(), sizes[depth].end());
 
     for (int depth = 0; depth < 2; ++depth) {
         GameDisplayModes &modes = m_modes[depth];

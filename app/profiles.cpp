@@ -125,6 +125,20 @@ PCHD_ProfileEntry *AddEntry(const std::u16string &name, const std::string &folde
 
 std::string ProfileFile(const PCHD_ProfileEntry *entry, const char *file) { return entry->folder + "/" + file; }
 
+// A profile file that failed to load is about to be replaced by one of the
+// current (default) settings: its bytes stay beside it, under the first free
+// name of "<name>.BAD", "<name>1.BAD", ..., which no scan or load reads.
+void KeepDamaged(const std::string &path) {
+    if (!plat::FileExists(path.c_str())) return;
+    const std::string stem = path.substr(0, path.rfind('.'));
+    std::string kept = stem + ".BAD";
+    for (int n = 1; plat::FileExists(kept.c_str()); ++n) kept = stem + std::to_string(n) + ".BAD";
+    if (std::rename(path.c_str(), kept.c_str()) == 0)
+        LOG_Printf("[Error] The profile file '%s' cannot be read: it is kept as '%s'\n", path.c_str(), kept.c_str());
+    else
+        LOG_Printf("[Error] The profile file '%s' cannot be read nor kept aside (error %d)\n", path.c_str(), errno);
+}
+
 } // namespace
 
 bool PCHD_FolderName(const char16_t *name, std::string &folder) {
@@ -214,6 +228,7 @@ bool PCHD_LoadProfile(const char16_t *name) {
     uint32_t mask = APP_IsSafeMode() ? PCHD_kChunkAll & ~PCHD_kChunkVideo : PCHD_kChunkAll;
     if (PCHD_LoadProfileFile(path.c_str(), mask)) return true;
     LOG_Printf("[Error] PCHD_LoadProfile() - PCHD_LoadProfileFile() failed\n");
+    KeepDamaged(path);
     return false;
 }
 
@@ -275,6 +290,7 @@ bool PCHD_DeleteProfile(const char16_t *name) {
     plat::RemoveFile(ProfileFile(entry, "Profile.DA1"));
     ForEachFile(entry->folder, "Save", ".SAV", [](const std::string &path) { plat::RemoveFile(path); });
     ForEachFile(entry->folder, "", ".new", [](const std::string &path) { plat::RemoveFile(path); });
+    ForEachFile(entry->folder, "Profile", ".BAD", [](const std::string &path) { plat::RemoveFile(path); });
     plat::RemoveFolder(entry->folder);
     return true;
 }
@@ -294,6 +310,7 @@ void PCHD_LoadDefaultProfile() {
     uint32_t mask = APP_IsSafeMode() ? PCHD_kChunkAudio : PCHD_kChunkVideo | PCHD_kChunkAudio;
     if (PCHD_LoadProfileFile(path.c_str(), mask)) return;
     LOG_Printf("[Error] Error while loading the default profile\n");
+    KeepDamaged(path);
     PCHD_WriteDefaultProfile();
 }
 

@@ -47,6 +47,10 @@ const char16_t *PCHD_GetProfileName(int index);
 const char16_t *PCHD_GetCurrentProfileName();
 bool PCHD_SelectProfile(const char16_t *name);
 
+// False when the profile file cannot be read; a damaged file is then kept
+// beside it as "Profile.BAD" (or "Profile1.BAD", ...: the first free name),
+// so the settings written in its place never overwrite it. The default
+// profile keeps a damaged "DefaultProfile.DAT" the same way.
 bool PCHD_LoadProfile(const char16_t *name);
 bool PCHD_SaveProfile(const char16_t *name, bool removeOnFailure);
 bool PCHD_WriteProfile(const char16_t *name);

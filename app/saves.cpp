@@ -22,6 +22,7 @@ constexpr uint32_t kSaveHeaderSize = 36;
 struct SaveEntry {
     uint8_t header[kSaveHeaderSize];
     std::string path;
+    bool whole; // a whole header of this game's saves; a damaged file is listed without its fields
 };
 
 std::unique_ptr<std::vector<std::unique_ptr<SaveEntry>>> g_list;
@@ -65,10 +66,13 @@ void PCHD_BuildSaveList() {
         entry->path = folder + "/" + name;
         std::FILE *file = std::fopen(entry->path.c_str(), "rb");
         if (!file) continue;
-        bool whole = std::fread(entry->header, 1, kSaveHeaderSize, file) == kSaveHeaderSize;
+        entry->whole = std::fread(entry->header, 1, kSaveHeaderSize, file) == kSaveHeaderSize &&
+                       ReadWordLE(entry->header) == kSaveMagic &&
+                       ReadWordLE(entry->header + 32) == PCHD_kSaveBlockSize;
         std::fclose(file);
-        if (whole && ReadWordLE(entry->header) == kSaveMagic && ReadWordLE(entry->header + 32) == PCHD_kSaveBlockSize)
-            g_list->push_back(std::move(entry));
+        // A damaged save stays in the list, so that loading it is refused in words.
+        if (!entry->whole) std::memset(entry->header, 0, kSaveHeaderSize);
+        g_list->push_back(std::move(entry));
     }
 }
 
@@ -150,18 +154,22 @@ bool PCHD_LoadGame(int n, void *buffer, uint32_t size) {
     uint8_t header[kSaveHeaderSize];
     std::vector<uint8_t> scratch;
     int status = 0;
-    if (std::fread(header, 1, kSaveHeaderSize, file) != kSaveHeaderSize) {
+    if (std::fread(header, 1, kSaveHeaderSize, file) != kSaveHeaderSize && std::ferror(file)) {
         LOG_Printf("[Error] PCHD_LoadGame() - Error while reading the file header ('%s')\n", path.c_str());
         status = 3;
-    } else if (ReadWordLE(header) != kSaveMagic) {
+    } else if (std::feof(file) || ReadWordLE(header) != kSaveMagic) {
         LOG_Printf("[Error] PCHD_LoadGame() - Invalid save game file ('%s')\n", path.c_str());
         status = 4;
     } else if (ReadWordLE(header + 32) != size) {
         LOG_Printf("[Error] PCHD_LoadGame() - Invalid game data size ('%s')\n", path.c_str());
         status = 4;
     } else if (scratch.resize(size), std::fread(scratch.data(), 1, size, file) != size) {
-        LOG_Printf("[Error] PCHD_LoadGame() - Error while reading the saved buffer ('%s')\n", path.c_str());
-        status = 3;
+        // A file that ends before its block is damaged, not unreadable.
+        const bool cut = !std::ferror(file);
+        LOG_Printf(cut ? "[Error] PCHD_LoadGame() - Invalid game data size ('%s')\n"
+                       : "[Error] PCHD_LoadGame() - Error while reading the saved buffer ('%s')\n",
+                   path.c_str());
+        status = cut ? 4 : 3;
     } else if (CRC32_Compute(CRC32_Table(), scratch.data(), size) != ReadWordLE(header + 28)) {
         LOG_Printf("[Error] PCHD_LoadGame() - Invalid game data ('%s')\n", path.c_str());
         status = 4;
@@ -174,6 +182,11 @@ bool PCHD_LoadGame(int n, void *buffer, uint32_t size) {
 }
 
 int PCHD_GetSaveStatus() { return g_status; }
+
+void PCHD_RefuseLoadedGame() {
+    g_status = 4;
+    PCHD_SetOperationResult(3, false);
+}
 void PCHD_ResetOperationResults() { g_results[0] = g_results[3] = 0; }
 void PCHD_SetOperationResult(int i, bool ok) {
     if (i >= 0 && i < 4) g_results[i] = ok ? 1 : 2;
@@ -189,6 +202,7 @@ uint32_t PCHD_GetSavePointIndex() { return g_savePoint; }
 void PCHD_LinkScriptSaves() {
     ENG_gst_AppLinks.pfnb_SaveGame = PCHD_SaveGame;
     ENG_gst_AppLinks.pfnb_LoadGame = PCHD_LoadGame;
+    ENG_gst_AppLinks.pfnv_RefuseLoadedGame = PCHD_RefuseLoadedGame;
     ENG_gst_AppLinks.pfnv_SetOperationResult = PCHD_SetOperationResult;
     ENG_gst_AppLinks.pfni_GetOperationResult = PCHD_GetOperationResult;
     ENG_gst_AppLinks.pfnll_GetPlayTimeSeconds = TIM_GetPlayTimeSeconds;

@@ -35,7 +35,8 @@ struct ENG_tdst_ScriptLinks {
     void (*pfnv_FreeInstance)(AI_tdst_Instance *instance, int yield);
     void (*pfnv_CopyInstance)(OBJ_tdst_GameObject *source, OBJ_tdst_GameObject *destination);
     void (*pfnv_ReinitInstance)(AI_tdst_Instance *instance, int force);
-    void (*pfnv_InstancePostLoad)(void *instance);
+    bool (*pfnb_BindInstance)(OBJ_tdst_GameObject *object); // false: the object keeps no instance
+    void (*pfnv_FreeUnboundInstances)(); // after a pass that bound objects
     void (*pfnv_DetachInstance)(void *instance);
     void *(*pfnp_LoadInstance)(uint32_t position); // the loader's callback for an instance key
     // The world-level instance, sectors, factory keys and native calls.

@@ -36,6 +36,7 @@ struct ENG_tdst_AppLinks {
     // built-ins (app/saves.h, app/frame_clock.h); filled by PCHD_LinkScriptSaves.
     bool (*pfnb_SaveGame)(int slot, uint32_t callerValue, const void *data, uint32_t size);
     bool (*pfnb_LoadGame)(int slot, void *buffer, uint32_t size);
+    void (*pfnv_RefuseLoadedGame)(); // the last load's data proved invalid after all
     void (*pfnv_SetOperationResult)(int i, bool ok);
     int (*pfni_GetOperationResult)(int i);
     int64_t (*pfnll_GetPlayTimeSeconds)();

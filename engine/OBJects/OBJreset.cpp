@@ -113,10 +113,8 @@ void OBJ_ReinitVisuals(OBJ_tdst_GameObject *object) { ReinitVisuals(object, 0); 
 void OBJ_ResolveAfterLoad(OBJ_tdst_GameObject *object) {
     uint32_t id = object->ul_IdentityFlags;
     OBJ_tdst_Extended *ext = object->pst_Extended;
-    if ((id & OBJ_C_IdentityFlag_AI) && ext && ext->pst_AI) {
-        ENG_gst_ScriptLinks.pfnv_InstancePostLoad(ext->pst_AI);
+    if ((id & OBJ_C_IdentityFlag_AI) && ext && ext->pst_AI && ENG_gst_ScriptLinks.pfnb_BindInstance(object))
         ENG_gst_ScriptLinks.pfnv_ReinitInstance(static_cast<AI_tdst_Instance *>(ext->pst_AI), 0);
-    }
     if (id & OBJ_C_IdentityFlag_Events) EVE_AttachObjectTracks(object, 1);
     if (id & OBJ_C_IdentityFlag_Anims) ANI_LinkTrackLists(object);
 }

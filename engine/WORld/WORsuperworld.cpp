@@ -282,6 +282,7 @@ void WOR_ResolveSubRecordKeys(WOR_tdst_World *world) {
             if (loaded) words[i] = Mem_PtrToWord(loaded);
         }
     });
+    ENG_gst_ScriptLinks.pfnv_FreeUnboundInstances();
 }
 
 WOR_tdst_World *WOR_LoadWOL(uint32_t listKey, int keyLoaded) {

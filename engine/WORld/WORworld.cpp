@@ -23,6 +23,7 @@
 #include "engine/WORld/WORnetwork.h"
 #include "engine/script_links.h"
 #include "engine/world.h"
+#include "engine/world_change.h"
 #include "graphics/depth_list.h"
 #include "graphics/display.h"
 #include "graphics/effects/effect.h"
@@ -256,6 +257,7 @@ void WOR_DeactivateObjects(WOR_tdst_World *world) {
 
 int WOR_World_Close(WOR_tdst_World *world) {
     if (!world) return 0;
+    ENG_gst_ScriptLinks.pfnv_FreeUnboundInstances();
     GFX_DestroyWorldEffects(world, 0);
     COL_BroadPhaseFree(world);
     COL_FreeReportTable(world);
@@ -278,6 +280,10 @@ int WOR_World_Close(WOR_tdst_World *world) {
             continue;
         }
         OBJ_GameObject_Remove(o, g_pLoader && g_pLoader->RemovalTimeSliced());
+        // The removal callbacks of the objects still to go may name this one
+        // by key: the compiled functions resolve their keys again, and find
+        // none where a callback meant to forget it (damaged data) did not run.
+        ++ENG_gul_ReferenceGeneration;
     }
     ENG_LoaderCheckpoint("WOR_World_Close");
     PtrTable_Destroy(table);

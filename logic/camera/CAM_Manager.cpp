@@ -407,6 +407,7 @@ void CAM_Manager_fn_ApplyState(OBJ_tdst_GameObject *manager, int32_t *changed, i
 }
 
 void CAM_Manager_fn_RegisterZone(OBJ_tdst_GameObject *manager, uint32_t zone) {
+    if (!manager) return; // a level without a camera manager
     SlotsCAM_Manager::Procedure scope(manager);
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *zoneObject = AIModel_ResolveRef(zone);
@@ -424,6 +425,7 @@ void CAM_Manager_fn_RegisterZone(OBJ_tdst_GameObject *manager, uint32_t zone) {
 }
 
 void CAM_Manager_fn_UnregisterZone(OBJ_tdst_GameObject *manager, uint32_t zone) {
+    if (!manager) return; // a level without a camera manager, or one removed before the zone
     SlotsCAM_Manager::Procedure scope(manager);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
@@ -452,7 +454,7 @@ const AI_tdst_CompiledRow kRows[] = {
     {CAM_Manager_C_StopKey, CAM_Manager_Stop},
     {CAM_Manager_C_PathEndWaitTrackKey, CAM_Manager_PathEndWaitTrack},
 };
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr, SlotsCAM_Manager::Info().ul_Words};
 
 } // namespace
 

@@ -197,7 +197,7 @@ const AI_tdst_CompiledRow kCamZoneRows[] = {
     {CamZone_C_SetupBoxKey, CamZone_SetupBox},   {CamZone_C_RegisterKey, CamZone_Register},
     {CamZone_C_StopKey, CamZone_Stop},           {CamZone_C_UnregisterKey, CamZone_Unregister},
 };
-AI_tdst_CompiledList g_camZoneList{kCamZoneRows, int32_t(std::size(kCamZoneRows)), nullptr};
+AI_tdst_CompiledList g_camZoneList{kCamZoneRows, int32_t(std::size(kCamZoneRows)), nullptr, SlotsCamZone::Info().ul_Words};
 
 } // namespace
 

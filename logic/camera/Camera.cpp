@@ -475,7 +475,7 @@ const AI_tdst_CompiledRow kCameraRows[] = {
     {Camera_C_CombatTrackKey, Camera_CombatTrack},
     {Camera_C_BehaviourModeTrackKey, Camera_BehaviourModeTrack},
 };
-AI_tdst_CompiledList g_cameraList{kCameraRows, int32_t(std::size(kCameraRows)), nullptr};
+AI_tdst_CompiledList g_cameraList{kCameraRows, int32_t(std::size(kCameraRows)), nullptr, SlotsCamera::Info().ul_Words};
 
 } // namespace
 

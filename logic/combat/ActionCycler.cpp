@@ -124,7 +124,7 @@ const AI_tdst_CompiledRow kRows[] = {{kMessages, ActionCycler_MessageTrack},   {
                                      {kOpen, ActionCycler_OpenTrack},          {kClosing, ActionCycler_ClosingTrack},
                                      {kHoldOpen, ActionCycler_HoldOpenTrack},  {kHoldClosed, ActionCycler_HoldClosedTrack},
                                      {kHero, ActionCycler_HeroTrack}};
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr, SlotsActionCycler::Info().ul_Words};
 
 } // namespace
 

@@ -442,7 +442,7 @@ const AI_tdst_CompiledRow kActorManagerRows[] = {{Actor_Manager_C_MessageKey, Ac
                                      {Actor_Manager_C_SetUpKey, Actor_Manager_SetUpTrack},
                                      {Actor_Manager_C_WaitTestKey, Actor_Manager_WaitTestTrack},
                                      {Actor_Manager_C_RemovalKey, Actor_Manager_RemovalCallback}};
-AI_tdst_CompiledList g_actorManagerList{kActorManagerRows, int32_t(std::size(kActorManagerRows)), nullptr};
+AI_tdst_CompiledList g_actorManagerList{kActorManagerRows, int32_t(std::size(kActorManagerRows)), nullptr, SlotsActor_Manager::Info().ul_Words};
 
 } // namespace
 

@@ -179,7 +179,7 @@ const AI_tdst_CompiledRow kHousekeepingRows[] = {{CombatManager_C_StartKey, Comb
                                      {CombatMgr_C_RegisterCleanUpKey, CombatMgr_RegisterCleanUpTrack},
                                      {CombatMgr_C_CleanUpKey, CombatMgr_CleanUpTrack},
                                      {CombatMgr_C_ResetTrackKey, CombatMgr_ResetTrack}};
-AI_tdst_CompiledList g_housekeepingList{kHousekeepingRows, int32_t(std::size(kHousekeepingRows)), nullptr};
+AI_tdst_CompiledList g_housekeepingList{kHousekeepingRows, int32_t(std::size(kHousekeepingRows)), nullptr, SlotsCombatMgr::Info().ul_Words};
 
 } // namespace
 

@@ -194,7 +194,7 @@ namespace {
 
 const AI_tdst_CompiledRow kRows[] = {{CombatMgr_C_MessageTrackKey, CombatMgr_MessageTrack},
                                      {CombatMgr_C_MainTrackKey, CombatMgr_MainTrack}};
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr, SlotsCombatMgr::Info().ul_Words};
 
 } // namespace
 

@@ -180,7 +180,7 @@ void CombatManager_fn_GetNavigationNode(OBJ_tdst_GameObject *manager, OBJ_tdst_G
         AIModel_Trace("AI Error: Invalid Network. Check if the WP is part of a Network, or has it AI");
         return;
     }
-    OBJ_tdst_GameObject *root = AI_EvalFunc_NETRootGet_C(network);
+    OBJ_tdst_GameObject *root = Network_fn_Root(network);
     if (!root) {
         AIModel_Trace("AI Error: Invalid Network Root");
         return;

@@ -99,7 +99,7 @@ const AI_tdst_CompiledRow kRows[] = {{CompanionCue_C_MessageKey, CompanionCue_Me
                                      {CompanionCue_C_SendKey, CompanionCue_SendTrack},
                                      {CompanionCue_C_InitKey, CompanionCue_InitTrack},
                                      {CompanionCue_C_ReleaseKey, CompanionCue_ReleaseTrack}};
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr, SlotsCompanionCue::Info().ul_Words};
 
 } // namespace
 

@@ -173,7 +173,7 @@ const AI_tdst_CompiledRow kCreatureDoubleRows[] = {{CreatureDouble_C_MessageKey,
                                      {CreatureDouble_C_RestartKey, CreatureDouble_RestartTrack},
                                      {CreatureDouble_C_PlayingKey, CreatureDouble_PlayingTrack},
                                      {CreatureDouble_C_EndingKey, CreatureDouble_EndingTrack}};
-AI_tdst_CompiledList g_creatureDoubleList{kCreatureDoubleRows, int32_t(std::size(kCreatureDoubleRows)), nullptr};
+AI_tdst_CompiledList g_creatureDoubleList{kCreatureDoubleRows, int32_t(std::size(kCreatureDoubleRows)), nullptr, SlotsCreatureDouble::Info().ul_Words};
 
 } // namespace
 

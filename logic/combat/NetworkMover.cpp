@@ -81,7 +81,7 @@ namespace {
 
 const AI_tdst_CompiledRow kRows[] = {{NetworkMover_C_SetUpKey, NetworkMover_SetUpTrack},
                                      {NetworkMover_C_CleanUpKey, NetworkMover_CleanUpTrack}};
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr, SlotsNetworkMover::Info().ul_Words};
 
 } // namespace
 

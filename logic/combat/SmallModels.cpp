@@ -45,7 +45,7 @@ namespace {
 
 const AI_tdst_CompiledRow kSmallModelsRows[] = {{LoopSound_C_TrackKey, LoopSound_Track},
                                      {SelfRemoving_C_TrackKey, SelfRemoving_Track}};
-AI_tdst_CompiledList g_smallModelsList{kSmallModelsRows, int32_t(std::size(kSmallModelsRows)), nullptr};
+AI_tdst_CompiledList g_smallModelsList{kSmallModelsRows, int32_t(std::size(kSmallModelsRows)), nullptr, SlotsLoopSound::Info().ul_Words};
 
 } // namespace
 

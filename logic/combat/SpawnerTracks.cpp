@@ -344,14 +344,19 @@ int NetworkUser_StartTrack() {
 namespace {
 
 const AI_tdst_CompiledRow kSpawnerTracksRows[] = {{Spawner_C_DeactivateTrackKey, Spawner_DeactivateTrack},
-                                     {NetworkUser_C_StartTrackKey, NetworkUser_StartTrack},
                                      {Spawner_C_InitTrackKey, Spawner_InitTrack},
                                      {Spawner_C_StartTrackKey, Spawner_StartTrack},
                                      {Spawner_C_MessageTrackKey, Spawner_MessageTrack},
                                      {Spawner_C_SpawnTrackKey, Spawner_SpawnTrack},
                                      {Spawner_C_CountTrackKey, Spawner_CountTrack}};
-AI_tdst_CompiledList g_spawnerTracksList{kSpawnerTracksRows, int32_t(std::size(kSpawnerTracksRows)), nullptr};
+AI_tdst_CompiledList g_spawnerTracksList{kSpawnerTracksRows, int32_t(std::size(kSpawnerTracksRows)), nullptr,
+                                         SlotsSpawner::Info().ul_Words};
+const AI_tdst_CompiledRow kNetworkUserRows[] = {{NetworkUser_C_StartTrackKey, NetworkUser_StartTrack}};
+AI_tdst_CompiledList g_networkUserList{kNetworkUserRows, 1, nullptr, SlotsNetworkUser::Info().ul_Words};
 
 } // namespace
 
-void Spawner_RegisterTracks() { AI_RegisterCompiledList(&g_spawnerTracksList); }
+void Spawner_RegisterTracks() {
+    AI_RegisterCompiledList(&g_spawnerTracksList);
+    AI_RegisterCompiledList(&g_networkUserList);
+}

@@ -137,7 +137,7 @@ void VellEnemy_fn_ChangeNetwork(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObjec
         return;
     }
     if ((S::mi_ActorFlags(self) & kFixedNetwork) || from == to) return;
-    OBJ_tdst_GameObject *root = AI_EvalFunc_NETRootGet_C(AI_EvalFunc_NETFirstGet_C(to));
+    OBJ_tdst_GameObject *root = Network_fn_Root(AI_EvalFunc_NETFirstGet_C(to));
     if (!root) return;
     if (!from) {
         Network_fn_GetNextNode(root, &from, nullptr);
@@ -202,7 +202,7 @@ void VellMan_fn_OnSpawnOrder(OBJ_tdst_GameObject *soldier, const AI_tdst_Message
     S::mo_ZoneReference(self) = AIModel_Ref(network);
     S::mo_Spawner(self) = message->st_Sender.ul_Word;
     S::mi_EventNumber(self) = message->i_Int2;
-    OBJ_tdst_GameObject *root = network ? AI_EvalFunc_NETRootGet_C(AI_EvalFunc_NETFirstGet_C(network)) : nullptr;
+    OBJ_tdst_GameObject *root = network ? Network_fn_Root(AI_EvalFunc_NETFirstGet_C(network)) : nullptr;
     if (root && message->f_Float1 == 1.0f) {
         OBJ_tdst_GameObject *next = nullptr;
         Network_fn_GetNextNode(root, &next, network);
@@ -549,7 +549,7 @@ namespace {
 const AI_tdst_CompiledRow kVellManRows[] = {{VellMan_C_RegistrationTrackKey, VellMan_RegistrationTrack},
                                      {VellMan_C_RemovalCallbackKey, VellMan_RemovalCallback},
                                      {VellMan_C_DeadSwitchTrackKey, VellMan_DeadSwitchTrack}};
-AI_tdst_CompiledList g_vellManList{kVellManRows, int32_t(std::size(kVellManRows)), nullptr};
+AI_tdst_CompiledList g_vellManList{kVellManRows, int32_t(std::size(kVellManRows)), nullptr, SlotsVellMan::Info().ul_Words};
 
 } // namespace
 

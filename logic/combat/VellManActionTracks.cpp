@@ -569,7 +569,7 @@ const AI_tdst_CompiledRow kActionTracksRows[] = {{VellMan_C_ComboTrackKey, VellM
                                      {VellMan_C_FatalTrackKey, VellMan_Track608},
                                      {VellMan_C_FatalFallTrackKey, VellMan_Track609},
                                      {VellMan_C_DeadTrackKey, VellMan_Track611}};
-AI_tdst_CompiledList g_actionTracksList{kActionTracksRows, int32_t(std::size(kActionTracksRows)), nullptr};
+AI_tdst_CompiledList g_actionTracksList{kActionTracksRows, int32_t(std::size(kActionTracksRows)), nullptr, SlotsVellMan::Info().ul_Words};
 
 } // namespace
 

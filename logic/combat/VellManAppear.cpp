@@ -350,7 +350,7 @@ void Enemy_fn_EndAppearGlow(OBJ_tdst_GameObject *soldier) {
 namespace {
 
 const AI_tdst_CompiledRow kAppearRows[] = {{VellMan_C_AppearTrackKey, VellMan_AppearTrack}};
-AI_tdst_CompiledList g_appearList{kAppearRows, int32_t(std::size(kAppearRows)), nullptr};
+AI_tdst_CompiledList g_appearList{kAppearRows, int32_t(std::size(kAppearRows)), nullptr, SlotsVellMan::Info().ul_Words};
 
 } // namespace
 

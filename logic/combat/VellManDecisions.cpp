@@ -467,7 +467,7 @@ const AI_tdst_CompiledRow kRows[] = {{VellMan_C_MeleeDecisionKey, VellMan_MeleeD
                                      {VellMan_C_ApproachDecisionKey, VellMan_ApproachDecisionTrack},
                                      {VellMan_C_DefendingTrackKey, VellMan_DefendingTrack},
                                      {VellMan_C_GuardingTrackKey, VellMan_GuardingTrack}};
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr, SlotsVellMan::Info().ul_Words};
 
 } // namespace
 

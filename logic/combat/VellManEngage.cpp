@@ -81,7 +81,7 @@ int VellMan_Engage() {
 namespace {
 
 const AI_tdst_CompiledRow kEngageRows[] = {{VellMan_C_EngageTrackKey, VellMan_Engage}};
-AI_tdst_CompiledList g_engageList{kEngageRows, int32_t(std::size(kEngageRows)), nullptr};
+AI_tdst_CompiledList g_engageList{kEngageRows, int32_t(std::size(kEngageRows)), nullptr, SlotsVellMan::Info().ul_Words};
 
 } // namespace
 

@@ -303,7 +303,7 @@ void Enemy_fn_FallOutOfWorld(OBJ_tdst_GameObject *soldier) {
 namespace {
 
 const AI_tdst_CompiledRow kFrameRows[] = {{VellMan_C_FrameUpdateKey, VellMan_FrameUpdateTrack}};
-AI_tdst_CompiledList g_frameList{kFrameRows, int32_t(std::size(kFrameRows)), nullptr};
+AI_tdst_CompiledList g_frameList{kFrameRows, int32_t(std::size(kFrameRows)), nullptr, SlotsVellMan::Info().ul_Words};
 
 } // namespace
 

@@ -138,7 +138,7 @@ int VellMan_Pursue() {
 namespace {
 
 const AI_tdst_CompiledRow kRows[] = {{VellMan_C_PursueTrackKey, VellMan_Pursue}};
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr, SlotsVellMan::Info().ul_Words};
 
 } // namespace
 

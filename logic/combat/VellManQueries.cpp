@@ -316,6 +316,13 @@ OBJ_tdst_GameObject *QueriesNext(OBJ_tdst_GameObject *root, NET_tdst_Network *ne
 
 } // namespace
 
+OBJ_tdst_GameObject *Network_fn_Root(NET_tdst_Network *network) {
+    OBJ_tdst_GameObject *root = AI_EvalFunc_NETRootGet_C(network);
+    // Any model may head a network: its block must hold the root's words.
+    const AI_tdst_Instance *instance = AI_InstanceOf(root);
+    return instance && R::Fits(instance) ? root : nullptr;
+}
+
 void Network_fn_GetNextNode(OBJ_tdst_GameObject *root, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *current) {
     R::Procedure scope(root);
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;

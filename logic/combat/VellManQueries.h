@@ -9,6 +9,7 @@
 
 struct OBJ_tdst_GameObject;
 struct MATH_tdst_Vector;
+struct NET_tdst_Network;
 
 // The option bits of CombatMgr_fn_FindBestTarget.
 enum : int32_t {
@@ -76,6 +77,11 @@ void Spawner_fn_bLetsActorGo(OBJ_tdst_GameObject *spawner, int32_t *out);
 // The node after the current one that a walker takes, by the root's mode and
 // switch and the flags of the links out of the current node.
 void Network_fn_GetNextNode(OBJ_tdst_GameObject *root, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *current);
+// The network's root as Network_fn_GetNextNode takes it: null when the
+// network has none, or its root runs no script (binding left it without
+// its instance, AI_BindInstance) or one whose block is too short for a
+// root's words (logged once).
+OBJ_tdst_GameObject *Network_fn_Root(NET_tdst_Network *network);
 // The flags of the link from one node to the other; 0 unless the root's mode is 0.
 void Network_fn_GetLinkFlags(OBJ_tdst_GameObject *root, int32_t *out, OBJ_tdst_GameObject *from,
                              OBJ_tdst_GameObject *to);

@@ -206,7 +206,7 @@ namespace {
 const AI_tdst_CompiledRow kShortTracksRows[] = {{VellMan_C_Action88TrackKey, VellMan_Action88Track},
                                      {VellMan_C_StopTrackKey, VellMan_StopTrack},
                                      {VellMan_C_ScriptedActionTrackKey, VellMan_ScriptedActionTrack}};
-AI_tdst_CompiledList g_shortTracksList{kShortTracksRows, int32_t(std::size(kShortTracksRows)), nullptr};
+AI_tdst_CompiledList g_shortTracksList{kShortTracksRows, int32_t(std::size(kShortTracksRows)), nullptr, SlotsVellMan::Info().ul_Words};
 
 } // namespace
 

@@ -482,7 +482,7 @@ void Enemy_fn_HideEffectObjects(OBJ_tdst_GameObject *soldier) {
 namespace {
 
 const AI_tdst_CompiledRow kRows[] = {{VellMan_C_SliceTrackKey, VellMan_SliceTrack}};
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr, SlotsVellMan::Info().ul_Words};
 
 } // namespace
 

@@ -409,7 +409,7 @@ const AI_tdst_CompiledRow kTracksRows[] = {{VellMan_C_MessageTrackKey, VellMan_M
                                      {VellMan_C_WaitTrackKey, VellMan_WaitTrack},
                                      {VellMan_C_RecoveryTrackKey, VellMan_RecoveryTrack},
                                      {VellMan_C_FallingTrackKey, VellMan_FallingTrack}};
-AI_tdst_CompiledList g_tracksList{kTracksRows, int32_t(std::size(kTracksRows)), nullptr};
+AI_tdst_CompiledList g_tracksList{kTracksRows, int32_t(std::size(kTracksRows)), nullptr, SlotsVellMan::Info().ul_Words};
 
 } // namespace
 

@@ -2,6 +2,7 @@
 #include <iterator>
 
 #include "ai/AIcompiled.h"
+#include "TaliseLayout.h"
 #include "logic/companion/Talise.h"
 
 const AI_tdst_CompiledRow Talise_gast_Rows[] = {
@@ -34,7 +35,7 @@ const int32_t Talise_gi_RowCount = int32_t(std::size(Talise_gast_Rows));
 
 namespace {
 
-AI_tdst_CompiledList g_list{Talise_gast_Rows, Talise_gi_RowCount, nullptr};
+AI_tdst_CompiledList g_list{Talise_gast_Rows, Talise_gi_RowCount, nullptr, SlotsTalise::Info().ul_Words};
 
 } // namespace
 

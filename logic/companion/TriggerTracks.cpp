@@ -97,7 +97,7 @@ namespace {
 const AI_tdst_CompiledRow kRows[] = {{CineTrigger_C_InitKey, CineTrigger_Init},
                                      {MovieTrigger_C_IdleKey, MovieTrigger_IdleTrack},
                                      {MovieTrigger_C_RunKey, MovieTrigger_RunTrack}};
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr, SlotsMovieTrigger::Info().ul_Words};
 
 } // namespace
 

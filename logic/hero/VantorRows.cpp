@@ -1,5 +1,6 @@
 #include "logic/hero/VantorRows.h"
 
+#include "VantorLayout.h"
 #include "logic/hero/VantorControl.h"
 
 #include <cstring>
@@ -101,7 +102,7 @@ const Vantor_tdst_Row *Vantor_FindRow(const char *name) {
 namespace {
 
 AI_tdst_CompiledRow g_built[std::size(Vantor_gast_Rows)];
-AI_tdst_CompiledList g_list{g_built, 0, nullptr};
+AI_tdst_CompiledList g_list{g_built, 0, nullptr, SlotsVantor::Info().ul_Words};
 
 } // namespace
 

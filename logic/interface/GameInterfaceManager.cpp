@@ -693,7 +693,7 @@ const AI_tdst_CompiledRow kRows[] = {
     {GameInterfaceManager_C_OpacityTrackKey, GameInterfaceManager_OpacityTrack},
     {GameInterfaceManager_C_ResumeTrackKey, GameInterfaceManager_ResumeTrack},
 };
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr, SlotsGameInterfaceManager::Info().ul_Words};
 
 } // namespace
 

@@ -758,6 +758,16 @@ int MainMenuPage_LoadWaitTrack() {
     switch (AI_EvalFunc_SAVEStatusGet_C(kStatusLoad)) {
     case 1:
         AI_RestoreSaveBlock(LevelFlow_SavedInstance());
+        // The "none" words name no map to go on in: the save is refused as damaged.
+        if (const AI_tdst_Instance *state = LevelFlow_State()) {
+            const uint32_t map = uint32_t(GS::mi_CheckpointMap(state));
+            if (map == 0 || map == 0xFFFFFFFFu) {
+                char why[64];
+                std::snprintf(why, sizeof why, "its map key %08X names no map", map);
+                AI_RefuseLoadedGame(why); // the next pass shows the failure box
+                return AIModel_C_TrackDone;
+            }
+        }
         AI_EvalFunc_OVLPageCommand_C(-1, 1);
         AI_EvalFunc_SNDStopAllFade_C(kLoadFade, 0);
         AI_EvalFunc_TIMEWait_C(kLoadFade);
@@ -794,7 +804,7 @@ const AI_tdst_CompiledRow kMainMenuPageRows[] = {
     {MainMenuPage_C_LoadWaitKey, MainMenuPage_LoadWaitTrack},
     {MainMenuPage_C_ShutdownKey, MainMenuPage_Shutdown},
 };
-AI_tdst_CompiledList g_mainMenuPageList{kMainMenuPageRows, int32_t(std::size(kMainMenuPageRows)), nullptr};
+AI_tdst_CompiledList g_mainMenuPageList{kMainMenuPageRows, int32_t(std::size(kMainMenuPageRows)), nullptr, SlotsMainMenuPage::Info().ul_Words};
 
 } // namespace
 

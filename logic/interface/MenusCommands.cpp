@@ -382,7 +382,7 @@ const AI_tdst_CompiledRow kCommandsRows[] = {
     {Menus_C_StartUpActionsTrackKey, Menus_StartUpActionsTrack},
     {Menus_C_ShutdownTrackKey, Menus_ShutdownTrack},
 };
-AI_tdst_CompiledList g_commandsList{kCommandsRows, int32_t(std::size(kCommandsRows)), nullptr};
+AI_tdst_CompiledList g_commandsList{kCommandsRows, int32_t(std::size(kCommandsRows)), nullptr, SlotsMenus::Info().ul_Words};
 
 } // namespace
 

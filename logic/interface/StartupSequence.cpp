@@ -285,7 +285,7 @@ const AI_tdst_CompiledRow kRows[] = {
     {StartupSequence_C_MoviesKey, StartupSequence_MoviesTrack},
     {StartupSequence_C_IdleKey, StartupSequence_IdleTrack},
 };
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr, SlotsStartupSequence::Info().ul_Words};
 
 } // namespace
 

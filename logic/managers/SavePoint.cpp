@@ -124,7 +124,7 @@ const AI_tdst_CompiledRow kSavePointRows[] = {
     {SavePoint_C_TriggerTrackKey, SavePoint_TriggerTrack},
     {SavePoint_C_SequenceKey, SavePoint_Sequence},
 };
-AI_tdst_CompiledList g_savePointList{kSavePointRows, int32_t(std::size(kSavePointRows)), nullptr};
+AI_tdst_CompiledList g_savePointList{kSavePointRows, int32_t(std::size(kSavePointRows)), nullptr, SlotsSavePoint::Info().ul_Words};
 
 } // namespace
 

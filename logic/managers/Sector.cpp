@@ -501,7 +501,7 @@ const AI_tdst_CompiledRow kSectorRows[] = {
     {Sector_C_EndKey, Sector_End},
     {Sector_C_SaveKey, Sector_Save},
 };
-AI_tdst_CompiledList g_sectorList{kSectorRows, int32_t(std::size(kSectorRows)), nullptr};
+AI_tdst_CompiledList g_sectorList{kSectorRows, int32_t(std::size(kSectorRows)), nullptr, SlotsSector::Info().ul_Words};
 
 } // namespace
 

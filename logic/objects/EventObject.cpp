@@ -445,7 +445,7 @@ const AI_tdst_CompiledRow kEventObjectRows[] = {
     {EventObject_C_ResyncKey, EventObject_ResyncTrack},     {EventObject_C_DeactivationKey, EventObject_DeactivationTrack},
     {EventObject_C_SaveRowKey, EventObject_SaveRow},
 };
-AI_tdst_CompiledList g_eventObjectList{kEventObjectRows, int32_t(std::size(kEventObjectRows)), nullptr};
+AI_tdst_CompiledList g_eventObjectList{kEventObjectRows, int32_t(std::size(kEventObjectRows)), nullptr, SlotsEventObject::Info().ul_Words};
 
 } // namespace
 

@@ -286,7 +286,7 @@ const AI_tdst_CompiledRow kRows[] = {
     {FloorSwitch_C_DeactivationKey, FloorSwitch_DeactivationTrack},
     {FloorSwitch_C_SaveRowKey, FloorSwitch_SaveRow},
 };
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr, SlotsFloorSwitch::Info().ul_Words};
 
 } // namespace
 

@@ -175,9 +175,13 @@ int Global_MainTrack() {
 
 namespace {
 
-const AI_tdst_CompiledRow kGlobalMainRows[] = {
+const AI_tdst_CompiledRow kGlobalRows[] = {
     {Global_C_StartTrackKey, Global_StartTrack},
     {Global_C_MainTrackKey, Global_MainTrack},
+};
+AI_tdst_CompiledList g_globalList{kGlobalRows, int32_t(std::size(kGlobalRows)), nullptr, SlotsGlobal::Info().ul_Words};
+// The level flow's tracks, which other models' variable files name too.
+const AI_tdst_CompiledRow kGlobalMainRows[] = {
     {LevelFlow_C_DeathTrackKey, Global_DeathTrack},
     {LevelFlow_C_MapChangeTrackKey, GlobalState_MapChangeTrack},
     {LevelFlow_C_MapChangeZoneKey, LevelFlow_MapChangeZoneTrack},
@@ -194,4 +198,7 @@ AI_tdst_CompiledList g_globalMainList{kGlobalMainRows, int32_t(std::size(kGlobal
 
 } // namespace
 
-void Global_RegisterTracks() { AI_RegisterCompiledList(&g_globalMainList); }
+void Global_RegisterTracks() {
+    AI_RegisterCompiledList(&g_globalList);
+    AI_RegisterCompiledList(&g_globalMainList);
+}

@@ -637,7 +637,7 @@ const AI_tdst_CompiledRow kBoxRows[] = {
     {IO_Box_C_DeactivationKey, IO_Box_DeactivationTrack},
     {IO_Box_C_SaveRowKey, IO_Box_SaveRow},
 };
-AI_tdst_CompiledList g_boxList{kBoxRows, int32_t(std::size(kBoxRows)), nullptr};
+AI_tdst_CompiledList g_boxList{kBoxRows, int32_t(std::size(kBoxRows)), nullptr, SlotsIO_Box::Info().ul_Words};
 
 } // namespace
 

@@ -456,7 +456,7 @@ const AI_tdst_CompiledRow kTrapsRows[] = {
     {IO_Traps_C_WarmUpRow, IO_Traps_WarmUpTrack},   {IO_Traps_C_ResetRow, IO_Traps_ResetTrack},
     {IO_Traps_C_FollowRow, IO_Traps_FollowTrack},   {IO_Traps_C_SaveRow, IO_Traps_SaveRow},
 };
-AI_tdst_CompiledList g_trapsList{kTrapsRows, int32_t(std::size(kTrapsRows)), nullptr};
+AI_tdst_CompiledList g_trapsList{kTrapsRows, int32_t(std::size(kTrapsRows)), nullptr, SlotsIO_Traps::Info().ul_Words};
 
 } // namespace
 

@@ -225,7 +225,7 @@ const AI_tdst_CompiledRow kRows[] = {
     {IO_PressureSwitch_C_PressRow, IO_PressureSwitch_PressTrack},
     {IO_PressureSwitch_C_MessageRow, IO_PressureSwitch_MessageTrack},
 };
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr, SlotsIO_PressureSwitch::Info().ul_Words};
 
 } // namespace
 

@@ -451,7 +451,7 @@ const AI_tdst_CompiledRow kRotatingLeverRows[] = {
     {IO_RotatingLever_C_StopWatchKey, IO_RotatingLever_StopWatchTrack},
     {IO_RotatingLever_C_GrabNoticeKey, IO_RotatingLever_GrabNoticeTrack},
 };
-AI_tdst_CompiledList g_rotatingLeverList{kRotatingLeverRows, int32_t(std::size(kRotatingLeverRows)), nullptr};
+AI_tdst_CompiledList g_rotatingLeverList{kRotatingLeverRows, int32_t(std::size(kRotatingLeverRows)), nullptr, SlotsIO_RotatingLever::Info().ul_Words};
 
 } // namespace
 

@@ -254,7 +254,7 @@ const AI_tdst_CompiledRow kVCRManagerRows[] = {
     {VCR_Manager_C_MessageTrackKey, VCR_Manager_MessageTrack},
     {VCR_Manager_C_PlaybackTrackKey, VCR_Manager_PlaybackTrack},
 };
-AI_tdst_CompiledList g_vCRManagerList{kVCRManagerRows, int32_t(std::size(kVCRManagerRows)), nullptr};
+AI_tdst_CompiledList g_vCRManagerList{kVCRManagerRows, int32_t(std::size(kVCRManagerRows)), nullptr, SlotsVCR_Manager::Info().ul_Words};
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "ai/ai_messages.h"
 #include "base/log.h"
 #include "engine/OBJects/OBJlive.h"
+#include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/world_change.h"
 #include "logic/shared/Slots.h"
@@ -67,12 +68,27 @@ int TrackCtx::Suspend(int32_t marker) {
 
 uint32_t AIModel_Generation() { return ENG_gul_ReferenceGeneration; }
 
+namespace {
+
+// A script object that binding left without its instance (AI_BindInstance):
+// no model's object, so no compiled model meets it through a key.
+bool LeftWithoutScript(char type, uint32_t word) {
+    if (type != '(' || word <= AI_C_Ref_MainActor1) return false;
+    if (WOR_gpst_WorldAIInstance && word == Ref32::Of(WOR_gpst_WorldAIInstance).ul_Word) return false;
+    const OBJ_tdst_GameObject *object = AIModel_ResolveRef(word);
+    return object && (object->ul_IdentityFlags & OBJ_C_IdentityFlag_AI) && !AI_InstanceOf(object);
+}
+
+} // namespace
+
 uint32_t AIModel_ResolveKey(char type, uint32_t key) {
-    if (uint32_t bound = AIModel_WellKnownWord(key)) return bound;
-    uint32_t value = AI_ResolveReference(type, key);
-    // A key the archive lacks comes back unchanged: for a compiled model it names nothing.
-    if (value == AI_C_RefNotLoaded || (value == key && !(type == '(' && key <= AI_C_Ref_MainActor1))) return 0;
-    return value;
+    uint32_t value = AIModel_WellKnownWord(key);
+    if (!value) {
+        value = AI_ResolveReference(type, key);
+        // A key the archive lacks comes back unchanged: for a compiled model it names nothing.
+        if (value == AI_C_RefNotLoaded || (value == key && !(type == '(' && key <= AI_C_Ref_MainActor1))) return 0;
+    }
+    return LeftWithoutScript(type, value) ? 0 : value;
 }
 
 void AIModel_ResolveKeys(const AIModel_tdst_Key *keys, int32_t count, uint32_t *values,

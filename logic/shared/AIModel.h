@@ -146,7 +146,9 @@ extern uint32_t AIModel_gul_KeysResolved;
 // The reference generation: it changes at every world reset, list load and merge.
 uint32_t AIModel_Generation();
 // One key's value: a bound well-known word, else the archive's; 0 when the
-// key names nothing loaded (codes 1 and 2 of type 40 stay).
+// key names nothing loaded (codes 1 and 2 of type 40 stay), and for an
+// object that carries a script but was left without its instance at binding
+// (its block could not serve its model: the manager lookups answer none).
 uint32_t AIModel_ResolveKey(char type, uint32_t key);
 // Resolves every key in order and computes every foreign address (null when
 // its object is missing or has no instance).

@@ -291,7 +291,7 @@ void fn_FollowPathStep(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *from, OB
     if (!network) return;
     if (!from) {
         OBJ_tdst_GameObject *next = nullptr;
-        Network_fn_GetNextNode(AI_EvalFunc_NETRootGet_C(network), &next, to);
+        if (OBJ_tdst_GameObject *root = Network_fn_Root(network)) Network_fn_GetNextNode(root, &next, to);
         if (!next) {
             AIModel_Trace("AI Error: Bad Node. Need a Valid Net Node");
             return;

@@ -116,8 +116,8 @@ TEST_F(GameSettingsTest, shouldTurnHardwareIniTextsIntoModesCapabilitiesAndAllow
         GameVideoRecord fullScreen;
         settings.FindAvailableDisplayMode(fullScreen);
         EXPECT_EQ(APP_GetErrorCode(), c.fullScreenDefault ? 0 : 1001);
-        EXPECT_EQ(fullScreen.width, c.fullScreenDefault ? 800 : 640);
-        EXPECT_EQ(fullScreen.depth, c.fullScreenDefault ? 32 : 16);
+        EXPECT_EQ(std::tie(fullScreen.width, fullScreen.height, fullScreen.depth), std::tuple(800, 600, 32))
+            << "the one fallback, whether available or not";
     }
     EXPECT_EQ(CountLines(Log(), "[Fatal] GameSettingsMgr::FindAvailableDisplayMode() - Unable to find a display mode\n"),
               refused);
@@ -134,6 +134,8 @@ TEST_F(GameSettingsTest, shouldFallBackToTheFirstAvailableModeKeepingFullScreen)
         {{1024, 768, 32, 1}, {800, 600, 32, 1}},
         {{1600, 1200, 32, 0}, {1600, 1200, 32, 0}},
         {{1600, 1200, 24, 0}, {800, 600, 32, 0}},
+        {{640, 480, 32, 1}, {800, 600, 32, 1}},
+        {{640, 480, 16, 1}, {800, 600, 32, 1}},
     };
     for (auto &c : cases) {
         settings.FindAvailableDisplayMode(c.mode);

@@ -167,6 +167,34 @@ TEST_F(ProfilesTest, shouldWriteTheDefaultProfileWhenItCannotBeLoaded) {
     LOG_Restart();
     PCHD_LoadDefaultProfile();
     EXPECT_EQ(Log().find("[Error]"), std::string::npos) << Log();
+
+    const std::vector<uint8_t> damaged(30, 'x');
+    WriteFile(Profiles("DefaultProfile.DAT"), damaged);
+    PCHD_LoadDefaultProfile();
+    EXPECT_EQ(Bytes(Profiles("DefaultProfile.BAD")), damaged) << "the damaged file stays beside the new one";
+    EXPECT_EQ(Bytes(Profiles("DefaultProfile.DAT")), file);
+}
+
+// A profile that cannot be read is replaced by the current settings when the
+// player picks it (the profile page writes them): each damaged file stays
+// beside it under a name of its own, until the profile is deleted.
+TEST_F(ProfilesTest, shouldKeepEveryDamagedProfileFileBesideTheSettingsThatReplaceIt) {
+    ASSERT_EQ(PCHD_CreateNewProfile(u"Ann"), 0);
+    const std::vector<uint8_t> first(20, 'x'), second = {'Q', 'O', 'R', '4'};
+    for (const auto &[damaged, kept] : {std::pair{first, "Ann/Profile.BAD"}, std::pair{second, "Ann/Profile1.BAD"}}) {
+        WriteFile(Profiles("Ann/Profile.DAT"), damaged);
+        LOG_Restart();
+        EXPECT_FALSE(PCHD_LoadProfile(u"Ann"));
+        EXPECT_NE(Log().find("cannot be read: it is kept as '" + Profiles(kept) + "'"), std::string::npos) << Log();
+        EXPECT_TRUE(PCHD_WriteProfile(u"Ann"));
+        EXPECT_EQ(Bytes(Profiles(kept)), damaged);
+        EXPECT_TRUE(PCHD_LoadProfile(u"Ann")) << "the new file holds the settings";
+    }
+    EXPECT_EQ(Bytes(Profiles("Ann/Profile.BAD")), first) << "an earlier copy stays";
+    PCHD_ScanProfiles();
+    EXPECT_EQ(PCHD_GetProfileCount(), 1);
+    PCHD_RemoveProfile(u"Ann");
+    EXPECT_FALSE(fs::exists(Profiles("Ann"))) << "the kept copies go with the profile";
 }
 
 } // namespace

@@ -39,9 +39,8 @@ TEST_F(SavesTest, shouldTakeTheFirstFreeSlotAndListValidSaves) {
     fs::remove(Profiles("Ann/Save1.SAV"));
     ASSERT_TRUE(Save(-1, 4));
     EXPECT_TRUE(fs::exists(Profiles("Ann/Save1.SAV"))) << "Save0 and Save2 present gives Save1";
-    WriteFile(Profiles("Ann/Save9.SAV"), {'S', 'A', 'V', '4'});
     PCHD_BuildSaveList();
-    EXPECT_EQ(PCHD_GetSaveCount(), 3) << "a short file is not listed";
+    EXPECT_EQ(PCHD_GetSaveCount(), 3);
     uint32_t caller = 0, play = 0;
     PCHD_SaveTime time{};
     ASSERT_TRUE(PCHD_GetSaveInfo(0, caller, play, time));
@@ -51,6 +50,22 @@ TEST_F(SavesTest, shouldTakeTheFirstFreeSlotAndListValidSaves) {
     EXPECT_LT(time.milliseconds, 1000);
     EXPECT_EQ(PCHD_DeleteSave(0), 1);
     EXPECT_EQ(PCHD_GetSaveCount(), 2);
+
+    // A damaged file is listed with zero fields, for its load to be refused.
+    WriteFile(Profiles("Ann/Save9.SAV"), {'S', 'A', 'V', '4'});
+    PCHD_FreeSaveList();
+    PCHD_BuildSaveList();
+    ASSERT_EQ(PCHD_GetSaveCount(), 3);
+    int damaged = -1;
+    for (int n = 0; n < 3; ++n)
+        if (PCHD_GetSaveInfo(n, caller, play, time) && caller == 0) damaged = n;
+    ASSERT_GE(damaged, 0);
+    ASSERT_TRUE(PCHD_GetSaveInfo(damaged, caller, play, time));
+    EXPECT_EQ(std::tie(play, time.year, time.day), std::tuple(0u, 0, 0));
+    std::vector<uint8_t> block = Block(0xEE);
+    EXPECT_FALSE(PCHD_LoadGame(damaged, block.data(), uint32_t(block.size())));
+    EXPECT_EQ(PCHD_GetSaveStatus(), 4);
+    EXPECT_NE(Log().find("[Error] PCHD_LoadGame() - Invalid save game file ("), std::string::npos) << Log();
 }
 
 TEST_F(SavesTest, shouldRefuseAnAlteredSaveWithoutTouchingTheLiveBlock) {
@@ -69,7 +84,10 @@ TEST_F(SavesTest, shouldRefuseAnAlteredSaveWithoutTouchingTheLiveBlock) {
     } cases[] = {
         {"one data byte altered", 36 + 100, false, 4, "Invalid game data ("},
         {"checksum altered", 28, false, 4, "Invalid game data ("},
-        {"data cut short", 36 + 10, true, 3, "Error while reading the saved buffer ("},
+        {"data cut short", 36 + 10, true, 4, "Invalid game data size ("},
+        {"emptied", 0, true, 4, "Invalid save game file ("},
+        {"cut inside the header", 16, true, 4, "Invalid save game file ("},
+        {"a header alone", 36, true, 4, "Invalid game data size ("},
     };
     for (const Case &c : cases) {
         std::vector<uint8_t> bad = file;
@@ -84,6 +102,15 @@ TEST_F(SavesTest, shouldRefuseAnAlteredSaveWithoutTouchingTheLiveBlock) {
         EXPECT_EQ(PCHD_GetSaveStatus(), c.status) << c.what;
         EXPECT_NE(Log().find(c.logged), std::string::npos) << c.what;
     }
+    // A whole file whose checksum fits a block shorter than the game's.
+    std::vector<uint8_t> shorter(file.begin(), file.begin() + 36 + 64);
+    for (int i = 0; i < 4; ++i) {
+        shorter[28 + i] = uint8_t(CRC32_Compute(CRC32_Table(), shorter.data() + 36, 64) >> (8 * i));
+        shorter[32 + i] = uint8_t(64 >> (8 * i));
+    }
+    WriteFile(Profiles("Ann/Save0.SAV"), shorter);
+    EXPECT_EQ(Load(0, ok), 0xEE) << "a short block";
+    EXPECT_EQ(PCHD_GetSaveStatus(), 4);
     WriteFile(Profiles("Ann/Save0.SAV"), file);
     PCHD_BuildSaveList();
     std::vector<uint8_t> small(100, 0xEE);
@@ -109,6 +136,17 @@ TEST_F(SavesTest, shouldKeepTheOldSaveWhenOverwritingFailsAndReportReadOnly) {
     PCHD_BuildSaveList();
     EXPECT_TRUE(Save(0, 9)) << "overwriting a slot";
     EXPECT_EQ(Load(0, ok), 9);
+}
+
+TEST_F(SavesTest, shouldRecordALoadTheScriptsRefuseAsInvalidData) {
+    ASSERT_TRUE(Save(-1, 5));
+    bool ok = false;
+    Load(0, ok);
+    ASSERT_TRUE(ok);
+    PCHD_SetOperationResult(3, true);
+    PCHD_RefuseLoadedGame();
+    EXPECT_EQ(PCHD_GetSaveStatus(), 4) << "the front end's invalid-data box";
+    EXPECT_EQ(PCHD_GetOperationResult(3), 2);
 }
 
 TEST(SaveResults, shouldStartAt0110AndRecordOutcomes) {

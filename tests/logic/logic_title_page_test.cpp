@@ -31,6 +31,7 @@
 #include "menus/ingame/CGameMenuManager.h"
 #include "menus/ingame/CGameMenuPage.h"
 #include "sdk/INOut/INOjoystick.h"
+#include "support/log_capture.h"
 #include "support/menus_world.h"
 
 namespace title_page_test {
@@ -269,6 +270,31 @@ TEST_F(TitlePage, aLoadRestoresAndChangesToTheSavedMapOrWaitsForTheFailureBox) {
     EXPECT_TRUE(frontEnd.m_bMessageBoxOpen) << "the front end's failure box";
     EXPECT_EQ(PageTrack(3), Bound(MainMenuPage_C_LoadWaitKey));
     g_pPCMenuManager = nullptr;
+}
+
+// A save that loads whole but whose map key is a "none" word leaves nowhere
+// to go on: it is refused as damaged, in the log and with the failure box,
+// and no map change starts.
+TEST_F(TitlePage, aLoadedGameWhoseMapKeyNamesNoMapIsRefusedWithTheFailureBox) {
+    Start();
+    ENG_gst_AppLinks.pfnv_RefuseLoadedGame = [] { g_results[3] = 2; };
+    Command(21, 6);
+    GS::mi_CheckpointMap(G()) = -1;
+    AI_gst_SaveBlock.ul_PoolBytes = 0;
+    g_results[3] = 1;
+    LogCapture log;
+    Frame();
+    EXPECT_NE(log.Text().find("[Error] The loaded game is refused: its map key FFFFFFFF names no map"),
+              std::string::npos)
+        << log.Text();
+    EXPECT_EQ(g_results[3], 2) << "recorded as a failed load";
+    PCMenuManager frontEnd;
+    g_pPCMenuManager = &frontEnd;
+    Frame();
+    EXPECT_TRUE(frontEnd.m_bMessageBoxOpen) << "the front end's failure box";
+    g_pPCMenuManager = nullptr;
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(GS::mi_CheckpointMap(G()), -1) << "no map change";
 }
 
 TEST_F(TitlePage, eightSequencePressesWithButtonTenHeldChangeMapAndAGapRestarts) {

@@ -4,10 +4,12 @@
 
 #include <cstring>
 
+#include "ai/AIcompiled.h"
 #include "ai/AIfactory.h"
 #include "ai/AIinterp.h"
 #include "ai/ai_frame.h"
 #include "ai/ai_messages.h"
+#include "ai/ai_objects.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/animation/ANIstruct.h"
@@ -113,6 +115,17 @@ AI_tdst_Model *ScriptWorld::WordModel(uint32_t bytes) {
     AI_tdst_Model *model = NewModel(bytes);
     Variable(0, 0, bytes / 4, kIntegerType, 0, model);
     return model;
+}
+
+OBJ_tdst_GameObject *ScriptWorld::BoundObject(uint32_t functionKey, uint32_t bytes) {
+    AI_tdst_Model *model = WordModel(bytes);
+    model->uc_Resolved = 1; // its one function is native: no node list to resolve
+    AI_tdst_Function *function = NativeFunction(nullptr, model);
+    function->pfn_Native = AI_FindCompiledFunction(functionKey, &function->ul_BlockWords);
+    OBJ_tdst_GameObject *object = ScriptObject(Instance({}, model), OBJ_C_IdentityFlag_Msg);
+    AI_BindInstance(object);
+    AI_FreeUnboundInstances();
+    return object;
 }
 
 void ScriptWorld::BindModel(uint32_t key, const AI_tdst_Model *model) {

@@ -54,6 +54,10 @@ protected:
         return object;
     }
     void BindKey(uint32_t key, OBJ_tdst_GameObject *object);
+    // An object bound as the loader binds a loaded one (AI_BindInstance):
+    // its model has a block of the given bytes and one function, the
+    // compiled function of the key as the function loader loads it.
+    OBJ_tdst_GameObject *BoundObject(uint32_t functionKey, uint32_t bytes);
     // A model of its own with a zeroed block of the given bytes, described as
     // integer words as the fixture's model is.
     AI_tdst_Model *WordModel(uint32_t bytes);

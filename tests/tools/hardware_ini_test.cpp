@@ -80,4 +80,38 @@ TEST_F(HardwareIniTest, shouldOfferTheGamesFullScreenModeOnThisMachineEvenHeadle
     EXPECT_TRUE(settings.IsOptionSupported(VIDEO_Fog));
 }
 
+// A file the game would find no full-screen mode in ends every start with
+// error 1001: the launcher writes it again. A file with a usable mode stays
+// as the player left it.
+TEST_F(HardwareIniTest, shouldWriteAgainAFileThatListsNoModeTheGameCanUse) {
+    const std::string marker = "[CAPS]\nMarker=7\n";
+    const struct {
+        const char *name, *text;
+        bool kept;
+    } cases[] = {
+        {"empty", "", false},
+        {"not an INI file", "\x01\x02garbage\xff", false},
+        {"cut in the middle of a triple", "[VIDEO]\nResolutions=800,6", false},
+        {"only sizes the game does not offer",
+         "[VIDEO]\nResolutions=640,480,32,1280,1024,32\nAdapterFormats=D3DFMT_X8R8G8B8\n", false},
+        {"modes without their adapter format", "[VIDEO]\nResolutions=800,600,32\nAdapterFormats=D3DFMT_R5G6B5\n",
+         false},
+        {"one usable mode", "[VIDEO]\nResolutions=1024,768,16\nAdapterFormats=D3DFMT_R5G6B5\n", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteIni(std::string(c.text) + (c.kept ? marker : ""));
+        EXPECT_EQ(ListsUsableMode(IniPath()), c.kept);
+        EnsureHardwareIni(APP_GetWorkingDirectory());
+        EXPECT_TRUE(ListsUsableMode(IniPath())) << "the launcher leaves a file the game finds a mode in";
+        std::ifstream in(IniPath(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(text.find("Marker=7") != std::string::npos, c.kept) << text;
+        GameSettingsMgr settings;
+        settings.ReadHardwareIni();
+        GameVideoRecord fullScreen{c.kept ? 1024 : 800, c.kept ? 768 : 600, c.kept ? 16 : 32, 1};
+        EXPECT_TRUE(settings.IsModeAvailable(fullScreen));
+    }
+}
+
 } // namespace

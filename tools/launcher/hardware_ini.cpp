@@ -162,9 +162,22 @@ bool WriteHardwareIni(const std::string &path, const HardwareFacts &facts) {
     return ok;
 }
 
+bool ListsUsableMode(const std::string &path) {
+    char resolutions[2048], adapters[2048];
+    plat::GetPrivateProfileString("VIDEO", "Resolutions", "", resolutions, sizeof resolutions, path.c_str());
+    plat::GetPrivateProfileString("VIDEO", "AdapterFormats", "", adapters, sizeof adapters, path.c_str());
+    hwini::Sizes modes[2];
+    hwini::UsableModes(resolutions, adapters, modes);
+    return !modes[0].empty() || !modes[1].empty();
+}
+
 void EnsureHardwareIni(const std::string &gameDir) {
     std::string path = plat::ResolveGamePath((gameDir + "/Hardware.INI").c_str());
-    if (plat::FileExists(path.c_str())) return;
+    if (plat::FileExists(path.c_str())) {
+        if (ListsUsableMode(path)) return;
+        std::fprintf(stderr, "vantor-launcher: %s lists no display mode the game can use: writing it again\n",
+                     path.c_str());
+    }
     HardwareFacts facts = ProbeHardware();
     if (!WriteHardwareIni(path, facts)) {
         std::fprintf(stderr, "vantor-launcher: cannot write %s\n", path.c_str());

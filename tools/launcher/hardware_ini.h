@@ -1,5 +1,6 @@
 // "Hardware.INI", the game's view of the machine's display, written by the
-// launcher before it starts the game when the game folder has none.
+// launcher before it starts the game when the game folder has none, or has one
+// that lists no display mode the game can use.
 //
 // The facts come from the platform layer: the display modes the video driver
 // lists (a mode counts for the 16-bit adapter format at 16 bits per pixel and
@@ -34,5 +35,10 @@ std::vector<HardwareMode> HardwareModesOf(const plat::DisplayInfo &display);
 HardwareFacts ProbeHardware();
 // Writes the facts as the INI file PATH (replacing it); false when it cannot be written.
 bool WriteHardwareIni(const std::string &path, const HardwareFacts &facts);
-// Probes and writes GAME_DIR/Hardware.INI unless it exists; says what it did on standard error.
+// True when the INI file PATH lists a display mode the game can use full
+// screen (hwini::UsableModes); an empty or broken file lists none.
+bool ListsUsableMode(const std::string &path);
+// Probes and writes GAME_DIR/Hardware.INI unless it exists and lists a
+// usable mode (a damaged one would end every start with error 1001); says
+// what it did on standard error.
 void EnsureHardwareIni(const std::string &gameDir);

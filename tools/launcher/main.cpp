@@ -1,6 +1,7 @@
 // vantor-launcher GAME_DIR [ARGS...]: writes GAME_DIR/Hardware.INI when it is
-// missing, starts the game GAME_DIR/vantor, watches its heartbeat and reports
-// how it ended: exit status 0 when the game left no error code, 1 otherwise.
+// missing or lists no display mode the game can use, starts the game
+// GAME_DIR/vantor, watches its heartbeat and reports how it ended: exit
+// status 0 when the game left no error code, 1 otherwise.
 //
 // The game's folder is the folder of the path it was started with (a symlink
 // named vantor in a game folder works); the launcher runs GAME_DIR/vantor and
