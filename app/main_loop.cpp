@@ -4,7 +4,8 @@
 // scripts/run-demo checks an X display with xdpyinfo before anything else and
 // pins SDL to x11; the tests also run it under xvfb-run at 1280 x 1024. The
 // test hooks the loop reads (VANTOR_EXIT_AFTER_FRAMES, VANTOR_FRAME_TIME_US,
-// VANTOR_OBJECT_LOG and the input script) are listed in the README.
+// VANTOR_RANDOM_SEED, VANTOR_OBJECT_LOG and the input script) are listed in
+// the README.
 
 #include "app/main_loop.h"
 
@@ -28,6 +29,7 @@
 #include "menus/menus.h"
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGopen.h"
+#include "sdk/MATHs/MATHrand.h"
 #include "sdk/containers/ptrtable.h"
 #include "sound/sound_interface.h"
 #include "sound/sound_managers.h"
@@ -116,6 +118,10 @@ void APP_MainLoop() {
     long framesLeft = EnvironmentCount("VANTOR_EXIT_AFTER_FRAMES");
     // VANTOR_FRAME_TIME_US=N: every frame steps N µs of game time.
     TIM_SetFixedElapsed(std::max(EnvironmentCount("VANTOR_FRAME_TIME_US"), 0L));
+    // VANTOR_RANDOM_SEED=N: the random generator starts the loop from N, not
+    // from the clock the sound library seeded it with, so a scripted run
+    // draws the same numbers every time.
+    if (long seed = EnvironmentCount("VANTOR_RANDOM_SEED"); seed >= 0) MATH_srand(uint32_t(seed));
     const std::vector<APP_tdst_ObjectLogEntry> logged = APP_ObjectLogKeys();
     long frame = 0;
     while (APP_gi_Quit == 0 && APP_GetErrorCode() == 0) {

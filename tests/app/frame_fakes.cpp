@@ -5,6 +5,7 @@
 #include "app/object_log.h"
 #include "app/frame_clock.h"
 #include "sdk/INOut/INOjoystick.h"
+#include "sdk/MATHs/MATHrand.h"
 #include "app/main_loop.h"
 #include "app/video.h"
 #include "app/window.h"
@@ -85,6 +86,7 @@ float TIM_gf_FrameDelta = 0.0f;
 void TIM_WaitForFrameStep() { Trace("TIM_WaitForFrameStep"); }
 void TIM_UpdateFrameTime() { Trace("TIM_UpdateFrameTime"); }
 void TIM_SetFixedElapsed(int64_t) {}
+void MATH_srand(uint32_t seed) { g_trace.push_back("MATH_srand " + std::to_string(seed)); }
 void INO_UpdateButtons() { Trace("INO_UpdateButtons"); }
 std::atomic<bool> VIDEO_gb_Playing{false};
 void VIDEO_Step() { Trace("VIDEO_Step"); }

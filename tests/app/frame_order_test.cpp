@@ -169,6 +169,39 @@ TEST(MainLoop, shouldStartThePendingWorldFirstAndStopAfterTheFramesAsked) {
     EXPECT_EQ(APP_gi_LoopRunning, 0);
 }
 
+TEST(MainLoop, shouldSeedTheRandomGeneratorBeforeTheFirstFrameOnlyWhenASeedIsGiven) {
+    struct Case {
+        const char *seed;
+        CallTrace expected;
+    };
+    const Case cases[] = {
+        {"7", {"MATH_srand 7"}},
+        {"0", {"MATH_srand 0"}},
+        {nullptr, {}},
+        {"seven", {}},
+        {"-3", {}},
+    };
+    for (const Case &c : cases) {
+        FakeWorld world;
+        world.displayExists = false;
+        ResetFakes(world);
+        WOR_guc_WorldState = 255;
+        if (c.seed) setenv("VANTOR_RANDOM_SEED", c.seed, 1);
+        setenv("VANTOR_EXIT_AFTER_FRAMES", "2", 1);
+        APP_MainLoop();
+        unsetenv("VANTOR_EXIT_AFTER_FRAMES");
+        unsetenv("VANTOR_RANDOM_SEED");
+        CallTrace seeds;
+        for (const std::string &call : g_trace) {
+            if (call.rfind("MATH_srand", 0) == 0) seeds.push_back(call);
+        }
+        EXPECT_EQ(seeds, c.expected) << (c.seed ? c.seed : "unset");
+        if (!c.expected.empty()) {
+            EXPECT_EQ(g_trace.front(), c.expected.front()) << "before the first frame";
+        }
+    }
+}
+
 TEST(MainLoop, shouldResetTheViewWorldWithTheStateAsMode) {
     FakeWorld world;
     world.displayExists = false;

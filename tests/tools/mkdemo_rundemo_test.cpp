@@ -69,6 +69,8 @@ std::string DemoFolder() {
 // motion effects and the lightmaps cost most of a software-rendered frame,
 // and only a test that looks at the picture asks for them (kFullEffects in
 // PREFIX).
+// Every run draws its random numbers from seed 1 (VANTOR_RANDOM_SEED), not
+// from the clock, so a fight plays the same in every run.
 // Mesa's software rasteriser draws on the game's own thread: the tests run
 // side by side on every core, where its default thread per core only adds
 // hand-overs and waits.
@@ -79,7 +81,7 @@ int RunDemo(const std::string &prefix, const std::string &outName, std::string &
     bool held = otherGame.Create("QOR_Game");
     std::string outPath = std::string(VANTOR_BUILD_DIR) + "/" + outName;
     std::string command = "env -u WAYLAND_DISPLAY VANTOR_NAMESPACE='" + names / "ns" +
-                          "' VANTOR_EXIT_AFTER_FRAMES=120 VANTOR_OBJECT_LOG=3E000020,3E000050 ALSOFT_DRIVERS=null LP_NUM_THREADS=0 VANTOR_DEMO_WINDOW=320x240 VANTOR_DEMO_EFFECTS=3 VANTOR_BUILD_DIR='" +
+                          "' VANTOR_EXIT_AFTER_FRAMES=120 VANTOR_RANDOM_SEED=1 VANTOR_OBJECT_LOG=3E000020,3E000050 ALSOFT_DRIVERS=null LP_NUM_THREADS=0 VANTOR_DEMO_WINDOW=320x240 VANTOR_DEMO_EFFECTS=3 VANTOR_BUILD_DIR='" +
                           std::string(VANTOR_BUILD_DIR) + "' VANTOR_DEMO_DIR='" + DemoFolder() +
                           "' VANTOR_SKIP_BUILD=" + (build ? "0 " : "1 ") + prefix + " bash '" + VANTOR_SOURCE_DIR +
                           "/scripts/run-demo' > '" + outPath + "' 2>&1";
