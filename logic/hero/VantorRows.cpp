@@ -16,6 +16,11 @@
 #include "logic/hero/VantorVault.h"
 #include "logic/hero/VantorWallFinish.h"
 
+// Not built: the walks on balance lines and beams with their sword strikes, the
+// hanging strike, the bar swing and its release, the rope swing, the rope
+// strike, the orbit release, the column snap and the run resume, until the
+// hero's beams, bars and ropes. Their rows have no native and stay out of the
+// compiled table.
 const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {354, 0x057ccbaf, "RingBurst_trk_Start", "ShockSphere_bhv_Wait", nullptr},
     {355, 0x057ccbb0, "RingBurst_trk_Animate", "ShockSphere_bhv_Expand", nullptr},

@@ -1,0 +1,16 @@
+// The hero on beams: how two lines of a walk meet.
+#pragma once
+
+#include <cstdint>
+
+struct OBJ_tdst_GameObject;
+
+// How line n continues line m of a set, the four line-end markers placed at
+// their ends: 0 no next line (n = -1), 1 steep or turning
+// by more than 1.580796 rad, 2 turning by 0.785398 rad or more, 3 nearly straight;
+// 0 also for a next line without a horizontal direction (traced).
+void Vantor_fn_iClassifyBeamJunction(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set, int32_t lineM,
+                                     int32_t lineN);
+// 1 when a walk along the line must stop where the next line joins it: the
+// junction is steep or turns by 45 degrees or more (codes 1 and 2).
+void Vantor_fn_bStopAtLineJoint(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set, int32_t line, int32_t nextLine);
