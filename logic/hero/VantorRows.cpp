@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "logic/hero/VantorAir.h"
+#include "logic/hero/VantorBar.h"
 #include "logic/hero/VantorHang.h"
 #include "logic/hero/VantorKnocks.h"
 #include "logic/hero/VantorMessages.h"
@@ -17,7 +18,7 @@
 #include "logic/hero/VantorWallFinish.h"
 
 // Not built: the walks on balance lines and beams with their sword strikes, the
-// hanging strike, the bar swing and its release, the rope swing, the rope
+// hanging strike, the bar swing, the rope swing, the rope
 // strike, the orbit release, the column snap and the run resume, until the
 // hero's beams, bars and ropes. Their rows have no native and stay out of the
 // compiled table.
@@ -46,7 +47,8 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {380, Vantor_RowKey(380), nullptr, "Vantor_bhv_Button3Action", nullptr},
     {381, 0x057cc848, "Vantor_trk_Column", "Vantor_bhv_ColumnClimb", nullptr},
     {382, Vantor_RowKey(382), nullptr, "Vantor_bhv_AirborneAlt", Vantor_bhv_AirborneAlt},
-    {386, 0x057cc9cb, "Vantor_trk_SwingBar", nullptr, nullptr},
+    // The swing-bar track and the bar release are one track under two names.
+    {386, 0x057cc9cb, "Vantor_trk_SwingBar", "Vantor_bhv_BarSwingRelease", Vantor_trk_SwingBar},
     {387, Vantor_C_BeamWalkKey, nullptr, "Vantor_bhv_BeamWalk", nullptr},
     {388, Vantor_RowKey(388), nullptr, "Vantor_bhv_OrbitAndRelease", nullptr},
     {389, Vantor_RowKey(389), nullptr, "Vantor_bhv_ClimbUp", Vantor_bhv_ClimbUp},
@@ -82,7 +84,6 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {0, Vantor_C_CinematicTrackKey, "Vantor_trk_CinematicHold", nullptr, Vantor_trk_CinematicHold},
     // Behaviours that neither a row nor a key is given for: named here so the
     // name map is whole, kept out of the compiled table until one is known.
-    {0, 0, nullptr, "Vantor_bhv_BarSwingRelease", nullptr},
     {0, 0, nullptr, "Vantor_bhv_ColumnSnap", nullptr},
     {0, 0, nullptr, "Vantor_bhv_ResumeRun", nullptr},
     {0, 0, nullptr, "Vantor_bhv_ProcessMessages", nullptr},

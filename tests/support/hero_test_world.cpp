@@ -180,8 +180,10 @@ MATH_tdst_Vector HeroTestWorld::ZoneSize(int zone) const {
     return {s[0] - s[3], s[1] - s[4], s[2] - s[5]};
 }
 
-ACT_tdst_ActionItem &HeroTestWorld::Item(int action) const {
-    return ANI_ObjectAnim(hero)->pst_ActionKit->dpst_Actions[action]->dst_Items[0];
+ACT_tdst_ActionItem &HeroTestWorld::Item(int action) const { return Item(action, 0); }
+
+ACT_tdst_ActionItem &HeroTestWorld::Item(int action, int item) const {
+    return ANI_ObjectAnim(hero)->pst_ActionKit->dpst_Actions[action]->dst_Items[item];
 }
 
 void HeroTestWorld::SetItemLength(int action, float seconds) const { Item(action).f_Frequency = 60.0f / seconds; }
@@ -204,10 +206,10 @@ void HeroTestWorld::SetActionFinished(OBJ_tdst_GameObject *object, bool finished
         player->uw_Mode &= uint16_t(~ACT_C_Mode_Finished);
 }
 
-void HeroTestWorld::WidenActionKit(int actions) const {
+void HeroTestWorld::WidenActionKit(int actions, int itemsEach) const {
     ACT_tdst_ActionKit *&kit = ANI_ObjectAnim(hero)->pst_ActionKit;
     ACT_FreeActionKit(&kit, 0);
-    const std::vector<int> items(size_t(actions), 1);
+    const std::vector<int> items(size_t(actions), itemsEach);
     kit = RootLineKit(items.data(), uint16_t(actions));
 }
 

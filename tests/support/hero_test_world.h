@@ -55,6 +55,7 @@ protected:
     MATH_tdst_Vector ZoneSize(int zone) const;
     // The only item of the hero's action.
     ACT_tdst_ActionItem &Item(int action) const;
+    ACT_tdst_ActionItem &Item(int action, int item) const;
     // Makes the action's item last the seconds.
     void SetItemLength(int action, float seconds) const;
     // The action's flags (ACTItemFlagsGet, ACTActionFlagTest) and 16-bit item word (ACTItemWordGet).
@@ -75,8 +76,10 @@ protected:
     // weights of channels 1 to 7 can be set and read back; TearDown gives
     // its single channel back.
     void EightChannels();
-    // Gives the hero a kit of the number of one-item actions (the default kit stops at 7).
-    void WidenActionKit(int actions) const;
+    // Gives the hero a kit of the number of actions (the default kit stops at
+    // 7), each of the number of items (a swing's items, say); Item(action)
+    // is item 0, Item(action, item) any of them.
+    void WidenActionKit(int actions, int items = 1) const;
     // One dynamics step of the hero over the frame step (gravity and speed).
     void StepHeroDynamics() const;
     // The bone of the object's skeleton entry (the hero's 1-6, 10-23,
