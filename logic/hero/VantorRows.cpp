@@ -12,14 +12,14 @@
 #include "logic/hero/VantorMessages.h"
 #include "logic/hero/VantorMovement.h"
 #include "logic/hero/VantorOrient.h"
+#include "logic/hero/VantorRope.h"
 #include "logic/hero/VantorShortTracks.h"
 #include "logic/hero/VantorStance.h"
 #include "logic/hero/VantorVault.h"
 #include "logic/hero/VantorWallFinish.h"
 
 // Not built: the walks on balance lines and beams with their sword strikes, the
-// hanging strike, the bar swing, the rope swing, the rope
-// strike, the orbit release, the column snap and the run resume, until the
+// hanging strike, the bar swing, the rope swing and the rope strike, until the
 // hero's beams, bars and ropes. Their rows have no native and stay out of the
 // compiled table.
 const Vantor_tdst_Row Vantor_gast_Rows[] = {
@@ -50,7 +50,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     // The swing-bar track and the bar release are one track under two names.
     {386, 0x057cc9cb, "Vantor_trk_SwingBar", "Vantor_bhv_BarSwingRelease", Vantor_trk_SwingBar},
     {387, Vantor_C_BeamWalkKey, nullptr, "Vantor_bhv_BeamWalk", nullptr},
-    {388, Vantor_RowKey(388), nullptr, "Vantor_bhv_OrbitAndRelease", nullptr},
+    {388, Vantor_RowKey(388), nullptr, "Vantor_bhv_OrbitAndRelease", Vantor_bhv_OrbitAndRelease},
     {389, Vantor_RowKey(389), nullptr, "Vantor_bhv_ClimbUp", Vantor_bhv_ClimbUp},
     {390, 0x057ccb4d, nullptr, "Vantor_bhv_Combat", Vantor_bhv_Combat},
     {391, Vantor_RowKey(391), nullptr, "Vantor_bhv_HealthSource", nullptr},
@@ -83,9 +83,11 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {0, 0x0a000434, "Vantor_trk_HandBlend", nullptr, Vantor_trk_HandBlend},
     {0, Vantor_C_CinematicTrackKey, "Vantor_trk_CinematicHold", nullptr, Vantor_trk_CinematicHold},
     // Behaviours that neither a row nor a key is given for: named here so the
-    // name map is whole, kept out of the compiled table until one is known.
-    {0, 0, nullptr, "Vantor_bhv_ColumnSnap", nullptr},
-    {0, 0, nullptr, "Vantor_bhv_ResumeRun", nullptr},
+    // name map is whole, kept out of the compiled table until one is known
+    // (the column snap and the run resume are built and run by whoever
+    // installs them).
+    {0, 0, nullptr, "Vantor_bhv_ColumnSnap", Vantor_bhv_ColumnSnap},
+    {0, 0, nullptr, "Vantor_bhv_ResumeRun", Vantor_bhv_ResumeRun},
     {0, 0, nullptr, "Vantor_bhv_ProcessMessages", nullptr},
     {0, 0, nullptr, "Vantor_bhv_RestoreState", nullptr},
     {0, 0, nullptr, "Vantor_bhv_RopeSwing", nullptr},

@@ -10,6 +10,7 @@
 #include "engine/animation/ANIstruct.h"
 #include "logic/hero/VantorBar.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 #include "support/hero_test_world.h"
 
 namespace hero_bar_test {

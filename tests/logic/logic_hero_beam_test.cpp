@@ -9,6 +9,7 @@
 #include "logic/hero/VantorBeam.h"
 #include "logic/hero/VantorShared.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 #include "support/hero_test_world.h"
 
 namespace hero_beam_test {
