@@ -1,4 +1,5 @@
-// The hero on beams: how two lines of a walk meet.
+// The hero on beams and hanging from lines: how two lines of a walk meet and
+// the sword strikes chained while hanging and on a beam.
 #pragma once
 
 #include <cstdint>
@@ -14,3 +15,12 @@ void Vantor_fn_iClassifyBeamJunction(OBJ_tdst_GameObject *hero, int32_t *out, in
 // 1 when a walk along the line must stop where the next line joins it: the
 // junction is steep or turns by 45 degrees or more (codes 1 and 2).
 void Vantor_fn_bStopAtLineJoint(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set, int32_t line, int32_t nextLine);
+
+// Every frame on track 2 while the hero strikes hanging from a line: the
+// strikes chain while button 2 keeps being pressed, a side push (once the
+// stick was released) or button 0 or 1 returns to the hang; returns 1000.
+int Vantor_bhv_HangAttack();
+// Every frame on track 2 while the hero strikes on a beam, in the stick's
+// direction at the press; a pushed stick or the strike's end returns to the
+// beam walk; returns 1000.
+int Vantor_bhv_BeamAttack();

@@ -7,6 +7,7 @@
 
 #include "logic/hero/VantorAir.h"
 #include "logic/hero/VantorBar.h"
+#include "logic/hero/VantorBeam.h"
 #include "logic/hero/VantorHang.h"
 #include "logic/hero/VantorKnocks.h"
 #include "logic/hero/VantorMessages.h"
@@ -18,8 +19,8 @@
 #include "logic/hero/VantorVault.h"
 #include "logic/hero/VantorWallFinish.h"
 
-// Not built: the walks on balance lines and beams with their sword strikes, the
-// hanging strike, the bar swing, the rope swing and the rope strike, until the
+// Not built: the walks on balance lines and beams, the strike on a balance
+// line, the bar swing, the rope swing and the rope strike, until the
 // hero's beams, bars and ropes. Their rows have no native and stay out of the
 // compiled table.
 const Vantor_tdst_Row Vantor_gast_Rows[] = {
@@ -62,9 +63,9 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {401, Vantor_RowKey(401), nullptr, "Vantor_bhv_KnockBack", Vantor_bhv_KnockBack},
     {402, 0x330008d9, nullptr, "Vantor_bhv_KnockedDown", Vantor_bhv_KnockedDown},
     {405, 0x33000c23, "Vantor_trk_Stumble", "Vantor_bhv_HurtRecover", Vantor_trk_Stumble},
-    {406, Vantor_RowKey(406), nullptr, "Vantor_bhv_HangAttack", nullptr},
+    {406, Vantor_RowKey(406), nullptr, "Vantor_bhv_HangAttack", Vantor_bhv_HangAttack},
     {407, Vantor_RowKey(407), nullptr, "Vantor_bhv_BalanceAttack", nullptr},
-    {408, Vantor_RowKey(408), nullptr, "Vantor_bhv_BeamAttack", nullptr},
+    {408, Vantor_RowKey(408), nullptr, "Vantor_bhv_BeamAttack", Vantor_bhv_BeamAttack},
     {409, Vantor_RowKey(409), nullptr, "Vantor_bhv_FindJumpLanding", Vantor_bhv_FindJumpLanding},
     {410, 0x0a0007b9, nullptr, "Vantor_bhv_BoxGrabSnap", nullptr},
     {411, 0x33000f20, "Vantor_trk_ShortDash", "Vantor_bhv_ApproachWall", Vantor_trk_ShortDash},

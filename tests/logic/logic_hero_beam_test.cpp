@@ -1,10 +1,14 @@
-// The hero on beams: how two lines of a walk meet (the junction code and the
-// stop it makes), and the sword put away before a grab.
+// The hero on beams and hanging from lines: how two lines of a walk meet
+// (the junction code and the stop it makes), the sword put away before a
+// grab, and the strikes chained while hanging and on a beam.
 #include <cmath>
 
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIobjmove.h"
+#include "engine/WORld/WORstruct.h"
+#include "engine/collision/COLreport.h"
+#include "GlobalLayout.h"
 #include "logic/hero/Vantor.h"
 #include "logic/hero/VantorBeam.h"
 #include "logic/hero/VantorShared.h"
@@ -105,6 +109,167 @@ TEST_F(HeroBeam, sheathingPlaysTheActionOnlyWhenTheSwordIsDrawn) {
         EXPECT_EQ(AI_EvalFunc_ACTPlayerActionGet_C(hero), drawn ? 5 : 3);
         EXPECT_EQ(HV::mb_WeaponDrawn(Vars()), 0);
     }
+}
+
+int OtherTrack() { return AIModel_C_TrackDone; }
+
+// The strikes: the hang's action slots are 152 idle, 160 strike, 161 repeat,
+// 162 the end transition and 163 the strike's idle.
+class HeroStrikes : public HeroTestWorld {
+  protected:
+    void SetUp() override {
+        HeroTestWorld::SetUp();
+        RealStep = 0.05f;
+        GameTime = 10.0f;
+        WidenActionKit(640);
+        hang = BindFunction(0xbb000019, OtherTrack);
+        beamWalk = BindFunction(0x057cca46, OtherTrack);
+        airborne = BindFunction(0xbb000016, OtherTrack);
+        PlaceHero({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+        HV::i_HangAction1(Vars()) = 152;
+        HV::i_HangAction12(Vars()) = 160;
+        HV::i_HangAction15(Vars()) = 161;
+        HV::i_HangAction13(Vars()) = 162;
+        HV::i_HangAction14(Vars()) = 163;
+        HV::mf_HangStartTime(Vars()) = GameTime;
+    }
+    void Run(AI_tdpfn_Native native, uint32_t key) {
+        track = BindFunction(key, native);
+        Vars()->apst_TrackFunction[2] = track;
+        Vars()->apst_TrackNode[2] = AI_NativePosition();
+    }
+    void Play(int32_t action, uint8_t flags, bool finished) {
+        AI_EvalFunc_ACTActionSet_C(hero, action);
+        SetItemFlags(action, flags);
+        SetActionFinished(finished);
+    }
+    // Button 2 pressed the seconds before the next frame's time.
+    void Press(int button, float age) {
+        SlotsGlobal::mf_ButtonPressTime(AI_InstanceOf(global), button, 0) = GameTime + RealStep - age;
+    }
+    void ClearPresses() {
+        for (int button : {0, 1, 2}) SlotsGlobal::mf_ButtonPressTime(AI_InstanceOf(global), button, 0) = 0.0f;
+    }
+    // The stick held in the direction (0 none, 1 forward, 2 back, 3 and 4 the sides).
+    void Hold(int32_t direction) { HV::i_LatchedButton2(Vars()) = direction; }
+    AI_tdst_Function *Track2() const { return Vars()->apst_TrackFunction[2]; }
+    int32_t Action() const { return AI_EvalFunc_ACTCurrentActionGet_C(hero); }
+    void Report(int32_t flags) {
+        COL_tdst_Report &row = World->dst_Reports[World->l_NbReports++];
+        row = {};
+        row.pst_A = hero;
+        row.ul_Flags = uint32_t(flags);
+    }
+
+    AI_tdst_Function *hang = nullptr, *beamWalk = nullptr, *airborne = nullptr, *track = nullptr;
+};
+
+TEST_F(HeroStrikes, pressesEveryFifteenHundredthsKeepTheHangingStrikeGoingAndAGapIdlesIt) {
+    Run(Vantor_bhv_HangAttack, 0xBB000100 + 406);
+    Hold(1);
+    HV::mb_StickTapped(Vars()) = 0;
+    for (int strike = 0; strike < 3; ++strike) {
+        SCOPED_TRACE(strike);
+        Play(160, 1, true);
+        Press(2, 0.15f);
+        Frame();
+        EXPECT_EQ(Action(), 161) << "repeated";
+        EXPECT_EQ(Track2(), track);
+    }
+    Play(161, 1, true);
+    Press(2, 0.21f);
+    Frame();
+    EXPECT_EQ(Action(), 163) << "the strike's idle";
+    Hold(3);
+    HV::mb_StickTapped(Vars()) = 1;
+    Play(163, 1, true);
+    Frame();
+    EXPECT_EQ(Track2(), hang);
+    EXPECT_EQ(Action(), 162) << "the end transition into the hang's idle";
+    EXPECT_EQ(HV::mb_WeaponDrawn(Vars()), 0);
+}
+
+TEST_F(HeroStrikes, aSideHeldFromTheStartCancelsTheHangingStrikeOnlyAfterARelease) {
+    Run(Vantor_bhv_HangAttack, 0xBB000100 + 406);
+    HV::mb_StickTapped(Vars()) = 0;
+    Hold(4);
+    Play(163, 1, true);
+    Frame();
+    EXPECT_EQ(Track2(), track);
+    Hold(0);
+    Frame();
+    EXPECT_EQ(HV::mb_StickTapped(Vars()), 1);
+    Hold(4);
+    Play(163, 1, true);
+    Frame();
+    EXPECT_EQ(Track2(), hang);
+}
+
+TEST_F(HeroStrikes, buttonZeroOrOneEndsTheHangingStrikeOnlyOnceItMayBeLeft) {
+    for (int button : {0, 1}) {
+        SCOPED_TRACE(button);
+        Run(Vantor_bhv_HangAttack, 0xBB000100 + 406);
+        HV::mb_StickTapped(Vars()) = 0;
+        Hold(1);
+        ClearPresses();
+        Play(160, 1, false);
+        Press(button, 0.1f);
+        Frame();
+        EXPECT_EQ(Track2(), track) << "frame 0 of the strike still plays";
+        Play(160, 1, true);
+        Press(button, 0.1f);
+        Frame();
+        EXPECT_EQ(Track2(), hang) << "the strike ended";
+    }
+}
+
+TEST_F(HeroStrikes, groundUnderTheHangingHeroLetsGoHalfASecondAfterTheHangStarted) {
+    const struct {
+        float since;
+        int32_t action;
+        bool letsGo;
+    } cases[] = {{0.4f, 160, false}, {0.6f, 160, true}, {0.6f, 372, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.since << " s in " << c.action);
+        Run(Vantor_bhv_HangAttack, 0xBB000100 + 406);
+        HV::mf_HangStartTime(Vars()) = GameTime + RealStep - c.since;
+        Play(c.action, 1, false);
+        Report(64);
+        Frame();
+        World->l_NbReports = 0;
+        EXPECT_EQ(Track2() == airborne, c.letsGo);
+    }
+}
+
+TEST_F(HeroStrikes, onTheBeamTheStickAtThePressPicksTheStrike) {
+    const struct {
+        int32_t held, strike;
+    } cases[] = {{2, 341}, {3, 342}, {4, 343}, {0, 340}, {1, 340}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.held);
+        Run(Vantor_bhv_BeamAttack, 0xBB000100 + 408);
+        Hold(c.held);
+        Play(339, 1, true);
+        Press(2, 0.1f);
+        HV::mi_AttackCount(Vars()) = 3;
+        Frame();
+        EXPECT_EQ(Action(), c.strike);
+        EXPECT_EQ(HV::mi_AttackCount(Vars()), 0);
+        EXPECT_EQ(Track2(), track);
+    }
+}
+
+TEST_F(HeroStrikes, aPushedStickReturnsToTheBeamWalkOnceTheStrikeMayBeLeft) {
+    Run(Vantor_bhv_BeamAttack, 0xBB000100 + 408);
+    HV::mf_StickRawMagnitude(Vars()) = 0.5f;
+    Play(341, 1, false);
+    Frame();
+    EXPECT_EQ(Track2(), track) << "a strike of flag 1 still playing";
+    Play(341, 0, false);
+    Frame();
+    EXPECT_EQ(Track2(), beamWalk);
+    EXPECT_EQ(Action(), 339);
+    EXPECT_EQ(HV::mi_BhvId(Vars()), 1501);
 }
 
 } // namespace hero_beam_test
