@@ -3,8 +3,21 @@
 // onto a ledge (row 389), which holds the hero while the climb action plays.
 #pragma once
 
+struct AI_tdst_Instance;
+
 // Every frame on track 2 while the hero hangs by the hands; returns 1000.
 int Vantor_bhv_Hang();
 // Holds the hero still (no speed, no gravity) until the climb action ends,
 // then returns him to movement by the stick; returns 1000.
 int Vantor_bhv_ClimbUp();
+
+namespace Vantor {
+
+// The steering angle the hero's line walks decide by (mf_HangSteerAngle),
+// latched while the stick is pushed and renewed only when its screen angle
+// turns by more than 10 degrees (the difference wrapped across the +-pi
+// seam), so a camera turning under a held stick does not change it; cleared
+// when the stick is not pushed.
+void LatchSteering(AI_tdst_Instance *self, bool pushed);
+
+} // namespace Vantor

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "logic/hero/VantorAir.h"
+#include "logic/hero/VantorBalance.h"
 #include "logic/hero/VantorBar.h"
 #include "logic/hero/VantorBeam.h"
 #include "logic/hero/VantorHang.h"
@@ -19,8 +20,8 @@
 #include "logic/hero/VantorVault.h"
 #include "logic/hero/VantorWallFinish.h"
 
-// Not built: the walks on balance lines and beams, the strike on a balance
-// line, the bar swing, the rope swing and the rope strike, until the
+// Not built: the walk on beams, the bar swing, the rope swing and the rope
+// strike, until the
 // hero's beams, bars and ropes. Their rows have no native and stay out of the
 // compiled table.
 const Vantor_tdst_Row Vantor_gast_Rows[] = {
@@ -43,7 +44,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {375, Vantor_RowKey(375), nullptr, "Vantor_bhv_SideLandingProbe", nullptr},
     {376, Vantor_RowKey(376), nullptr, "Vantor_bhv_FrameControl", Vantor_bhv_FrameControl},
     {377, 0xbb000030, "Vantor_trk_FrameUpkeep", "Vantor_bhv_FrameUpkeep", Vantor_bhv_FrameUpkeep},
-    {378, Vantor_C_BalanceWalkKey, nullptr, "Vantor_bhv_BalanceWalk", nullptr},
+    {378, Vantor_C_BalanceWalkKey, nullptr, "Vantor_bhv_BalanceWalk", Vantor_bhv_BalanceWalk},
     {379, 0x057cc71e, nullptr, "Vantor_bhv_PushPull", nullptr},
     {380, Vantor_RowKey(380), nullptr, "Vantor_bhv_Button3Action", nullptr},
     {381, 0x057cc848, "Vantor_trk_Column", "Vantor_bhv_ColumnClimb", nullptr},
@@ -64,7 +65,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {402, 0x330008d9, nullptr, "Vantor_bhv_KnockedDown", Vantor_bhv_KnockedDown},
     {405, 0x33000c23, "Vantor_trk_Stumble", "Vantor_bhv_HurtRecover", Vantor_trk_Stumble},
     {406, Vantor_RowKey(406), nullptr, "Vantor_bhv_HangAttack", Vantor_bhv_HangAttack},
-    {407, Vantor_RowKey(407), nullptr, "Vantor_bhv_BalanceAttack", nullptr},
+    {407, Vantor_RowKey(407), nullptr, "Vantor_bhv_BalanceAttack", Vantor_bhv_BalanceAttack},
     {408, Vantor_RowKey(408), nullptr, "Vantor_bhv_BeamAttack", Vantor_bhv_BeamAttack},
     {409, Vantor_RowKey(409), nullptr, "Vantor_bhv_FindJumpLanding", Vantor_bhv_FindJumpLanding},
     {410, 0x0a0007b9, nullptr, "Vantor_bhv_BoxGrabSnap", nullptr},

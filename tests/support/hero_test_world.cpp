@@ -345,6 +345,13 @@ OBJ_tdst_GameObject *HeroTestWorld::Corner(float degrees, uint32_t first, uint32
                      {along.y, -along.x, 0.0f});
 }
 
+OBJ_tdst_GameObject *HeroTestWorld::LineChain(uint32_t flags, std::initializer_list<MATH_tdst_Vector> points) {
+    OBJ_tdst_GameObject *owner = nullptr;
+    for (auto a = points.begin(), b = a + 1; a != points.end() && b != points.end(); ++a, ++b)
+        owner = EventLine(flags, *a, *b, {0.0f, -1.0f, 0.0f});
+    return owner;
+}
+
 OBJ_tdst_GameObject *HeroTestWorld::Upright(uint32_t flags, const MATH_tdst_Vector &bottom, float height,
                                             AI_tdst_Model *model) {
     return EventLine(flags, bottom, {bottom.x, bottom.y, bottom.z + height}, {0.0f, -1.0f, 0.0f}, model);

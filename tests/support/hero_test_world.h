@@ -15,6 +15,7 @@
 #pragma once
 
 #include "VantorLayout.h"
+#include <initializer_list>
 #include <list>
 #include <vector>
 
@@ -37,7 +38,8 @@ protected:
     static constexpr float kGravity = -9.81f;
     // The line flags the hero's procedures look for.
     static constexpr uint32_t kLedgeFlags = 0x4ff40f, kPoleFlags = 32, kRopeFlags = 64, kColumnFlags = 0x10,
-                              kBeamFlags = 0x80400, kBalanceFlags = 0xA, kBarFlags = 0x1000;
+                              kBeamFlags = 0x80400, kBalanceFlags = 0xA, kBarFlags = 0x1000,
+                              kBalanceLineFlags = 0x1000a;
 
     HeroTestWorld() { VarsSize = VantorLayout::Words * 4; }
     void SetUp() override;
@@ -125,6 +127,10 @@ protected:
     // the height from the bottom point, on an owner of its own (of the model).
     OBJ_tdst_GameObject *Upright(uint32_t flags, const MATH_tdst_Vector &bottom, float height,
                                  AI_tdst_Model *model = nullptr);
+    // A chain of event lines of the flags through the points, each joint
+    // shared by two lines (a wall top of balance lines 0x1000a, joined
+    // beams), each line's vector -y; answers the last line's owner.
+    OBJ_tdst_GameObject *LineChain(uint32_t flags, std::initializer_list<MATH_tdst_Vector> points);
 
     OBJ_tdst_GameObject *hero = nullptr, *camera = nullptr, *global = nullptr, *globalState = nullptr;
     OBJ_tdst_GameObject *footCarrier = nullptr, *foot1 = nullptr, *foot2 = nullptr;
