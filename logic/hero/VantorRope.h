@@ -1,7 +1,12 @@
-// The hero on a rope: the orbit about an anchor that lets him go.
+// The hero on a rope: the sword strike from the rope (or a column) and the
+// orbit about an anchor that lets him go.
 #pragma once
 
 // Every frame on track 2: turns the hero about the anchor (0.7 m from it)
 // from the start facing to the end facing over the orient step's time, then
 // lets him go into the air; returns 1000.
 int Vantor_bhv_OrbitAndRelease();
+// Every frame on track 2 while the hero strikes hanging from a rope (a
+// column's owner lets him go instead): strikes chain while button 2 keeps
+// being pressed, button 1 or 0 returns to the rope hang; returns 1000.
+int Vantor_bhv_RopeAttack();

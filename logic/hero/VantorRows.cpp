@@ -20,8 +20,7 @@
 #include "logic/hero/VantorVault.h"
 #include "logic/hero/VantorWallFinish.h"
 
-// Not built: the walk on beams, the bar swing, the rope swing and the rope
-// strike, until the
+// Not built: the walk on beams, the bar swing and the rope swing, until the
 // hero's beams, bars and ropes. Their rows have no native and stay out of the
 // compiled table.
 const Vantor_tdst_Row Vantor_gast_Rows[] = {
@@ -84,6 +83,11 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {0, 0x057cc96f, "Vantor_trk_EnterBeamOrLedge", nullptr, Vantor_trk_EnterBeamOrLedge},
     {0, 0x0a000434, "Vantor_trk_HandBlend", nullptr, Vantor_trk_HandBlend},
     {0, Vantor_C_CinematicTrackKey, "Vantor_trk_CinematicHold", nullptr, Vantor_trk_CinematicHold},
+    // The rope hold's jump-off track (its actions 264 and 266 are the ones the
+    // rope swing waits for) and its strike track (the strike from the line,
+    // back to the rope hang): the rope swing and the rope strike.
+    {0, 0x33000641, nullptr, "Vantor_bhv_RopeSwing", nullptr},
+    {0, 0x33000926, nullptr, "Vantor_bhv_RopeAttack", Vantor_bhv_RopeAttack},
     // Behaviours that neither a row nor a key is given for: named here so the
     // name map is whole, kept out of the compiled table until one is known
     // (the column snap and the run resume are built and run by whoever
@@ -92,8 +96,6 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {0, 0, nullptr, "Vantor_bhv_ResumeRun", Vantor_bhv_ResumeRun},
     {0, 0, nullptr, "Vantor_bhv_ProcessMessages", nullptr},
     {0, 0, nullptr, "Vantor_bhv_RestoreState", nullptr},
-    {0, 0, nullptr, "Vantor_bhv_RopeSwing", nullptr},
-    {0, 0, nullptr, "Vantor_bhv_RopeAttack", nullptr},
 };
 const int32_t Vantor_gi_RowCount = int32_t(std::size(Vantor_gast_Rows));
 

@@ -1,13 +1,18 @@
-// The hero's orbit about a rope's anchor: the turn's placement and facing
-// over time, the release into the air, a start still to come and a turn of
-// no time.
+// The hero on a rope: the strike by the stick's screen direction (or the
+// column's strike), the return to the rope hang, a column owner letting him
+// go; the orbit about a rope's anchor: the turn's placement and facing over
+// time, the release into the air, a start still to come and a turn of no time.
 #include <cmath>
 
 #include "CameraLayout.h"
+#include "GlobalLayout.h"
+#include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIhierarchy.h"
+#include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjmove.h"
 #include "logic/hero/VantorRope.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/ModelStubs.h"
 #include "logic/shared/VectorOps.h"
 #include "support/hero_test_world.h"
 
@@ -88,6 +93,97 @@ TEST_F(HeroOrbit, aTurnOfNoTimeEndsAtOnce) {
     Frame();
     ExpectAt({0.0f, 1.0f, 0.0f}, "the end facing at once");
     EXPECT_TRUE(Released());
+}
+
+class HeroRopeStrike : public HeroTestWorld {
+  protected:
+    void SetUp() override {
+        HeroTestWorld::SetUp();
+        GameTime = 10.0f;
+        RealStep = 0.05f;
+        WidenActionKit(640);
+        ropeHang = BindFunction(0xbb000024, OtherTrack);
+        strike = BindFunction(0x33000926, Vantor_bhv_RopeAttack);
+        rope = NativeObject({});
+        HV::mo_LinkObject(Vars()) = AIModel_Ref(rope);
+        HV::mi_RopeHangAction(Vars()) = 228;
+        HV::mi_RopeHangPlayerAction(Vars()) = 9;
+        HV::mi_RopeIdleAction(Vars()) = 243;
+        Start();
+    }
+    void Start() {
+        Vars()->apst_TrackFunction[2] = strike;
+        Vars()->apst_TrackNode[2] = AI_NativePosition();
+    }
+    void Play(int32_t action, uint8_t flags, bool finished) {
+        AI_EvalFunc_ACTActionSet_C(hero, action);
+        SetItemFlags(action, flags);
+        SetActionFinished(finished);
+    }
+    void Press(int button, float age) {
+        SlotsGlobal::mf_ButtonPressTime(AI_InstanceOf(global), button, 0) = GameTime + RealStep - age;
+    }
+    int32_t Action() const { return AI_EvalFunc_ACTCurrentActionGet_C(hero); }
+
+    AI_tdst_Function *ropeHang = nullptr, *strike = nullptr;
+    OBJ_tdst_GameObject *rope = nullptr;
+};
+
+TEST_F(HeroRopeStrike, theStrikeFollowsTheStickOnTheScreenOnARopeAndIsTheColumnsElsewhere) {
+    const struct {
+        int32_t hold, screen, strikeAction;
+    } cases[] = {{228, 1, 240}, {228, 2, 242}, {228, 0, 241}, {228, 3, 241}, {230, 1, 274}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hold << " screen " << c.screen);
+        HV::mi_RopeHangAction(Vars()) = c.hold;
+        HV::i_HeldButton(Vars()) = c.screen;
+        HV::mi_AttackCount(Vars()) = 2;
+        Play(243, 1, true);
+        Press(2, 0.15f);
+        Frame();
+        EXPECT_EQ(Action(), c.strikeAction);
+        EXPECT_EQ(HV::mi_AttackCount(Vars()), 0);
+        EXPECT_EQ(Vars()->apst_TrackFunction[2], strike);
+    }
+}
+
+TEST_F(HeroRopeStrike, buttonOneOrAFreshButtonZeroReturnsToTheRopeHang) {
+    const struct {
+        int button;
+        float age;
+        bool leaves;
+    } cases[] = {{1, 0.19f, true}, {0, 0.09f, true}, {0, 0.15f, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.button << " " << c.age);
+        Start();
+        for (int button : {0, 1, 2}) SlotsGlobal::mf_ButtonPressTime(AI_InstanceOf(global), button, 0) = 0.0f;
+        HV::mb_WeaponDrawn(Vars()) = 1;
+        Play(241, 1, true);
+        Press(c.button, c.age);
+        Frame();
+        if (!c.leaves) {
+            EXPECT_EQ(Vars()->apst_TrackFunction[2], strike);
+            EXPECT_EQ(Action(), 243) << "the idle replayed";
+            continue;
+        }
+        EXPECT_EQ(Vars()->apst_TrackFunction[2], ropeHang);
+        EXPECT_EQ(Action(), 228);
+        EXPECT_EQ(AI_EvalFunc_ACTPlayerActionGet_C(hero), 9);
+        EXPECT_EQ(HV::mb_WeaponDrawn(Vars()), 0);
+    }
+}
+
+TEST_F(HeroRopeStrike, onAColumnsOwnerTheHeroIsReleasedFromTheColumn) {
+    AI_EvalFunc_OBJFlagsSetMask_C(rope, 8, 0);
+    ASSERT_TRUE(AI_EvalFunc_OBJFlagsTest_C(rope, 8));
+    AIModel_tdst_Stub &release = *AIModel_FindStub("Vantor_fn_ReleaseFromColumn");
+    const uint32_t calls = release.ul_Calls;
+    Play(243, 1, true);
+    Press(2, 0.1f);
+    Frame();
+    EXPECT_EQ(release.ul_Calls, calls + 1);
+    EXPECT_EQ(release.i_LastInt, -2);
+    EXPECT_EQ(Action(), 243) << "no strike";
 }
 
 } // namespace hero_rope_test
