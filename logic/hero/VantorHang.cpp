@@ -205,19 +205,7 @@ bool Safety(const Frame &f) {
         Vantor_fn_LetGo(f.hero, C_NoAction);
         return true;
     }
-    OBJ_tdst_GameObject *pole = AIModel_ResolveRef(S::mo_LinkObject(self));
-    const auto *model = Mem_WordTo<AI_tdst_Model>(g_hangRefs.Value(R_SwingPole));
-    if (pole && model && AI_EvalFunc_AIModelIs_C(pole, model) && f.current != HangIdle(f)) {
-        MATH_tdst_Vector axis, foot;
-        AI_EvalFunc_OBJAxisGetB_C(pole, &axis);
-        const MATH_tdst_Vector a = Position(pole), b = Plus(a, axis);
-        AI_EvalFunc_MATHPointToLineVec_C(&f.position, &a, &b, &foot);
-        MATH_tdst_Vector toAxis = Minus(foot, f.position);
-        toAxis.z -= S::mv_HangOffset(self).z;
-        Vantor_fn_SetTargetOffset(f.hero, &toAxis);
-        const MATH_tdst_Vector body = S::mo_Body(self) ? Position(AIModel_ResolveRef(S::mo_Body(self))) : f.position;
-        SwingPole_fn_UpdateSwing(pole, &body);
-    }
+    if (f.current != HangIdle(f)) FollowSwingPole(f.hero, self);
     return false;
 }
 
@@ -689,6 +677,24 @@ void HandLines(const Frame &f, bool reversed) {
 }
 
 } // namespace
+
+bool Vantor::FollowSwingPole(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
+    g_hangRefs.Refresh();
+    OBJ_tdst_GameObject *pole = AIModel_ResolveRef(S::mo_LinkObject(self));
+    const auto *model = Mem_WordTo<AI_tdst_Model>(g_hangRefs.Value(R_SwingPole));
+    if (!pole || !model || !AI_EvalFunc_AIModelIs_C(pole, model)) return false;
+    const MATH_tdst_Vector position = Position(hero);
+    MATH_tdst_Vector axis, foot;
+    AI_EvalFunc_OBJAxisGetB_C(pole, &axis);
+    const MATH_tdst_Vector a = Position(pole), b = Plus(a, axis);
+    AI_EvalFunc_MATHPointToLineVec_C(&position, &a, &b, &foot);
+    MATH_tdst_Vector toAxis = Minus(foot, position);
+    toAxis.z -= S::mv_HangOffset(self).z;
+    Vantor_fn_SetTargetOffset(hero, &toAxis);
+    const MATH_tdst_Vector body = S::mo_Body(self) ? Position(AIModel_ResolveRef(S::mo_Body(self))) : position;
+    SwingPole_fn_UpdateSwing(pole, &body);
+    return true;
+}
 
 void Vantor::LatchSteering(AI_tdst_Instance *self, bool pushed) {
     if (pushed) {

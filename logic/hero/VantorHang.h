@@ -4,6 +4,7 @@
 #pragma once
 
 struct AI_tdst_Instance;
+struct OBJ_tdst_GameObject;
 
 // Every frame on track 2 while the hero hangs by the hands; returns 1000.
 int Vantor_bhv_Hang();
@@ -19,5 +20,9 @@ namespace Vantor {
 // seam), so a camera turning under a held stick does not change it; cleared
 // when the stick is not pushed.
 void LatchSteering(AI_tdst_Instance *self, bool pushed);
+// When the hero holds a swing pole (mo_LinkObject of the swing-pole model):
+// the target offset to the foot on the pole's axis (lowered by the hands'
+// height) and the pole's swing told where the body is; true when he does.
+bool FollowSwingPole(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self);
 
 } // namespace Vantor

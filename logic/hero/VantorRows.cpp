@@ -20,7 +20,7 @@
 #include "logic/hero/VantorVault.h"
 #include "logic/hero/VantorWallFinish.h"
 
-// Not built: the walk on beams, the bar swing and the rope swing, until the
+// Not built: the walk on beams and the rope swing, until the
 // hero's beams, bars and ropes. Their rows have no native and stay out of the
 // compiled table.
 const Vantor_tdst_Row Vantor_gast_Rows[] = {
@@ -36,7 +36,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {366, 0xbb00001a, "Vantor_trk_HoldLever", nullptr, nullptr},
     {367, Vantor_RowKey(367), nullptr, "Vantor_bhv_WallRunEnd", nullptr},
     {369, 0xbb000021, "Vantor_trk_FreeMove", "Vantor_bhv_DebugFly", nullptr},
-    {370, Vantor_RowKey(370), nullptr, "Vantor_bhv_BarSwing", nullptr},
+    {370, Vantor_RowKey(370), nullptr, "Vantor_bhv_BarSwing", Vantor_bhv_BarSwing},
     {371, 0xbb000023, "Vantor_trk_ProbeDisplay", "Vantor_bhv_DebugDisplay", nullptr},
     {372, 0xbb000024, "Vantor_trk_PoleAndRope", "Vantor_bhv_RopeHang", nullptr},
     {374, 0xbb000028, "Vantor_trk_TakeOff", "Vantor_bhv_JumpTo", Vantor_trk_TakeOff},

@@ -1,6 +1,10 @@
-// The hero's swing on a bar: the swing cycle, the jump off asked ahead of
-// its moment, the let-go that keeps the body's speed at any frame rate, the
-// turns by the stick and the throw-off by the stick at the swing's items.
+// The hero's swing on a bar. The swing-bar track: the swing cycle, the jump
+// off asked ahead of its moment, the let-go that keeps the body's speed at
+// any frame rate, the turns by the stick and the throw-off by the stick at
+// the swing's items. The bar swing: the hands kept on the bar line (only the
+// height under item flag 8), a swing pole followed, the return to the hang
+// when button 5 is let go, the jump off by a press latched ahead, towards a
+// line to catch, the turn, the drop and a frame without a bar line.
 #include <cmath>
 
 #include "GlobalLayout.h"
@@ -10,7 +14,9 @@
 #include "engine/animation/ANIstruct.h"
 #include "logic/hero/VantorBar.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/ModelStubs.h"
 #include "logic/shared/VectorOps.h"
+#include "sdk/INOut/INOjoystick.h"
 #include "support/hero_test_world.h"
 
 namespace hero_bar_test {
@@ -227,6 +233,151 @@ TEST_F(HeroBar, aStickPushedDuringAnActionOfFlag32SwingsFromIt) {
     Stick(0.0f, 0.1f);
     Step();
     EXPECT_EQ(Action(), 349) << "an ended action of flag 32 waits";
+}
+
+// The bar swing: a bar line 2.4 m up along x over the hero, the hands 2.4 m
+// above his feet.
+class HeroBarSwing : public HeroBar {
+  protected:
+    void SetUp() override {
+        HeroBar::SetUp();
+        INO_ButtonMask = {0, 0};
+        EventLine(0x1000, {-3.0f, 0.0f, 2.4f}, {3.0f, 0.0f, 2.4f}, {0.0f, -1.0f, 0.0f});
+        HV::mv_HangOffset(Vars()) = {0.0f, 0.0f, 2.4f};
+        PlaceHero({0.3f, 0.2f, -0.5f}, {0.0f, 1.0f, 0.0f});
+        barSwing = BindFunction(0xBB000100 + 370, Vantor_bhv_BarSwing);
+        Swing();
+    }
+    void TearDown() override {
+        INO_ButtonMask = {0, 0};
+        HeroBar::TearDown();
+    }
+    void Swing() {
+        Vars()->apst_TrackFunction[2] = barSwing;
+        Vars()->apst_TrackNode[2] = AI_NativePosition();
+    }
+    void Hold(std::initializer_list<int> buttons) {
+        uint32_t mask = 0;
+        for (int b : buttons) mask |= 1u << b;
+        INO_ButtonMask = {mask, mask};
+    }
+    AI_tdst_Function *barSwing = nullptr;
+};
+
+TEST_F(HeroBarSwing, theHandsStayOnTheBarAndUnderItemFlagEightOnlyTheHeightFollows) {
+    Play(152, 0, 1, false);
+    Step();
+    AI_Test_ExpectVec(VectorOps::PositionOf(hero), {0.3f, 0.0f, 0.0f}, "hands on the bar");
+    PlaceHero({0.3f, 0.2f, -0.5f}, {0.0f, 1.0f, 0.0f});
+    Play(152, 0, 8 | 1, false);
+    Step();
+    AI_Test_ExpectVec(VectorOps::PositionOf(hero), {0.3f, 0.2f, 0.0f}, "only the height");
+    EXPECT_EQ(Track2(), barSwing);
+}
+
+TEST_F(HeroBarSwing, lettingGoOfTheSwingButtonHandsBackToTheHang) {
+    Play(350, 0, 0, true);
+    Hold({5});
+    Step();
+    EXPECT_EQ(Track2(), barSwing);
+    EXPECT_EQ(Action(), 348) << "held: over the top";
+    Play(350, 0, 0, true);
+    Hold({});
+    Step();
+    EXPECT_EQ(Track2(), hang);
+    EXPECT_EQ(Action(), 351);
+    EXPECT_EQ(HV::mi_BhvClass(Vars()), 7);
+    EXPECT_EQ(HV::mi_BhvId(Vars()), 1073);
+}
+
+TEST_F(HeroBarSwing, aJumpPressLatchedWithinThreeTenthsOfASecondJumpsOffAtItemOne) {
+    for (const float age : {0.299f, 0.31f}) {
+        SCOPED_TRACE(age);
+        Swing();
+        HV::mi_SwingStep(Vars()) = 0;
+        Hold({5});
+        Play(348, 0, 4 | 1, false);
+        PressJump(age);
+        Step();
+        PressJump(5.0f);
+        ANI_ObjectAnim(hero)->uc_CurrentItem = 1;
+        Step();
+        if (age < 0.3f) {
+            EXPECT_EQ(Track2(), airborne);
+            EXPECT_EQ(Action(), 356);
+        } else {
+            EXPECT_EQ(Track2(), barSwing);
+        }
+    }
+}
+
+TEST_F(HeroBarSwing, aLineToCatchWithinFourMetresAheadMakesTheJumpReachForIt) {
+    for (const float ahead : {3.9f, 4.0f}) {
+        SCOPED_TRACE(ahead);
+        TearDown();
+        SetUp();
+        EventLine(0x1, {-2.0f, ahead, 2.5f}, {2.0f, ahead, 2.5f}, {0.0f, -1.0f, 0.0f});
+        Hold({5});
+        HV::mi_SwingStep(Vars()) = 1;
+        HV::mi_LastHangItem(Vars()) = 0;
+        Play(351, 1, 4 | 1, false);
+        PlaceHero({0.3f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+        Step();
+        EXPECT_EQ(Track2(), airborne);
+        EXPECT_EQ(Action(), ahead < 3.95f ? 357 : 356);
+    }
+}
+
+TEST_F(HeroBarSwing, theStickBeyondHundredAndTwentyDegreesTurnsDuringAnItemOfFlag32) {
+    for (const float angle : {2.2f, -2.2f, 2.0f}) {
+        SCOPED_TRACE(angle);
+        Swing();
+        Hold({5});
+        Play(349, 0, 32 | 1, false);
+        HV::mf_StickRawMagnitude(Vars()) = 0.5f;
+        HV::mf_StickAngle(Vars()) = angle;
+        Step();
+        EXPECT_EQ(Action(), std::fabs(angle) > 2.1f ? 355 : 349);
+    }
+}
+
+TEST_F(HeroBarSwing, aSwingPolesAxisSetsTheTargetOffsetAndHearsOfTheBody) {
+    AI_tdst_Model *poleModel = WordModel(64);
+    BindModel(0x33000f88, poleModel);
+    OBJ_tdst_GameObject *pole = NativeObject({}, poleModel);
+    const MATH_tdst_Vector at{0.0f, 0.5f, 3.0f};
+    AI_EvalFunc_OBJPosSet_C(pole, &at);
+    HV::mo_LinkObject(Vars()) = AIModel_Ref(pole);
+    AIModel_tdst_Stub &update = *AIModel_FindStub("SwingPole_fn_UpdateSwing");
+    const uint32_t calls = update.ul_Calls;
+    Play(152, 0, 1, false);
+    const MATH_tdst_Vector from = VectorOps::PositionOf(hero);
+    Step();
+    MATH_tdst_Vector axis;
+    AI_EvalFunc_OBJAxisGetB_C(pole, &axis);
+    const float t = VectorOps::Dot(VectorOps::Sub(from, at), axis);
+    MATH_tdst_Vector toAxis = VectorOps::Sub(VectorOps::AddScaled(at, axis, t), from);
+    toAxis.z -= 2.4f;
+    AI_Test_ExpectVec(HV::v_CameraHint(Vars()), toAxis, "to the foot on the pole's axis, less the hands' height");
+    EXPECT_EQ(update.ul_Calls, calls + 1);
+    EXPECT_EQ(update.pst_LastObject, pole);
+}
+
+TEST_F(HeroBarSwing, buttonOneWithoutTheSwingButtonDropsAndNoBarLineLetsGo) {
+    Play(152, 0, 1, false);
+    HV::mb_SwingButton(Vars()) = 0;
+    Hold({1});
+    Step();
+    EXPECT_EQ(Track2(), airborne);
+    EXPECT_EQ(Action(), 362) << "upright: the drop action";
+    EXPECT_FLOAT_EQ(HV::mf_BarDropTime(Vars()), GameTime);
+
+    Hold({5});
+    Swing();
+    PlaceHero({0.3f, 10.0f, 0.0f}, {0.0f, 1.0f, 0.0f}); // no bar within reach of the hands
+    Play(152, 0, 1, false);
+    Step();
+    EXPECT_EQ(Track2(), airborne);
 }
 
 } // namespace hero_bar_test
