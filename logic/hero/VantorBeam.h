@@ -24,3 +24,9 @@ int Vantor_bhv_HangAttack();
 // direction at the press; a pushed stick or the strike's end returns to the
 // beam walk; returns 1000.
 int Vantor_bhv_BeamAttack();
+// Every frame on track 2 while the hero is on a beam (lines 0x80400): he
+// walks it, turns round, keeps his balance (a random wobble, or a lean the
+// stick pushes), grabs the beam when the balance is lost or button 1 drops
+// him, jumps off or up, strikes, and steps off its ends onto the ground or a
+// balance line; returns 1000.
+int Vantor_bhv_BeamWalk();

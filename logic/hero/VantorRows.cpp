@@ -20,7 +20,7 @@
 #include "logic/hero/VantorVault.h"
 #include "logic/hero/VantorWallFinish.h"
 
-// Not built: the walk on beams and the rope swing, until the
+// Not built: the rope swing, until the
 // hero's beams, bars and ropes. Their rows have no native and stay out of the
 // compiled table.
 const Vantor_tdst_Row Vantor_gast_Rows[] = {
@@ -50,7 +50,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {382, Vantor_RowKey(382), nullptr, "Vantor_bhv_AirborneAlt", Vantor_bhv_AirborneAlt},
     // The swing-bar track and the bar release are one track under two names.
     {386, 0x057cc9cb, "Vantor_trk_SwingBar", "Vantor_bhv_BarSwingRelease", Vantor_trk_SwingBar},
-    {387, Vantor_C_BeamWalkKey, nullptr, "Vantor_bhv_BeamWalk", nullptr},
+    {387, Vantor_C_BeamWalkKey, nullptr, "Vantor_bhv_BeamWalk", Vantor_bhv_BeamWalk},
     {388, Vantor_RowKey(388), nullptr, "Vantor_bhv_OrbitAndRelease", Vantor_bhv_OrbitAndRelease},
     {389, Vantor_RowKey(389), nullptr, "Vantor_bhv_ClimbUp", Vantor_bhv_ClimbUp},
     {390, 0x057ccb4d, nullptr, "Vantor_bhv_Combat", Vantor_bhv_Combat},

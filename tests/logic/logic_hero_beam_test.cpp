@@ -1,6 +1,9 @@
 // The hero on beams and hanging from lines: how two lines of a walk meet
 // (the junction code and the stop it makes), the sword put away before a
-// grab, and the strikes chained while hanging and on a beam.
+// grab, the strikes chained while hanging and on a beam, and the beam walk:
+// the balance a side stick loses and the grab it ends in, the drop by button
+// 1, the steps off the beam's end, the jumps off, the quick strike after a
+// turn and the wobble.
 #include <cmath>
 
 #include "ai/builtins/AIactions.h"
@@ -14,6 +17,7 @@
 #include "logic/hero/VantorShared.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/VectorOps.h"
+#include "sdk/INOut/INOjoystick.h"
 #include "support/hero_test_world.h"
 
 namespace hero_beam_test {
@@ -270,6 +274,191 @@ TEST_F(HeroStrikes, aPushedStickReturnsToTheBeamWalkOnceTheStrikeMayBeLeft) {
     EXPECT_EQ(Track2(), beamWalk);
     EXPECT_EQ(Action(), 339);
     EXPECT_EQ(HV::mi_BhvId(Vars()), 1501);
+}
+
+// A beam of the flags along +y 2 m up, the hero on it at the origin facing +y.
+class HeroBeamWalk : public HeroStrikes {
+  protected:
+    void SetUp() override {
+        HeroStrikes::SetUp();
+        RealStep = 0.1f;
+        INO_ButtonMask = {0, 0};
+        orient = BindFunction(0xbb000014, OtherTrack);
+        jump = BindFunction(0xbb000028, OtherTrack);
+        balanceWalk = BindFunction(0x4e000910, OtherTrack);
+        movement = BindFunction(0xbb000013, OtherTrack);
+        beamAttack = BindFunction(0xBB000100 + 408, OtherTrack);
+        PlaceHero({0.0f, 0.0f, 2.0f}, {0.0f, 1.0f, 0.0f});
+        HV::mf_BalancePeriod(Vars()) = 100.0f;
+        HV::mf_BalanceTime(Vars()) = GameTime;
+    }
+    void TearDown() override {
+        INO_ButtonMask = {0, 0};
+        HeroStrikes::TearDown();
+    }
+    void Beam(uint32_t flags, float from = -3.0f, float to = 3.0f) {
+        EventLine(flags, {0.0f, from, 2.0f}, {0.0f, to, 2.0f});
+    }
+    void Walk() { Run(Vantor_bhv_BeamWalk, 0x057cca46); }
+    void Stick(float angle, float amount) {
+        HV::mf_StickMagnitude(Vars()) = amount;
+        HV::mf_StickAngleFiltered(Vars()) = angle;
+    }
+    // The button went down this frame.
+    void Down(int button) { INO_ButtonMask = {1u << button, 0}; }
+
+    AI_tdst_Function *orient = nullptr, *jump = nullptr, *balanceWalk = nullptr, *movement = nullptr,
+                     *beamAttack = nullptr;
+};
+
+TEST_F(HeroBeamWalk, aStickHeldToTheSideLosesTheBalanceInASecondAndTheHandsGrabTheBeam) {
+    const struct {
+        uint32_t flags;
+        float angle;
+        int32_t grab;
+    } cases[] = {{0x400, 1.5708f, 143}, {0x400, -1.5708f, 142}, {0x80000, 1.5708f, 175}, {0x80000, -1.5708f, 174}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.flags << std::dec << " " << c.angle);
+        TearDown();
+        SetUp();
+        Beam(c.flags);
+        Walk();
+        Play(323, 0, false);
+        Stick(c.angle, 0.8f);
+        for (int frame = 0; frame < 9; ++frame) Frame();
+        EXPECT_NEAR(HV::mf_Balance(Vars()), c.angle > 0.0f ? -0.9f : 0.9f, 1e-4f);
+        EXPECT_EQ(Track2(), track);
+        Frame();
+        EXPECT_NEAR(std::fabs(HV::mf_Balance(Vars())), 1.0f, 1e-5f) << "lost in one second";
+        Frame();
+        EXPECT_EQ(Track2(), orient);
+        EXPECT_EQ(Action(), c.grab);
+        EXPECT_EQ(HV::mi_BhvClass(Vars()), 7);
+        EXPECT_EQ(HV::mi_BhvId(Vars()), 1073);
+    }
+}
+
+TEST_F(HeroBeamWalk, buttonOneDropsOnlyWithTheBalanceUnderAHalfAndADrawnSwordIsSheathedFirst) {
+    Beam(0x400);
+    Walk();
+    Play(323, 0, false);
+    HV::mf_Balance(Vars()) = 0.6f;
+    Down(1);
+    Frame();
+    EXPECT_EQ(Track2(), track);
+    HV::mf_Balance(Vars()) = 0.4f;
+    Down(1);
+    Frame();
+    EXPECT_EQ(Track2(), orient);
+    EXPECT_EQ(Action(), 145);
+
+    Walk();
+    Play(339, 0, false);
+    HV::mb_WeaponDrawn(Vars()) = 1;
+    HV::mf_Balance(Vars()) = 1.0f;
+    INO_ButtonMask = {0, 0};
+    Frame();
+    EXPECT_EQ(Track2(), track) << "the sword goes first";
+    EXPECT_EQ(HV::mb_WeaponDrawn(Vars()), 0);
+    EXPECT_EQ(AI_EvalFunc_ACTPlayerActionGet_C(hero), 437);
+    HV::mf_Balance(Vars()) = 1.0f;
+    Frame();
+    EXPECT_EQ(Track2(), orient);
+    EXPECT_EQ(Action(), 143);
+}
+
+TEST_F(HeroBeamWalk, atTheBeamsEndTheHeroStepsOntoWhatFollows) {
+    const struct {
+        uint32_t beyond;
+        int32_t action;
+    } cases[] = {{0x1000a, 331}, {0x1, 330}, {0, 323}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.beyond);
+        TearDown();
+        SetUp();
+        Beam(0x400, -3.0f, 0.3f);
+        if (c.beyond) EventLine(c.beyond, {0.0f, 0.3f, 2.0f}, {0.0f, 3.0f, 2.0f});
+        Walk();
+        Play(323, 0, false);
+        Frame();
+        EXPECT_EQ(Action(), c.action);
+        if (c.action == 331) {
+            EXPECT_EQ(Track2(), orient);
+            EXPECT_EQ(HV::mi_BhvClass(Vars()), 8);
+            EXPECT_EQ(HV::mi_BhvId(Vars()), 1081);
+        } else if (c.action == 330) {
+            EXPECT_EQ(Track2(), movement);
+            EXPECT_EQ(HV::mi_BhvClass(Vars()), 3);
+            EXPECT_EQ(HV::mi_BhvId(Vars()), 1031);
+        } else {
+            EXPECT_EQ(Track2(), track) << "nothing beyond: he stands";
+        }
+    }
+}
+
+TEST_F(HeroBeamWalk, theJumpGoesSidewaysBetweenTheBoundsAndAheadBelowThemWhenTheWayIsFree) {
+    const struct {
+        float angle;
+        int32_t action;
+    } cases[] = {{0.78538f, 54}, {0.78540f, 337}, {-1.0f, 336}, {2.35615f, 337}, {2.0f, 337}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.angle);
+        TearDown();
+        SetUp();
+        Beam(0x400);
+        Walk();
+        Play(323, 0, false);
+        Stick(c.angle, 0.8f);
+        Down(0);
+        Frame();
+        EXPECT_EQ(Track2(), jump);
+        EXPECT_EQ(Action(), c.action);
+    }
+    TearDown();
+    SetUp();
+    Beam(0x400);
+    Obstacle({0.0f, 1.2f, 3.0f});
+    Walk();
+    Play(323, 0, false);
+    Stick(0.3f, 0.8f);
+    Down(0);
+    Frame();
+    EXPECT_EQ(Action(), 333) << "blocked ahead: the jump up";
+}
+
+TEST_F(HeroBeamWalk, theQuickStrikeAfterATurnTakesAPressWithinTheTurnsFirstFrames) {
+    Beam(0x400);
+    Walk();
+    HV::mb_WeaponDrawn(Vars()) = 1;
+    Play(327, 1, false);
+    Press(2, 0.1f);
+    Frame();
+    EXPECT_EQ(Track2(), beamAttack);
+    EXPECT_EQ(Action(), 341);
+    EXPECT_EQ(HV::mi_BhvId(Vars()), 1502);
+}
+
+TEST_F(HeroBeamWalk, theWobbleKeepsItsTargetsWithinAHalfAndItsPeriodsWithinTheirBounds) {
+    Seed(7);
+    Beam(0x400);
+    Walk();
+    HV::mf_BalancePeriod(Vars()) = 0.0f;
+    int renewals = 0;
+    float last = -1.0f;
+    for (int frame = 0; frame < 200; ++frame) {
+        Play(323, 0, false);
+        Frame();
+        ASSERT_EQ(Track2(), track);
+        const float period = HV::mf_BalancePeriod(Vars()), target = HV::mf_BalanceTarget(Vars());
+        EXPECT_GE(period, 0.2f);
+        EXPECT_LE(period, 1.5f);
+        EXPECT_GE(target, -0.5f);
+        EXPECT_LE(target, 0.5f);
+        EXPECT_LE(std::fabs(HV::mf_Balance(Vars())), 0.5f);
+        if (HV::mf_BalanceTime(Vars()) != last) ++renewals;
+        last = HV::mf_BalanceTime(Vars());
+    }
+    EXPECT_GT(renewals, 5);
 }
 
 } // namespace hero_beam_test
