@@ -37,6 +37,7 @@ RefCache<4> g_jointMarkers(std::array<AIModel_tdst_Key, 4>{
     {{'(', 0xbb0000d9}, {'(', 0xbb0000da}, {'(', 0xbb0000db}, {'(', 0xbb0000dc}}});
 
 void MarkEnds(int first, int32_t set, int32_t line) {
+    g_jointMarkers.Refresh();
     for (int end = 0; end < 2; ++end) {
         const MATH_tdst_Vector at = End(set, line, end);
         if (OBJ_tdst_GameObject *marker = g_jointMarkers.Object(first + end)) AI_EvalFunc_OBJPosSet_C(marker, &at);
@@ -156,7 +157,6 @@ void Vantor_fn_iClassifyBeamJunction(OBJ_tdst_GameObject *hero, int32_t *out, in
     S::Procedure scope(hero);
     *out = 0;
     if (lineN == -1) return;
-    g_jointMarkers.Refresh();
     MarkEnds(0, set, lineM);
     MarkEnds(2, set, lineN);
     const MATH_tdst_Vector next = Minus(End(set, lineN, 1), End(set, lineN, 0)), flatNext = VectorOps::Flat(next);
