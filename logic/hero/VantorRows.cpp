@@ -20,9 +20,6 @@
 #include "logic/hero/VantorVault.h"
 #include "logic/hero/VantorWallFinish.h"
 
-// Not built: the rope swing, until the
-// hero's beams, bars and ropes. Their rows have no native and stay out of the
-// compiled table.
 const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {354, 0x057ccbaf, "RingBurst_trk_Start", "ShockSphere_bhv_Wait", nullptr},
     {355, 0x057ccbb0, "RingBurst_trk_Animate", "ShockSphere_bhv_Expand", nullptr},
@@ -86,7 +83,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     // The rope hold's jump-off track (its actions 264 and 266 are the ones the
     // rope swing waits for) and its strike track (the strike from the line,
     // back to the rope hang): the rope swing and the rope strike.
-    {0, 0x33000641, nullptr, "Vantor_bhv_RopeSwing", nullptr},
+    {0, 0x33000641, nullptr, "Vantor_bhv_RopeSwing", Vantor_bhv_RopeSwing},
     {0, 0x33000926, nullptr, "Vantor_bhv_RopeAttack", Vantor_bhv_RopeAttack},
     // Behaviours that neither a row nor a key is given for: named here so the
     // name map is whole, kept out of the compiled table until one is known

@@ -1,4 +1,8 @@
-// The hero on a rope: the strike by the stick's screen direction (or the
+// The hero on a rope, over the real rope modifier: the jump off in the
+// first half second of a backward swing and only ahead of the rope's
+// vertical, the bump's pause and reversal, the steering by the stick's
+// quadrant, the drop once button 5 is let go after the hold; the strike by
+// the stick's screen direction (or the
 // column's strike), the return to the rope hang, a column owner letting him
 // go; the orbit about a rope's anchor: the turn's placement and facing over
 // time, the release into the air, a start still to come and a turn of no time.
@@ -9,12 +13,17 @@
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIobjflags.h"
+#include "ai/builtins/AIropes.h"
 #include "ai/builtins/AIobjmove.h"
 #include "logic/hero/VantorRope.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/VectorOps.h"
+#include "engine/frame_time.h"
+#include "engine/modifiers/MDFrope.h"
+#include "sdk/INOut/INOjoystick.h"
 #include "support/hero_test_world.h"
+#include "support/rope_rig.h"
 
 namespace hero_rope_test {
 
@@ -184,6 +193,184 @@ TEST_F(HeroRopeStrike, onAColumnsOwnerTheHeroIsReleasedFromTheColumn) {
     EXPECT_EQ(release.ul_Calls, calls + 1);
     EXPECT_EQ(release.i_LastInt, -2);
     EXPECT_EQ(Action(), 243) << "no strike";
+}
+
+// A rope of 4 m from a pivot 6 m up at the origin, the hero holding its bone
+// half a metre ahead of the vertical, facing +y.
+class HeroRopeSwing : public HeroTestWorld {
+  protected:
+    void SetUp() override {
+        HeroTestWorld::SetUp();
+        GameTime = 10.0f;
+        RealStep = 0.1f;
+        WidenActionKit(640);
+        INO_ButtonMask = {0, 0};
+        airborne = BindFunction(0xbb000016, OtherTrack);
+        ropeHang = BindFunction(0xbb000024, OtherTrack);
+        pivot = NativeObject({});
+        const MATH_tdst_Vector top{0.0f, 0.0f, 6.0f}, grip{0.0f, 0.5f, 2.0f};
+        AI_EvalFunc_OBJPosSet_C(pivot, &top);
+        bone = NativeObject({});
+        AI_EvalFunc_OBJPosSet_C(bone, &grip);
+        rope = RigRope(pivot, {bone}, 4.0f);
+        HV::mo_LinkObject(Vars()) = AIModel_Ref(pivot);
+        HV::mo_RopeBone(Vars()) = AIModel_Ref(bone);
+        HV::mb_RopeSwingActive(Vars()) = 1;
+        HV::mf_RopeHoldDuration(Vars()) = 1.0f;
+        HV::mf_RopeHoldStart(Vars()) = GameTime;
+        HV::mi_RopeSwingDir(Vars()) = 1;
+        PlaceHero({0.0f, 0.5f, 1.8f}, {0.0f, 1.0f, 0.0f});
+        AimCamera({0.0f, -1.0f, 0.0f}); // the camera's axes are the world's: the stick reads as it is
+        swing = BindFunction(0x33000641, Vantor_bhv_RopeSwing);
+        Start();
+        AI_EvalFunc_ACTActionSet_C(hero, 261);
+    }
+    void TearDown() override {
+        INO_ButtonMask = {0, 0};
+        TIM_gf_FrameDelta = m_frameDelta;
+        HeroTestWorld::TearDown();
+    }
+    void Start() {
+        Vars()->apst_TrackFunction[2] = swing;
+        Vars()->apst_TrackNode[2] = AI_NativePosition();
+    }
+    // The swing moving forwards (+1) or backwards (-1) this frame.
+    void Moving(int direction) {
+        TIM_gf_FrameDelta = RealStep;
+        rope->st_Swing.m_fPrevAngle = 0.0f;
+        rope->st_Swing.m_fAngle = 0.0f;
+        const float step = 0.1f * float(direction);
+        rope->st_Swing.m_fAngle = step;
+        if ((AI_EvalFunc_MDFRopeSwingSpeedGet_C(bone) < 0.0f) != (direction < 0)) rope->st_Swing.m_fAngle = -step;
+    }
+    AI_tdst_Function *Track2() const { return Vars()->apst_TrackFunction[2]; }
+    int32_t Action() const { return AI_EvalFunc_ACTCurrentActionGet_C(hero); }
+
+    AI_tdst_Function *airborne = nullptr, *ropeHang = nullptr, *swing = nullptr;
+    OBJ_tdst_GameObject *pivot = nullptr, *bone = nullptr;
+    MDF_tdst_RopeData *rope = nullptr;
+
+  private:
+    float m_frameDelta = TIM_gf_FrameDelta;
+};
+
+TEST_F(HeroRopeSwing, theEndOfThePumpStartsTheSwingBackwards) {
+    AI_EvalFunc_ACTActionSet_C(hero, 266);
+    SetItemFlags(266, 1);
+    SetActionFinished(true);
+    rope->st_Swing.m_fAmplitude = 0.785398f;
+    Frame();
+    EXPECT_EQ(Action(), 267);
+    EXPECT_EQ(HV::mi_RopeSwingDir(Vars()), -1);
+    EXPECT_FLOAT_EQ(HV::mf_RopeSwingChangeTime(Vars()), GameTime);
+    EXPECT_GE(rope->st_Swing.m_fTimeScale, 0.4f);
+    EXPECT_LE(rope->st_Swing.m_fTimeScale, 0.75f);
+    EXPECT_GE(rope->st_Swing.m_fAccelarationTime, 2.0f);
+    EXPECT_LE(rope->st_Swing.m_fAccelarationTime, 5.0f);
+}
+
+TEST_F(HeroRopeSwing, aJumpPressInTheFirstHalfSecondOfABackwardSwingJumpsOff) {
+    const struct {
+        int direction;
+        float backFor;
+        bool jumps;
+    } cases[] = {{-1, 0.0f, true}, {-1, 0.45f, true}, {-1, 0.6f, false}, {1, 5.0f, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.direction << " " << c.backFor);
+        TearDown();
+        SetUp();
+        Moving(c.direction);
+        HV::mf_RopeBackSwingTime(Vars()) = c.backFor > 0.0f ? GameTime + RealStep - c.backFor : -1.0f;
+        INO_ButtonMask = {1, 0};
+        Frame();
+        ASSERT_EQ(HV::mf_RopeBackSwingTime(Vars()) < 0.0f, c.direction > 0);
+        if (!c.jumps) {
+            EXPECT_EQ(Track2(), swing);
+            continue;
+        }
+        EXPECT_EQ(Track2(), airborne);
+        EXPECT_EQ(Action(), 268);
+        EXPECT_EQ(AI_EvalFunc_OBJFatherGet_C(hero), nullptr);
+        EXPECT_EQ(HV::mi_RopeSoundHandle(Vars()), -2);
+    }
+}
+
+TEST_F(HeroRopeSwing, behindTheRopesVerticalTheJumpDoesNothing) {
+    PlaceHero({0.0f, -0.5f, 1.8f}, {0.0f, 1.0f, 0.0f});
+    Moving(1);
+    INO_ButtonMask = {1, 0};
+    Frame();
+    EXPECT_EQ(Track2(), swing);
+    EXPECT_EQ(Action(), 261);
+}
+
+TEST_F(HeroRopeSwing, aBumpPausesTheSwingForFourTenthsOfASecondAndReversesIt) {
+    Obstacle({0.0f, 1.8f, 2.0f});
+    Moving(1);
+    Frame();
+    EXPECT_EQ(HV::mb_RopeSwingPaused(Vars()), 1);
+    EXPECT_EQ(Action(), 269) << "the bump's transition";
+    const float bumped = HV::mf_RopeSwingChangeTime(Vars());
+    EXPECT_FLOAT_EQ(bumped, GameTime);
+    for (int frame = 0; frame < 3; ++frame) Frame();
+    EXPECT_EQ(HV::mb_RopeSwingPaused(Vars()), 1) << "0.3 s";
+    for (int frame = 0; frame < 2 && HV::mb_RopeSwingPaused(Vars()); ++frame) Frame();
+    EXPECT_NEAR(GameTime - bumped, 0.4f, 0.11f);
+    EXPECT_EQ(HV::mb_RopeSwingPaused(Vars()), 0);
+    EXPECT_EQ(HV::mi_RopeSwingDir(Vars()), -1);
+    EXPECT_EQ(HV::mf_RopeSwingChangeTime(Vars()), -1.0f);
+}
+
+TEST_F(HeroRopeSwing, theStickSteersTheSwingsPlaneByItsQuadrant) {
+    const float h = std::sqrt(0.5f);
+    const struct {
+        MATH_tdst_Vector stick, axis;
+        int32_t action;
+    } cases[] = {
+        {{0.0f, -1.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 265}, // against the facing: the turn
+        {{h, -h, 0.0f}, {0.0f, -1.0f, 0.0f}, 265},       // a quarter of pi: still the first range
+        {{1.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, 261},
+        {{-1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, 261},
+        {{0.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, 261},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stick.x << "," << c.stick.y);
+        TearDown();
+        SetUp();
+        Moving(1);
+        HV::mv_StickRaw(Vars()) = c.stick;
+        HV::mf_StickRawMagnitude(Vars()) = 1.0f;
+        HV::mf_StickAngle(Vars()) = 2.0f;
+        Frame();
+        AI_Test_ExpectVec(HV::mv_PoleFaceDir(Vars()), c.axis, "the swing's axis");
+        EXPECT_EQ(Action(), c.action);
+        const bool alongX = std::fabs(c.axis.x) > 0.5f;
+        EXPECT_TRUE(rope->ul_Flags & (alongX ? MDF_C_Rope_AxisX : MDF_C_Rope_AxisY)) << "the rope swings in the plane";
+    }
+    TearDown();
+    SetUp();
+    Moving(1);
+    HV::mv_PoleFaceDir(Vars()) = {7.0f, 7.0f, 7.0f};
+    HV::mv_StickRaw(Vars()) = {1.0f, 0.0f, 0.0f};
+    HV::mf_StickRawMagnitude(Vars()) = 1.0f;
+    HV::mf_StickAngle(Vars()) = 0.7f; // within 45 degrees of the facing
+    Frame();
+    AI_Test_ExpectVec(HV::mv_PoleFaceDir(Vars()), {7.0f, 7.0f, 7.0f}, "not steered");
+}
+
+TEST_F(HeroRopeSwing, buttonFiveLetGoKeepsTheSwingForTheHoldThenDropsIntoTheRopeHang) {
+    HV::mf_RopeHoldStart(Vars()) = GameTime + RealStep - 0.5f;
+    Frame();
+    EXPECT_EQ(Track2(), swing);
+    HV::mf_RopeHoldStart(Vars()) = GameTime + RealStep - 1.5f;
+    INO_ButtonMask = {1u << 5, 1u << 5};
+    Frame();
+    EXPECT_EQ(Track2(), swing) << "button 5 held";
+    INO_ButtonMask = {0, 0};
+    Frame();
+    EXPECT_EQ(Track2(), ropeHang);
+    EXPECT_EQ(Action(), 253);
+    EXPECT_EQ(HV::mb_RopeSwingActive(Vars()), 0);
 }
 
 } // namespace hero_rope_test
