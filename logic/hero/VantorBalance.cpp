@@ -65,16 +65,6 @@ struct Balance {
     MATH_tdst_Vector position, sight, side;
 };
 
-bool Held(const Balance &b, int32_t button) {
-    int32_t out = 0;
-    Vantor_fn_iJoyButtonValue(b.hero, &out, S::mi_PadIndex(b.self), button);
-    return out != 0;
-}
-bool PressedWithin(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, int32_t button, float seconds) {
-    int32_t out = 0;
-    Vantor_fn_bButtonPressedRecently(hero, &out, S::mi_PadIndex(self), button, seconds);
-    return out != 0;
-}
 void Mark(int ref, const MATH_tdst_Vector &at) {
     if (OBJ_tdst_GameObject *marker = g_balanceRefs.Object(ref)) AI_EvalFunc_OBJPosSet_C(marker, &at);
 }
@@ -188,7 +178,7 @@ void ChooseWalk(const Balance &b) {
 
 // The player's choice of step 4; true when it ends the frame.
 bool PlayerActs(const Balance &b) {
-    if (Held(b, kDropButton)) {
+    if (ButtonHeld(b.hero, kDropButton)) {
         int32_t entered = 0;
         Vantor_fn_bTryEdgeEntry(b.hero, &entered, 0);
         if (entered) {
@@ -197,14 +187,14 @@ bool PlayerActs(const Balance &b) {
             return true;
         }
     }
-    if (Held(b, kJumpButton)) {
+    if (ButtonHeld(b.hero, kJumpButton)) {
         Vantor_fn_StartModeBlend(b.hero, 0, 10.0f, 0.0f);
         if (std::fabs(S::mf_StickAngle(b.self)) > kBackJump) JumpOffBackwards(b);
         else JumpUp(b);
         return true;
     }
     if (std::fabs(S::mf_HangSteerAngle(b.self)) > kPulledBack && StepDownOntoBeam(b)) return true;
-    if (Held(b, kStrikeButton)) {
+    if (ButtonHeld(b.hero, kStrikeButton)) {
         StartStrike(b);
         return true;
     }
@@ -334,7 +324,7 @@ int Vantor_bhv_BalanceAttack() {
     }
     if (released || tapped) S::mb_StickTapped(self) = 1;
     if (AI_EvalFunc_ACTActionFlagTest_C(hero, 1) && !AI_EvalFunc_ACTActionFinished_C(hero)) return Done;
-    if (S::mb_HangAttackQueued(self) || PressedWithin(hero, self, kStrikeButton, 0.2f)) {
+    if (S::mb_HangAttackQueued(self) || ButtonPressedWithin(hero, kStrikeButton, 0.2f)) {
         S::mb_HangAttackQueued(self) = 0;
         S::mi_AttackCount(self) = 0;
         Vantor_fn_ClearHistory(hero);
@@ -342,7 +332,7 @@ int Vantor_bhv_BalanceAttack() {
         Vantor_fn_PlayRandomReaction(hero, 1, 0.5f);
         return Done;
     }
-    if (PressedWithin(hero, self, kDropButton, 0.2f) || PressedWithin(hero, self, kJumpButton, 0.2f)) {
+    if (ButtonPressedWithin(hero, kDropButton, 0.2f) || ButtonPressedWithin(hero, kJumpButton, 0.2f)) {
         Vantor_fn_SetWeaponActivation(hero, 0, 0);
         S::mb_HangAttackQueued(self) = 0;
         S::mb_WeaponDrawn(self) = 0;

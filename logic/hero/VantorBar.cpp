@@ -104,7 +104,6 @@ int Vantor_trk_SwingBar() {
     OBJ_tdst_GameObject *body = AI_EvalFunc_FindEntry_C(hero, kBodyEntry);
     const MATH_tdst_Vector bodyAt = Position(body ? body : hero);
     const int32_t action = AI_EvalFunc_ACTCurrentActionGet_C(hero), item = AI_EvalFunc_ACTItemGet_C(hero);
-    const int32_t pad = S::mi_PadIndex(self);
     const float stick = PadStick(self);
     float steer = 0.0f;
     Vantor_fn_fGetSteerAngle(hero, &steer, 0);
@@ -121,9 +120,7 @@ int Vantor_trk_SwingBar() {
         }
         return Done;
     }
-    int32_t jumpPressed = 0;
-    Vantor_fn_bButtonPressedWithin(hero, &jumpPressed, pad, kJumpButton, kPressAge);
-    if (jumpPressed) {
+    if (ButtonPressedWithin(hero, kJumpButton, kPressAge)) {
         if (AI_EvalFunc_ACTActionFlagTest_C(hero, 4)) {
             request = kForward;
             return Done;
@@ -157,9 +154,7 @@ int Vantor_trk_SwingBar() {
         AI_EvalFunc_ACTActionSet_C(hero, kStickSwing);
         return Done;
     }
-    int32_t swingButton = 0;
-    Vantor_fn_iJoyButtonValue(hero, &swingButton, pad, kSwingButton);
-    if (swingButton) S::mb_SwingButton(self) = 1;
+    if (ButtonHeld(hero, kSwingButton)) S::mb_SwingButton(self) = 1;
     if (AI_EvalFunc_ACTActionFinished_C(hero) || !AI_EvalFunc_ACTActionFlagTest_C(hero, 1)) {
         if (stick > kStickPushed && (action == kBarHang || action == kSwingLow)) {
             if (steer > kSideTurn && steer < kBackTurn) {
@@ -190,16 +185,6 @@ struct BarFrame {
     MATH_tdst_Vector position, sight, offset;
 };
 
-bool BarHeld(const BarFrame &f, int32_t button) {
-    int32_t out = 0;
-    Vantor_fn_iJoyButtonValue(f.hero, &out, S::mi_PadIndex(f.self), button);
-    return out != 0;
-}
-bool BarPressed(const BarFrame &f, int32_t button, float seconds) {
-    int32_t out = 0;
-    Vantor_fn_bButtonPressedWithin(f.hero, &out, S::mi_PadIndex(f.self), button, seconds);
-    return out != 0;
-}
 bool ItemFlag(const BarFrame &f, int32_t flag) { return (AI_EvalFunc_ACTItemFlagsGet_C(f.hero) & flag) != 0; }
 
 // A swing pole the hands leave swings on alone.
@@ -296,9 +281,9 @@ int Vantor_bhv_BarSwing() {
     FollowSwingPole(hero, self);
     if (!HoldBar(f)) return Done;
     int32_t &step = S::mi_SwingStep(self);
-    if (step == 0 && BarPressed(f, kJumpButton, kPressAge) && ItemFlag(f, 4)) step = 1;
+    if (step == 0 && ButtonPressedWithin(f.hero, kJumpButton, kPressAge) && ItemFlag(f, 4)) step = 1;
     if (ItemFlag(f, 128)) step = 0;
-    if (!S::mb_SwingButton(self) && BarHeld(f, kBarDropButton) && f.start != kStickSwing) {
+    if (!S::mb_SwingButton(self) && ButtonHeld(f.hero, kBarDropButton) && f.start != kStickSwing) {
         int32_t drop = 0;
         Vantor_fn_iGetDropAction(hero, &drop);
         S::mf_BarDropTime(self) = AI_EvalFunc_TIMEGet_C();
@@ -325,7 +310,7 @@ int Vantor_bhv_BarSwing() {
         AI_EvalFunc_ACTActionSet_C(hero, kStickSwing);
         return Done;
     }
-    S::mb_SwingButton(self) = BarHeld(f, kBarSwingButton) ? 1 : 0;
+    S::mb_SwingButton(self) = ButtonHeld(f.hero, kBarSwingButton) ? 1 : 0;
     if (f.start == kSwingTop && !S::mb_SwingButton(self) && f.item == 2) {
         if (f.item != S::mi_LastHangItem(self)) AI_EvalFunc_ACTActionSetEx_C(hero, kSettleLow, kToHangA, 16, 0);
         else AI_EvalFunc_ACTActionSetEx_C(hero, kSettleLow, kToHangB, 16, 4);
@@ -364,7 +349,7 @@ int Vantor_bhv_BarSwing() {
             AI_EvalFunc_ACTActionSet_C(hero, kSwingTop);
         }
     }
-    if (BarPressed(f, kBarStrikeButton, 0.5f) && AI_EvalFunc_ACTCurrentActionGet_C(hero) == kBarHang) {
+    if (ButtonPressedWithin(f.hero, kBarStrikeButton, 0.5f) && AI_EvalFunc_ACTCurrentActionGet_C(hero) == kBarHang) {
         BackToHang(f, kBarHang);
         S::mb_SwingButton(self) = 0;
     }

@@ -62,11 +62,6 @@ RefCache<R_StrikeCount> g_strikeRefs(std::array<AIModel_tdst_Key, R_StrikeCount>
                                                                              {'(', 0xbb0000dc},
                                                                              {'(', 0xbb0000dd}}});
 
-bool PressedRecently(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, int32_t button) {
-    int32_t pressed = 0;
-    Vantor_fn_bButtonPressedRecently(hero, &pressed, S::mi_PadIndex(self), button, kRecentPress);
-    return pressed != 0;
-}
 bool StickHeld(OBJ_tdst_GameObject *hero, int32_t direction) {
     int32_t held = 0;
     Vantor_fn_bStickDirection(hero, &held, direction);
@@ -93,15 +88,15 @@ int Vantor_bhv_HangAttack() {
     const bool finished = AI_EvalFunc_ACTActionFinished_C(hero) != 0;
     if (finished || !AI_EvalFunc_ACTActionFlagTest_C(hero, 1) ||
         (action == S::i_HangAction12(self) && AI_EvalFunc_ANIPlayerFrameGet_C(hero, 0) > 8.0f)) {
-        if (S::mb_HangAttackQueued(self) || PressedRecently(hero, self, kStrikeButton)) {
+        if (S::mb_HangAttackQueued(self) || ButtonPressedWithin(hero, kStrikeButton, kRecentPress)) {
             S::mb_HangAttackQueued(self) = 0;
             S::mi_AttackCount(self) = 0;
             Vantor_fn_ClearHistory(hero);
             AI_EvalFunc_ACTActionSet_C(hero, S::i_HangAction15(self) | kRestart);
             return Done;
         }
-        if ((S::mb_StickTapped(self) && ToASide(hero, StickHeld)) || PressedRecently(hero, self, kDropButton) ||
-            PressedRecently(hero, self, kJumpButton)) {
+        if ((S::mb_StickTapped(self) && ToASide(hero, StickHeld)) || ButtonPressedWithin(hero, kDropButton, kRecentPress) ||
+            ButtonPressedWithin(hero, kJumpButton, kRecentPress)) {
             S::mb_HangAttackQueued(self) = 0;
             S::mb_WeaponDrawn(self) = 0;
             AI_EvalFunc_ACTActionSetEx_C(hero, S::i_HangAction1(self), uint16_t(S::i_HangAction13(self)), 16, 4);
@@ -131,7 +126,7 @@ int Vantor_bhv_BeamAttack() {
     if (StickTapped(hero, kAnyDirection)) S::mb_StickTapped(self) = 1;
     const bool finished = AI_EvalFunc_ACTActionFinished_C(hero) != 0;
     if (!finished && AI_EvalFunc_ACTActionFlagTest_C(hero, 1)) return Done;
-    if (S::mb_HangAttackQueued(self) || PressedRecently(hero, self, kStrikeButton)) {
+    if (S::mb_HangAttackQueued(self) || ButtonPressedWithin(hero, kStrikeButton, kRecentPress)) {
         S::mb_HangAttackQueued(self) = 0;
         Vantor_fn_ClearHistory(hero);
         S::mi_AttackCount(self) = 0;
@@ -416,7 +411,7 @@ int Vantor_bhv_BeamWalk() {
         AI_EvalFunc_MATHVecRotate_C(&f.facing, &up, -f.angle, &S::mv_WantedDir(self));
     }
     if (f.action == kBeamTurnArmed && AI_EvalFunc_ANIPlayerFrameGet_C(hero, 0) < 2.0f &&
-        PressedRecently(hero, self, kStrikeButton)) {
+        ButtonPressedWithin(hero, kStrikeButton, kRecentPress)) {
         ClearWalk(f);
         AI_EvalFunc_ACTActionSetEx_C(hero, kBeamStrikeBack, kBeamStrikeBack, 17, 6);
         S::mi_BhvId(self) = 1502;

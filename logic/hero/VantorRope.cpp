@@ -42,11 +42,6 @@ enum RopeRef { R_RopeAirborne, R_RopeCamera, R_RopeHang, R_RopeCount };
 RefCache<R_RopeCount> g_ropeRefs(std::array<AIModel_tdst_Key, R_RopeCount>{
     {{'\'', 0xbb000016}, {'(', 0xcc000403}, {'\'', 0xbb000024}}});
 
-bool RopePressed(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, int32_t button, float seconds) {
-    int32_t out = 0;
-    Vantor_fn_bButtonPressedRecently(hero, &out, S::mi_PadIndex(self), button, seconds);
-    return out != 0;
-}
 bool ScreenDirection(OBJ_tdst_GameObject *hero, int32_t direction) {
     int32_t out = 0;
     Vantor_fn_bStickScreenDir(hero, &out, direction);
@@ -95,7 +90,7 @@ int Vantor_bhv_RopeAttack() {
     if (tapped) S::mb_StickTapped(self) = 1;
     const bool finished = AI_EvalFunc_ACTActionFinished_C(hero) != 0;
     if (!finished && AI_EvalFunc_ACTActionFlagTest_C(hero, 1)) return Done;
-    if (S::mb_HangAttackQueued(self) || RopePressed(hero, self, 2, 0.2f)) {
+    if (S::mb_HangAttackQueued(self) || ButtonPressedWithin(hero, 2, 0.2f)) {
         S::mb_HangAttackQueued(self) = 0;
         Vantor_fn_ClearHistory(hero);
         S::mi_AttackCount(self) = 0;
@@ -106,7 +101,7 @@ int Vantor_bhv_RopeAttack() {
         Vantor_fn_PlayRandomReaction(hero, 1, 0.5f);
         return Done;
     }
-    if (RopePressed(hero, self, 1, 0.2f) || RopePressed(hero, self, 0, 0.1f)) {
+    if (ButtonPressedWithin(hero, 1, 0.2f) || ButtonPressedWithin(hero, 0, 0.1f)) {
         Vantor_fn_SetWeaponActivation(hero, 0, 0);
         S::mb_HangAttackQueued(self) = 0;
         S::mb_WeaponDrawn(self) = 0;
@@ -231,9 +226,7 @@ int Vantor_bhv_RopeSwing() {
         return Done;
     }
     if (!S::mb_RopeSwingActive(self)) return Done;
-    int32_t swingHeld = 0;
-    Vantor_fn_iJoyButtonValue(hero, &swingHeld, S::mi_PadIndex(self), 5);
-    if (!swingHeld && !turning && AI_EvalFunc_TIMEElapsed_C(S::mf_RopeHoldStart(self), S::mf_RopeHoldDuration(self))) {
+    if (!ButtonHeld(hero, 5) && !turning && AI_EvalFunc_TIMEElapsed_C(S::mf_RopeHoldStart(self), S::mf_RopeHoldDuration(self))) {
         AI_EvalFunc_MDFRopeDrop_C(bone);
         AI_EvalFunc_ACTActionSetEx_C(hero, kRopeDrop, kRopeDrop, 16, 15);
         AI_EvalFunc_AITrackCurChange_C(g_ropeRefs.Function(R_RopeHang));

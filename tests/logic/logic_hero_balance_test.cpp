@@ -45,11 +45,6 @@ class HeroBalance : public HeroTestWorld {
         INO_ButtonMask = {0, 0};
         HeroTestWorld::TearDown();
     }
-    void Play(int32_t action, uint8_t flags, bool finished) {
-        AI_EvalFunc_ACTActionSet_C(hero, action);
-        SetItemFlags(action, flags);
-        SetActionFinished(finished);
-    }
     // The stick pushed by the amount at the angle off the facing (screen angle as given).
     void Stick(float angle, float amount, float screen = 0.0f) {
         HV::mf_StickRawMagnitude(Vars()) = HV::mf_StickMagnitude(Vars()) = amount;
@@ -57,9 +52,6 @@ class HeroBalance : public HeroTestWorld {
         HV::mf_StickScreenAngle(Vars()) = screen;
     }
     void HoldButton(int button) { INO_ButtonMask = {1u << button, 1u << button}; }
-    void Press(int button, float age) {
-        SlotsGlobal::mf_ButtonPressTime(AI_InstanceOf(global), button, 0) = GameTime + RealStep - age;
-    }
     // A line of the flags from the hero's feet along his side, the end the distance away (negative: the other side).
     MATH_tdst_Vector AlongSide(float distance) const {
         return {side.x * distance, side.y * distance, 2.0f};
@@ -73,7 +65,7 @@ class HeroBalance : public HeroTestWorld {
 };
 
 TEST_F(HeroBalance, theLatchHoldsASteadyStickAndRenewsPastTenDegreesAcrossTheWrap) {
-    Play(197, 1, false);
+    PlayAction(197, 1, false);
     const struct {
         float screen, angle, latched;
     } steps[] = {
@@ -88,14 +80,14 @@ TEST_F(HeroBalance, theLatchHoldsASteadyStickAndRenewsPastTenDegreesAcrossTheWra
         Frame();
         EXPECT_FLOAT_EQ(HV::mf_HangSteerAngle(Vars()), s.latched);
     }
-    Play(202, 1, false); // stepping onto the line: the stick is ignored
+    PlayAction(202, 1, false); // stepping onto the line: the stick is ignored
     Frame();
     EXPECT_EQ(HV::mf_HangSteerAngle(Vars()), 0.0f);
     EXPECT_EQ(HV::mf_HangSteerScreenAngle(Vars()), -1000.0f);
 }
 
 TEST_F(HeroBalance, theStickPulledBackWithNoBeamNearOnlyStands) {
-    Play(199, 8, true);
+    PlayAction(199, 8, true);
     HV::mi_MoveClass(Vars()) = 199;
     Stick(3.05f, 0.8f);
     Frame();
@@ -106,7 +98,7 @@ TEST_F(HeroBalance, theStickPulledBackWithNoBeamNearOnlyStands) {
 
 TEST_F(HeroBalance, jumpingWithTheStickFarBackJumpsOffBackwardsEvenBelowAHangPoint) {
     EventLine(0x1, {-1.0f, 0.5f, 4.5f}, {1.0f, 0.5f, 4.5f}, {0.0f, -1.0f, 0.0f});
-    Play(197, 8, true);
+    PlayAction(197, 8, true);
     Stick(2.2f, 0.8f);
     HoldButton(0);
     Frame();
@@ -121,7 +113,7 @@ TEST_F(HeroBalance, jumpingWithTheStickFarBackJumpsOffBackwardsEvenBelowAHangPoi
 TEST_F(HeroBalance, jumpingUpTakesAHangPointAheadOrDropsOntoTheLanding) {
     OBJ_tdst_GameObject *marker = NativeObject({});
     ASSERT_TRUE(AIModel_BindKey(0xbb0000dd, AIModel_Ref(marker)));
-    Play(197, 8, true);
+    PlayAction(197, 8, true);
     Stick(0.0f, 0.0f);
     HoldButton(0);
     Frame();
@@ -131,7 +123,7 @@ TEST_F(HeroBalance, jumpingUpTakesAHangPointAheadOrDropsOntoTheLanding) {
     EventLine(0x1, {-1.0f, 0.5f, 4.5f}, {1.0f, 0.5f, 4.5f}, {0.0f, -1.0f, 0.0f});
     HV::mi_HangType(Vars()) = 1;
     Vars()->apst_TrackFunction[2] = walk;
-    Play(197, 8, true);
+    PlayAction(197, 8, true);
     Frame();
     EXPECT_EQ(Action(), 121);
     EXPECT_EQ(HV::mb_JumpHangPending(Vars()), 1);
@@ -148,7 +140,7 @@ TEST_F(HeroBalance, theStickBackOverABeamWithinThirtyCentimetresStepsDownOntoIt)
         TearDown();
         SetUp();
         EventLine(0x400, {0.0f, start, 2.0f}, {0.0f, 3.0f, 2.0f});
-        Play(197, 8, true);
+        PlayAction(197, 8, true);
         Stick(3.05f, 0.8f);
         Frame();
         if (start > 0.3f) {
@@ -174,7 +166,7 @@ TEST_F(HeroBalance, walkingToAnEndOverADropFallsAndOverGroundStops) {
         SetUp();
         if (c.ground) Floor(2.0f);
         EventLine(0x1000a, AlongSide(-3.0f * c.end / std::fabs(c.end)), AlongSide(c.end));
-        Play(c.walking, 0, false);
+        PlayAction(c.walking, 0, false);
         HV::mi_MoveClass(Vars()) = c.walking;
         Stick(c.angle, 0.8f);
         Frame();
@@ -204,7 +196,7 @@ TEST_F(HeroBalance, theWalkStopsBeforeAJointThatTurnsAndGoesOnAlongAStraightOne)
         const MATH_tdst_Vector beyond{joint.x + 3.0f * (std::cos(a) * side.x + std::sin(a) * across.x),
                                       joint.y + 3.0f * (std::cos(a) * side.y + std::sin(a) * across.y), 2.0f};
         LineChain(0x1000a, {AlongSide(-3.0f), joint, beyond});
-        Play(199, 0, false);
+        PlayAction(199, 0, false);
         HV::mi_MoveClass(Vars()) = 199;
         Stick(-1.5f, 1.0f);
         Frame();
@@ -215,7 +207,7 @@ TEST_F(HeroBalance, theWalkStopsBeforeAJointThatTurnsAndGoesOnAlongAStraightOne)
 
 TEST_F(HeroBalance, theWalkRateFollowsTheBlendFromFiveToTwenty) {
     EventLine(0x1000a, AlongSide(-5.0f), AlongSide(5.0f));
-    Play(199, 0, false);
+    PlayAction(199, 0, false);
     HV::mi_MoveClass(Vars()) = 199;
     HV::mf_WalkBlend(Vars()) = 0.0f;
     Stick(-1.5f, 1.0f);
@@ -228,7 +220,7 @@ TEST_F(HeroBalance, theWalkRateFollowsTheBlendFromFiveToTwenty) {
     AI_Test_ExpectVec(facing, {0.0f, 1.0f, 0.0f}, "still facing across the line");
     HV::mf_WalkBlend(Vars()) = 1.0f;
     HV::mi_MoveClass(Vars()) = 200;
-    Play(200, 0, false);
+    PlayAction(200, 0, false);
     Stick(1.5f, 1.0f, 3.0f); // a new screen angle renews the latch
     Frame();
     EXPECT_EQ(Action(), 200);
@@ -238,7 +230,7 @@ TEST_F(HeroBalance, theWalkRateFollowsTheBlendFromFiveToTwenty) {
 }
 
 TEST_F(HeroBalance, strikesChainOnButtonTwoWithinAFifthOfASecondAndEndOnButtonOneOrZero) {
-    Play(197, 8, true);
+    PlayAction(197, 8, true);
     HoldButton(2);
     Frame();
     EXPECT_EQ(Track2(), attack);
@@ -250,16 +242,16 @@ TEST_F(HeroBalance, strikesChainOnButtonTwoWithinAFifthOfASecondAndEndOnButtonOn
     SetActionFinished(true);
     Frame();
     EXPECT_EQ(Action(), 212) << "the queued strike";
-    Play(212, 1, true);
+    PlayAction(212, 1, true);
     Frame();
     EXPECT_EQ(Action(), 211) << "no press: the strike's idle";
-    Play(211, 1, true);
-    Press(2, 0.19f);
+    PlayAction(211, 1, true);
+    PressedAgo(2, 0.19f);
     Frame();
     EXPECT_EQ(Action(), 212) << "a press 0.19 s old strikes again";
-    Play(212, 1, true);
-    Press(2, 0.5f);
-    Press(1, 0.1f);
+    PlayAction(212, 1, true);
+    PressedAgo(2, 0.5f);
+    PressedAgo(1, 0.1f);
     Frame();
     EXPECT_EQ(Track2(), walk);
     EXPECT_EQ(Action(), 213) << "the transition into standing";

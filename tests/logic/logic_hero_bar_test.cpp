@@ -58,9 +58,7 @@ class HeroBar : public HeroTestWorld {
         HV::f_StickAmount(Vars()) = amount;
         HV::f_CamRefTime(Vars()) = GameTime + RealStep;
     }
-    void PressJump(float age = 0.0f) {
-        SlotsGlobal::mf_ButtonPressTime(AI_InstanceOf(global), 0, 0) = GameTime + RealStep - age;
-    }
+    void PressJump(float age = 0.0f) const { PressedAgo(0, age); }
     void Step() {
         HV::f_CamRefTime(Vars()) = GameTime + RealStep;
         Frame();

@@ -142,15 +142,6 @@ class HeroStrikes : public HeroTestWorld {
         Vars()->apst_TrackFunction[2] = track;
         Vars()->apst_TrackNode[2] = AI_NativePosition();
     }
-    void Play(int32_t action, uint8_t flags, bool finished) {
-        AI_EvalFunc_ACTActionSet_C(hero, action);
-        SetItemFlags(action, flags);
-        SetActionFinished(finished);
-    }
-    // Button 2 pressed the seconds before the next frame's time.
-    void Press(int button, float age) {
-        SlotsGlobal::mf_ButtonPressTime(AI_InstanceOf(global), button, 0) = GameTime + RealStep - age;
-    }
     void ClearPresses() {
         for (int button : {0, 1, 2}) SlotsGlobal::mf_ButtonPressTime(AI_InstanceOf(global), button, 0) = 0.0f;
     }
@@ -174,19 +165,19 @@ TEST_F(HeroStrikes, pressesEveryFifteenHundredthsKeepTheHangingStrikeGoingAndAGa
     HV::mb_StickTapped(Vars()) = 0;
     for (int strike = 0; strike < 3; ++strike) {
         SCOPED_TRACE(strike);
-        Play(160, 1, true);
-        Press(2, 0.15f);
+        PlayAction(160, 1, true);
+        PressedAgo(2, 0.15f);
         Frame();
         EXPECT_EQ(Action(), 161) << "repeated";
         EXPECT_EQ(Track2(), track);
     }
-    Play(161, 1, true);
-    Press(2, 0.21f);
+    PlayAction(161, 1, true);
+    PressedAgo(2, 0.21f);
     Frame();
     EXPECT_EQ(Action(), 163) << "the strike's idle";
     Hold(3);
     HV::mb_StickTapped(Vars()) = 1;
-    Play(163, 1, true);
+    PlayAction(163, 1, true);
     Frame();
     EXPECT_EQ(Track2(), hang);
     EXPECT_EQ(Action(), 162) << "the end transition into the hang's idle";
@@ -197,14 +188,14 @@ TEST_F(HeroStrikes, aSideHeldFromTheStartCancelsTheHangingStrikeOnlyAfterAReleas
     Run(Vantor_bhv_HangAttack, 0xBB000100 + 406);
     HV::mb_StickTapped(Vars()) = 0;
     Hold(4);
-    Play(163, 1, true);
+    PlayAction(163, 1, true);
     Frame();
     EXPECT_EQ(Track2(), track);
     Hold(0);
     Frame();
     EXPECT_EQ(HV::mb_StickTapped(Vars()), 1);
     Hold(4);
-    Play(163, 1, true);
+    PlayAction(163, 1, true);
     Frame();
     EXPECT_EQ(Track2(), hang);
 }
@@ -216,12 +207,12 @@ TEST_F(HeroStrikes, buttonZeroOrOneEndsTheHangingStrikeOnlyOnceItMayBeLeft) {
         HV::mb_StickTapped(Vars()) = 0;
         Hold(1);
         ClearPresses();
-        Play(160, 1, false);
-        Press(button, 0.1f);
+        PlayAction(160, 1, false);
+        PressedAgo(button, 0.1f);
         Frame();
         EXPECT_EQ(Track2(), track) << "frame 0 of the strike still plays";
-        Play(160, 1, true);
-        Press(button, 0.1f);
+        PlayAction(160, 1, true);
+        PressedAgo(button, 0.1f);
         Frame();
         EXPECT_EQ(Track2(), hang) << "the strike ended";
     }
@@ -237,7 +228,7 @@ TEST_F(HeroStrikes, groundUnderTheHangingHeroLetsGoHalfASecondAfterTheHangStarte
         SCOPED_TRACE(testing::Message() << c.since << " s in " << c.action);
         Run(Vantor_bhv_HangAttack, 0xBB000100 + 406);
         HV::mf_HangStartTime(Vars()) = GameTime + RealStep - c.since;
-        Play(c.action, 1, false);
+        PlayAction(c.action, 1, false);
         Report(64);
         Frame();
         World->l_NbReports = 0;
@@ -253,8 +244,8 @@ TEST_F(HeroStrikes, onTheBeamTheStickAtThePressPicksTheStrike) {
         SCOPED_TRACE(c.held);
         Run(Vantor_bhv_BeamAttack, 0xBB000100 + 408);
         Hold(c.held);
-        Play(339, 1, true);
-        Press(2, 0.1f);
+        PlayAction(339, 1, true);
+        PressedAgo(2, 0.1f);
         HV::mi_AttackCount(Vars()) = 3;
         Frame();
         EXPECT_EQ(Action(), c.strike);
@@ -266,10 +257,10 @@ TEST_F(HeroStrikes, onTheBeamTheStickAtThePressPicksTheStrike) {
 TEST_F(HeroStrikes, aPushedStickReturnsToTheBeamWalkOnceTheStrikeMayBeLeft) {
     Run(Vantor_bhv_BeamAttack, 0xBB000100 + 408);
     HV::mf_StickRawMagnitude(Vars()) = 0.5f;
-    Play(341, 1, false);
+    PlayAction(341, 1, false);
     Frame();
     EXPECT_EQ(Track2(), track) << "a strike of flag 1 still playing";
-    Play(341, 0, false);
+    PlayAction(341, 0, false);
     Frame();
     EXPECT_EQ(Track2(), beamWalk);
     EXPECT_EQ(Action(), 339);
@@ -323,7 +314,7 @@ TEST_F(HeroBeamWalk, aStickHeldToTheSideLosesTheBalanceInASecondAndTheHandsGrabT
         SetUp();
         Beam(c.flags);
         Walk();
-        Play(323, 0, false);
+        PlayAction(323, 0, false);
         Stick(c.angle, 0.8f);
         for (int frame = 0; frame < 9; ++frame) Frame();
         EXPECT_NEAR(HV::mf_Balance(Vars()), c.angle > 0.0f ? -0.9f : 0.9f, 1e-4f);
@@ -341,7 +332,7 @@ TEST_F(HeroBeamWalk, aStickHeldToTheSideLosesTheBalanceInASecondAndTheHandsGrabT
 TEST_F(HeroBeamWalk, buttonOneDropsOnlyWithTheBalanceUnderAHalfAndADrawnSwordIsSheathedFirst) {
     Beam(0x400);
     Walk();
-    Play(323, 0, false);
+    PlayAction(323, 0, false);
     HV::mf_Balance(Vars()) = 0.6f;
     Down(1);
     Frame();
@@ -353,7 +344,7 @@ TEST_F(HeroBeamWalk, buttonOneDropsOnlyWithTheBalanceUnderAHalfAndADrawnSwordIsS
     EXPECT_EQ(Action(), 145);
 
     Walk();
-    Play(339, 0, false);
+    PlayAction(339, 0, false);
     HV::mb_WeaponDrawn(Vars()) = 1;
     HV::mf_Balance(Vars()) = 1.0f;
     INO_ButtonMask = {0, 0};
@@ -379,7 +370,7 @@ TEST_F(HeroBeamWalk, atTheBeamsEndTheHeroStepsOntoWhatFollows) {
         Beam(0x400, -3.0f, 0.3f);
         if (c.beyond) EventLine(c.beyond, {0.0f, 0.3f, 2.0f}, {0.0f, 3.0f, 2.0f});
         Walk();
-        Play(323, 0, false);
+        PlayAction(323, 0, false);
         Frame();
         EXPECT_EQ(Action(), c.action);
         if (c.action == 331) {
@@ -407,7 +398,7 @@ TEST_F(HeroBeamWalk, theJumpGoesSidewaysBetweenTheBoundsAndAheadBelowThemWhenThe
         SetUp();
         Beam(0x400);
         Walk();
-        Play(323, 0, false);
+        PlayAction(323, 0, false);
         Stick(c.angle, 0.8f);
         Down(0);
         Frame();
@@ -419,7 +410,7 @@ TEST_F(HeroBeamWalk, theJumpGoesSidewaysBetweenTheBoundsAndAheadBelowThemWhenThe
     Beam(0x400);
     Obstacle({0.0f, 1.2f, 3.0f});
     Walk();
-    Play(323, 0, false);
+    PlayAction(323, 0, false);
     Stick(0.3f, 0.8f);
     Down(0);
     Frame();
@@ -430,8 +421,8 @@ TEST_F(HeroBeamWalk, theQuickStrikeAfterATurnTakesAPressWithinTheTurnsFirstFrame
     Beam(0x400);
     Walk();
     HV::mb_WeaponDrawn(Vars()) = 1;
-    Play(327, 1, false);
-    Press(2, 0.1f);
+    PlayAction(327, 1, false);
+    PressedAgo(2, 0.1f);
     Frame();
     EXPECT_EQ(Track2(), beamAttack);
     EXPECT_EQ(Action(), 341);
@@ -446,7 +437,7 @@ TEST_F(HeroBeamWalk, theWobbleKeepsItsTargetsWithinAHalfAndItsPeriodsWithinTheir
     int renewals = 0;
     float last = -1.0f;
     for (int frame = 0; frame < 200; ++frame) {
-        Play(323, 0, false);
+        PlayAction(323, 0, false);
         Frame();
         ASSERT_EQ(Track2(), track);
         const float period = HV::mf_BalancePeriod(Vars()), target = HV::mf_BalanceTarget(Vars());

@@ -124,14 +124,6 @@ class HeroRopeStrike : public HeroTestWorld {
         Vars()->apst_TrackFunction[2] = strike;
         Vars()->apst_TrackNode[2] = AI_NativePosition();
     }
-    void Play(int32_t action, uint8_t flags, bool finished) {
-        AI_EvalFunc_ACTActionSet_C(hero, action);
-        SetItemFlags(action, flags);
-        SetActionFinished(finished);
-    }
-    void Press(int button, float age) {
-        SlotsGlobal::mf_ButtonPressTime(AI_InstanceOf(global), button, 0) = GameTime + RealStep - age;
-    }
     int32_t Action() const { return AI_EvalFunc_ACTCurrentActionGet_C(hero); }
 
     AI_tdst_Function *ropeHang = nullptr, *strike = nullptr;
@@ -147,8 +139,8 @@ TEST_F(HeroRopeStrike, theStrikeFollowsTheStickOnTheScreenOnARopeAndIsTheColumns
         HV::mi_RopeHangAction(Vars()) = c.hold;
         HV::i_HeldButton(Vars()) = c.screen;
         HV::mi_AttackCount(Vars()) = 2;
-        Play(243, 1, true);
-        Press(2, 0.15f);
+        PlayAction(243, 1, true);
+        PressedAgo(2, 0.15f);
         Frame();
         EXPECT_EQ(Action(), c.strikeAction);
         EXPECT_EQ(HV::mi_AttackCount(Vars()), 0);
@@ -167,8 +159,8 @@ TEST_F(HeroRopeStrike, buttonOneOrAFreshButtonZeroReturnsToTheRopeHang) {
         Start();
         for (int button : {0, 1, 2}) SlotsGlobal::mf_ButtonPressTime(AI_InstanceOf(global), button, 0) = 0.0f;
         HV::mb_WeaponDrawn(Vars()) = 1;
-        Play(241, 1, true);
-        Press(c.button, c.age);
+        PlayAction(241, 1, true);
+        PressedAgo(c.button, c.age);
         Frame();
         if (!c.leaves) {
             EXPECT_EQ(Vars()->apst_TrackFunction[2], strike);
@@ -187,8 +179,8 @@ TEST_F(HeroRopeStrike, onAColumnsOwnerTheHeroIsReleasedFromTheColumn) {
     ASSERT_TRUE(AI_EvalFunc_OBJFlagsTest_C(rope, 8));
     AIModel_tdst_Stub &release = *AIModel_FindStub("Vantor_fn_ReleaseFromColumn");
     const uint32_t calls = release.ul_Calls;
-    Play(243, 1, true);
-    Press(2, 0.1f);
+    PlayAction(243, 1, true);
+    PressedAgo(2, 0.1f);
     Frame();
     EXPECT_EQ(release.ul_Calls, calls + 1);
     EXPECT_EQ(release.i_LastInt, -2);

@@ -194,6 +194,16 @@ void HeroTestWorld::SetItemWord(int action, uint16_t word) const { Item(action).
 
 void HeroTestWorld::SetActionFinished(bool finished) const { SetActionFinished(hero, finished); }
 
+void HeroTestWorld::PlayAction(int32_t action, uint8_t flags, bool finished) const {
+    AI_EvalFunc_ACTActionSet_C(hero, action);
+    SetItemFlags(action, flags);
+    SetActionFinished(finished);
+}
+
+void HeroTestWorld::PressedAgo(int button, float age) const {
+    SlotsGlobal::mf_ButtonPressTime(AI_InstanceOf(global), button, 0) = GameTime + RealStep - age;
+}
+
 void HeroTestWorld::SetActionFinished(OBJ_tdst_GameObject *object, bool finished) {
     ACT_tdst_ActionPlayer *player = ANI_ActionPlayer(ANI_ObjectAnim(object));
     if (!player) {

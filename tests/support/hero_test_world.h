@@ -68,6 +68,10 @@ protected:
     void SetNextItemWord(int action, uint16_t word) const { SetItemWord(action, word); }
     // Marks the hero's current action finished (ACTActionFinished) or not.
     void SetActionFinished(bool finished) const;
+    // The hero plays the action, its item's flags set, finished or not.
+    void PlayAction(int32_t action, uint8_t flags, bool finished) const;
+    // Pad 0's button pressed the seconds before the next frame's time (Global's press-time table).
+    void PressedAgo(int button, float age) const;
 
 public:
     // The same for another object playing an action (other fixtures' actors too).
