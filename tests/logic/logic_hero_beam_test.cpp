@@ -8,6 +8,8 @@
 
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIcollision.h"
+#include "ai/builtins/AIhierarchy.h"
+#include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjmove.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/collision/COLreport.h"
@@ -233,6 +235,23 @@ TEST_F(HeroStrikes, groundUnderTheHangingHeroLetsGoHalfASecondAfterTheHangStarte
         Frame();
         World->l_NbReports = 0;
         EXPECT_EQ(Track2() == airborne, c.letsGo);
+    }
+}
+
+TEST_F(HeroStrikes, aWallMetOnAMovingSupportLetsTheHangingHeroGoUnlessTheWallIsTheSupport) {
+    OBJ_tdst_GameObject *support = NativeObject({}), *wall = NativeObject({});
+    AI_EvalFunc_OBJFlagsSetMask_C(support, 1, 0);
+    ASSERT_TRUE(AI_EvalFunc_OBJFlagsTest_C(support, 1));
+    for (const bool other : {false, true}) {
+        SCOPED_TRACE(other);
+        Run(Vantor_bhv_HangAttack, 0xBB000100 + 406);
+        AI_EvalFunc_OBJHierarchyAttach_C(hero, support);
+        PlayAction(160, 1, false);
+        Report(128);
+        World->dst_Reports[World->l_NbReports - 1].pst_B = other ? wall : support;
+        Frame();
+        World->l_NbReports = 0;
+        EXPECT_EQ(Track2() == airborne, other);
     }
 }
 
