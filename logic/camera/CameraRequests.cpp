@@ -69,6 +69,8 @@ void Camera_fn_RequestReevaluation(OBJ_tdst_GameObject *camera) {
 }
 
 void Camera_fn_SetHeroRequest(OBJ_tdst_GameObject *camera, int32_t which) {
+    // As every hero request: a level without the camera model has nothing to tell.
+    if (!camera || !S::Fits(AI_InstanceOf(camera))) return;
     S::Procedure scope(camera);
     if (which == 0) S::SlowMotionRequestA(Self()) = 1;
     if (which == 1) S::SlowMotionRequestB(Self()) = 1;

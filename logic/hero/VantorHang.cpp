@@ -195,21 +195,6 @@ void ClimbEnded(const Frame &f) {
     }
 }
 
-// Step 4: the steering angle the shimmy decides by, kept while the camera turns the held stick a little.
-void LatchSteering(const Frame &f) {
-    AI_tdst_Instance *self = f.self;
-    if (S::mf_StickRawMagnitude(self) > C_StickDeadZone) {
-        const float screen = S::mf_StickScreenAngle(self), latched = S::mf_HangSteerScreenAngle(self);
-        const float turn = std::remainder(screen - latched, 2.0f * kPi);
-        if (latched == kNoScreenAngle || std::fabs(turn) > kScreenTurn) {
-            S::mf_HangSteerScreenAngle(self) = screen;
-            S::mf_HangSteerAngle(self) = S::mf_StickAngle(self);
-        }
-    } else {
-        S::mf_HangSteerAngle(self) = 0.0f;
-        S::mf_HangSteerScreenAngle(self) = kNoScreenAngle;
-    }
-}
 
 // Step 5: true when the hero let go.
 bool Safety(const Frame &f) {
@@ -220,19 +205,7 @@ bool Safety(const Frame &f) {
         Vantor_fn_LetGo(f.hero, C_NoAction);
         return true;
     }
-    OBJ_tdst_GameObject *pole = AIModel_ResolveRef(S::mo_LinkObject(self));
-    const auto *model = Mem_WordTo<AI_tdst_Model>(g_hangRefs.Value(R_SwingPole));
-    if (pole && model && AI_EvalFunc_AIModelIs_C(pole, model) && f.current != HangIdle(f)) {
-        MATH_tdst_Vector axis, foot;
-        AI_EvalFunc_OBJAxisGetB_C(pole, &axis);
-        const MATH_tdst_Vector a = Position(pole), b = Plus(a, axis);
-        AI_EvalFunc_MATHPointToLineVec_C(&f.position, &a, &b, &foot);
-        MATH_tdst_Vector toAxis = Minus(foot, f.position);
-        toAxis.z -= S::mv_HangOffset(self).z;
-        Vantor_fn_SetTargetOffset(f.hero, &toAxis);
-        const MATH_tdst_Vector body = S::mo_Body(self) ? Position(AIModel_ResolveRef(S::mo_Body(self))) : f.position;
-        SwingPole_fn_UpdateSwing(pole, &body);
-    }
+    if (f.current != HangIdle(f)) FollowSwingPole(f.hero, self);
     return false;
 }
 
@@ -705,6 +678,38 @@ void HandLines(const Frame &f, bool reversed) {
 
 } // namespace
 
+bool Vantor::FollowSwingPole(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
+    g_hangRefs.Refresh();
+    OBJ_tdst_GameObject *pole = AIModel_ResolveRef(S::mo_LinkObject(self));
+    const auto *model = Mem_WordTo<AI_tdst_Model>(g_hangRefs.Value(R_SwingPole));
+    if (!pole || !model || !AI_EvalFunc_AIModelIs_C(pole, model)) return false;
+    const MATH_tdst_Vector position = Position(hero);
+    MATH_tdst_Vector axis, foot;
+    AI_EvalFunc_OBJAxisGetB_C(pole, &axis);
+    const MATH_tdst_Vector a = Position(pole), b = Plus(a, axis);
+    AI_EvalFunc_MATHPointToLineVec_C(&position, &a, &b, &foot);
+    MATH_tdst_Vector toAxis = Minus(foot, position);
+    toAxis.z -= S::mv_HangOffset(self).z;
+    Vantor_fn_SetTargetOffset(hero, &toAxis);
+    const MATH_tdst_Vector body = S::mo_Body(self) ? Position(AIModel_ResolveRef(S::mo_Body(self))) : position;
+    SwingPole_fn_UpdateSwing(pole, &body);
+    return true;
+}
+
+void Vantor::LatchSteering(AI_tdst_Instance *self, bool pushed) {
+    if (pushed) {
+        const float screen = S::mf_StickScreenAngle(self), latched = S::mf_HangSteerScreenAngle(self);
+        const float turn = std::remainder(screen - latched, 2.0f * kPi);
+        if (latched == kNoScreenAngle || std::fabs(turn) > kScreenTurn) {
+            S::mf_HangSteerScreenAngle(self) = screen;
+            S::mf_HangSteerAngle(self) = S::mf_StickAngle(self);
+        }
+    } else {
+        S::mf_HangSteerAngle(self) = 0.0f;
+        S::mf_HangSteerScreenAngle(self) = kNoScreenAngle;
+    }
+}
+
 int Vantor_bhv_Hang() {
     OBJ_tdst_GameObject *hero = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
@@ -732,7 +737,7 @@ int Vantor_bhv_Hang() {
         }
     } else if (state == kNormalHang) {
         const bool corner = f.current == 155 || f.current == 156 || f.current == 126 || f.current == 127;
-        if (!f.Flag(kNoButtons)) LatchSteering(f);
+        if (!f.Flag(kNoButtons)) LatchSteering(f.self, S::mf_StickRawMagnitude(f.self) > C_StickDeadZone);
         if (Safety(f)) return Done;
         const float frame = AI_EvalFunc_ANIPlayerFrameGet_C(hero, 0);
         const bool track = !f.Flag(kNoTracking) || (f.current == kPoleSlide && frame > 12.0f) ||

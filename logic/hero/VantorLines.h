@@ -21,9 +21,6 @@ void Vantor_fn_vGetCornerPoint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out,
                                const MATH_tdst_Vector *point, const MATH_tdst_Vector *side, float offset);
 // The line that continues the corner, -1 when none.
 void Vantor_fn_iGetCornerLine(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set, int32_t line);
-// The junction code of two lines of a set (0 for n = -1).
-void Vantor_fn_iClassifyBeamJunction(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set, int32_t lineM,
-                                     int32_t lineN);
 // The flags of the line chosen below (0 none); its point goes to mv_JumpTarget.
 void Vantor_fn_iFindLineBelow(OBJ_tdst_GameObject *hero, int32_t *out);
 // The owner of the grab line at mv_JumpTarget, or none.
@@ -31,8 +28,6 @@ void Vantor_fn_oGetLineOwnerAtJumpTarget(OBJ_tdst_GameObject *hero, OBJ_tdst_Gam
 // 1 when the column in front of the point is free to the depth.
 void Vantor_fn_bFrontColumnFree(OBJ_tdst_GameObject *hero, int32_t *out, const MATH_tdst_Vector *point,
                                 const MATH_tdst_Vector *direction, float depth);
-// Places the line-end markers; 1 when the walk must stop at the joint.
-void Vantor_fn_bStopAtLineJoint(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set, int32_t line, int32_t nextLine);
 // A hang line above the point (the direction is normalised in place).
 void Vantor_fn_FindHangPointAbove(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out, const MATH_tdst_Vector *point,
                                   MATH_tdst_Vector *direction, float maxHeight);

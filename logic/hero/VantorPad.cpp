@@ -194,6 +194,20 @@ void Vantor_fn_fGetSteerAngle(OBJ_tdst_GameObject *hero, float *out, int32_t whi
     *out = S::f_SteerAngle(self);
 }
 
+bool Vantor::ButtonHeld(OBJ_tdst_GameObject *hero, int32_t button) {
+    S::Procedure scope(hero);
+    int32_t out = 0;
+    Vantor_fn_iJoyButtonValue(hero, &out, S::mi_PadIndex(Self()), button);
+    return out != 0;
+}
+
+bool Vantor::ButtonPressedWithin(OBJ_tdst_GameObject *hero, int32_t button, float seconds) {
+    S::Procedure scope(hero);
+    int32_t out = 0;
+    Vantor_fn_bButtonPressedWithin(hero, &out, S::mi_PadIndex(Self()), button, seconds);
+    return out != 0;
+}
+
 MATH_tdst_Vector Vantor::LevelledStick(OBJ_tdst_GameObject *hero) {
     S::Procedure scope(hero);
     CameraAxes camera;

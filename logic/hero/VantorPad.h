@@ -76,5 +76,9 @@ namespace Vantor {
 // The raw stick in world axes through the camera of view 0, levelled, its
 // length kept (zero without a camera).
 MATH_tdst_Vector LevelledStick(OBJ_tdst_GameObject *hero);
+// The hero's own pad (mi_PadIndex): the button held down, or pressed less
+// than the seconds ago (both 0 while the controls are off).
+bool ButtonHeld(OBJ_tdst_GameObject *hero, int32_t button);
+bool ButtonPressedWithin(OBJ_tdst_GameObject *hero, int32_t button, float seconds);
 
 } // namespace Vantor

@@ -7,11 +7,15 @@
 #include <iterator>
 
 #include "logic/hero/VantorAir.h"
+#include "logic/hero/VantorBalance.h"
+#include "logic/hero/VantorBar.h"
+#include "logic/hero/VantorBeam.h"
 #include "logic/hero/VantorHang.h"
 #include "logic/hero/VantorKnocks.h"
 #include "logic/hero/VantorMessages.h"
 #include "logic/hero/VantorMovement.h"
 #include "logic/hero/VantorOrient.h"
+#include "logic/hero/VantorRope.h"
 #include "logic/hero/VantorShortTracks.h"
 #include "logic/hero/VantorStance.h"
 #include "logic/hero/VantorVault.h"
@@ -30,21 +34,22 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {366, 0xbb00001a, "Vantor_trk_HoldLever", nullptr, nullptr},
     {367, Vantor_RowKey(367), nullptr, "Vantor_bhv_WallRunEnd", nullptr},
     {369, 0xbb000021, "Vantor_trk_FreeMove", "Vantor_bhv_DebugFly", nullptr},
-    {370, Vantor_RowKey(370), nullptr, "Vantor_bhv_BarSwing", nullptr},
+    {370, Vantor_RowKey(370), nullptr, "Vantor_bhv_BarSwing", Vantor_bhv_BarSwing},
     {371, 0xbb000023, "Vantor_trk_ProbeDisplay", "Vantor_bhv_DebugDisplay", nullptr},
     {372, 0xbb000024, "Vantor_trk_PoleAndRope", "Vantor_bhv_RopeHang", nullptr},
     {374, 0xbb000028, "Vantor_trk_TakeOff", "Vantor_bhv_JumpTo", Vantor_trk_TakeOff},
     {375, Vantor_RowKey(375), nullptr, "Vantor_bhv_SideLandingProbe", nullptr},
     {376, Vantor_RowKey(376), nullptr, "Vantor_bhv_FrameControl", Vantor_bhv_FrameControl},
     {377, 0xbb000030, "Vantor_trk_FrameUpkeep", "Vantor_bhv_FrameUpkeep", Vantor_bhv_FrameUpkeep},
-    {378, Vantor_C_BalanceWalkKey, nullptr, "Vantor_bhv_BalanceWalk", nullptr},
+    {378, Vantor_C_BalanceWalkKey, nullptr, "Vantor_bhv_BalanceWalk", Vantor_bhv_BalanceWalk},
     {379, 0x057cc71e, nullptr, "Vantor_bhv_PushPull", nullptr},
     {380, Vantor_RowKey(380), nullptr, "Vantor_bhv_Button3Action", nullptr},
     {381, 0x057cc848, "Vantor_trk_Column", "Vantor_bhv_ColumnClimb", nullptr},
     {382, Vantor_RowKey(382), nullptr, "Vantor_bhv_AirborneAlt", Vantor_bhv_AirborneAlt},
-    {386, 0x057cc9cb, "Vantor_trk_SwingBar", nullptr, nullptr},
-    {387, Vantor_C_BeamWalkKey, nullptr, "Vantor_bhv_BeamWalk", nullptr},
-    {388, Vantor_RowKey(388), nullptr, "Vantor_bhv_OrbitAndRelease", nullptr},
+    // The swing-bar track and the bar release are one track under two names.
+    {386, 0x057cc9cb, "Vantor_trk_SwingBar", "Vantor_bhv_BarSwingRelease", Vantor_trk_SwingBar},
+    {387, Vantor_C_BeamWalkKey, nullptr, "Vantor_bhv_BeamWalk", Vantor_bhv_BeamWalk},
+    {388, Vantor_RowKey(388), nullptr, "Vantor_bhv_OrbitAndRelease", Vantor_bhv_OrbitAndRelease},
     {389, Vantor_RowKey(389), nullptr, "Vantor_bhv_ClimbUp", Vantor_bhv_ClimbUp},
     {390, 0x057ccb4d, nullptr, "Vantor_bhv_Combat", Vantor_bhv_Combat},
     {391, Vantor_RowKey(391), nullptr, "Vantor_bhv_HealthSource", nullptr},
@@ -56,9 +61,9 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {401, Vantor_RowKey(401), nullptr, "Vantor_bhv_KnockBack", Vantor_bhv_KnockBack},
     {402, 0x330008d9, nullptr, "Vantor_bhv_KnockedDown", Vantor_bhv_KnockedDown},
     {405, 0x33000c23, "Vantor_trk_Stumble", "Vantor_bhv_HurtRecover", Vantor_trk_Stumble},
-    {406, Vantor_RowKey(406), nullptr, "Vantor_bhv_HangAttack", nullptr},
-    {407, Vantor_RowKey(407), nullptr, "Vantor_bhv_BalanceAttack", nullptr},
-    {408, Vantor_RowKey(408), nullptr, "Vantor_bhv_BeamAttack", nullptr},
+    {406, Vantor_RowKey(406), nullptr, "Vantor_bhv_HangAttack", Vantor_bhv_HangAttack},
+    {407, Vantor_RowKey(407), nullptr, "Vantor_bhv_BalanceAttack", Vantor_bhv_BalanceAttack},
+    {408, Vantor_RowKey(408), nullptr, "Vantor_bhv_BeamAttack", Vantor_bhv_BeamAttack},
     {409, Vantor_RowKey(409), nullptr, "Vantor_bhv_FindJumpLanding", Vantor_bhv_FindJumpLanding},
     {410, 0x0a0007b9, nullptr, "Vantor_bhv_BoxGrabSnap", nullptr},
     {411, 0x33000f20, "Vantor_trk_ShortDash", "Vantor_bhv_ApproachWall", Vantor_trk_ShortDash},
@@ -76,15 +81,19 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {0, 0x057cc96f, "Vantor_trk_EnterBeamOrLedge", nullptr, Vantor_trk_EnterBeamOrLedge},
     {0, 0x0a000434, "Vantor_trk_HandBlend", nullptr, Vantor_trk_HandBlend},
     {0, Vantor_C_CinematicTrackKey, "Vantor_trk_CinematicHold", nullptr, Vantor_trk_CinematicHold},
+    // The rope hold's jump-off track (its actions 264 and 266 are the ones the
+    // rope swing waits for) and its strike track (the strike from the line,
+    // back to the rope hang): the rope swing and the rope strike.
+    {0, 0x33000641, nullptr, "Vantor_bhv_RopeSwing", Vantor_bhv_RopeSwing},
+    {0, 0x33000926, nullptr, "Vantor_bhv_RopeAttack", Vantor_bhv_RopeAttack},
     // Behaviours that neither a row nor a key is given for: named here so the
-    // name map is whole, kept out of the compiled table until one is known.
-    {0, 0, nullptr, "Vantor_bhv_BarSwingRelease", nullptr},
-    {0, 0, nullptr, "Vantor_bhv_ColumnSnap", nullptr},
-    {0, 0, nullptr, "Vantor_bhv_ResumeRun", nullptr},
+    // name map is whole, kept out of the compiled table until one is known
+    // (the column snap and the run resume are built and run by whoever
+    // installs them).
+    {0, 0, nullptr, "Vantor_bhv_ColumnSnap", Vantor_bhv_ColumnSnap},
+    {0, 0, nullptr, "Vantor_bhv_ResumeRun", Vantor_bhv_ResumeRun},
     {0, 0, nullptr, "Vantor_bhv_ProcessMessages", nullptr},
     {0, 0, nullptr, "Vantor_bhv_RestoreState", nullptr},
-    {0, 0, nullptr, "Vantor_bhv_RopeSwing", nullptr},
-    {0, 0, nullptr, "Vantor_bhv_RopeAttack", nullptr},
 };
 const int32_t Vantor_gi_RowCount = int32_t(std::size(Vantor_gast_Rows));
 

@@ -1,8 +1,8 @@
 // Small tracks that bridge the hero's behaviours: a 0.25 s dash, a stumble
 // that ends in a fall or back on the feet, the recovery after an edge step
 // (a hang from the edge, a landing on a balance line or moving on), the step
-// from standing onto a beam or a balance line, and the blend that places the
-// two hand objects.
+// from standing onto a beam or a balance line, the blend that places the
+// two hand objects, the snap onto a column and the run resumed after an action.
 #include <array>
 #include <cmath>
 
@@ -13,6 +13,7 @@
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjmove.h"
+#include "logic/hero/VantorHealth.h"
 #include "logic/hero/VantorIdle.h"
 #include "logic/hero/VantorLines.h"
 #include "logic/hero/VantorOrient.h"
@@ -34,9 +35,13 @@ constexpr int32_t kShortTracksWallReports = 128, kGroundReports = 64, kBodyZones
 constexpr uint32_t kNoGroundProbe = 0x40000000, kStepLines = 0x8040a, kBeamLines = 0x80400, kBalanceLines = 10;
 constexpr float kHeadOn = 0.766044f, kStepCone = 1.39624f, kQuarterPi = 0.785398f;
 
-enum Ref { R_Movement, R_Hang, R_BeamWalk, R_BalanceWalk, R_Count };
-RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{
-    {{'\'', 0xbb000013}, {'\'', 0xbb000019}, {'\'', Vantor_C_BeamWalkKey}, {'\'', Vantor_C_BalanceWalkKey}}});
+enum Ref { R_Movement, R_Hang, R_BeamWalk, R_BalanceWalk, R_ColumnClimb, R_Count };
+RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{{{'\'', 0xbb000013},
+                                                                 {'\'', 0xbb000019},
+                                                                 {'\'', Vantor_C_BeamWalkKey},
+                                                                 {'\'', Vantor_C_BalanceWalkKey},
+                                                                 {'\'', 0x057cc848}}});
+constexpr float kColumnStep = 0.5f, kColumnReach = 0.55f, kTurnBack = 2.356155f;
 
 float Angle(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
     const float n = std::sqrt(VectorOps::Dot(a, a) * VectorOps::Dot(b, b));
@@ -265,5 +270,64 @@ int Vantor_trk_HandBlend() {
         if (place) AI_EvalFunc_OBJPosSet_C(hand.object, &target);
         hand.now = Minus(Position(hand.object), at);
     }
+    return Done;
+}
+
+int Vantor_bhv_ColumnSnap() {
+    OBJ_tdst_GameObject *hero = AI_gpst_CurrentGameObject;
+    AI_tdst_Instance *self = Self();
+    if (!S::Fits(self)) return Done;
+    g_refs.Refresh();
+    OBJ_tdst_GameObject *column = AIModel_ResolveRef(S::mo_LinkObject(self));
+    if (!column) {
+        AIModel_Trace("Vantor->bhv_ColumnSnap : no column to snap to.");
+        return Done;
+    }
+    const MATH_tdst_Vector base = Position(column), position = Position(hero);
+    if (!AI_EvalFunc_ACTActionFinished_C(hero)) {
+        const MATH_tdst_Vector relative = Minus(position, base);
+        MATH_tdst_Vector local, snapped, up;
+        AI_EvalFunc_MATHVecToLocal_C(column, &relative, &local);
+        local.z = AI_EvalFunc_MATHRoundTo_C(local.z, kColumnStep);
+        AI_EvalFunc_MATHVecTransform_C(column, &local, &snapped);
+        const MATH_tdst_Vector target = Plus(base, snapped);
+        MATH_tdst_Vector moved;
+        AI_EvalFunc_MATHVecBlend_C(&position, &target, 10.0f * AI_EvalFunc_TIMEGetDt_C(), &moved);
+        AI_EvalFunc_OBJPosSet_C(hero, &moved);
+        // The hero's foot on the column's axis, through its position along its up axis.
+        AI_EvalFunc_MATHVecTransform_C(column, &C_Up, &up);
+        const MATH_tdst_Vector foot = Plus(base, up, VectorOps::Dot(Minus(moved, base), up));
+        const MATH_tdst_Vector offset = Minus(foot, moved);
+        Vantor_fn_SetTargetOffset(hero, &offset);
+        return Done;
+    }
+    const MATH_tdst_Vector sight = Sight(hero), reach = Minus(Plus(position, sight, kColumnReach), base);
+    MATH_tdst_Vector up;
+    AI_EvalFunc_MATHVecTransform_C(hero, &C_Up, &up);
+    const float height = AI_EvalFunc_MATHRoundTo_C(std::sqrt(VectorOps::Dot(reach, reach)), kColumnStep);
+    const MATH_tdst_Vector at = Plus(Plus(base, sight, -kColumnReach), up, height);
+    AI_EvalFunc_OBJPosSet_C(hero, &at);
+    AI_EvalFunc_ACTActionSetEx_C(hero, 285, 311, 80, 10);
+    AI_EvalFunc_AITrackCurChange_C(g_refs.Function(R_ColumnClimb));
+    return Done;
+}
+
+int Vantor_bhv_ResumeRun() {
+    OBJ_tdst_GameObject *hero = AI_gpst_CurrentGameObject;
+    AI_tdst_Instance *self = Self();
+    if (!S::Fits(self)) return Done;
+    g_refs.Refresh();
+    if (!AI_EvalFunc_ACTActionFinished_C(hero)) return Done;
+    // The signed angle: a stick far back to the other side resumes without the turn.
+    const bool ahead = S::mf_StickAngle(self) < kTurnBack;
+    const MATH_tdst_Vector sight = Sight(hero);
+    S::mv_Sight(self) = ahead ? sight : VectorOps::Scale(sight, -1.0f);
+    AI_EvalFunc_ACTActionSetEx_C(hero, 4, uint16_t(ahead ? 162 : 163), 0, 0);
+    S::mi_PrevMoveClass(self) = 2;
+    S::mi_MoveClass(self) = 2;
+    S::mf_SmoothedSpeed(self) = 0.0f;
+    S::mi_BhvClass(self) = 3;
+    S::mi_BhvId(self) = 1031;
+    AI_EvalFunc_AITrackCurChange_C(g_refs.Function(R_Movement));
     return Done;
 }

@@ -11,3 +11,8 @@ int Vantor_trk_EdgeRecovery();
 int Vantor_trk_EnterBeamOrLedge();
 // Blends and places the two hand objects.
 int Vantor_trk_HandBlend();
+// Slides the hero onto the column (mo_LinkObject) at a height of a multiple
+// of 0.5 while the grab plays, then hands him to the column climb.
+int Vantor_bhv_ColumnSnap();
+// Once the current action ends, back to running, turned round when the stick points back.
+int Vantor_bhv_ResumeRun();

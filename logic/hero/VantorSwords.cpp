@@ -132,3 +132,11 @@ void Vantor_fn_EquipWeaponSet(OBJ_tdst_GameObject *hero, uint32_t holder, int32_
     for (uint32_t part : {S::o_Body(self), S::o_BodyPart4592(self), S::o_BodyPart3348(self), S::o_BodyPart1908(self)})
         if (OBJ_tdst_GameObject *object = AIModel_ResolveRef(part)) AI_EvalFunc_MDFEnable_C(object, 23, 0, 1);
 }
+
+void Vantor_fn_SheatheSword(OBJ_tdst_GameObject *hero, int32_t playerAction) {
+    S::Procedure scope(hero);
+    AI_tdst_Instance *self = Self();
+    if (!S::mb_WeaponDrawn(self)) return;
+    AI_EvalFunc_ACTPlayerActionSet_C(hero, playerAction);
+    S::mb_WeaponDrawn(self) = 0;
+}

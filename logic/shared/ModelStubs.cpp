@@ -55,8 +55,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Vantor_fn_CopyTargetList, no rule given: two hero messages ask for it, but nothing says which words it
 // copies to which. Does nothing.
     {"Vantor_fn_CopyTargetList", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_SheatheSword, until the hero's beams, bars and ropes. Does nothing.
-    {"Vantor_fn_SheatheSword", "nothing", "the hero's beams, bars and ropes", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ResetLinkedObject, until the hero's poles, columns, walls and push-pull. Does nothing.
     {"Vantor_fn_ResetLinkedObject", "nothing", "the hero's poles, columns, walls and push-pull",
       0, nullptr, 0, 0.0f, 0, {}},
@@ -81,11 +79,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_UpdateComboInput", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_NextSword, until the rest of the hero. Does nothing.
     {"Vantor_fn_NextSword", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_iClassifyBeamJunction, until the hero's beams, bars and ropes. Answers 0.
-    {"Vantor_fn_iClassifyBeamJunction", "0 (i_Answer)", "the hero's beams, bars and ropes",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bStopAtLineJoint, until the hero's beams, bars and ropes. Answers 0.
-    {"Vantor_fn_bStopAtLineJoint", "0 (i_Answer)", "the hero's beams, bars and ropes", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_FindHangPointAbove, until the hero's poles, columns, walls and push-pull. Answers the zero
 // vector.
     {"Vantor_fn_FindHangPointAbove", "the zero vector (st_Answer)", "the hero's poles, columns, walls and push-pull",
@@ -406,10 +399,6 @@ void Vantor_fn_CopyTargetList(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *, 
     AIModel_StubRecord(AIModel_Stub_HeroTargetList, hero, index);
 }
 
-void Vantor_fn_SheatheSword(OBJ_tdst_GameObject *hero, int32_t playerAction) {
-    AIModel_StubRecord(AIModel_Stub_SheatheSword, hero, playerAction);
-}
-
 void Vantor_fn_ResetLinkedObject(OBJ_tdst_GameObject *hero) {
     AIModel_StubRecord(AIModel_Stub_ResetLinkedObject, hero);
 }
@@ -450,16 +439,6 @@ void Vantor_fn_UpdateComboInput(OBJ_tdst_GameObject *hero) {
 }
 
 void Vantor_fn_NextSword(OBJ_tdst_GameObject *hero) { AIModel_StubRecord(AIModel_Stub_Vantor_fn_NextSword, hero); }
-
-void Vantor_fn_iClassifyBeamJunction(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set, int32_t, int32_t) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_iClassifyBeamJunction, hero, set);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_iClassifyBeamJunction].i_Answer;
-}
-
-void Vantor_fn_bStopAtLineJoint(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set, int32_t, int32_t) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bStopAtLineJoint, hero, set);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bStopAtLineJoint].i_Answer;
-}
 
 void Vantor_fn_FindHangPointAbove(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out, const MATH_tdst_Vector *point,
                                   MATH_tdst_Vector *, float maxHeight) {

@@ -24,7 +24,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_ListenerQuery,      // StoryScript_fni_AnswerListenerQuery: 0 (i_Answer)
     AIModel_Stub_HeroReset,          // Vantor_fn_Reset: nothing
     AIModel_Stub_HeroTargetList,     // Vantor_fn_CopyTargetList: nothing
-    AIModel_Stub_SheatheSword,     // Vantor_fn_SheatheSword: nothing
     AIModel_Stub_ResetLinkedObject, // Vantor_fn_ResetLinkedObject: nothing
     AIModel_Stub_DropLinkedObject, // Vantor_fn_DropLinkedObject: nothing
     // The hero's procedures not built yet and those of other models the hero calls, by name.
@@ -37,8 +36,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Vantor_fn_DebugKeys,
     AIModel_Stub_Vantor_fn_UpdateComboInput,
     AIModel_Stub_Vantor_fn_NextSword,
-    AIModel_Stub_Vantor_fn_iClassifyBeamJunction,
-    AIModel_Stub_Vantor_fn_bStopAtLineJoint,
     AIModel_Stub_Vantor_fn_FindHangPointAbove,
     AIModel_Stub_Vantor_fn_bStumbleOffLineEdge,
     AIModel_Stub_Vantor_fn_GotoWallingEntry,

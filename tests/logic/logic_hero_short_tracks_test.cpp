@@ -1,7 +1,7 @@
 // The hero's short tracks: the dash stopped only by a wall met nearly
 // head-on, the edge recovery's hang or fall by the ground ahead, the
-// stumble's end by the ground, the step onto a beam or balance line and the
-// hands' blend.
+// stumble's end by the ground, the step onto a beam or balance line, the
+// hands' blend, the snap onto a column and the run resumed.
 #include <cmath>
 
 #include "ai/builtins/AIactions.h"
@@ -9,8 +9,10 @@
 #include "ai/builtins/AIobjmove.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/collision/COLreport.h"
+#include "ai/builtins/AImaths.h"
 #include "logic/hero/VantorShortTracks.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
 #include "support/hero_test_world.h"
 
 namespace hero_short_tracks_test {
@@ -210,6 +212,81 @@ TEST_F(HeroShortTracks, theHandsBlendFromTheirStartOffsetsToTheirPlacement) {
     MATH_tdst_Vector facing;
     AI_EvalFunc_OBJSightGet_C(handA, &facing);
     EXPECT_NEAR(facing.x, 1.0f, 1e-4f) << "facing the wall";
+}
+
+// The column snap: heights to multiples of 0.5 while the grab plays, the
+// foot on the column's axis as the target offset, then the climb.
+TEST_F(HeroShortTracks, theColumnSnapBringsTheHeightToHalfMetresWhileTheGrabPlays) {
+    AI_tdst_Function *climb = BindFunction(0x057cc848, OtherTrack);
+    OBJ_tdst_GameObject *column = NativeObject({});
+    const MATH_tdst_Vector base{2.0f, 3.0f, 1.0f};
+    AI_EvalFunc_OBJPosSet_C(column, &base);
+    HV::mo_LinkObject(Vars()) = AIModel_Ref(column);
+    RealStep = 0.1f; // 10 x frame time: the whole way in one frame
+    const float between = AI_EvalFunc_MATHRoundTo_C(1.25f, 0.5f);
+    EXPECT_TRUE(between == 1.0f || between == 1.5f);
+    const struct {
+        float height, snapped;
+    } cases[] = {{1.3f, 1.5f}, {1.2f, 1.0f}, {0.1f, 0.0f}, {-0.3f, -0.5f}, {1.25f, between}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.height);
+        PlaceHero({2.3f, 2.45f, 1.0f + c.height}, {0.0f, 1.0f, 0.0f});
+        AI_EvalFunc_ACTActionSet_C(hero, 284);
+        SetActionFinished(false);
+        Run(Vantor_bhv_ColumnSnap, 0);
+        Frame();
+        AI_Test_ExpectVec(VectorOps::PositionOf(hero), {2.3f, 2.45f, 1.0f + c.snapped}, "snapped");
+        AI_Test_ExpectVec(HV::v_CameraHint(Vars()), {-0.3f, 0.55f, 0.0f}, "to the foot on the axis");
+    }
+    // The grab ends: at the column, 0.55 back from it, at the rounded reach.
+    PlaceHero({2.0f, 2.45f, 2.2f}, {0.0f, 1.0f, 0.0f});
+    SetActionFinished(true);
+    Frame();
+    AI_Test_ExpectVec(VectorOps::PositionOf(hero), {2.0f, 2.45f, 2.0f}, "1.2 above the base rounds to 1.0");
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(hero), 311) << "the transition into 285 plays";
+    EXPECT_EQ(Track2(), climb);
+}
+
+TEST_F(HeroShortTracks, theColumnSnapWithoutAColumnWaits) {
+    HV::mo_LinkObject(Vars()) = 0;
+    AI_EvalFunc_ACTActionSet_C(hero, 284);
+    SetActionFinished(true);
+    Run(Vantor_bhv_ColumnSnap, 0);
+    AI_tdst_Function *snap = Track2();
+    Frame();
+    EXPECT_EQ(Track2(), snap);
+    AI_Test_ExpectVec(VectorOps::PositionOf(hero), {0.0f, 0.0f, 0.0f}, "not moved");
+}
+
+// The run resumes by the signed stick angle: only one beyond +2.356155 turns.
+TEST_F(HeroShortTracks, theRunResumesTurnedOnlyForAStickBackOnThePositiveSide) {
+    const struct {
+        float angle;
+        int32_t transition;
+        float sightY;
+    } cases[] = {{-2.5f, 162, 1.0f}, {0.0f, 162, 1.0f}, {2.3561f, 162, 1.0f}, {2.3562f, 163, -1.0f}, {2.5f, 163, -1.0f}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.angle);
+        HV::mf_StickAngle(Vars()) = c.angle;
+        HV::mi_MoveClass(Vars()) = HV::mi_PrevMoveClass(Vars()) = 7;
+        HV::mf_SmoothedSpeed(Vars()) = 3.0f;
+        AI_EvalFunc_ACTActionSet_C(hero, 300);
+        SetActionFinished(false);
+        Run(Vantor_bhv_ResumeRun, 0);
+        AI_tdst_Function *resume = Track2();
+        Frame();
+        EXPECT_EQ(Track2(), resume) << "the action still plays";
+        SetActionFinished(true);
+        Frame();
+        EXPECT_EQ(Track2(), movement);
+        EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(hero), c.transition);
+        EXPECT_FLOAT_EQ(HV::mv_Sight(Vars()).y, c.sightY);
+        EXPECT_EQ(HV::mi_MoveClass(Vars()), 2);
+        EXPECT_EQ(HV::mi_PrevMoveClass(Vars()), 2);
+        EXPECT_EQ(HV::mf_SmoothedSpeed(Vars()), 0.0f);
+        EXPECT_EQ(HV::mi_BhvClass(Vars()), 3);
+        EXPECT_EQ(HV::mi_BhvId(Vars()), 1031);
+    }
 }
 
 } // namespace hero_short_tracks_test

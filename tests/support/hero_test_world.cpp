@@ -180,8 +180,10 @@ MATH_tdst_Vector HeroTestWorld::ZoneSize(int zone) const {
     return {s[0] - s[3], s[1] - s[4], s[2] - s[5]};
 }
 
-ACT_tdst_ActionItem &HeroTestWorld::Item(int action) const {
-    return ANI_ObjectAnim(hero)->pst_ActionKit->dpst_Actions[action]->dst_Items[0];
+ACT_tdst_ActionItem &HeroTestWorld::Item(int action) const { return Item(action, 0); }
+
+ACT_tdst_ActionItem &HeroTestWorld::Item(int action, int item) const {
+    return ANI_ObjectAnim(hero)->pst_ActionKit->dpst_Actions[action]->dst_Items[item];
 }
 
 void HeroTestWorld::SetItemLength(int action, float seconds) const { Item(action).f_Frequency = 60.0f / seconds; }
@@ -191,6 +193,16 @@ void HeroTestWorld::SetItemFlags(int action, uint8_t flags) const { Item(action)
 void HeroTestWorld::SetItemWord(int action, uint16_t word) const { Item(action).uw_ItemWord = word; }
 
 void HeroTestWorld::SetActionFinished(bool finished) const { SetActionFinished(hero, finished); }
+
+void HeroTestWorld::PlayAction(int32_t action, uint8_t flags, bool finished) const {
+    AI_EvalFunc_ACTActionSet_C(hero, action);
+    SetItemFlags(action, flags);
+    SetActionFinished(finished);
+}
+
+void HeroTestWorld::PressedAgo(int button, float age) const {
+    SlotsGlobal::mf_ButtonPressTime(AI_InstanceOf(global), button, 0) = GameTime + RealStep - age;
+}
 
 void HeroTestWorld::SetActionFinished(OBJ_tdst_GameObject *object, bool finished) {
     ACT_tdst_ActionPlayer *player = ANI_ActionPlayer(ANI_ObjectAnim(object));
@@ -204,10 +216,10 @@ void HeroTestWorld::SetActionFinished(OBJ_tdst_GameObject *object, bool finished
         player->uw_Mode &= uint16_t(~ACT_C_Mode_Finished);
 }
 
-void HeroTestWorld::WidenActionKit(int actions) const {
+void HeroTestWorld::WidenActionKit(int actions, int itemsEach) const {
     ACT_tdst_ActionKit *&kit = ANI_ObjectAnim(hero)->pst_ActionKit;
     ACT_FreeActionKit(&kit, 0);
-    const std::vector<int> items(size_t(actions), 1);
+    const std::vector<int> items(size_t(actions), itemsEach);
     kit = RootLineKit(items.data(), uint16_t(actions));
 }
 
@@ -341,6 +353,13 @@ OBJ_tdst_GameObject *HeroTestWorld::Corner(float degrees, uint32_t first, uint32
     EventLine(first, {corner.x - 3.0f, corner.y, corner.z}, corner, {0.0f, -1.0f, 0.0f});
     return EventLine(second, corner, {corner.x + 3.0f * along.x, corner.y + 3.0f * along.y, corner.z},
                      {along.y, -along.x, 0.0f});
+}
+
+OBJ_tdst_GameObject *HeroTestWorld::LineChain(uint32_t flags, std::initializer_list<MATH_tdst_Vector> points) {
+    OBJ_tdst_GameObject *owner = nullptr;
+    for (auto a = points.begin(), b = a + 1; a != points.end() && b != points.end(); ++a, ++b)
+        owner = EventLine(flags, *a, *b, {0.0f, -1.0f, 0.0f});
+    return owner;
 }
 
 OBJ_tdst_GameObject *HeroTestWorld::Upright(uint32_t flags, const MATH_tdst_Vector &bottom, float height,

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "VantorLayout.h"
+#include <initializer_list>
 #include <list>
 #include <vector>
 
@@ -37,7 +38,8 @@ protected:
     static constexpr float kGravity = -9.81f;
     // The line flags the hero's procedures look for.
     static constexpr uint32_t kLedgeFlags = 0x4ff40f, kPoleFlags = 32, kRopeFlags = 64, kColumnFlags = 0x10,
-                              kBeamFlags = 0x80400, kBalanceFlags = 0xA, kBarFlags = 0x1000;
+                              kBeamFlags = 0x80400, kBalanceFlags = 0xA, kBarFlags = 0x1000,
+                              kBalanceLineFlags = 0x1000a;
 
     HeroTestWorld() { VarsSize = VantorLayout::Words * 4; }
     void SetUp() override;
@@ -55,6 +57,7 @@ protected:
     MATH_tdst_Vector ZoneSize(int zone) const;
     // The only item of the hero's action.
     ACT_tdst_ActionItem &Item(int action) const;
+    ACT_tdst_ActionItem &Item(int action, int item) const;
     // Makes the action's item last the seconds.
     void SetItemLength(int action, float seconds) const;
     // The action's flags (ACTItemFlagsGet, ACTActionFlagTest) and 16-bit item word (ACTItemWordGet).
@@ -65,6 +68,10 @@ protected:
     void SetNextItemWord(int action, uint16_t word) const { SetItemWord(action, word); }
     // Marks the hero's current action finished (ACTActionFinished) or not.
     void SetActionFinished(bool finished) const;
+    // The hero plays the action, its item's flags set, finished or not.
+    void PlayAction(int32_t action, uint8_t flags, bool finished) const;
+    // Pad 0's button pressed the seconds before the next frame's time (Global's press-time table).
+    void PressedAgo(int button, float age) const;
 
 public:
     // The same for another object playing an action (other fixtures' actors too).
@@ -75,8 +82,10 @@ protected:
     // weights of channels 1 to 7 can be set and read back; TearDown gives
     // its single channel back.
     void EightChannels();
-    // Gives the hero a kit of the number of one-item actions (the default kit stops at 7).
-    void WidenActionKit(int actions) const;
+    // Gives the hero a kit of the number of actions (the default kit stops at
+    // 7), each of the number of items (a swing's items, say); Item(action)
+    // is item 0, Item(action, item) any of them.
+    void WidenActionKit(int actions, int items = 1) const;
     // One dynamics step of the hero over the frame step (gravity and speed).
     void StepHeroDynamics() const;
     // The bone of the object's skeleton entry (the hero's 1-6, 10-23,
@@ -122,6 +131,10 @@ protected:
     // the height from the bottom point, on an owner of its own (of the model).
     OBJ_tdst_GameObject *Upright(uint32_t flags, const MATH_tdst_Vector &bottom, float height,
                                  AI_tdst_Model *model = nullptr);
+    // A chain of event lines of the flags through the points, each joint
+    // shared by two lines (a wall top of balance lines 0x1000a, joined
+    // beams), each line's vector -y; answers the last line's owner.
+    OBJ_tdst_GameObject *LineChain(uint32_t flags, std::initializer_list<MATH_tdst_Vector> points);
 
     OBJ_tdst_GameObject *hero = nullptr, *camera = nullptr, *global = nullptr, *globalState = nullptr;
     OBJ_tdst_GameObject *footCarrier = nullptr, *foot1 = nullptr, *foot2 = nullptr;
