@@ -12,6 +12,7 @@
 #include "logic/hero/VantorBeam.h"
 #include "logic/hero/VantorHang.h"
 #include "logic/hero/VantorKnocks.h"
+#include "logic/hero/VantorLever.h"
 #include "logic/hero/VantorMessages.h"
 #include "logic/hero/VantorMovement.h"
 #include "logic/hero/VantorOrient.h"
@@ -27,15 +28,15 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {359, Vantor_RowKey(359), nullptr, "Vantor_bhv_Init", Vantor_bhv_Init},
     {360, 0xbb000013, "Vantor_trk_Movement", "Vantor_bhv_Movement", Vantor_bhv_Movement},
     {361, 0xbb000014, nullptr, "Vantor_bhv_OrientToObject", Vantor_bhv_OrientToObject},
-    {362, 0x330009f6, "Vantor_trk_PushLever", "Vantor_bhv_TurnLever", nullptr},
+    {362, 0x330009f6, "Vantor_trk_PushLever", "Vantor_bhv_TurnLever", Vantor_trk_PushLever},
     {363, 0xbb000016, "Vantor_trk_Airborne", "Vantor_bhv_Airborne", Vantor_trk_Airborne},
     {364, 0xbb000017, "Vantor_trk_Dying", "Vantor_bhv_Death", Vantor_trk_Dying},
     {365, 0xbb000019, nullptr, "Vantor_bhv_Hang", Vantor_bhv_Hang},
-    {366, 0xbb00001a, "Vantor_trk_HoldLever", nullptr, nullptr},
+    {366, 0xbb00001a, "Vantor_trk_HoldLever", nullptr, Vantor_trk_HoldLever},
     {367, Vantor_RowKey(367), nullptr, "Vantor_bhv_WallRunEnd", nullptr},
-    {369, 0xbb000021, "Vantor_trk_FreeMove", "Vantor_bhv_DebugFly", nullptr},
+    {369, 0xbb000021, "Vantor_trk_FreeMove", "Vantor_bhv_DebugFly", Vantor_trk_FreeMove},
     {370, Vantor_RowKey(370), nullptr, "Vantor_bhv_BarSwing", Vantor_bhv_BarSwing},
-    {371, 0xbb000023, "Vantor_trk_ProbeDisplay", "Vantor_bhv_DebugDisplay", nullptr},
+    {371, 0xbb000023, "Vantor_trk_ProbeDisplay", "Vantor_bhv_DebugDisplay", Vantor_trk_ProbeDisplay},
     {372, 0xbb000024, "Vantor_trk_PoleAndRope", "Vantor_bhv_RopeHang", nullptr},
     {374, 0xbb000028, "Vantor_trk_TakeOff", "Vantor_bhv_JumpTo", Vantor_trk_TakeOff},
     {375, Vantor_RowKey(375), nullptr, "Vantor_bhv_SideLandingProbe", nullptr},

@@ -103,9 +103,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Vantor_fn_bPushPullRoomFree, until the hero's poles, columns, walls and push-pull. Answers 0.
     {"Vantor_fn_bPushPullRoomFree", "0 (i_Answer)", "the hero's poles, columns, walls and push-pull",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ReleaseLever, until the hero's poles, columns, walls and push-pull. Does nothing.
-    {"Vantor_fn_ReleaseLever", "nothing", "the hero's poles, columns, walls and push-pull",
-      0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bUseHealSource, until the rest of the hero. Answers 0.
     {"Vantor_fn_bUseHealSource", "0 (i_Answer)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bStartHealthSource, until the rest of the hero. Answers 0.
@@ -478,10 +475,6 @@ void Vantor_fn_bPushPullRoomFree(OBJ_tdst_GameObject *hero, int32_t *out, const 
                                  const MATH_tdst_Vector *) {
     AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_bPushPullRoomFree, hero, point);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bPushPullRoomFree].i_Answer;
-}
-
-void Vantor_fn_ReleaseLever(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ReleaseLever, hero);
 }
 
 void Vantor_fn_bUseHealSource(OBJ_tdst_GameObject *hero, int32_t *out) {

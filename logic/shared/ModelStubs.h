@@ -44,7 +44,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Vantor_fn_ReleaseFromColumn,
     AIModel_Stub_Vantor_fn_bStartPushPull,
     AIModel_Stub_Vantor_fn_bPushPullRoomFree,
-    AIModel_Stub_Vantor_fn_ReleaseLever,
     AIModel_Stub_Vantor_fn_bUseHealSource,
     AIModel_Stub_Vantor_fn_bStartHealthSource,
     AIModel_Stub_Vantor_fn_iCountGroupNear,
