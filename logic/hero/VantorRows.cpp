@@ -16,6 +16,7 @@
 #include "logic/hero/VantorMessages.h"
 #include "logic/hero/VantorMovement.h"
 #include "logic/hero/VantorOrient.h"
+#include "logic/hero/VantorPushPull.h"
 #include "logic/hero/VantorRope.h"
 #include "logic/hero/VantorShortTracks.h"
 #include "logic/hero/VantorStance.h"
@@ -43,7 +44,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {376, Vantor_RowKey(376), nullptr, "Vantor_bhv_FrameControl", Vantor_bhv_FrameControl},
     {377, 0xbb000030, "Vantor_trk_FrameUpkeep", "Vantor_bhv_FrameUpkeep", Vantor_bhv_FrameUpkeep},
     {378, Vantor_C_BalanceWalkKey, nullptr, "Vantor_bhv_BalanceWalk", Vantor_bhv_BalanceWalk},
-    {379, 0x057cc71e, nullptr, "Vantor_bhv_PushPull", nullptr},
+    {379, 0x057cc71e, nullptr, "Vantor_bhv_PushPull", Vantor_bhv_PushPull},
     {380, Vantor_RowKey(380), nullptr, "Vantor_bhv_Button3Action", nullptr},
     {381, 0x057cc848, "Vantor_trk_Column", "Vantor_bhv_ColumnClimb", nullptr},
     {382, Vantor_RowKey(382), nullptr, "Vantor_bhv_AirborneAlt", Vantor_bhv_AirborneAlt},
@@ -66,7 +67,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {407, Vantor_RowKey(407), nullptr, "Vantor_bhv_BalanceAttack", Vantor_bhv_BalanceAttack},
     {408, Vantor_RowKey(408), nullptr, "Vantor_bhv_BeamAttack", Vantor_bhv_BeamAttack},
     {409, Vantor_RowKey(409), nullptr, "Vantor_bhv_FindJumpLanding", Vantor_bhv_FindJumpLanding},
-    {410, 0x0a0007b9, nullptr, "Vantor_bhv_BoxGrabSnap", nullptr},
+    {410, 0x0a0007b9, nullptr, "Vantor_bhv_BoxGrabSnap", Vantor_bhv_BoxGrabSnap},
     {411, 0x33000f20, "Vantor_trk_ShortDash", "Vantor_bhv_ApproachWall", Vantor_trk_ShortDash},
     {412, Vantor_RowKey(412), nullptr, "Vantor_bhv_WallAttackFinish", Vantor_bhv_WallAttackFinish},
     // The second landing search is reached only through the table: a row neither file numbers.

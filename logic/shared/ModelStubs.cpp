@@ -55,12 +55,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Vantor_fn_CopyTargetList, no rule given: two hero messages ask for it, but nothing says which words it
 // copies to which. Does nothing.
     {"Vantor_fn_CopyTargetList", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ResetLinkedObject, until the hero's poles, columns, walls and push-pull. Does nothing.
-    {"Vantor_fn_ResetLinkedObject", "nothing", "the hero's poles, columns, walls and push-pull",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_DropLinkedObject, until the hero's poles, columns, walls and push-pull. Does nothing.
-    {"Vantor_fn_DropLinkedObject", "nothing", "the hero's poles, columns, walls and push-pull",
-      0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_StartHealthUpgrade, until the rest of the hero. Does nothing.
     {"Vantor_fn_StartHealthUpgrade", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ApplyPlacement, until the rest of the hero. Does nothing.
@@ -97,12 +91,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Vantor_fn_ReleaseFromColumn, until the hero's poles, columns, walls and push-pull. Does nothing.
     {"Vantor_fn_ReleaseFromColumn", "nothing", "the hero's poles, columns, walls and push-pull",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bStartPushPull, until the hero's poles, columns, walls and push-pull. Answers 0.
-    {"Vantor_fn_bStartPushPull", "0 (i_Answer)", "the hero's poles, columns, walls and push-pull",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bPushPullRoomFree, until the hero's poles, columns, walls and push-pull. Answers 0.
-    {"Vantor_fn_bPushPullRoomFree", "0 (i_Answer)", "the hero's poles, columns, walls and push-pull",
-      0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bUseHealSource, until the rest of the hero. Answers 0.
     {"Vantor_fn_bUseHealSource", "0 (i_Answer)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bStartHealthSource, until the rest of the hero. Answers 0.
@@ -134,9 +122,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Vantor_fn_bWantsHUD, no rule given: the HUD manager asks it every frame, but nothing says when the hero
 // wants the HUD. Answers 0.
     {"Vantor_fn_bWantsHUD", "0 (i_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: ActorModel_fn_GetValue288, until the hero's poles, columns, walls and push-pull. Answers 0.
-    {"ActorModel_fn_GetValue288", "0 (i_Answer)", "the hero's poles, columns, walls and push-pull",
-      0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_iGetVar300, until the antagonist's doubles. Answers 0.
     {"CombatMgr_fn_iGetVar300", "0 (i_Answer)", "the antagonist's doubles", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatManager_fn_LoopGuard, no rule given: a spawner reports its entries not yet spawned, and its
@@ -396,14 +381,6 @@ void Vantor_fn_CopyTargetList(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *, 
     AIModel_StubRecord(AIModel_Stub_HeroTargetList, hero, index);
 }
 
-void Vantor_fn_ResetLinkedObject(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_ResetLinkedObject, hero);
-}
-
-void Vantor_fn_DropLinkedObject(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_DropLinkedObject, hero);
-}
-
 void Vantor_fn_StartHealthUpgrade(OBJ_tdst_GameObject *hero, uint32_t function) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_StartHealthUpgrade, hero, int32_t(function));
 }
@@ -466,17 +443,6 @@ void Vantor_fn_ReleaseFromColumn(OBJ_tdst_GameObject *hero, int32_t action) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_ReleaseFromColumn, hero, action);
 }
 
-void Vantor_fn_bStartPushPull(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bStartPushPull, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bStartPushPull].i_Answer;
-}
-
-void Vantor_fn_bPushPullRoomFree(OBJ_tdst_GameObject *hero, int32_t *out, const MATH_tdst_Vector *point,
-                                 const MATH_tdst_Vector *) {
-    AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_bPushPullRoomFree, hero, point);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bPushPullRoomFree].i_Answer;
-}
-
 void Vantor_fn_bUseHealSource(OBJ_tdst_GameObject *hero, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_bUseHealSource, hero);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bUseHealSource].i_Answer;
@@ -536,11 +502,6 @@ void Vantor_fn_ReadSaveValues(OBJ_tdst_GameObject *hero) {
 void Vantor_fn_bWantsHUD(OBJ_tdst_GameObject *hero, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_bWantsHUD, hero);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bWantsHUD].i_Answer;
-}
-
-void ActorModel_fn_GetValue288(OBJ_tdst_GameObject *object, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_ActorModel_fn_GetValue288, object);
-    *out = AIModel_gast_Stubs[AIModel_Stub_ActorModel_fn_GetValue288].i_Answer;
 }
 
 void CombatMgr_fn_iGetVar300(OBJ_tdst_GameObject *manager, int32_t *out) {

@@ -24,8 +24,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_ListenerQuery,      // StoryScript_fni_AnswerListenerQuery: 0 (i_Answer)
     AIModel_Stub_HeroReset,          // Vantor_fn_Reset: nothing
     AIModel_Stub_HeroTargetList,     // Vantor_fn_CopyTargetList: nothing
-    AIModel_Stub_ResetLinkedObject, // Vantor_fn_ResetLinkedObject: nothing
-    AIModel_Stub_DropLinkedObject, // Vantor_fn_DropLinkedObject: nothing
     // The hero's procedures not built yet and those of other models the hero calls, by name.
     AIModel_Stub_Vantor_fn_StartHealthUpgrade,
     AIModel_Stub_Vantor_fn_ApplyPlacement,
@@ -42,8 +40,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Vantor_fn_bTouchSpecialObject,
     AIModel_Stub_Vantor_fn_ResetBlendState,
     AIModel_Stub_Vantor_fn_ReleaseFromColumn,
-    AIModel_Stub_Vantor_fn_bStartPushPull,
-    AIModel_Stub_Vantor_fn_bPushPullRoomFree,
     AIModel_Stub_Vantor_fn_bUseHealSource,
     AIModel_Stub_Vantor_fn_bStartHealthSource,
     AIModel_Stub_Vantor_fn_iCountGroupNear,
@@ -57,7 +53,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Vantor_fn_WriteSaveValues,
     AIModel_Stub_Vantor_fn_ReadSaveValues,
     AIModel_Stub_Vantor_fn_bWantsHUD,
-    AIModel_Stub_ActorModel_fn_GetValue288,
     AIModel_Stub_CombatMgr_fn_iGetVar300,
     AIModel_Stub_CombatManager_fn_LoopGuard,
     AIModel_Stub_HealthSource_fn_fDraw,

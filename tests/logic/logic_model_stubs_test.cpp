@@ -57,12 +57,6 @@ TEST_F(ModelStubTable, bothNamesOfAPairRecordOnOneRow) {
     Vantor_fn_bStartHealthSource(nullptr, &started);
     EXPECT_EQ(Row("Vantor_fn_bStartHealthSource").ul_Calls, 2u);
 
-    Row("Vantor_fn_bStartPushPull").i_Answer = 1;
-    int32_t pushed = 0;
-    Vantor_fn_bTryPushPull(nullptr, &pushed);
-    EXPECT_EQ(pushed, 1);
-    EXPECT_EQ(Row("Vantor_fn_bStartPushPull").ul_Calls, 1u);
-
     Row("HealthSource_fn_fDraw").f_Answer = 12.5f;
     float taken = 0.0f;
     IO_HealSource_fn_fTake(nullptr, &taken, 30.0f);
