@@ -29,6 +29,7 @@
 #include "logic/hero/Vantor.h"
 #include "logic/hero/VantorEffects.h"
 #include "logic/hero/VantorGrabs.h"
+#include "logic/hero/VantorHits.h"
 #include "logic/hero/VantorOrient.h"
 #include "logic/hero/VantorPad.h"
 #include "logic/hero/VantorProbes.h"
@@ -88,12 +89,6 @@ int32_t Filter(OBJ_tdst_GameObject *object, int32_t wanted) {
     int32_t out = kStill;
     PullObject_fn_iFilterMove(object, &out, wanted, kStill);
     return out;
-}
-
-MATH_tdst_Vector FirstAxis(OBJ_tdst_GameObject *hero) {
-    MATH_tdst_Vector a;
-    AI_EvalFunc_OBJAxisGetA_C(hero, &a);
-    return a;
 }
 
 struct Hold {

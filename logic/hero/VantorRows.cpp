@@ -16,6 +16,7 @@
 #include "logic/hero/VantorMessages.h"
 #include "logic/hero/VantorMovement.h"
 #include "logic/hero/VantorOrient.h"
+#include "logic/hero/VantorPoleRope.h"
 #include "logic/hero/VantorPushPull.h"
 #include "logic/hero/VantorRope.h"
 #include "logic/hero/VantorShortTracks.h"
@@ -38,7 +39,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {369, 0xbb000021, "Vantor_trk_FreeMove", "Vantor_bhv_DebugFly", Vantor_trk_FreeMove},
     {370, Vantor_RowKey(370), nullptr, "Vantor_bhv_BarSwing", Vantor_bhv_BarSwing},
     {371, 0xbb000023, "Vantor_trk_ProbeDisplay", "Vantor_bhv_DebugDisplay", Vantor_trk_ProbeDisplay},
-    {372, 0xbb000024, "Vantor_trk_PoleAndRope", "Vantor_bhv_RopeHang", nullptr},
+    {372, 0xbb000024, "Vantor_trk_PoleAndRope", "Vantor_bhv_RopeHang", Vantor_trk_PoleAndRope},
     {374, 0xbb000028, "Vantor_trk_TakeOff", "Vantor_bhv_JumpTo", Vantor_trk_TakeOff},
     {375, Vantor_RowKey(375), nullptr, "Vantor_bhv_SideLandingProbe", nullptr},
     {376, Vantor_RowKey(376), nullptr, "Vantor_bhv_FrameControl", Vantor_bhv_FrameControl},

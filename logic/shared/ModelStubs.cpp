@@ -88,9 +88,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
       0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ResetBlendState, until the rest of the hero. Does nothing.
     {"Vantor_fn_ResetBlendState", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ReleaseFromColumn, until the hero's poles, columns, walls and push-pull. Does nothing.
-    {"Vantor_fn_ReleaseFromColumn", "nothing", "the hero's poles, columns, walls and push-pull",
-      0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bUseHealSource, until the rest of the hero. Answers 0.
     {"Vantor_fn_bUseHealSource", "0 (i_Answer)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bStartHealthSource, until the rest of the hero. Answers 0.
@@ -437,10 +434,6 @@ void Vantor_fn_bTouchSpecialObject(OBJ_tdst_GameObject *hero, int32_t *out, int3
 
 void Vantor_fn_ResetBlendState(OBJ_tdst_GameObject *hero, int32_t value) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_ResetBlendState, hero, value);
-}
-
-void Vantor_fn_ReleaseFromColumn(OBJ_tdst_GameObject *hero, int32_t action) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ReleaseFromColumn, hero, action);
 }
 
 void Vantor_fn_bUseHealSource(OBJ_tdst_GameObject *hero, int32_t *out) {

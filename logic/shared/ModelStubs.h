@@ -39,7 +39,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Vantor_fn_GotoWallingEntry,
     AIModel_Stub_Vantor_fn_bTouchSpecialObject,
     AIModel_Stub_Vantor_fn_ResetBlendState,
-    AIModel_Stub_Vantor_fn_ReleaseFromColumn,
     AIModel_Stub_Vantor_fn_bUseHealSource,
     AIModel_Stub_Vantor_fn_bStartHealthSource,
     AIModel_Stub_Vantor_fn_iCountGroupNear,
