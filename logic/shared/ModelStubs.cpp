@@ -73,15 +73,8 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_UpdateComboInput", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_NextSword, until the rest of the hero. Does nothing.
     {"Vantor_fn_NextSword", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_FindHangPointAbove, until the hero's poles, columns, walls and push-pull. Answers the zero
-// vector.
-    {"Vantor_fn_FindHangPointAbove", "the zero vector (st_Answer)", "the hero's poles, columns, walls and push-pull",
-      0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bStumbleOffLineEdge, until the rest of the hero. Answers 0.
     {"Vantor_fn_bStumbleOffLineEdge", "0 (i_Answer)", "the rest of the hero",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_GotoWallingEntry, until the hero's poles, columns, walls and push-pull. Answers 0.
-    {"Vantor_fn_GotoWallingEntry", "0 (i_Answer)", "the hero's poles, columns, walls and push-pull",
       0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bTouchSpecialObject, until the rest of the hero. Answers 0.
     {"Vantor_fn_bTouchSpecialObject", "0 (i_Answer)", "the rest of the hero",
@@ -411,20 +404,9 @@ void Vantor_fn_UpdateComboInput(OBJ_tdst_GameObject *hero) {
 
 void Vantor_fn_NextSword(OBJ_tdst_GameObject *hero) { AIModel_StubRecord(AIModel_Stub_Vantor_fn_NextSword, hero); }
 
-void Vantor_fn_FindHangPointAbove(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out, const MATH_tdst_Vector *point,
-                                  MATH_tdst_Vector *, float maxHeight) {
-    AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_FindHangPointAbove, hero, point, 0, maxHeight);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_FindHangPointAbove].st_Answer;
-}
-
 void Vantor_fn_bStumbleOffLineEdge(OBJ_tdst_GameObject *hero, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_bStumbleOffLineEdge, hero);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bStumbleOffLineEdge].i_Answer;
-}
-
-void Vantor_fn_GotoWallingEntry(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_GotoWallingEntry, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_GotoWallingEntry].i_Answer;
 }
 
 void Vantor_fn_bTouchSpecialObject(OBJ_tdst_GameObject *hero, int32_t *out, int32_t kind) {

@@ -30,7 +30,6 @@ class HeroPushPull : public LevelObjectScene {
         INO_ButtonMask = {1u << 5, 1u << 5};
         WidenActionKit(400);
         movement = BindFunction(0xbb000013, StayingTrack);
-        orient = BindFunction(0xBB000100 + 361, StayingTrack);
         holdLever = BindFunction(0xbb00001a, StayingTrack);
         pushPull = BindFunction(0x057cc71e, Vantor_bhv_PushPull);
         snap = BindFunction(0x0a0007b9, Vantor_bhv_BoxGrabSnap);
@@ -83,7 +82,7 @@ class HeroPushPull : public LevelObjectScene {
     AI_tdst_Function *Track2() const { return Vars()->apst_TrackFunction[2]; }
     int32_t Action() const { return AI_EvalFunc_ACTCurrentActionGet_C(hero); }
 
-    AI_tdst_Function *movement = nullptr, *orient = nullptr, *holdLever = nullptr, *pushPull = nullptr,
+    AI_tdst_Function *movement = nullptr, *holdLever = nullptr, *pushPull = nullptr,
                      *snap = nullptr;
 };
 
