@@ -10,6 +10,7 @@
 #include "logic/hero/VantorBalance.h"
 #include "logic/hero/VantorBar.h"
 #include "logic/hero/VantorBeam.h"
+#include "logic/hero/VantorColumn.h"
 #include "logic/hero/VantorHang.h"
 #include "logic/hero/VantorKnocks.h"
 #include "logic/hero/VantorLever.h"
@@ -48,9 +49,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {378, Vantor_C_BalanceWalkKey, nullptr, "Vantor_bhv_BalanceWalk", Vantor_bhv_BalanceWalk},
     {379, 0x057cc71e, nullptr, "Vantor_bhv_PushPull", Vantor_bhv_PushPull},
     {380, Vantor_RowKey(380), nullptr, "Vantor_bhv_Button3Action", nullptr},
-    // Not built: Vantor_trk_Column and Vantor_trk_ColumnAttack, until the hero's column climb. Their keys
-    // name no function.
-    {381, 0x057cc848, "Vantor_trk_Column", "Vantor_bhv_ColumnClimb", nullptr},
+    {381, 0x057cc848, "Vantor_trk_Column", "Vantor_bhv_ColumnClimb", Vantor_trk_Column},
     {382, Vantor_RowKey(382), nullptr, "Vantor_bhv_AirborneAlt", Vantor_bhv_AirborneAlt},
     // The swing-bar track and the bar release are one track under two names.
     {386, 0x057cc9cb, "Vantor_trk_SwingBar", "Vantor_bhv_BarSwingRelease", Vantor_trk_SwingBar},
@@ -81,7 +80,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {415, Vantor_RowKey(415), nullptr, "Vantor_bhv_CombatTimePower", Vantor_bhv_CombatTimePower},
     // Tracks the table numbers not, by their stated keys.
     {0, 0xbb00001c, "Vantor_trk_Walling", nullptr, Vantor_trk_Walling},
-    {0, 0x33000b82, "Vantor_trk_ColumnAttack", nullptr, nullptr},
+    {0, 0x33000b82, "Vantor_trk_ColumnAttack", nullptr, Vantor_trk_ColumnAttack},
     {0, 0x330001bb, "Vantor_trk_FrameEffects", nullptr, Vantor_trk_FrameEffects},
     {0, 0x0a0001fa, "Vantor_trk_EdgeRecovery", nullptr, Vantor_trk_EdgeRecovery},
     {0, 0x057cc96f, "Vantor_trk_EnterBeamOrLedge", nullptr, Vantor_trk_EnterBeamOrLedge},
