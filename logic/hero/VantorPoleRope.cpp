@@ -206,7 +206,8 @@ void Land(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, const Line &l) {
     }
     S::o_LineOwner(self) = 0;
     AI_EvalFunc_COLZoneFlagsSetMask_C(hero, 0, 2);
-    const int32_t landing = Speed(hero).z > kLandFast ? S::i_ClimbAction7(self) : S::i_ClimbAction8(self);
+    // The speed of the slide down decides: a landing only ever moves downward.
+    const int32_t landing = std::fabs(Speed(hero).z) > kLandFast ? S::i_ClimbAction7(self) : S::i_ClimbAction8(self);
     NoCameraHint(hero);
     int32_t pushed = 0;
     Vantor_fn_bPushOffLine(hero, &pushed);

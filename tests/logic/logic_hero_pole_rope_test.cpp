@@ -150,6 +150,28 @@ TEST_F(HeroPoleRope, anActorOfTheStandingModelUnderTheHeroKeepsTheHold) {
     EXPECT_EQ(Track2(), movement) << "other ground lands him";
 }
 
+TEST_F(HeroPoleRope, theLandingIsTheFastOneAboveEightMetresASecondDown) {
+    HV::i_ClimbAction7(Vars()) = 207;
+    HV::i_ClimbAction8(Vars()) = 208;
+    const struct {
+        float speed;
+        int32_t action;
+    } cases[] = {{-9.0f, 207}, {-5.0f, 208}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.speed);
+        Pole(0.3f);
+        Hold(1091);
+        AI_EvalFunc_ACTActionSet_C(hero, 202);
+        const MATH_tdst_Vector v{0.0f, 0.0f, c.speed};
+        AI_EvalFunc_DYNSpeedSet_C(hero, &v);
+        World->l_NbReports = 0;
+        Report(64, nullptr);
+        Frame();
+        EXPECT_EQ(Action(), c.action);
+        EXPECT_NE(Track2(), track) << "off the pole";
+    }
+}
+
 TEST_F(HeroPoleRope, releaseFromAPoleOrAColumnFallsByTheStateAndElsewhereOnlyTraces) {
     const struct {
         int32_t state;
