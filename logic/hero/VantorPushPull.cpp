@@ -232,7 +232,8 @@ void Vantor_fn_bStartPushPull(OBJ_tdst_GameObject *hero, int32_t *out) {
     g_pushRefs.Refresh();
     *out = 0;
     OBJ_tdst_GameObject *registry = g_pushRefs.Object(R_Registry), *object = nullptr;
-    IOList_fn_FindInReach(registry, &object, hero, kReach);
+    // A level without the object registry offers nothing to grab.
+    if (registry) IOList_fn_FindInReach(registry, &object, hero, kReach);
     if (!object) {
         S::o_LinkedObject(self) = 0;
         return;

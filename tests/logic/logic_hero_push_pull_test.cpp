@@ -16,6 +16,7 @@
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/VectorOps.h"
 #include "sdk/INOut/INOjoystick.h"
+#include "support/hero_test_world.h"
 #include "support/level_object_scene.h"
 
 namespace hero_push_pull_test {
@@ -192,6 +193,17 @@ TEST_F(HeroPushPull, withoutAGrabLineTheSnapLetsGoWhateverTheClass) {
     Run(movement);
     Snap();
     EXPECT_EQ(HV::mo_LinkObject(Vars()), AIModel_Ref(box)) << "outside the hold the snap does nothing";
+}
+
+// A level without the object registry: the grab finds nothing.
+class HeroWithoutRegistry : public HeroTestWorld {};
+
+TEST_F(HeroWithoutRegistry, theGrabFindsNothing) {
+    HV::o_LinkedObject(Vars()) = AIModel_Ref(hero);
+    int32_t out = -1;
+    Vantor_fn_bStartPushPull(hero, &out);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(HV::o_LinkedObject(Vars()), 0u);
 }
 
 } // namespace hero_push_pull_test
