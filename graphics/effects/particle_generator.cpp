@@ -6,6 +6,7 @@
 
 #include "base/log.h"
 #include "base/memory/allocator.h"
+#include "graphics/effects/particle_draw.h"
 #include "graphics/effects/particle_state.h"
 #include "graphics/engine_links.h"
 #include "graphics/material.h"
@@ -193,6 +194,7 @@ void ParticleGen_Register() {
     row.pfn_Duplicate = ParticleGen_Duplicate;
     row.pfn_Release = ParticleGen_Release;
     row.pfn_Reset = ParticleGen_Reset;
+    row.pfn_Render = ParticleGen_Render;
     row.pfn_MarkTextures = MarkTextures;
     row.pfn_Query = Query;
 }
