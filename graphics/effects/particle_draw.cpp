@@ -60,30 +60,45 @@ void PutUVs(const ParticleGenerator *g, int frames) {
     }
 }
 
-} // namespace
+// What the phase look reads of the generator, taken once per draw.
+struct Look {
+    uint32_t flags, birth, lifeStart, lifeEnd, death;
+    float growth;
+};
 
-void ParticleGen_PhaseLook(const ParticleGenerator *g, const Particle *p, uint32_t *colour, float *size) {
+Look LookOf(const ParticleGenerator *g) {
+    return {g->ul_Flags, g->ul_ColorBirth, g->ul_ColorLifeStart, g->ul_ColorLifeEnd, g->ul_ColorDeath,
+            g->af_Params[ParticleGen_DeathGrowth]};
+}
+
+void PhaseLook(const Look &g, const Particle *p, uint32_t *colour, float *size) {
     const float m = p->f_TimeLeft * p->f_InvDuration;
     uint32_t c;
     float fade = -1.0f;
     *size = 1.0f;
     if (p->ul_Flags & Particle_Flag_Birth) {
-        c = Color_Lerp(g->ul_ColorBirth, g->ul_ColorLifeStart, 1.0f - m);
-        if (g->ul_Flags & ParticleGen_Flag_BirthFade) fade = 1.0f - m;
-        if (g->ul_Flags & ParticleGen_Flag_BirthGrow) *size = 1.0f - m;
+        c = Color_Lerp(g.birth, g.lifeStart, 1.0f - m);
+        if (g.flags & ParticleGen_Flag_BirthFade) fade = 1.0f - m;
+        if (g.flags & ParticleGen_Flag_BirthGrow) *size = 1.0f - m;
     } else if (p->ul_Flags & Particle_Flag_Death) {
-        c = Color_Lerp(g->ul_ColorDeath, g->ul_ColorLifeEnd, m);
-        if (g->ul_Flags & ParticleGen_Flag_DeathFade) fade = m;
-        if (g->ul_Flags & ParticleGen_Flag_DeathShrink) *size = m;
-        else if (g->ul_Flags & ParticleGen_Flag_DeathGrow) *size = (1.0f - m) * g->af_Params[ParticleGen_DeathGrowth] + 1.0f;
+        c = Color_Lerp(g.death, g.lifeEnd, m);
+        if (g.flags & ParticleGen_Flag_DeathFade) fade = m;
+        if (g.flags & ParticleGen_Flag_DeathShrink) *size = m;
+        else if (g.flags & ParticleGen_Flag_DeathGrow) *size = (1.0f - m) * g.growth + 1.0f;
     } else {
-        c = Color_Lerp(g->ul_ColorLifeEnd, g->ul_ColorLifeStart, m);
+        c = Color_Lerp(g.lifeEnd, g.lifeStart, m);
     }
     if (fade >= 0.0f) {
         const uint32_t scaled = Color_ScaleFast(c, fade);
-        c = (g->ul_Flags & ParticleGen_Flag_FadeWholeColour) ? scaled : (c & 0x00FFFFFF) | (scaled & 0xFF000000);
+        c = (g.flags & ParticleGen_Flag_FadeWholeColour) ? scaled : (c & 0x00FFFFFF) | (scaled & 0xFF000000);
     }
     *colour = c;
+}
+
+} // namespace
+
+void ParticleGen_PhaseLook(const ParticleGenerator *g, const Particle *p, uint32_t *colour, float *size) {
+    PhaseLook(LookOf(g), p, colour, size);
 }
 
 bool ParticleGen_SelectAxes(OBJ_tdst_GameObject *object, const ParticleGenerator *g, const ParticleInstance *instance,
@@ -131,6 +146,11 @@ void ParticleGen_DrawBillboards(OBJ_tdst_GameObject *object) {
     if (OBJ_tdst_Visual *scratch = GFX_gst_EngineLinks.pfnpst_ObjectVisual(Effect_gpst_ScratchObject))
         scratch->pst_Material = own ? own->pst_Material : nullptr;
     PutUVs(g, frames);
+    const Look look = LookOf(g);
+    // Locals: stores through them cannot be taken to change the arrays' addresses.
+    MATH_tdst_Vector *const points = geometry->dst_Point;
+    uint32_t *const colours = Effect_gpul_ScratchColors + 1;
+    GeometryTriangle *const triangles = geometry->dst_Element[0].dst_Triangle;
     int q = 0;
     for (int i = 0; i < s->l_NumInstances && q < n; ++i) {
         const ParticleInstance &I = s->pst_Instances[i];
@@ -141,7 +161,7 @@ void ParticleGen_DrawBillboards(OBJ_tdst_GameObject *object) {
             const Particle &p = I.pst_Particles[j];
             uint32_t colour;
             float k;
-            ParticleGen_PhaseLook(g, &p, &colour, &k);
+            PhaseLook(look, &p, &colour, &k);
             MATH_tdst_Vector a1 = A1, a2 = A2;
             if (!scaled) {
                 Vec3_Scale(&a1, p.f_SizeA * k);
@@ -163,17 +183,16 @@ void ParticleGen_DrawBillboards(OBJ_tdst_GameObject *object) {
             }
             const int v = 4 * q;
             const MATH_tdst_Vector minus = Effect_VecSub(p.st_Pos, a1), plus = Effect_VecAdd(p.st_Pos, a1);
-            geometry->dst_Point[v] = Effect_VecSub(minus, a2);
-            geometry->dst_Point[v + 1] = Effect_VecAdd(minus, a2);
-            geometry->dst_Point[v + 2] = Effect_VecAdd(plus, a2);
-            geometry->dst_Point[v + 3] = Effect_VecSub(plus, a2);
-            for (int c = 0; c < 4; ++c) Effect_gpul_ScratchColors[1 + v + c] = colour;
+            points[v] = Effect_VecSub(minus, a2);
+            points[v + 1] = Effect_VecAdd(minus, a2);
+            points[v + 2] = Effect_VecAdd(plus, a2);
+            points[v + 3] = Effect_VecSub(plus, a2);
+            for (int c = 0; c < 4; ++c) colours[v + c] = colour;
             const int frame = frames > 1 ? int((p.ul_Flags & Particle_Flag_Frame) >> Particle_C_FrameShift) : 0;
             const uint16_t u = uint16_t(4 * std::min(frame, std::max(frames - 1, 0)));
             const int turns = (p.ul_Flags & Particle_Flag_Static) ? int((p.ul_Flags & Particle_Flag_CornerTurns) >> 4) : 0;
             const uint16_t *t = kTurnedUV[turns];
             const uint16_t a = uint16_t(v), b = uint16_t(v + 1), c = uint16_t(v + 2), d = uint16_t(v + 3);
-            GeometryTriangle *triangles = geometry->dst_Element[0].dst_Triangle;
             triangles[2 * q] = {{a, b, c}, {uint16_t(u + t[0]), uint16_t(u + t[1]), uint16_t(u + t[2])}, 0};
             triangles[2 * q + 1] = {{c, d, a}, {uint16_t(u + t[3]), uint16_t(u + t[4]), uint16_t(u + t[5])}, 0};
         }
@@ -190,13 +209,14 @@ void ParticleGen_DrawMeshes(OBJ_tdst_GameObject *object) {
     const MATH_tdst_Matrix saved = *own;
     const bool hasScale = saved.lType & MATH_Ci_Scale;
     const MATH_tdst_Vector scale = hasScale ? MATH_tdst_Vector{saved.Sx, saved.Sy, saved.Sz} : MATH_tdst_Vector{1, 1, 1};
+    const Look look = LookOf(g);
     for (int i = 0; i < s->l_NumInstances; ++i) {
         const ParticleInstance &I = s->pst_Instances[i];
         for (int j = 0; j < I.uw_NumParticles && I.pst_Particles; ++j) {
             const Particle &p = I.pst_Particles[j];
             uint32_t colour;
             float k;
-            ParticleGen_PhaseLook(g, &p, &colour, &k);
+            PhaseLook(look, &p, &colour, &k);
             const float size = p.f_SizeA * k;
             if (size < kSmallestMesh) continue;
             MATH_tdst_Matrix m = saved;

@@ -441,40 +441,57 @@ void MoveScripted(OBJ_tdst_GameObject *object, ParticleGenerator *g, Particle *p
     }
 }
 
-void MoveFree(OBJ_tdst_GameObject *object, ParticleGenerator *g, Particle *p, int steps) {
+// What a free particle's step reads of the generator, taken once per simulation.
+struct Physics {
+    uint32_t flags;
+    MATH_tdst_Vector push, gain; // A x 0.016667 x 0.008333 and A x 0.016667
+    float floor, floorBounce, ceiling, ceilingBounce, damping;
+};
+
+Physics PhysicsOf(const ParticleGenerator *g) {
     const float *k = Params(g);
     const MATH_tdst_Vector A{k[ParticleGen_Acceleration], k[ParticleGen_Acceleration + 1],
                              k[ParticleGen_Acceleration + 2]};
-    MATH_tdst_Vector &V = p->st_Velocity;
+    Physics f{g->ul_Flags, {}, {}, k[ParticleGen_FloorHeight], k[ParticleGen_FloorBounce],
+              k[ParticleGen_CeilingHeight], k[ParticleGen_CeilingBounce], k[ParticleGen_Damping]};
+    Vec3_ScaledCopy(&f.push, &A, kStep * kHalfStep);
+    Vec3_ScaledCopy(&f.gain, &A, kStep);
+    return f;
+}
+
+void Die(Particle *p) {
+    p->ul_Flags = Particle_Flag_Death;
+    p->f_TimeLeft = 0.0f;
+}
+
+void MoveFree(OBJ_tdst_GameObject *object, const ParticleGenerator *g, const Physics f, Particle *p, int steps) {
+    // Worked on in locals and stored once: the particle's fields cannot then alias the step's constants.
+    MATH_tdst_Vector V = p->st_Velocity, P = p->st_Pos;
+    const float sizeB = p->f_SizeB, rest = (f.flags & ParticleGen_Flag_RestBySize) ? sizeB : 0.0f;
     for (int i = 0; i < steps; ++i) {
-        Vec3_AddScaled(&p->st_Pos, &p->st_Pos, &A, kStep * kHalfStep);
-        Vec3_AddScaled(&p->st_Pos, &p->st_Pos, &V, kStep);
-        const float rest = (g->ul_Flags & ParticleGen_Flag_RestBySize) ? p->f_SizeB : 0.0f;
-        if ((g->ul_Flags & ParticleGen_Flag_Floor) && p->st_Pos.z - p->f_SizeB < k[ParticleGen_FloorHeight]) {
-            p->st_Pos.z = k[ParticleGen_FloorHeight] + rest;
-            if (!(g->ul_Flags & ParticleGen_Flag_DieOnFloor)) {
-                V.z = -k[ParticleGen_FloorBounce] * V.z;
+        Vec3_AddInPlace(&P, &f.push);
+        Vec3_AddScaled(&P, &P, &V, kStep);
+        if ((f.flags & ParticleGen_Flag_Floor) && P.z - sizeB < f.floor) {
+            P.z = f.floor + rest;
+            if (!(f.flags & ParticleGen_Flag_DieOnFloor)) {
+                V.z = -f.floorBounce * V.z;
             } else {
                 if (g->l_ImpactSound != -1 && GFX_gst_EngineLinks.pfnb_SoundAvailable() &&
                     ++ParticleGen_gul_FloorHits % ParticleGen_gul_FloorHitPeriod == 0)
-                    GFX_gst_EngineLinks.pfnv_PlaySoundAt(object, g->l_ImpactSound, &p->st_Pos);
-                p->ul_Flags = Particle_Flag_Death;
-                p->f_TimeLeft = 0.0f;
+                    GFX_gst_EngineLinks.pfnv_PlaySoundAt(object, g->l_ImpactSound, &P);
+                Die(p);
             }
-        } else if ((g->ul_Flags & ParticleGen_Flag_Ceiling) &&
-                   p->st_Pos.z + p->f_SizeB > k[ParticleGen_CeilingHeight]) {
-            p->st_Pos.z = k[ParticleGen_CeilingHeight] - rest;
-            if (g->ul_Flags & ParticleGen_Flag_DieOnCeiling) {
-                p->ul_Flags = Particle_Flag_Death;
-                p->f_TimeLeft = 0.0f;
-            } else {
-                V.z = -k[ParticleGen_CeilingBounce] * V.z;
-            }
+        } else if ((f.flags & ParticleGen_Flag_Ceiling) && P.z + sizeB > f.ceiling) {
+            P.z = f.ceiling - rest;
+            if (f.flags & ParticleGen_Flag_DieOnCeiling) Die(p);
+            else V.z = -f.ceilingBounce * V.z;
         } else {
-            Vec3_AddScaled(&V, &V, &A, kStep);
+            Vec3_AddInPlace(&V, &f.gain);
         }
-        if (g->ul_Flags & ParticleGen_Flag_Damping) Vec3_Scale(&V, k[ParticleGen_Damping]);
+        if (f.flags & ParticleGen_Flag_Damping) Vec3_Scale(&V, f.damping);
     }
+    p->st_Pos = P;
+    p->st_Velocity = V;
 }
 
 // Ends phases shorter than h; false when the particle died (it is then removed).
@@ -496,8 +513,8 @@ bool EndPhases(OBJ_tdst_GameObject *object, ParticleGenerator *g, Particle *p, f
     return true;
 }
 
-void MoveParticle(OBJ_tdst_GameObject *object, ParticleGenerator *g, ParticleInstance &I, int index, int steps,
-                  float h, const EmitterMesh &mesh) {
+void MoveParticle(OBJ_tdst_GameObject *object, ParticleGenerator *g, const Physics &physics, ParticleInstance &I,
+                  int index, int steps, float h, const EmitterMesh &mesh) {
     Particle *p = &I.pst_Particles[index];
     const bool isStatic = p->ul_Flags & Particle_Flag_Static;
     if ((g->ul_Flags & ParticleGen_Flag_Rotate) && !isStatic) {
@@ -520,7 +537,7 @@ void MoveParticle(OBJ_tdst_GameObject *object, ParticleGenerator *g, ParticleIns
         return;
     }
     if (g->ul_Flags & ParticleGen_Flag_Scripted) MoveScripted(object, g, p, h);
-    else MoveFree(object, g, p, steps);
+    else MoveFree(object, g, physics, p, steps);
 }
 
 // The particle at `index` replaced by the last of those live when the step
@@ -557,6 +574,7 @@ void ParticleGen_Simulate(OBJ_tdst_GameObject *object, ParticleGenerator *g, Par
     const Child children[3] = {ChildOf(g->pst_ChildAtLifeEnd, g->uw_ChildAtLifeEndCount),
                                ChildOf(g->pst_ChildAtDeathA, g->uw_ChildAtDeathACount),
                                ChildOf(g->pst_ChildAtDeathB, g->uw_ChildAtDeathBCount)};
+    const Physics physics = PhysicsOf(g);
     for (int i = 0; i < s->l_NumInstances; ++i) {
         ParticleInstance &I = s->pst_Instances[i];
         if (!I.pst_Particles) continue;
@@ -577,7 +595,7 @@ void ParticleGen_Simulate(OBJ_tdst_GameObject *object, ParticleGenerator *g, Par
                 }
             } else {
                 p->f_TimeLeft -= h;
-                MoveParticle(object, g, I, j, steps, h, mesh);
+                MoveParticle(object, g, physics, I, j, steps, h, mesh);
             }
             ++j;
         }

@@ -249,4 +249,30 @@ TEST_F(ParticleBuiltins, referenceObjectsAndTheirBlock) {
     EXPECT_EQ(v->st_RefBlock.ul_Current, 4u);
 }
 
+TEST_F(ParticleBuiltins, theReferenceCopyWalksUpBothFathers) {
+    const auto child = [&](OBJ_tdst_GameObject *father) {
+        OBJ_tdst_GameObject *o = Plain();
+        OBJ_ChangeIdentityFlags(o, o->ul_IdentityFlags | OBJ_C_IdentityFlag_Hierarchy, o->ul_IdentityFlags);
+        OBJ_pst_GetHierarchy(o)->pst_Father = father;
+        return o;
+    };
+    OBJ_tdst_GameObject *pTop = Plain(), *qTop = Plain();
+    OBJ_tdst_GameObject *pMiddle = child(pTop), *qMiddle = child(qTop);
+    OBJ_tdst_GameObject *p = child(pMiddle), *q = child(qMiddle);
+    for (OBJ_tdst_GameObject *source : {q, qMiddle, qTop}) OBJ_pst_GetVisual(source)->st_RefBlock.ul_Current = 7;
+    for (OBJ_tdst_GameObject *target : {p, pMiddle, pTop}) OBJ_pst_GetVisual(target)->st_RefBlock.ul_Flags = 0x10;
+    // The middle one keeps a fixed reference: the walk stops there.
+    OBJ_pst_GetVisual(pMiddle)->pst_RefObject = qTop;
+    OBJ_pst_GetVisual(pMiddle)->st_RefBlock.ul_Flags = 0;
+    On(p, [&](Builder &l) { Object(l, q); l.Call(8191); });
+    EXPECT_EQ(OBJ_pst_GetVisual(p)->st_RefBlock.ul_Current, 7u);
+    EXPECT_EQ(OBJ_pst_GetVisual(pMiddle)->st_RefBlock.ul_Current, 0u);
+    EXPECT_EQ(OBJ_pst_GetVisual(pTop)->st_RefBlock.ul_Current, 0u);
+    // Replaceable all the way: every level copied, up to the top.
+    OBJ_pst_GetVisual(pMiddle)->st_RefBlock.ul_Flags = 0x10;
+    AI_EvalFunc_OBJVisualRefCopy_C(p, q);
+    EXPECT_EQ(OBJ_pst_GetVisual(pMiddle)->st_RefBlock.ul_Current, 7u);
+    EXPECT_EQ(OBJ_pst_GetVisual(pTop)->st_RefBlock.ul_Current, 7u);
+}
+
 } // namespace
