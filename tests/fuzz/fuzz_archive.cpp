@@ -66,6 +66,7 @@
 #include "engine/events/EVEload.h"
 #include "engine/events/EVErun.h"
 #include "graphics/effects/particle_generator.h"
+#include "graphics/engine_links.h"
 #include "graphics/geometry.h"
 #include "graphics/graphic_object.h"
 #include "graphics/light.h"
@@ -435,6 +436,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     TEX_List_Init();
     TextObj_InitModule(); // row 10 (text objects) and the font list
     ParticleGen_Register();
+    // Generators are freed as soon as they load: their game-object keys are
+    // not queued, so no later resolve writes into a freed one.
+    GFX_gst_EngineLinks.pfnp_LoadGameObject = nullptr;
     // Linking a track list resolves its script-call nodes through these tables.
     AI_InitNodeTables();
     AI_ResetGlobals();
