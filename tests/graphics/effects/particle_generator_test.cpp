@@ -202,6 +202,12 @@ TEST_F(ParticleFile, shouldDuplicateWithNoUseAndForgetTheAddressAtTheLastRelease
     GraphicObject_Init(&bare, GRO_C_TypeBare);
     bare.l_UseCount = 3;
     EXPECT_EQ(ParticleGen_Release(&bare), 3) << "another kind's record is ignored";
+    GFX_RegisterType7();
+    EXPECT_EQ(GFX_gst_Type7Object.pst_Type->l_Type, 7);
+    GRO_AddRef(&GFX_gst_Type7Object);
+    GRO_Release(&GFX_gst_Type7Object);
+    GRO_Release(&GFX_gst_Type7Object);
+    EXPECT_EQ(GFX_gst_Type7Object.l_UseCount, 1) << "type 7's release does nothing: the static object is never freed";
 }
 
 struct ParticlePoolTest : ParticleKit {
