@@ -22,4 +22,9 @@ GFX_tdst_EngineLinks GFX_gst_EngineLinks = {
     .pfnv_RedrawObjectAt = [](OBJ_tdst_GameObject *, const MATH_tdst_Vector *, bool) {},
     .pfnv_DrawObjectWithMatrix = [](OBJ_tdst_GameObject *, const MATH_tdst_Matrix *) {},
     .pfnf_FrameDelta = [] { return 0.0f; },
+    .pfnp_LoadGameObject = nullptr,
+    .pfnv_SetNothingToDraw = [](OBJ_tdst_GameObject *, bool) {},
+    .pfnul_IdentityFlags = [](OBJ_tdst_GameObject *) -> uint32_t { return 0; },
+    .pfnb_SoundAvailable = [] { return false; },
+    .pfnv_PlaySoundAt = [](OBJ_tdst_GameObject *, int32_t, const MATH_tdst_Vector *) {},
 };

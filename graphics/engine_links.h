@@ -10,7 +10,9 @@
 // membership of the world lists, a redraw of an object elsewhere or with
 // another matrix and the frame delta; for the shadows, an object's control
 // flags, its bounding radius and whether a caster's volume meets a
-// receiver's. Until then the answers are neutral: geometry is never drawn,
+// receiver's; for the particle generators, game-object keys, the
+// nothing-to-draw bit, identity flags and impact sounds. Until then the
+// answers are neutral: geometry is never drawn,
 // queued objects are skipped, no texture is used, objects have no matrix,
 // visual, visibility or volume, worlds have no effect lists and nothing moves.
 // Main thread.
@@ -72,5 +74,15 @@ struct GFX_tdst_EngineLinks {
     void (*pfnv_DrawObjectWithMatrix)(OBJ_tdst_GameObject *object, const MATH_tdst_Matrix *matrix);
     // The frame delta in seconds.
     float (*pfnf_FrameDelta)();
+    // For the particle generators: the key loader's callback for game-object
+    // keys (null: keys stay unresolved); sets or clears the object's
+    // nothing-to-draw bit (0x08 of its script flags byte); its identity flags;
+    // whether sound is on and not disabled; a sound editor id played at a
+    // point through the object's sound slots.
+    void *(*pfnp_LoadGameObject)(uint32_t position);
+    void (*pfnv_SetNothingToDraw)(OBJ_tdst_GameObject *object, bool nothing);
+    uint32_t (*pfnul_IdentityFlags)(OBJ_tdst_GameObject *object);
+    bool (*pfnb_SoundAvailable)();
+    void (*pfnv_PlaySoundAt)(OBJ_tdst_GameObject *object, int32_t editorId, const MATH_tdst_Vector *at);
 };
 extern GFX_tdst_EngineLinks GFX_gst_EngineLinks;

@@ -6,6 +6,7 @@
 #include "engine/OBJects/OBJBoundingvolume.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJhierarchy.h"
+#include "engine/OBJects/OBJload.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/animation/ANIbones.h"
@@ -15,6 +16,7 @@
 #include "engine/render/object_draw.h"
 #include "graphics/engine_links.h"
 #include "graphics/graphic_object.h"
+#include "sound/sound_interface.h"
 
 #include <cstring>
 
@@ -102,6 +104,25 @@ bool ShadowVolumesMeet(OBJ_tdst_GameObject *caster, OBJ_tdst_GameObject *receive
     return WithSphere(caster, [&](const float *) { return COL_BVOverlap(caster, receiver) != 0; });
 }
 
+void SetNothingToDraw(OBJ_tdst_GameObject *object, bool nothing) {
+    object->uc_MiscFlags = nothing ? object->uc_MiscFlags | OBJ_C_MiscFlag_NothingToDraw
+                                   : object->uc_MiscFlags & ~OBJ_C_MiscFlag_NothingToDraw;
+}
+
+uint32_t IdentityFlags(OBJ_tdst_GameObject *object) { return object->ul_IdentityFlags; }
+
+bool SoundAvailable() { return SNDITF_SoundOn && SNDITF_SoundDisabled != 1; }
+
+// The sound starts on the object moved to the point for the call, so the
+// library places it there; the object's translation is put back.
+void PlaySoundAt(OBJ_tdst_GameObject *object, int32_t editorId, const MATH_tdst_Vector *at) {
+    if (!object->pst_Matrices) return;
+    const MATH_tdst_Vector translation = object->pst_Matrices->T;
+    object->pst_Matrices->T = *at;
+    SNDITF_PlayEditorIdOnObject(object, SNDITF_C_Effects, SoundEditorId(editorId), 0);
+    object->pst_Matrices->T = translation;
+}
+
 } // namespace
 
 extern const bool ENG_gb_RenderLinked = [] {
@@ -123,6 +144,11 @@ extern const bool ENG_gb_RenderLinked = [] {
         .pfnv_RedrawObjectAt = RedrawObjectAt,
         .pfnv_DrawObjectWithMatrix = DrawObjectWithMatrix,
         .pfnf_FrameDelta = FrameDelta,
+        .pfnp_LoadGameObject = OBJ_ul_GameObjectCallback,
+        .pfnv_SetNothingToDraw = SetNothingToDraw,
+        .pfnul_IdentityFlags = IdentityFlags,
+        .pfnb_SoundAvailable = SoundAvailable,
+        .pfnv_PlaySoundAt = PlaySoundAt,
     };
     return true;
 }();

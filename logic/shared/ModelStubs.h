@@ -9,7 +9,7 @@
 // distance, the no-position marker); an object stub answers none. The model
 // that is built replaces its rows with the real bodies. AIModel_LogOpenStubs
 // prints the rows still open. The C twins of built-ins not built yet are
-// seams of ai/builtins (AIgfxeffects.h, AImovies.h, AIobjlinks.h, AIsound.h),
+// seams of ai/builtins (AIgfxeffects.h, AImovies.h, AIsound.h),
 // which record their calls in AIseamcalls.h.
 #pragma once
 
