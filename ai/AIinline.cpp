@@ -5,7 +5,9 @@
 // operands, a parameter pushed or taken into a local). A fused step leaves
 // the stacks, the variables and the call frame exactly as its nodes would.
 // In a decoded list the sequence a node starts is already known (see
-// AIdecode.h): only the checks on the stacks and the frame remain.
+// AIdecode.h): only the checks on the stacks and the frame remain, and a
+// call made on the running object runs its arguments and body from their
+// steps with no context saved (RunCall).
 #include <cstring>
 
 #include "ai/AIcall.h"
