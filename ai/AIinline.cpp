@@ -395,10 +395,11 @@ template <bool InCall> struct StepRunner {
 // Runs steps from node on; stops at a node without a step or whose step
 // fails its checks, which the undecoded runner then runs, or at a node no
 // runner here runs (leave set). A step leads inside the list or to its end
-// node, which leaves.
-template <bool InCall>
+// node, which leaves. Checked: the value stack's room between steps is
+// checked first (a quick call's body starts where its call step left it).
+template <bool InCall, bool Checked = true>
 [[gnu::always_inline]] inline AI_tdst_Node *RunSteps(StepRunner<InCall> &run, AI_tdst_Node *node, bool &leave) {
-    if (!run.s.HasRoom(StepRoom)) [[unlikely]] {
+    if (Checked && !run.s.HasRoom(StepRoom)) [[unlikely]] {
         leave = false;
         return node;
     }
@@ -488,7 +489,7 @@ template <bool InCall>
     Locals<true> frame = Locals<true>::At(base, 0);
     StepRunner<true> run{s, p, frame, *body, StepDistance(*body)};
     bool leave;
-    AI_tdst_Node *at = RunSteps(run, function->pst_Nodes + 1, leave);
+    AI_tdst_Node *at = RunSteps<true, false>(run, function->pst_Nodes + 1, leave);
     AI_tdst_Node *result = nullptr;
     if (!leave || AI_IsCode(at) ||
         (at->uc_Category != AI_C_CategRow_BodyEnd && at->uc_Category != AI_C_Category_End)) [[unlikely]] {
