@@ -22,4 +22,11 @@ GFX_tdst_EngineLinks GFX_gst_EngineLinks = {
     .pfnv_RedrawObjectAt = [](OBJ_tdst_GameObject *, const MATH_tdst_Vector *, bool) {},
     .pfnv_DrawObjectWithMatrix = [](OBJ_tdst_GameObject *, const MATH_tdst_Matrix *) {},
     .pfnf_FrameDelta = [] { return 0.0f; },
+    .pfnv_ApplyModifiers = [](OBJ_tdst_GameObject *) {},
+    .pfnpst_WaterTexGenFrame = [](OBJ_tdst_GameObject *) -> const MATH_tdst_Matrix * { return nullptr; },
+    .pfnv_WaterDraw = [](OBJ_tdst_GameObject *) {},
+    .pfnv_WaterClearDrawn = [](OBJ_tdst_GameObject *) {},
+    .pfnf_OccludedBeginQuery = [](void *) { return 0.0f; },
+    .pfnv_OccludedEndQuery = [](void *) {},
+    .pfnv_OccludedDraw = [](void *, float) {},
 };

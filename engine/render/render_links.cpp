@@ -11,6 +11,9 @@
 #include "engine/animation/ANIbones.h"
 #include "engine/collision/COLbv.h"
 #include "engine/frame_time.h"
+#include "engine/modifiers/MDFflare.h"
+#include "engine/modifiers/MDFstruct.h"
+#include "engine/modifiers/MDFwater.h"
 #include "engine/recorder_playback.h"
 #include "engine/render/object_draw.h"
 #include "graphics/engine_links.h"
@@ -102,6 +105,31 @@ bool ShadowVolumesMeet(OBJ_tdst_GameObject *caster, OBJ_tdst_GameObject *receive
     return WithSphere(caster, [&](const float *) { return COL_BVOverlap(caster, receiver) != 0; });
 }
 
+const MATH_tdst_Matrix *WaterTexGenFrame(OBJ_tdst_GameObject *object) {
+    const MDF_tdst_WaterData *water = MDF_Water_Find(object);
+    return water ? &water->st_TextureMatrix : nullptr;
+}
+
+void WaterClearDrawn(OBJ_tdst_GameObject *object) {
+    if (MDF_tdst_WaterData *water = MDF_Water_Find(object)) water->b_Drawn = 0;
+}
+
+// The occlusion queries' keys are flare modifiers.
+MDF_tdst_FlareData *Flare(void *key) { return static_cast<MDF_tdst_FlareData *>(static_cast<MDF_tdst_Modifier *>(key)->p_Data); }
+
+float OccludedBeginQuery(void *key) {
+    MDF_tdst_FlareData *flare = Flare(key);
+    MDF_Flare_SetSpriteSize(flare, flare->f_QuerySize * 0.5f);
+    return flare->f_CameraPull;
+}
+
+void OccludedEndQuery(void *key) {
+    MDF_tdst_FlareData *flare = Flare(key);
+    MDF_Flare_SetSpriteSize(flare, flare->f_Size * 0.5f);
+}
+
+void OccludedDraw(void *key, float ratio) { MDF_Flare_DrawFaded(static_cast<MDF_tdst_Modifier *>(key), ratio); }
+
 } // namespace
 
 extern const bool ENG_gb_RenderLinked = [] {
@@ -123,6 +151,13 @@ extern const bool ENG_gb_RenderLinked = [] {
         .pfnv_RedrawObjectAt = RedrawObjectAt,
         .pfnv_DrawObjectWithMatrix = DrawObjectWithMatrix,
         .pfnf_FrameDelta = FrameDelta,
+        .pfnv_ApplyModifiers = MDF_ApplyAll,
+        .pfnpst_WaterTexGenFrame = WaterTexGenFrame,
+        .pfnv_WaterDraw = MDF_Water_Draw,
+        .pfnv_WaterClearDrawn = WaterClearDrawn,
+        .pfnf_OccludedBeginQuery = OccludedBeginQuery,
+        .pfnv_OccludedEndQuery = OccludedEndQuery,
+        .pfnv_OccludedDraw = OccludedDraw,
     };
     return true;
 }();
