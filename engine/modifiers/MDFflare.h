@@ -11,7 +11,10 @@
 // shared, never released (it lives as long as its world); copies share it
 // without a use of their own and build their own sprite. A stored material key
 // that names no file leaves the flare without material, with a logged line
-// (the key loader would end the game). Main thread.
+// (the key loader would end the game). The sprite is drawn through the kit's
+// sprite draw with the material (Layer_DrawSprites: the element draw named
+// Material_BeginElement elsewhere); the renderer's names of the flare's
+// operations are in graphics/pc/occlusion_queries.h. Main thread.
 #pragma once
 
 #include <cstdint>
