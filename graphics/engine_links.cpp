@@ -27,4 +27,11 @@ GFX_tdst_EngineLinks GFX_gst_EngineLinks = {
     .pfnul_IdentityFlags = [](OBJ_tdst_GameObject *) -> uint32_t { return 0; },
     .pfnb_SoundAvailable = [] { return false; },
     .pfnv_PlaySoundAt = [](OBJ_tdst_GameObject *, int32_t, const MATH_tdst_Vector *) {},
+    .pfnv_ApplyModifiers = [](OBJ_tdst_GameObject *) {},
+    .pfnpst_WaterTexGenFrame = [](OBJ_tdst_GameObject *) -> const MATH_tdst_Matrix * { return nullptr; },
+    .pfnv_WaterDraw = [](OBJ_tdst_GameObject *) {},
+    .pfnv_WaterClearDrawn = [](OBJ_tdst_GameObject *) {},
+    .pfnf_OccludedBeginQuery = [](void *) { return 0.0f; },
+    .pfnv_OccludedEndQuery = [](void *) {},
+    .pfnv_OccludedDraw = [](void *, float) {},
 };

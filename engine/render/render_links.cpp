@@ -12,6 +12,9 @@
 #include "engine/animation/ANIbones.h"
 #include "engine/collision/COLbv.h"
 #include "engine/frame_time.h"
+#include "engine/modifiers/MDFflare.h"
+#include "engine/modifiers/MDFstruct.h"
+#include "engine/modifiers/MDFwater.h"
 #include "engine/recorder_playback.h"
 #include "engine/render/object_draw.h"
 #include "graphics/engine_links.h"
@@ -123,6 +126,31 @@ void PlaySoundAt(OBJ_tdst_GameObject *object, int32_t editorId, const MATH_tdst_
     object->pst_Matrices->T = translation;
 }
 
+const MATH_tdst_Matrix *WaterTexGenFrame(OBJ_tdst_GameObject *object) {
+    const MDF_tdst_WaterData *water = MDF_Water_Find(object);
+    return water ? &water->st_TextureMatrix : nullptr;
+}
+
+void WaterClearDrawn(OBJ_tdst_GameObject *object) {
+    if (MDF_tdst_WaterData *water = MDF_Water_Find(object)) water->b_Drawn = 0;
+}
+
+// The occlusion queries' keys are flare modifiers.
+MDF_tdst_FlareData *Flare(void *key) { return static_cast<MDF_tdst_FlareData *>(static_cast<MDF_tdst_Modifier *>(key)->p_Data); }
+
+float OccludedBeginQuery(void *key) {
+    MDF_tdst_FlareData *flare = Flare(key);
+    MDF_Flare_SetSpriteSize(flare, flare->f_QuerySize * 0.5f);
+    return flare->f_CameraPull;
+}
+
+void OccludedEndQuery(void *key) {
+    MDF_tdst_FlareData *flare = Flare(key);
+    MDF_Flare_SetSpriteSize(flare, flare->f_Size * 0.5f);
+}
+
+void OccludedDraw(void *key, float ratio) { MDF_Flare_DrawFaded(static_cast<MDF_tdst_Modifier *>(key), ratio); }
+
 } // namespace
 
 extern const bool ENG_gb_RenderLinked = [] {
@@ -149,6 +177,13 @@ extern const bool ENG_gb_RenderLinked = [] {
         .pfnul_IdentityFlags = IdentityFlags,
         .pfnb_SoundAvailable = SoundAvailable,
         .pfnv_PlaySoundAt = PlaySoundAt,
+        .pfnv_ApplyModifiers = MDF_ApplyAll,
+        .pfnpst_WaterTexGenFrame = WaterTexGenFrame,
+        .pfnv_WaterDraw = MDF_Water_Draw,
+        .pfnv_WaterClearDrawn = WaterClearDrawn,
+        .pfnf_OccludedBeginQuery = OccludedBeginQuery,
+        .pfnv_OccludedEndQuery = OccludedEndQuery,
+        .pfnv_OccludedDraw = OccludedDraw,
     };
     return true;
 }();
