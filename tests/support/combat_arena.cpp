@@ -295,7 +295,12 @@ void CombatArena::MakeNetwork() {
 }
 
 void CombatArena::SetActionFinished(OBJ_tdst_GameObject *object, bool finished) {
-    uint16_t &mode = ANI_ActionPlayer(ANI_ObjectAnim(object))->uw_Mode;
+    ACT_tdst_ActionPlayer *player = ANI_ActionPlayer(ANI_ObjectAnim(object));
+    if (!player) {
+        ADD_FAILURE() << "the object plays no action";
+        return;
+    }
+    uint16_t &mode = player->uw_Mode;
     mode = finished ? uint16_t(mode | ACT_C_Mode_Finished) : uint16_t(mode & ~ACT_C_Mode_Finished);
 }
 
