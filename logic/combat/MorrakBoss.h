@@ -127,7 +127,8 @@ void Morrak_Boss_fn_BuildHurtMessage(OBJ_tdst_GameObject *boss, AI_tdst_Message 
 // The destination of kind 1, 2 or 4 around the target; (0,0,0) for none.
 void Morrak_Boss_fn_GetStrafePoint(OBJ_tdst_GameObject *boss, MATH_tdst_Vector *out, int32_t kind);
 void Morrak_Boss_fn_ProbeSurroundings(OBJ_tdst_GameObject *boss, int32_t *out);
-// Sends the double itself the result (id, first integer) built in words 4..16.
+// Sends the double itself the result (id, first integer) built in words 4..16; its second integer is the
+// behaviour it was posted under.
 void Morrak_Boss_fn_PostResult(OBJ_tdst_GameObject *boss, int32_t id, int32_t code);
 inline constexpr auto &Morrak_Boss_fn_SteerToTarget = Morrak_Boss_fn_BlendStrafe;
 inline constexpr auto &Morrak_Boss_fn_GetApproachPoint = Morrak_Boss_fn_GetStrafePoint;

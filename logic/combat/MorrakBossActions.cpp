@@ -112,6 +112,7 @@ void Morrak_Boss_fn_PostResult(OBJ_tdst_GameObject *boss, int32_t id, int32_t co
     result.st_Sender.ul_Word = AIModel_Ref(boss);
     result.i_Id = id;
     result.i_Int1 = code;
+    result.i_Int2 = B::mi_Behaviour(Self());
     AI_EvalFunc_MSGSend_C(boss, &result);
 }
 

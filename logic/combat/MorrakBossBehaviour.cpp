@@ -4,6 +4,14 @@
 // in one frame the self-message waits a frame. What each behaviour does with
 // each message is one table; the reaction check lowers its percentages at
 // every cool-down, so a double reacts less and less as a fight goes on.
+//
+// The behaviours the hurt handling starts (6 knocked down, 9 hit, 10
+// stunned) take only results posted under themselves (a result's second
+// integer): a track posts its end every frame until the behaviour changes,
+// and the last of those, read a frame later, would otherwise end the
+// reaction at once (a stunned double would get up before a second fatal
+// blow could find it stunned). The machine's own switches keep the usual
+// order: a result waiting behind an order is taken by the next behaviour.
 #include <algorithm>
 #include <array>
 #include <iterator>
@@ -112,6 +120,7 @@ void BhvHandle(OBJ_tdst_GameObject *boss, int32_t behaviour) {
     if (!B::mi_SelfMessageNew(self)) return;
     B::mi_SelfMessageNew(self) = 0;
     const AI_tdst_Message &message = B::mm_SelfMessage(self);
+    if (message.i_Int2 != behaviour && (behaviour == 6 || behaviour == 9 || behaviour == 10)) return;
     for (const BhvTransition &t : kBhvTransitions) {
         if (t.behaviour != behaviour || t.id != message.i_Id || t.code != message.i_Int1) continue;
         if (t.next == kNextNoPath) {

@@ -38,9 +38,11 @@ protected:
         AI_tdst_Function *f = v->apst_TrackFunction[3];
         return f ? f->pfn_Native : nullptr;
     }
-    void SelfMessage(int32_t id, int32_t code) {
+    // A result as the current behaviour's track posts it (or as another behaviour's did).
+    void SelfMessage(int32_t id, int32_t code, int32_t postedUnder = -1) {
         MB::mm_SelfMessage(v).i_Id = id;
         MB::mm_SelfMessage(v).i_Int1 = code;
+        MB::mm_SelfMessage(v).i_Int2 = postedUnder < 0 ? MB::mi_Behaviour(v) : postedUnder;
         MB::mi_SelfMessageNew(v) = 1;
     }
     void Order(int32_t id = 500000, int32_t code = 500000) {
@@ -166,6 +168,20 @@ TEST_F(BossMachine, anOrderAndAResultInOneFrameTakeTheOrderFirstAndTheResultNext
     EXPECT_EQ(MB::mi_SelfMessageNew(v), 1) << "the result waits";
     Step();
     EXPECT_EQ(MB::mi_Behaviour(v), 13) << "the attack's out-of-reach result, a frame later";
+}
+
+TEST_F(BossMachine, theHurtReactionsDropAResultPostedUnderAnotherBehaviour) {
+    for (int32_t behaviour : {6, 9, 10}) {
+        SCOPED_TRACE(behaviour);
+        MB::mi_Behaviour(v) = behaviour;
+        SelfMessage(10002, 100003, 13);
+        Step();
+        EXPECT_EQ(MB::mi_Behaviour(v), behaviour) << "the approach's last result does not end it";
+        EXPECT_EQ(MB::mi_SelfMessageNew(v), 0);
+        SelfMessage(10002, 100003);
+        Step();
+        EXPECT_EQ(MB::mi_Behaviour(v), 13) << "its own does";
+    }
 }
 
 TEST_F(BossMachine, theStartGoesToTheApproachAndUnknownBehavioursDoNothing) {

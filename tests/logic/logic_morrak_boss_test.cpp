@@ -3,7 +3,9 @@
 // tracks, against the real combat manager, actor manager and drone manager.
 #include <gtest/gtest.h>
 
+#include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIobjlife.h"
 #include "ai/builtins/AIobjmove.h"
@@ -12,7 +14,10 @@
 #include "engine/modifiers/MDFtrail.h"
 #include "logic/combat/MorrakBoss.h"
 #include "logic/combat/MorrakCombatManager.h"
+#include "logic/combat/ActorModel.h"
 #include "logic/hero/VantorHealth.h"
+#include "logic/hero/VantorMessages.h"
+#include "logic/shared/HurtWord.h"
 #include "logic/shared/ModelStubs.h"
 #include "support/combat_arena.h"
 
@@ -375,6 +380,94 @@ TEST_F(BossModel, smallProceduresReadAndWriteTheirWords) {
     EXPECT_EQ(AIModel_ResolveRef(MB::mo_EffectOwner(v)), AI_EvalFunc_FindEntry_C(boss, 3));
     fn_SetAlertFlag(boss);
     EXPECT_EQ(MB::mi_ReactionsOn(v), 1);
+}
+
+// A double set up and run by the script passes, against the hero's hurt handling and the dispatcher.
+class BossFight : public BossModel {
+protected:
+    OBJ_tdst_GameObject *Fighter(const MATH_tdst_Vector &at) {
+        OBJ_tdst_GameObject *boss = Double(at, {nullptr, nullptr, nullptr, nullptr, Morrak_Boss_InitTrack});
+        AI_tdst_Instance *v = Vars(boss);
+        MB::mi_InitialHitPoints(v) = 1;
+        {
+            ContextScope scope(boss);
+            const int32_t saved = AI_gi_CurrentTrackIndex;
+            AI_gi_CurrentTrackIndex = 5;
+            Morrak_Boss_Init();
+            AI_gi_CurrentTrackIndex = saved;
+        }
+        return boss;
+    }
+};
+
+TEST_F(BossFight, anEngagedDoubleClosesInAndItsSwingLowersTheHerosHealthOnce) {
+    // The hero's body stands where the sword hangs (its hand's bone at the origin).
+    OBJ_tdst_GameObject *body = HeroBody({0.0f, 0.0f, -1.0f});
+    AI_EvalFunc_AIGlobalSet_C(body, 0);
+    SlotsVantor::mb_ControlsEnabled(Vars(body)) = 1;
+    OBJ_tdst_GameObject *boss = Fighter({0.0f, 2.5f, 0.0f});
+    AI_tdst_Instance *v = Vars(boss);
+    Frame();
+    Frame();
+    ASSERT_NE(MB::mo_Sword(v), 0u) << "set up";
+    Send(boss, 110, 0, 0, Enemy({9.0f, 9.0f, 0.0f}));
+    int hurts = 0;
+    bool armed = false;
+    const int32_t health = SlotsVantor::mi_Health(Vars(body));
+    for (int frame = 0; frame < 40; ++frame) {
+        Frame();
+        while (AI_EvalFunc_MSGCount_C(body) > 0) {
+            const AI_tdst_Message hurt = *AI_EvalFunc_MSGGetLast_C(body);
+            if (hurt.i_Id != 1) continue;
+            ++hurts;
+            int32_t taken = 0;
+            Vantor_fn_bProcessHurtMessages(body, &taken, &hurt);
+            EXPECT_EQ(taken, 1);
+        }
+        // The swing's event switches the sword on, once.
+        if (MB::mi_Behaviour(v) == 1 && MB::mi_ActionPhase(v) == 4 && !MB::mi_WeaponActive(v) && hurts == 0 && !armed) {
+            Send(boss, 2, 213, 0, body);
+            armed = true;
+        }
+    }
+    EXPECT_EQ(MB::mo_Target(v), AIModel_Ref(body)) << "engaged on the hero";
+    EXPECT_EQ(hurts, 1) << "one hurt for the swing";
+    EXPECT_LT(SlotsVantor::mi_Health(Vars(body)), health);
+}
+
+TEST_F(BossFight, twoBlowsOfTheHeroKillADoubleOfOneHitPoint) {
+    OBJ_tdst_GameObject *boss = Fighter({0.0f, 2.0f, 0.0f});
+    AI_tdst_Instance *v = Vars(boss);
+    Frame();
+    Frame();
+    Send(boss, 110, 0, 0, Enemy({9.0f, 9.0f, 0.0f}));
+    Frame();
+    Frame();
+    EXPECT_EQ(MB::mi_HitPoints(v), 1);
+    const auto blow = [&] {
+        AI_tdst_Message m{};
+        m.i_Id = 1;
+        m.st_Sender.ul_Word = AIModel_Ref(hero);
+        m.i_Int1 = Hurt_WordPack({4, 1, 2, 0, 0});
+        m.f_Float1 = 10.0f;
+        int32_t out = 0;
+        ActorModel_fn_DeliverHurt(combatManager, &out, AIModel_Ref(boss), &m);
+        return out;
+    };
+    EXPECT_EQ(blow(), 1);
+    EXPECT_EQ(MB::mi_HitPoints(v), 1) << "the first fatal blow stuns";
+    EXPECT_EQ(MB::mi_Behaviour(v), 10);
+    Frame();
+    EXPECT_EQ(blow(), 1);
+    EXPECT_EQ(MB::mi_Behaviour(v), 7);
+    for (int frame = 0; frame < 80 && !AI_WasDestroyed(boss); ++frame) {
+        if (MB::mi_ActionPhase(v) == 3) SetActionFinished(boss);
+        Frame();
+        if (frame < 2) {
+            EXPECT_EQ(MB::mi_CombatMode(v), 64) << "dying: not hittable";
+        }
+    }
+    EXPECT_TRUE(AI_WasDestroyed(boss)) << "destroyed 5 s after its last action";
 }
 
 } // namespace
