@@ -217,7 +217,7 @@ void Morrak_Boss_fn_Perceive(OBJ_tdst_GameObject *boss) {
     if (hero) {
         const AI_tdst_Instance *heroVars = AI_InstanceOf(hero);
         B::mi_HeroWeak(self) = SlotsVantor::mi_Health(heroVars) < 1;
-        Vantor_fn_iGetStateCodeA(hero, &state);
+        Vantor_fn_GetFightState(hero, &state);
         targetsMe = BossObject(SlotsVantor::mo_CombatTarget(heroVars)) == boss;
     }
     B::mi_HeroFightState(self) = state;

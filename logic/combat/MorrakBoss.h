@@ -22,7 +22,7 @@
 //     handling), _bhv_HitReaction, _bhv_CloseIn, _bhv_TurnAndAdvance and
 //     _bhv_End; Morrak_Boss_Track484 is the hurt handling's idle track
 //   NavGuide_fn_GetState / _GetNextPoint = Morrak_Combat_Manager_fn_GetDroneCount / _GetDronePoint
-//   Vantor_fn_GetFightState = Vantor_fn_iGetStateCodeA (the hero's)
+//   Vantor_fn_GetFightState = Vantor_fn_iGetStateCodeA (the hero's, declared beside it)
 #pragma once
 
 #include <cstdint>

@@ -69,6 +69,7 @@ TEST_F(BossNavigation, aVisibleDestinationIsAOnePointPathWalkedByTheLastLegRule)
     MB::mi_ActionPhase(v) = 1;
     Run();
     EXPECT_EQ(MB::mi_Activity(v), 32);
+    MB::mo_Manager(v) = AIModel_Ref(DroneManager());
     Run();
     EXPECT_EQ(MB::mv_Destination(v).y, 10.5f) << "without a manager, with one too: the target's position";
     Run();
