@@ -1,8 +1,10 @@
 // Calls of script-defined functions in three parts: the opening, the
 // arguments, and the close that runs the body. The category handler runs the
 // three in a row; the inline runner opens and closes a call from its step and
-// runs the parameter pushes of its arguments itself. Inline, as each call
-// takes all three.
+// runs the parameter pushes of its arguments itself, and runs a call made on
+// the running object itself, whose body has steps, with no context saved
+// (AIinline.cpp). The frame, function-stack and body helpers here serve both.
+// Inline, as each call takes all three.
 #pragma once
 
 #include "ai/AIdecode.h"
@@ -27,23 +29,63 @@ AI_tdst_Node *AI_UnknownCall(AI_tdst_Node *node);
 // Runs the arguments from node on; gives their end node or a track code.
 AI_tdst_Node *AI_RunArguments(AI_tdst_Node *node, const AI_tdst_Decoded *callerNodes);
 
+// The function a call node names, or null when the table has none at its index.
+inline AI_tdst_DynAIFunction *AI_CalledFunction(const AI_tdst_Node *node) {
+    if (!AI_gpast_DynAIFunctionTT || node->w_Param < 0 || node->w_Param >= AI_gi_DynAIFunctionCount) [[unlikely]]
+        return nullptr;
+    return &AI_gpast_DynAIFunctionTT[node->w_Param];
+}
+
+// The caller's context and the reset one are kept in the call: they take
+// two slots of the context stack's depth.
+inline void AI_TakeCallContexts() {
+    if (uint32_t(AI_gi_CallContextLevel) + 2 > AI_C_CallContexts) [[unlikely]] AI_StackFull("call context stack");
+    AI_gi_CallContextLevel += 2;
+}
+
 // Opens the call at node with the value-stack counters the close puts back:
 // null, or for an unknown function the node after its arguments, which then
 // do not run. The arguments run with the called pair reset.
 inline AI_tdst_Node *AI_OpenCall(AI_tdst_Node *node, AI_tdst_OpenCall &call, uint32_t stackOffset,
                                  int32_t stackLevel) {
-    if (!AI_gpast_DynAIFunctionTT || node->w_Param < 0 || node->w_Param >= AI_gi_DynAIFunctionCount) [[unlikely]]
-        return AI_UnknownCall(node);
-    call.pst_Function = &AI_gpast_DynAIFunctionTT[node->w_Param];
-    // The caller's context and the reset one are kept in the call: they take
-    // two slots of the context stack's depth.
-    if (uint32_t(AI_gi_CallContextLevel) + 2 > AI_C_CallContexts) [[unlikely]] AI_StackFull("call context stack");
-    AI_gi_CallContextLevel += 2;
+    call.pst_Function = AI_CalledFunction(node);
+    if (!call.pst_Function) [[unlikely]] return AI_UnknownCall(node);
+    AI_TakeCallContexts();
     call.st_Caller = AI_CurrentCallContext();
     AI_ResetCalledPair();
     call.ul_StackOffset = stackOffset;
     call.i_StackLevel = stackLevel;
     return nullptr;
+}
+
+// Puts the called function's frame after the caller's (base, extent) and
+// the function on the function stack; gives the frame's base.
+inline uint32_t AI_PushCallFrame(AI_tdst_DynAIFunction *function, uint32_t base, uint32_t extent) {
+    const int32_t depth = AI_gi_FunctionStackLevel;
+    const uint32_t newBase = depth == 0 ? AI_C_FirstCallFrame : base + extent + AI_C_CallFrameGap;
+    if (uint64_t(newBase) + AI_C_CallFrameReserve >= AI_C_LocalStackSize) [[unlikely]] AI_LocalStackFull();
+    if (uint32_t(depth) >= AI_C_FunctionStackSlots) [[unlikely]] AI_StackFull("function stack");
+    AI_gapst_FunctionStack[depth] = function;
+    AI_gi_FunctionStackLevel = depth + 1;
+    return newBase;
+}
+
+inline void AI_PopCallFrame() {
+    AI_gi_FunctionStackLevel -= 1;
+    AI_gapst_FunctionStack[AI_gi_FunctionStackLevel] = nullptr;
+}
+
+// Runs a body from node b (or from the code a call in it ended with) with
+// the stacks and the context in the globals: null at its end node, else the
+// code that ended it (a stop or suspension inside a body stops the track).
+inline AI_tdst_Node *AI_RunBodyNodes(AI_tdst_Node *b, const AI_tdst_Decoded *bodyNodes) {
+    for (;;) {
+        if (AI_IsCode(b)) return b == AI_Code(AI_C_Code_Suspend) ? AI_Code(AI_C_Code_Stop) : b;
+        b = AI_RunInlineInCall(b, bodyNodes);
+        if (AI_IsCode(b)) continue;
+        if (b->uc_Category == AI_C_CategRow_BodyEnd || b->uc_Category == AI_C_Category_End) return nullptr;
+        b = AI_RunNode(b);
+    }
 }
 
 // Runs the body of the call at node once its arguments ended at end (their
@@ -57,12 +99,7 @@ inline AI_tdst_Node *AI_CloseCall(AI_tdst_Node *node, AI_tdst_Node *end, const A
     const uint32_t extent = AI_gul_SizeLocalFrame, base = AI_gul_SizeLocalStack;
     if (ran) {
         AI_gul_SizeLocalFrame = 0;
-        uint32_t newBase = AI_gi_FunctionStackLevel == 0 ? AI_C_FirstCallFrame : base + extent + AI_C_CallFrameGap;
-        if (uint64_t(newBase) + AI_C_CallFrameReserve >= AI_C_LocalStackSize) [[unlikely]] AI_LocalStackFull();
-        if (uint32_t(AI_gi_FunctionStackLevel) >= AI_C_FunctionStackSlots) [[unlikely]]
-            AI_StackFull("function stack");
-        AI_gul_SizeLocalStack = newBase;
-        AI_gapst_FunctionStack[AI_gi_FunctionStackLevel++] = function;
+        AI_gul_SizeLocalStack = AI_PushCallFrame(function, base, extent);
 
         // The body runs in the caller's context, on its called pair when it named one.
         AI_SetCallContext(caller);
@@ -72,22 +109,9 @@ inline AI_tdst_Node *AI_CloseCall(AI_tdst_Node *node, AI_tdst_Node *end, const A
             AI_tdst_Node *native = function->pfn_Native();
             if (AI_IsCode(native)) result = native;
         } else if (function->pst_Nodes) {
-            const AI_tdst_Decoded *bodyNodes = AI_DynFunctionDecoded(function);
-            for (AI_tdst_Node *b = function->pst_Nodes + 1;;) {
-                b = AI_RunInlineInCall(b, bodyNodes);
-                if (!AI_IsCode(b)) {
-                    if (b->uc_Category == AI_C_CategRow_BodyEnd || b->uc_Category == AI_C_Category_End) break;
-                    b = AI_RunNode(b);
-                }
-                if (AI_IsCode(b)) {
-                    // A stop or suspension inside the body ends the call; the track stops.
-                    result = b == AI_Code(AI_C_Code_Suspend) ? AI_Code(AI_C_Code_Stop) : b;
-                    break;
-                }
-            }
+            result = AI_RunBodyNodes(function->pst_Nodes + 1, AI_DynFunctionDecoded(function));
         }
-        AI_gi_FunctionStackLevel -= 1;
-        AI_gapst_FunctionStack[AI_gi_FunctionStackLevel] = nullptr;
+        AI_PopCallFrame();
     }
     // A call whose arguments stopped the track leaves the caller's context as
     // it was; a run call leaves the called pair reset.

@@ -5,7 +5,9 @@
 // operands, a parameter pushed or taken into a local). A fused step leaves
 // the stacks, the variables and the call frame exactly as its nodes would.
 // In a decoded list the sequence a node starts is already known (see
-// AIdecode.h): only the checks on the stacks and the frame remain.
+// AIdecode.h): only the checks on the stacks and the frame remain, and a
+// call made on the running object runs its arguments and body from their
+// steps with no context saved (RunCall).
 #include <cstring>
 
 #include "ai/AIcall.h"
@@ -29,19 +31,21 @@ struct Operand {
 };
 
 // The running frame's locals: where they start, how many bytes of the local
-// stack lie from there, and the call frame's extent, kept only in calls.
+// stack lie from there, the call frame's extent, kept only in calls, and the
+// frame's base (a quick call's body does not write it to the globals).
 template <bool InCall> struct Locals {
     uint8_t *p_Base;
     int64_t l_Room;
     uint32_t ul_Frame;
+    uint32_t ul_Base;
 
-    static Locals Load() {
-        const uint32_t base = AI_gul_SizeLocalStack;
+    static Locals At(uint32_t base, uint32_t frame) {
         const bool inside = base <= AI_C_LocalStackSize;
-        return {AI_gac_LocalStack + (inside ? base : 0), int64_t(AI_C_LocalStackSize) - int64_t(base),
-                AI_gul_SizeLocalFrame};
+        return {AI_gac_LocalStack + (inside ? base : 0), int64_t(AI_C_LocalStackSize) - int64_t(base), frame, base};
     }
+    static Locals Load() { return At(AI_gul_SizeLocalStack, AI_gul_SizeLocalFrame); }
     void Store() const {
+        AI_gul_SizeLocalStack = ul_Base;
         if constexpr (InCall) AI_gul_SizeLocalFrame = ul_Frame;
     }
     // The local at offset, size bytes long, or null when it would leave the
@@ -199,9 +203,27 @@ template <int Id> [[gnu::always_inline]] inline bool CompareWords(int16_t lr, co
     return CompareValues<Id>(lr, lw, rr, rw);
 }
 
+// The step of a node of the decoded list, or null for a node outside it
+// (below the first node wraps to a large offset).
+inline const AI_tdst_Step *StepOf(const AI_tdst_Decoded *decoded, const AI_tdst_Node *node) {
+    if (!decoded) return nullptr;
+    const uintptr_t at = uintptr_t(node) - uintptr_t(decoded->pst_First);
+    if (at >= uintptr_t(decoded->ul_Count) * sizeof(AI_tdst_Node)) return nullptr;
+    return &decoded->ast_Steps[at / sizeof(AI_tdst_Node)];
+}
+
+// Runs the call at node, a node of the decoded list, with the counters in
+// the globals; gives the node after the call or a track code.
+template <bool InCall> AI_tdst_Node *RunCall(AI_tdst_Node *node, const AI_tdst_Decoded &decoded);
+
 // Runs decoded steps; each gives the next node, or null when a check on
 // the stacks or the frame fails, and the node then runs undecoded, making
-// the same checks again.
+// the same checks again. Between steps the value stack has room for
+// StepRoom entries (RunSteps checks it on entry): the steps that push no
+// more than that for a moment and leave the level as it was need no check,
+// and a step that leaves a value checks room for one more.
+constexpr int StepRoom = 2;
+
 template <bool InCall> struct StepRunner {
     AI_tdst_StackRegs &s;
     AI_tdst_ParamRegs &p;
@@ -211,20 +233,16 @@ template <bool InCall> struct StepRunner {
     const intptr_t delta;
     AI_tdst_Node *left = nullptr; // where a call left the list, or the code it ended with
 
-    // The first operand of a step that pushes at most one entry.
+    // The first operand of a step.
     [[gnu::always_inline]] uint8_t *A(AI_tdst_Node *node, const AI_tdst_Step &step) {
-        if (!s.HasRoom()) return nullptr;
         return StepOperand(node, step.uc_Operands & AI_C_StepLocalA, step.uw_SizeA, locals);
     }
-    // The first operand of a step the decoding made only on a local, with
-    // room for n entries.
-    [[gnu::always_inline]] uint8_t *LocalA(AI_tdst_Node *node, const AI_tdst_Step &step, int n) {
-        if (!s.HasRoom(n)) return nullptr;
+    // The first operand of a step the decoding made only on a local.
+    [[gnu::always_inline]] uint8_t *LocalA(AI_tdst_Node *node, const AI_tdst_Step &step) {
         return locals.Decoded(node->l_Value, step.uw_SizeA);
     }
     // Both operands of an operand, operand, keyword step.
     [[gnu::always_inline]] bool AB(AI_tdst_Node *node, const AI_tdst_Step &step, uint8_t *&a, uint8_t *&b) {
-        if (!s.HasRoom(2)) return false;
         a = StepOperand(node, step.uc_Operands & AI_C_StepLocalA, 4, locals);
         if (!a) return false;
         b = StepOperand(node + 1, step.uc_Operands & AI_C_StepLocalB, 4, locals);
@@ -233,7 +251,7 @@ template <bool InCall> struct StepRunner {
 
     template <int Step>
     [[gnu::always_inline]] AI_tdst_Node *Increment(AI_tdst_Node *node, const AI_tdst_Step &step) {
-        uint8_t *a = LocalA(node, step, 1);
+        uint8_t *a = LocalA(node, step);
         if (!a) return nullptr;
         IncrementPlain<Step>(node->w_Param, a);
         return node + 2;
@@ -248,7 +266,7 @@ template <bool InCall> struct StepRunner {
         return PushTopAsParam(s, p) ? node + 1 : nullptr;
     }
     [[gnu::always_inline]] AI_tdst_Node *TakeParam(AI_tdst_Node *node, const AI_tdst_Step &step) {
-        uint8_t *a = LocalA(node, step, 2);
+        uint8_t *a = LocalA(node, step);
         if (!a || p.i_Level <= 0) return nullptr;
         const AI_tdst_StackEntry &top = p.Top();
         if (!PlainRow(top.w_TypeRow)) return nullptr;
@@ -264,7 +282,7 @@ template <bool InCall> struct StepRunner {
     }
     template <int Id> [[gnu::always_inline]] AI_tdst_Node *Arith(AI_tdst_Node *node, const AI_tdst_Step &step) {
         uint8_t *a, *b;
-        if (!AB(node, step, a, b)) return nullptr;
+        if (!s.HasRoom(StepRoom + 1) || !AB(node, step, a, b)) return nullptr;
         uint8_t *cell = s.Cell(0);
         s.Record(ArithValues<Id>(node->w_Param, a, node[1].w_Param, b, cell), cell);
         return node + 3;
@@ -282,6 +300,8 @@ template <bool InCall> struct StepRunner {
     template <int Id, int Then>
     [[gnu::always_inline]] AI_tdst_Node *Compare(AI_tdst_Node *node, const AI_tdst_Step &step) {
         uint8_t *a, *b;
+        if constexpr (Then == 0)
+            if (!s.HasRoom(StepRoom + 1)) return nullptr;
         if (!AB(node, step, a, b)) return nullptr;
         const bool result = CompareWords<Id>(node->w_Param, a, node[1].w_Param, b);
         if constexpr (Then == 0) {
@@ -292,33 +312,30 @@ template <bool InCall> struct StepRunner {
         }
     }
 
-    // A call: its parameter pushes run here with the counters in registers,
-    // the rest of its arguments and its body with them in the globals. It
-    // gives the node after the call; null (with left set) when that is a
-    // track code or lies outside the list.
+    // A call runs out of line (a body may call again), with the counters
+    // handed over in the globals. It gives the node after the call; null
+    // (with left set) when that is a track code or lies outside the list.
     [[gnu::always_inline]] AI_tdst_Node *Call(AI_tdst_Node *node) {
-        AI_tdst_OpenCall call;
-        AI_tdst_Node *next = AI_OpenCall(node, call, s.ul_Offset, s.i_Level);
-        if (!next) {
-            AI_tdst_Node *n = node + 1;
-            for (AI_tdst_Node *pushed = n; pushed; pushed = Argument(n)) n = pushed;
-            s.Store();
-            p.Store();
-            locals.Store();
-            if (n->uc_Category != AI_C_CategRow_EndOfArgs) n = AI_RunArguments(n, &decoded);
-            next = AI_CloseCall(node, n, call);
-            // The close puts back the value stack as the call found it and
-            // the frame base; the arguments may have widened the frame.
-            s = AI_tdst_StackRegs::Load();
-            p = AI_tdst_ParamRegs::Load();
-            locals.ul_Frame = AI_gul_SizeLocalFrame;
-        }
+        s.Store();
+        p.Store();
+        locals.Store();
+        AI_tdst_Node *next = RunCall<InCall>(node, decoded);
+        s = AI_tdst_StackRegs::Load();
+        p = AI_tdst_ParamRegs::Load();
+        locals.ul_Frame = AI_gul_SizeLocalFrame;
         if (uintptr_t(next) - uintptr_t(decoded.pst_First) > uintptr_t(decoded.ul_Count) * sizeof(AI_tdst_Node))
             [[unlikely]] {
             left = next;
             return nullptr;
         }
         return next;
+    }
+
+    // Runs the parameter pushes of a call's arguments from n; gives the
+    // first node that is not one (or whose step fails its checks).
+    [[gnu::always_inline]] AI_tdst_Node *Arguments(AI_tdst_Node *n) {
+        for (AI_tdst_Node *pushed = n; pushed; pushed = Argument(n)) n = pushed;
+        return n;
     }
 
     [[gnu::always_inline]] const AI_tdst_Step &At(const AI_tdst_Node *node) const {
@@ -375,43 +392,122 @@ template <bool InCall> struct StepRunner {
     }
 };
 
-// The step of a node of the decoded list, or null for a node outside it
-// (below the first node wraps to a large offset).
-inline const AI_tdst_Step *StepOf(const AI_tdst_Decoded *decoded, const AI_tdst_Node *node) {
-    if (!decoded) return nullptr;
-    const uintptr_t at = uintptr_t(node) - uintptr_t(decoded->pst_First);
-    if (at >= uintptr_t(decoded->ul_Count) * sizeof(AI_tdst_Node)) return nullptr;
-    return &decoded->ast_Steps[at / sizeof(AI_tdst_Node)];
-}
-
-// Runs the steps of the decoded list from node (which has one) on; stops
-// at a node without a step or whose step fails its checks, which the
-// undecoded runner then runs, or at a node no runner here runs (leave set).
-// A step leads inside the list or to its end node, which leaves.
-template <bool InCall>
-[[gnu::always_inline]] inline AI_tdst_Node *RunDecoded(AI_tdst_Node *node, const AI_tdst_Decoded &decoded,
-                                                       bool &leave) {
-    AI_tdst_StackRegs s = AI_tdst_StackRegs::Load();
-    AI_tdst_ParamRegs p = AI_tdst_ParamRegs::Load();
-    Locals<InCall> locals = Locals<InCall>::Load();
-    const intptr_t delta = intptr_t(uintptr_t(decoded.ast_Steps) - uintptr_t(decoded.pst_First));
-    StepRunner<InCall> run{s, p, locals, decoded, delta};
+// Runs steps from node on; stops at a node without a step or whose step
+// fails its checks, which the undecoded runner then runs, or at a node no
+// runner here runs (leave set). A step leads inside the list or to its end
+// node, which leaves. Checked: the value stack's room between steps is
+// checked first (a quick call's body starts where its call step left it).
+template <bool InCall, bool Checked = true>
+[[gnu::always_inline]] inline AI_tdst_Node *RunSteps(StepRunner<InCall> &run, AI_tdst_Node *node, bool &leave) {
+    if (Checked && !run.s.HasRoom(StepRoom)) [[unlikely]] {
+        leave = false;
+        return node;
+    }
     for (;;) {
         const AI_tdst_Step &step = run.At(node);
         AI_tdst_Node *next = run.Run(node, step);
         if (!next) [[unlikely]] {
             // A call that ended the run leaves where it ended.
             const bool call = step.uc_Kind == AI_C_Step_Call;
-            if (call) node = run.left;
             leave = call || step.uc_Kind == AI_C_Step_Leave;
-            break;
+            return call ? run.left : node;
         }
         node = next;
     }
+}
+
+inline intptr_t StepDistance(const AI_tdst_Decoded &decoded) {
+    return intptr_t(uintptr_t(decoded.ast_Steps) - uintptr_t(decoded.pst_First));
+}
+
+// Runs the steps of the decoded list from node (which has one) on, with the
+// counters taken from the globals and stored back.
+template <bool InCall>
+[[gnu::always_inline]] inline AI_tdst_Node *RunDecoded(AI_tdst_Node *node, const AI_tdst_Decoded &decoded,
+                                                       bool &leave) {
+    AI_tdst_StackRegs s = AI_tdst_StackRegs::Load();
+    AI_tdst_ParamRegs p = AI_tdst_ParamRegs::Load();
+    Locals<InCall> locals = Locals<InCall>::Load();
+    StepRunner<InCall> run{s, p, locals, decoded, StepDistance(decoded)};
+    node = RunSteps(run, node, leave);
     s.Store();
     p.Store();
     locals.Store();
     return node;
+}
+
+// The decoded list of a function's body when a quick call can run it:
+// its nodes run (no native function takes over) and the first has a step.
+[[gnu::always_inline]] inline const AI_tdst_Decoded *QuickBody(AI_tdst_DynAIFunction *function) {
+    if ((AI_gul_UseCompiledFunctions && function->pfn_Native) || !function->pst_Nodes) return nullptr;
+    const AI_tdst_Decoded *body = AI_DynFunctionDecoded(function);
+    return StepOf(body, function->pst_Nodes + 1) ? body : nullptr;
+}
+
+// The rest of a quick call's body once it left its steps at node (or at the
+// code a call in it ended with): it runs on through the globals, in the
+// caller's context, which is then put back with the called pair reset.
+// Gives null at the body's end, else the code that ended it.
+[[gnu::noinline, gnu::cold]] AI_tdst_Node *LeaveQuickBody(AI_tdst_Node *node, const AI_tdst_Decoded &body) {
+    const AI_tdst_CallContext caller = AI_CurrentCallContext();
+    AI_tdst_Node *result = AI_RunBodyNodes(node, &body);
+    AI_SetCallContext(caller);
+    AI_ResetCalledPair();
+    return result;
+}
+
+// A call made on the running object itself (the called pair is the current
+// pair), with only parameter pushes as arguments and a body that has steps,
+// is a quick call: opening it and resetting the called pair would change no
+// context, so none is saved, and its arguments and body run from their steps
+// on registers. Any other call runs as the category handler runs it, its
+// parameter pushes from their steps.
+template <bool InCall>
+[[gnu::noinline]] AI_tdst_Node *RunCall(AI_tdst_Node *node, const AI_tdst_Decoded &decoded) {
+    AI_tdst_DynAIFunction *function = AI_CalledFunction(node);
+    if (!function || AI_gpst_CalledInstance != AI_gpst_CurrentInstance ||
+        AI_gpst_CalledGameObject != AI_gpst_CurrentGameObject) [[unlikely]]
+        return AI_CallDynFunction(node, &decoded);
+    AI_TakeCallContexts();
+    const AI_tdst_StackRegs before = AI_tdst_StackRegs::Load();
+    AI_tdst_StackRegs s = before;
+    AI_tdst_ParamRegs p = AI_tdst_ParamRegs::Load();
+    Locals<InCall> locals = Locals<InCall>::Load();
+    StepRunner<InCall> caller{s, p, locals, decoded, StepDistance(decoded)};
+    AI_tdst_Node *end = caller.Arguments(node + 1);
+    const AI_tdst_Decoded *body = end->uc_Category == AI_C_CategRow_EndOfArgs ? QuickBody(function) : nullptr;
+    if (!body) [[unlikely]] {
+        const AI_tdst_OpenCall call{function, AI_CurrentCallContext(), before.ul_Offset, before.i_Level};
+        s.Store();
+        p.Store();
+        locals.Store();
+        if (end->uc_Category != AI_C_CategRow_EndOfArgs) end = AI_RunArguments(end, &decoded);
+        return AI_CloseCall(node, end, call);
+    }
+
+    const uint32_t base = AI_PushCallFrame(function, locals.ul_Base, locals.ul_Frame);
+    Locals<true> frame = Locals<true>::At(base, 0);
+    StepRunner<true> run{s, p, frame, *body, StepDistance(*body)};
+    bool leave;
+    AI_tdst_Node *at = RunSteps<true, false>(run, function->pst_Nodes + 1, leave);
+    AI_tdst_Node *result = nullptr;
+    if (!leave || AI_IsCode(at) ||
+        (at->uc_Category != AI_C_CategRow_BodyEnd && at->uc_Category != AI_C_Category_End)) [[unlikely]] {
+        s.Store();
+        p.Store();
+        frame.Store();
+        result = LeaveQuickBody(at, *body);
+        p = AI_tdst_ParamRegs::Load();
+    }
+    AI_PopCallFrame();
+    AI_gi_CallContextLevel -= 2;
+    // The value stack as the call found it, the parameter stack as the body
+    // left it, the frame the caller's.
+    before.Store();
+    p.Store();
+    AI_gul_SizeLocalStack = locals.ul_Base;
+    AI_gul_SizeLocalFrame = locals.ul_Frame;
+    return result ? result : end + 1;
 }
 
 // Runs nodes undecoded from node on, the first one whatever it is; hands

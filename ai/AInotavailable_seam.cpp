@@ -1,4 +1,4 @@
-// Not built: the built-ins whose rows in ai/AIfunctiontable.cpp point at AI_EvalFunc_NotAvailable, each with its name, until sound zones, portal zones and the modifier built-ins (the particle, effect and material built-ins take their rows first). Each logs "built-in N (NAME) not available" once and leaves the track.
+// Not built: the built-ins whose rows in ai/AIfunctiontable.cpp point at AI_EvalFunc_NotAvailable, each with its name, until sound zones, portal zones and the modifier built-ins (the effect and material built-ins take their rows first). Each logs "built-in N (NAME) not available" once and leaves the track.
 #include "ai/AItables.h"
 #include "base/log.h"
 

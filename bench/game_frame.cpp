@@ -1,28 +1,38 @@
 // bench_game_frame: the whole engine frame (ENG_OneFrame: the script models,
 // animation, the collision pass, the casts, the combat manager; nothing is
 // drawn) of the demo, started as the game starts it (the archive's start
-// world, whose level flow brings in the start map), with the hero at the
-// arena's centre and 1, 4, 16 and 48 soldiers. The soldiers come as the
-// demo's come: the demo's spawner makes them from its two templates at its
-// spots on the soldier's model, one for each entry of its templates list
-// (which holds 40: past that the bench asks the spawner's own creation
-// procedure for the rest, at its spots in turn). The hero within reach of the
-// centre releases them into the fight. For each count the world is loaded
-// afresh, the soldiers are made and run for ten seconds of game time; then
-// rounds of frames are timed by the thread's CPU clock. Prints each count's
-// median frame cost, the cost per soldier and how many soldiers stand within
-// 6 m of the hero, then "ratio frame budget vs 48 soldiers: X", X the 60 Hz
+// world, whose level flow brings in the start map) on the game's frame clock,
+// with the hero at the arena's centre and 1, 4, 16 and 48 soldiers fighting
+// him. The soldiers come as the demo's come: the demo's spawner makes them
+// from its two templates on the soldier's model (on the arena's network,
+// with the centre for home and no behaviour under way), one for each entry of
+// its templates list (which holds 40: past that the bench asks the spawner's
+// own creation procedure for the rest). Its three spots would stack them
+// (and a whole batch puts the seventh on at the world's origin), so the bench
+// stands each on a spiral round the centre, 6.5 m and more from the hero, as
+// waves would bring them in; from there they seek him through the combat
+// manager, walk up, take their places and turns in his layout and strike.
+// For each count the world is loaded afresh, the soldiers are made and fight
+// for ten seconds of game time, which must show at 16 and 48 soldiers some of
+// them closing in from beyond 6 m to within 3 m, one throwing a combo and a
+// blow taking some of the hero's health (else the bench fails: it must not
+// time idle soldiers); then rounds of frames are timed by the thread's CPU
+// clock. Prints each count's median frame cost, the cost per soldier and what
+// the fight showed, then "ratio frame budget vs 48 soldiers: X", X the 60 Hz
 // frame (16.7 ms) over the frame cost at 48.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "SpawnerLayout.h"
 #include "VantorLayout.h"
+#include "VellManLayout.h"
 #include "ai/AIinterp.h"
 #include "ai/AIreference.h"
 #include "ai/builtins/AIobjmove.h"
@@ -48,6 +58,7 @@
 #include "tools/mkdemo/demo_arena.h"
 #include "tools/mkdemo/demo_folder.h"
 #include "tools/mkdemo/demo_hero.h"
+#include "tools/mkdemo/demo_soldier_actions.h"
 #include "tools/mkdemo/demo_soldiers.h"
 
 namespace {
@@ -57,6 +68,14 @@ constexpr int kChildren = 40; // the spawner's children list
 constexpr int64_t kFrameMicroseconds = 16667;
 constexpr int kSpawnFrames = 3600, kFightFrames = 600, kRounds = 7, kRoundFrames = 30;
 constexpr double kBudget = 16.7e-3;
+// The spiral the soldiers start on: the first kSpiralNear m from the hero, each next one kSpiralStep m farther
+// and a golden angle round; so they reach him one after the other, as a spawner's waves would send them, not
+// all at once into one crowd that stands in its own way.
+constexpr float kSpiralNear = 6.5f, kSpiralStep = 0.5f, kGoldenAngle = 2.3999632f;
+// Closing in: from beyond kFar to within kClose of the hero. From kCheckedFrom soldiers on, at least kClosing
+// must close in, one must throw a combo (his blow) and a blow must take some of the hero's health.
+constexpr float kFar = 6.0f, kClose = 3.0f;
+constexpr int kClosing = 2, kCheckedFrom = 16;
 
 int32_t g_loopRunning = 1;
 
@@ -77,10 +96,20 @@ void Frame() {
     ENG_OneFrame(nullptr);
 }
 
-// The engine's modules as the game starts them, with the scripts' saves and a running loop.
+// The engine's modules as the game starts them, with the scripts' saves, a running loop and the game's frame
+// clock (without it the scripts' time stands still, and so do the soldiers).
 void Open() {
     ENG_InitModules();
-    ENG_gst_AppLinks.pi_LoopRunning = &g_loopRunning;
+    ENG_tdst_AppLinks &links = ENG_gst_AppLinks;
+    links.pi_LoopRunning = &g_loopRunning;
+    links.pf_GameTime = &TIM_gf_GameTime;
+    links.pull_GameTime = &TIM_gull_GameTime;
+    links.pull_PlayTimeStart = &TIM_gull_PlayTimeStart;
+    links.pull_PlayTimeStop = &TIM_gull_PlayTimeStop;
+    links.pfnv_ResetPlayTime = TIM_ResetPlayTime;
+    links.pi_RepeatDelta = &TIM_gi_RepeatDelta;
+    links.pll_FrameDelta = &TIM_gll_FrameDelta;
+    links.pfnv_SetGameTime = TIM_SetGameTime;
     PCHD_LinkScriptSaves();
 }
 
@@ -96,9 +125,19 @@ void HeroAtCentre(OBJ_tdst_GameObject *hero) {
     AI_EvalFunc_OBJPosSet_C(hero, &centre);
 }
 
-// Loads the start world and brings count soldiers into the fight: the soldiers made.
-std::vector<OBJ_tdst_GameObject *> Arena(const std::filesystem::path &archive, int count) {
+float HorizontalDistance(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// What the fight showed: the soldiers made, how many closed in on the hero, how many threw a combo at him and
+// how much health he lost.
+struct Fight {
     std::vector<OBJ_tdst_GameObject *> soldiers;
+    int closing = 0, striking = 0, healthLost = 0;
+};
+
+// Loads the start world, brings count soldiers into the fight and lets them fight for kFightFrames.
+Fight Arena(const std::filesystem::path &archive, int count) {
+    Fight fight;
+    std::vector<OBJ_tdst_GameObject *> &soldiers = fight.soldiers;
     Open();
     BIG_Open(archive.c_str());
     LOA_gb_SpeedMode = true;
@@ -111,7 +150,8 @@ std::vector<OBJ_tdst_GameObject *> Arena(const std::filesystem::path &archive, i
     for (int frame = 0; frame < 10 && !ObjectOfKey(mkdemo::kDemoSpawnerKey); ++frame) Frame();
     OBJ_tdst_GameObject *hero = ObjectOfKey(mkdemo::kDemoHeroKey), *spawner = ObjectOfKey(mkdemo::kDemoSpawnerKey);
     AI_tdst_Instance *vars = spawner ? AI_InstanceOf(spawner) : nullptr;
-    if (!hero || !vars || !SlotsSpawner::Fits(vars)) return soldiers;
+    AI_tdst_Instance *heroVars = hero ? AI_InstanceOf(hero) : nullptr;
+    if (!hero || !vars || !SlotsSpawner::Fits(vars) || !heroVars || !SlotsVantor::Fits(heroVars)) return fight;
     // The spawner makes one child for each entry of its templates list (counted by its first track, which has
     // run): the demo's two templates in turn.
     const uint32_t templates[2] = {SlotsSpawner::ao_Templates(vars, 0), SlotsSpawner::ao_Templates(vars, 1)};
@@ -120,8 +160,7 @@ std::vector<OBJ_tdst_GameObject *> Arena(const std::filesystem::path &archive, i
     SlotsSpawner::mi_Capacity(vars) = listed;
     SlotsSpawner::mi_MaxAlive(vars) = listed;
     HeroAtCentre(hero);
-    for (int frame = 0; frame < kSpawnFrames && SlotsSpawner::mi_Alive(vars) < std::min(count, kChildren); ++frame)
-        Frame();
+    for (int frame = 0; frame < kSpawnFrames && SlotsSpawner::mi_Alive(vars) < listed; ++frame) Frame();
     for (int i = 0; i < SlotsSpawner::mi_Alive(vars) && i < kChildren; ++i)
         if (OBJ_tdst_GameObject *child = AIModel_ResolveRef(SlotsSpawner::ao_Children(vars, i))) soldiers.push_back(child);
     for (int extra = 0; int(soldiers.size()) < count; ++extra) {
@@ -132,8 +171,39 @@ std::vector<OBJ_tdst_GameObject *> Arena(const std::filesystem::path &archive, i
         if (!actor) break;
         soldiers.push_back(actor);
     }
-    for (int frame = 0; frame < kFightFrames; ++frame) Frame();
-    return soldiers;
+    // Each on his place of the spiral, on the arena's floor, inside the arena.
+    const MATH_tdst_Vector centre = hero->pst_Matrices->T;
+    for (size_t i = 0; i < soldiers.size(); ++i) {
+        const float radius = kSpiralNear + kSpiralStep * float(i), angle = kGoldenAngle * float(i);
+        const MATH_tdst_Vector at{
+            std::clamp(centre.x + radius * std::sin(angle), mkdemo::kDemoArenaMin.x + 1, mkdemo::kDemoArenaMax.x - 1),
+            std::clamp(centre.y + radius * std::cos(angle), mkdemo::kDemoArenaMin.y + 1, mkdemo::kDemoArenaMax.y - 1),
+            mkdemo::kDemoArenaMin.z};
+        AI_EvalFunc_OBJPosSet_C(soldiers[i], &at);
+    }
+    std::vector<uint32_t> refs;
+    for (OBJ_tdst_GameObject *soldier : soldiers) refs.push_back(AIModel_Ref(soldier));
+    std::vector<bool> far(soldiers.size()), closed(soldiers.size()), struck(soldiers.size());
+    const int health = SlotsVantor::mi_Health(heroVars);
+    for (int frame = 0; frame < kFightFrames; ++frame) {
+        Frame();
+        for (size_t i = 0; i < refs.size(); ++i) {
+            OBJ_tdst_GameObject *soldier = AIModel_ResolveRef(refs[i]);
+            AI_tdst_Instance *soldierVars = soldier ? AI_InstanceOf(soldier) : nullptr;
+            if (!soldierVars || !SlotsVellMan::Fits(soldierVars)) continue;
+            const float d = HorizontalDistance(soldier->pst_Matrices->T, hero->pst_Matrices->T);
+            far[i] = far[i] || d > kFar;
+            closed[i] = closed[i] || (far[i] && d < kClose);
+            const int action = SlotsVellMan::mi_RequestedAction(soldierVars) & 0xffff;
+            struck[i] = struck[i] || std::find(std::begin(mkdemo::kDemoSoldierCombos),
+                                               std::end(mkdemo::kDemoSoldierCombos), action) !=
+                                         std::end(mkdemo::kDemoSoldierCombos);
+        }
+    }
+    fight.striking = int(std::count(struck.begin(), struck.end(), true));
+    fight.closing = int(std::count(closed.begin(), closed.end(), true));
+    fight.healthLost = health - SlotsVantor::mi_Health(heroVars);
+    return fight;
 }
 
 // How many of the soldiers stand within 6 m of the hero.
@@ -163,9 +233,11 @@ int main() {
         return 1;
     }
     double at48 = 0;
+    bool idle = false;
     for (int count : kCounts) {
-        const std::vector<OBJ_tdst_GameObject *> soldiers = Arena(archive, count);
-        if (int(soldiers.size()) != count) {
+        const Fight fight = Arena(archive, count);
+        const std::vector<OBJ_tdst_GameObject *> &soldiers = fight.soldiers;
+        if (int(soldiers.size()) != count || !ObjectOfKey(mkdemo::kDemoHeroKey)) {
             std::fprintf(stderr, "bench_game_frame: %zu of %d soldiers made\n", soldiers.size(), count);
             Close();
             std::filesystem::remove(archive);
@@ -178,12 +250,32 @@ int main() {
             rounds.push_back((ThreadSeconds() - start) / kRoundFrames);
         }
         const double frame = Median(rounds);
-        std::printf("%2d soldiers: %.3f ms a frame, %.1f us a soldier (median of %d rounds of %d frames); %d within 6 m "
-                    "of the hero\n",
-                    count, frame * 1e3, frame * 1e6 / count, kRounds, kRoundFrames, Near(soldiers));
+        // Still the arena's fight: the level flow has not moved on to the next map.
+        if (!ObjectOfKey(mkdemo::kDemoHeroKey)) {
+            std::fprintf(stderr, "bench_game_frame: the hero left during the timing of %d soldiers\n", count);
+            Close();
+            std::filesystem::remove(archive);
+            return 1;
+        }
+        std::printf("%2d soldiers: %.3f ms a frame, %.1f us a soldier (median of %d rounds of %d frames); in %d s of "
+                    "fight %d closed in from beyond %.0f m to within %.0f m, %d threw combos, the hero lost %d "
+                    "health; %d within 6 m of him\n",
+                    count, frame * 1e3, frame * 1e6 / count, kRounds, kRoundFrames, kFightFrames / 60, fight.closing,
+                    kFar, kClose, fight.striking, fight.healthLost, Near(soldiers));
         std::fflush(stdout);
+        if (count >= kCheckedFrom && (fight.closing < kClosing || fight.striking < 1 || fight.healthLost <= 0)) {
+            std::fprintf(stderr,
+                         "bench_game_frame: at %d soldiers the fight did not happen (%d closed in, %d threw combos, "
+                         "%d health lost)\n",
+                         count, fight.closing, fight.striking, fight.healthLost);
+            idle = true;
+        }
         if (count == 48) at48 = frame;
         Close();
+    }
+    if (idle) {
+        std::filesystem::remove(archive);
+        return 1;
     }
     std::filesystem::remove(archive);
     std::printf("ratio frame budget vs 48 soldiers: %.2f\n", kBudget / at48);

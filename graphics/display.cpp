@@ -5,6 +5,7 @@
 #include "graphics/depth_list.h"
 #include "graphics/display_links.h"
 #include "graphics/effects.h"
+#include "graphics/effects/particle_generator.h"
 #include "graphics/geometry.h"
 #include "graphics/graphic_object.h"
 #include "graphics/material.h"
@@ -41,6 +42,8 @@ void GFX_Init() {
     Light_Register();
     TEX_List_Init();
     TextObj_InitModule();
+    ParticleGen_Register();
+    GFX_RegisterType7();
     DepthList_Init();
 }
 

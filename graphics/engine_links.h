@@ -10,9 +10,14 @@
 // membership of the world lists, a redraw of an object elsewhere or with
 // another matrix and the frame delta; for the shadows, an object's control
 // flags, its bounding radius and whether a caster's volume meets a
-// receiver's. Until then the answers are neutral: geometry is never drawn,
-// queued objects are skipped, no texture is used, objects have no matrix,
-// visual, visibility or volume, worlds have no effect lists and nothing moves.
+// receiver's; for the particle generators, game-object keys, the
+// nothing-to-draw bit, identity flags and impact sounds; for the water pass,
+// an object's modifiers applied and its water surface's texture-generation
+// frame, draw and drawn mark; for the occlusion queries, a measured
+// modifier's sizes and faded draw. Until then the answers are neutral:
+// geometry is never drawn, queued objects are skipped, no texture is used,
+// objects have no matrix, visual, visibility, volume or water surface, worlds
+// have no effect lists, nothing moves and nothing is measured.
 // Main thread.
 #pragma once
 
@@ -72,5 +77,29 @@ struct GFX_tdst_EngineLinks {
     void (*pfnv_DrawObjectWithMatrix)(OBJ_tdst_GameObject *object, const MATH_tdst_Matrix *matrix);
     // The frame delta in seconds.
     float (*pfnf_FrameDelta)();
+    // For the particle generators: the key loader's callback for game-object
+    // keys (null: keys stay unresolved); sets or clears the object's
+    // nothing-to-draw bit (0x08 of its script flags byte); its identity flags;
+    // whether sound is on and not disabled; a sound editor id played at a
+    // point through the object's sound slots.
+    void *(*pfnp_LoadGameObject)(uint32_t position);
+    void (*pfnv_SetNothingToDraw)(OBJ_tdst_GameObject *object, bool nothing);
+    uint32_t (*pfnul_IdentityFlags)(OBJ_tdst_GameObject *object);
+    bool (*pfnb_SoundAvailable)();
+    void (*pfnv_PlaySoundAt)(OBJ_tdst_GameObject *object, int32_t editorId, const MATH_tdst_Vector *at);
+    // The object's display modifiers applied (MDF_ApplyAll): a water surface steps.
+    void (*pfnv_ApplyModifiers)(OBJ_tdst_GameObject *object);
+    // The texture-generation frame of the object's water surface; null without one.
+    const MATH_tdst_Matrix *(*pfnpst_WaterTexGenFrame)(OBJ_tdst_GameObject *object);
+    // Draws the object's water surface once a pass (MDF_Water_Draw).
+    void (*pfnv_WaterDraw)(OBJ_tdst_GameObject *object);
+    // Clears the drawn mark of the object's water surface, so that it draws again.
+    void (*pfnv_WaterClearDrawn)(OBJ_tdst_GameObject *object);
+    // A modifier measured by the occlusion queries (the key): its current size
+    // becomes half its query size, and the answer is its depth-push distance;
+    // then half its display size again; and its draw faded by the visible ratio.
+    float (*pfnf_OccludedBeginQuery)(void *key);
+    void (*pfnv_OccludedEndQuery)(void *key);
+    void (*pfnv_OccludedDraw)(void *key, float ratio);
 };
 extern GFX_tdst_EngineLinks GFX_gst_EngineLinks;

@@ -241,6 +241,11 @@ bool GFX_WaterShaderAvailable() {
     return settings.water && (settings.caps & PCCAPS_PixelShader11) && (settings.caps & PCCAPS_VertexShader11);
 }
 
+bool GFX_OcclusionTestAvailable() {
+    const PCRenderSettings settings = PCRender_ReadSettings();
+    return PCRender_Option(settings, PCOPT_Occlusion) && (settings.caps & PCCAPS_OcclusionQueries);
+}
+
 Geometry *GraphicObject_GetGeometry(GraphicObject *object) {
     const int type = GRO_GetType(object);
     if (type == GRO_C_TypeLOD) {

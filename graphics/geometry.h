@@ -180,6 +180,9 @@ void Geometry_ComputeNormals(Geometry *geometry, const MATH_tdst_Vector *positio
 void Skin_Free(GEO_tdst_Skin *skin);
 // The water option is on and the machine has both shader models 1.1.
 bool GFX_WaterShaderAvailable();
+// The occlusion option (video option 6) is on and the device has occlusion
+// queries: the flares' visibility is measured (the flare-test switch).
+bool GFX_OcclusionTestAvailable();
 // Types 1 and 12: itself; type 8: its first level; else null.
 Geometry *GraphicObject_GetGeometry(GraphicObject *object);
 // The colour count of the geometry's colour block (0 without one).

@@ -122,11 +122,14 @@ void Visual_Copy(const OBJ_tdst_Visual *source, OBJ_tdst_Visual *destination) {
     Visual_ClearLighting(destination);
     GRO_Release(destination->pst_GraphicObject);
     GRO_Release(destination->pst_Material);
+    void *const particles = destination->pst_ParticleData;
     // From the graphic object through the reference block's flags byte; the
     // fields after it (the fading record) stay the destination's.
     std::memcpy(destination, source, offsetof(OBJ_tdst_Visual, st_RefBlock) + sizeof destination->st_RefBlock);
     // The copy takes no use of the source's lightmap page, so it holds none.
     destination->pst_ColourBlock = nullptr;
+    // The particles stay the destination's.
+    destination->pst_ParticleData = particles;
     GRO_AddRef(destination->pst_GraphicObject);
     GRO_AddRef(destination->pst_Material);
     destination->pul_Table = nullptr;

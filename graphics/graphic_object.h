@@ -106,7 +106,6 @@ void *GRO_CreateLight();
 
 void GEO_VertexDataAddRef(void *vertexData);
 void GEO_VertexDataRelease(void *vertexData);
-void GFX_FreeParticleData(void *particleData);
 // Empties the world's three effect lists.
 void GFX_DestroyWorldEffects(WOR_tdst_World *world, int mode);
 // Gives back one use of a lightmap page.

@@ -1,5 +1,5 @@
-// C twins of the world-effect, post-processing and particle built-ins that
-// the compiled models call (AIgfxeffects_seam.cpp, AIparticles_seam.cpp).
+// C twins of the world-effect and post-processing built-ins that the
+// compiled models call (AIgfxeffects_seam.cpp).
 #pragma once
 
 #include <cstdint>
@@ -57,18 +57,6 @@ void AI_EvalFunc_GFXAnimatorCall6_C(OBJ_tdst_GameObject *object, int32_t key, in
 void AI_EvalFunc_GFXEffectsClearAuto_C();
 // Switches post-processing effect index on or off, then sets its parameter number.
 void AI_EvalFunc_GFXPostFXSet_C(int32_t index, int32_t on, int32_t number, float value);
-
-// One instance of the generator at the position, with three axis vectors.
-void AI_EvalFunc_GFXParticleAddInstance_C(OBJ_tdst_GameObject *generator, const MATH_tdst_Vector *position,
-                                          const MATH_tdst_Vector *axis1, const MATH_tdst_Vector *axis2,
-                                          const MATH_tdst_Vector *axis3);
-// The same with the emitter's instance flags.
-void AI_EvalFunc_GFXParticleAddInstanceAt_C(OBJ_tdst_GameObject *emitter, const MATH_tdst_Vector *position,
-                                            const MATH_tdst_Vector *axis1, const MATH_tdst_Vector *axis2,
-                                            const MATH_tdst_Vector *axis3, int32_t flags);
-
-// Counts a trigger on the particle generator of the object's visual.
-void AI_EvalFunc_GFXParticleTrigger_C(OBJ_tdst_GameObject *object, int32_t value);
 
 // Restarts the screen fade: the keyed effect 1023 is destroyed and made
 // again as a type-25 effect with the colour (integer 25100), fade-in

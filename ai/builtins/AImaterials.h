@@ -1,8 +1,7 @@
-// Built-ins of material layers, particle generators and the type-23 and
-// type-27 modifiers that the compiled models call: a layer is (material,
-// layer) of an object's visual, its level 0..255 (a level outside is held to
-// that range) and its active switch; a particle generator has float
-// parameters by number and a flag word; a type-23 modifier has float values
+// Built-ins of material layers and the type-23 and type-27 modifiers that
+// the compiled models call: a layer is (material, layer) of an object's
+// visual, its level 0..255 (a level outside is held to that range) and its
+// active switch; a type-23 modifier has float values
 // by number; the type-27 modifiers (wind zones) give the push on an object;
 // a type-28 modifier plays actions and has float parameters by number.
 #pragma once
@@ -15,21 +14,14 @@ struct OBJ_tdst_GameObject;
 
 void AI_EvalFunc_MATLayerBitsSet_C(OBJ_tdst_GameObject *object, int32_t material, int32_t layer, int32_t level);
 void AI_EvalFunc_MATLayerActiveSet_C(OBJ_tdst_GameObject *object, int32_t material, int32_t layer, int32_t on);
-void AI_EvalFunc_GFXParticleParamSet_C(OBJ_tdst_GameObject *generator, int32_t number, float value);
-void AI_EvalFunc_GFXParticleFlagsSetMask_C(OBJ_tdst_GameObject *generator, int32_t setMask, int32_t clearMask);
-int32_t AI_EvalFunc_GFXParticleFlagsGet_C(OBJ_tdst_GameObject *generator);
 void AI_EvalFunc_MDFType23ParamSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number, float value);
 // Switches the key of the object's type-23 modifier on or off (AI_C_Type23EveryKey: all of them).
 constexpr int32_t AI_C_Type23EveryKey = -1;
 void AI_EvalFunc_MDFType23KeyEnable_C(OBJ_tdst_GameObject *object, int32_t key, int32_t on);
 // The object's materials become its own copies (changes to them no longer reach the objects sharing them).
 void AI_EvalFunc_MATMakeUnique_C(OBJ_tdst_GameObject *object);
-// The object's particle generator becomes its own copy.
-void AI_EvalFunc_GFXParticleMakeUnique_C(OBJ_tdst_GameObject *object);
 // The object's visual takes the source's material, shared with it.
 void AI_EvalFunc_MATShare_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *source);
-// The object's visual flags become the source's.
-void AI_EvalFunc_GFXVisualFlagsCopy_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *source);
 // Starts the action of the object's type-28 modifier; sets one of its float parameters.
 void AI_EvalFunc_MDFType28Start_C(OBJ_tdst_GameObject *object, int32_t action);
 void AI_EvalFunc_MDFType28ParamSet_C(OBJ_tdst_GameObject *object, int32_t number, float value);
@@ -46,5 +38,3 @@ void AI_EvalFunc_MDFType28FlagsSetMask_C(OBJ_tdst_GameObject *object, int32_t se
 void AI_EvalFunc_MDFType28FlagSet_C(OBJ_tdst_GameObject *object, int32_t flag, int32_t on);
 // The object it acts towards.
 void AI_EvalFunc_MDFType28TargetSet_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *target);
-// The reference (an object's or a network's word) the generator's particles are placed relative to.
-void AI_EvalFunc_GFXParticleRefObjectSet_C(OBJ_tdst_GameObject *generator, int32_t reference);

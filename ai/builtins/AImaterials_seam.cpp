@@ -1,4 +1,4 @@
-// Not built: the material-layer, material-copy and material-share, visual-flag copy, particle-parameter, particle-flag, particle-reference and type-23 and type-28 modifier built-ins, until level-of-detail sets, surface sprites and the material built-ins (the particle and modifier ones go first). Nothing is drawn: layer levels and switches, particle flags, modifier values, switches, frames and actions and the last parameters are recorded for the tests; the flag word answers what was last set (0 at first), a type-28 parameter read what was last set (0 at first).
+// Not built: the material-layer, material-copy and material-share and type-23 and type-28 modifier built-ins, until level-of-detail sets, surface sprites and the material built-ins (the modifier ones go first). Nothing is drawn: layer levels and switches, modifier values, switches, frames and actions and the last parameters are recorded for the tests; a type-28 parameter read answers what was last set (0 at first).
 #include "ai/builtins/AImaterials.h"
 #include "ai/builtins/AIseamcalls.h"
 
@@ -35,21 +35,6 @@ void AI_EvalFunc_MATLayerActiveSet_C(OBJ_tdst_GameObject *object, int32_t materi
         row->i_Active = on ? 1 : 0;
 }
 
-void AI_EvalFunc_GFXParticleParamSet_C(OBJ_tdst_GameObject *generator, int32_t number, float value) {
-    AI_SeamRecord(&AI_gst_ParticleParamCalls, generator, number, value);
-}
-
-void AI_EvalFunc_GFXParticleFlagsSetMask_C(OBJ_tdst_GameObject *generator, int32_t setMask, int32_t clearMask) {
-    if (AI_tdst_LayerRecord *row = Find(AI_gast_ParticleFlags, AI_gul_ParticleFlagCount, generator, 0, 0))
-        row->i_Level = (row->i_Level & ~clearMask) | setMask;
-}
-
-int32_t AI_EvalFunc_GFXParticleFlagsGet_C(OBJ_tdst_GameObject *generator) {
-    for (uint32_t i = 0; i < AI_gul_ParticleFlagCount; ++i)
-        if (AI_gast_ParticleFlags[i].pst_Object == generator) return AI_gast_ParticleFlags[i].i_Level;
-    return 0;
-}
-
 namespace {
 
 constexpr int32_t kType23 = 23, kType28 = 28, kFirstGroup = 0, kSecondGroup = 1;
@@ -68,16 +53,8 @@ void AI_EvalFunc_MDFType23KeyEnable_C(OBJ_tdst_GameObject *object, int32_t key, 
 
 void AI_EvalFunc_MATMakeUnique_C(OBJ_tdst_GameObject *object) { AI_SeamRecord(&AI_gst_MaterialUniqueCalls, object); }
 
-void AI_EvalFunc_GFXParticleMakeUnique_C(OBJ_tdst_GameObject *object) {
-    AI_SeamRecord(&AI_gst_MaterialUniqueCalls, object, 1);
-}
-
 void AI_EvalFunc_MATShare_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *) {
     AI_SeamRecord(&AI_gst_MaterialShareCalls, object);
-}
-
-void AI_EvalFunc_GFXVisualFlagsCopy_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *) {
-    AI_SeamRecord(&AI_gst_VisualFlagsCalls, object);
 }
 
 void AI_EvalFunc_MDFType28Start_C(OBJ_tdst_GameObject *object, int32_t action) {
@@ -120,8 +97,4 @@ void AI_EvalFunc_MDFType28FlagSet_C(OBJ_tdst_GameObject *object, int32_t flag, i
 
 void AI_EvalFunc_MDFType28TargetSet_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *target) {
     AI_SeamRecord(&AI_gst_Type28TargetCalls, target, object ? 1 : 0);
-}
-
-void AI_EvalFunc_GFXParticleRefObjectSet_C(OBJ_tdst_GameObject *generator, int32_t reference) {
-    AI_SeamRecord(&AI_gst_ParticleRefCalls, generator, reference);
 }

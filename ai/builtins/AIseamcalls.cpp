@@ -4,28 +4,19 @@
 
 AI_tdst_SeamCalls AI_gst_WorldEffectCalls;
 AI_tdst_SeamCalls AI_gst_PostFXCalls;
-AI_tdst_SeamCalls AI_gst_ParticleCalls;
-AI_tdst_SeamCalls AI_gst_ParticleTriggerCalls;
-AI_tdst_SeamCalls AI_gst_VisualCopyCalls;
 AI_tdst_SeamCalls AI_gst_LayerCalls;
-AI_tdst_SeamCalls AI_gst_ParticleParamCalls;
 AI_tdst_SeamCalls AI_gst_Type23Calls;
 AI_tdst_SeamCalls AI_gst_Type28Calls;
 AI_tdst_SeamCalls AI_gst_Type28FlagCalls;
 AI_tdst_SeamCalls AI_gst_Type28TargetCalls;
 AI_tdst_SeamCalls AI_gst_MaterialUniqueCalls;
 AI_tdst_SeamCalls AI_gst_MaterialShareCalls;
-AI_tdst_SeamCalls AI_gst_VisualFlagsCalls;
-AI_tdst_SeamCalls AI_gst_ParticleRefCalls;
 AI_tdst_LayerRecord AI_gast_Layers[AI_C_LayerLogSize];
 uint32_t AI_gul_LayerCount = 0;
-AI_tdst_LayerRecord AI_gast_ParticleFlags[AI_C_LayerLogSize];
-uint32_t AI_gul_ParticleFlagCount = 0;
 AI_tdst_ModifierRecord AI_gast_Modifiers[AI_C_ModifierLogSize];
 uint32_t AI_gul_ModifierCount = 0;
 
 AI_tdst_EffectCall AI_gast_EffectCalls[AI_C_EffectLogSize];
-AI_tdst_ParticleCall AI_gast_ParticleCalls[AI_C_EffectLogSize];
 uint32_t AI_gul_EffectCallCount = 0;
 int32_t AI_gi_NextAutoEffectKey = 1024;
 AI_tdst_EffectFloat AI_gast_EffectFloats[AI_C_EffectFloatSize];
@@ -41,19 +32,15 @@ void AI_SeamRecord(AI_tdst_SeamCalls *calls, OBJ_tdst_GameObject *object, int32_
 }
 
 void AI_ResetSeamCalls() {
-    for (AI_tdst_SeamCalls *calls : {&AI_gst_WorldEffectCalls, &AI_gst_PostFXCalls,
-                                     &AI_gst_ParticleCalls, &AI_gst_ParticleTriggerCalls, &AI_gst_VisualCopyCalls,
-                                     &AI_gst_LayerCalls,
-                                     &AI_gst_ParticleParamCalls, &AI_gst_Type23Calls, &AI_gst_Type28Calls,
-                                     &AI_gst_Type28FlagCalls, &AI_gst_Type28TargetCalls,
-                                     &AI_gst_MaterialUniqueCalls, &AI_gst_MaterialShareCalls,
-                                     &AI_gst_VisualFlagsCalls, &AI_gst_ParticleRefCalls})
+    for (AI_tdst_SeamCalls *calls : {&AI_gst_WorldEffectCalls, &AI_gst_PostFXCalls, &AI_gst_LayerCalls,
+                                     &AI_gst_Type23Calls, &AI_gst_Type28Calls, &AI_gst_Type28FlagCalls,
+                                     &AI_gst_Type28TargetCalls, &AI_gst_MaterialUniqueCalls,
+                                     &AI_gst_MaterialShareCalls})
         *calls = {};
     AI_gul_EffectCallCount = 0;
     AI_gul_EffectFloatCount = 0;
     AI_gi_NextAutoEffectKey = 1024;
     AI_gul_LayerCount = 0;
-    AI_gul_ParticleFlagCount = 0;
     AI_gul_ModifierCount = 0;
 }
 

@@ -18,29 +18,17 @@ void AI_SeamRecord(AI_tdst_SeamCalls *calls, OBJ_tdst_GameObject *object, int32_
 
 extern AI_tdst_SeamCalls AI_gst_WorldEffectCalls;  // world effects: last int the key
 extern AI_tdst_SeamCalls AI_gst_PostFXCalls;       // post-processing switch: last int the effect index
-extern AI_tdst_SeamCalls AI_gst_ParticleCalls;     // particle instances: last object the generator, last int the flags
-extern AI_tdst_SeamCalls AI_gst_ParticleTriggerCalls; // generator triggers: last object the triggered one
-// The generators and positions of the particle instances since the last reset (the first AI_C_EffectLogSize).
-struct AI_tdst_ParticleCall {
-    OBJ_tdst_GameObject *pst_Generator;
-    float af_Position[3];
-};
-extern AI_tdst_SeamCalls AI_gst_VisualCopyCalls;    // visual copies: last object the one changed
 extern AI_tdst_SeamCalls AI_gst_LayerCalls;         // material layer levels and switches: last int the level or switch
-extern AI_tdst_SeamCalls AI_gst_ParticleParamCalls; // particle parameters: last int the number, last float the value
 extern AI_tdst_SeamCalls AI_gst_Type23Calls;        // type-23 modifier values: last int the number, last float the value
 extern AI_tdst_SeamCalls AI_gst_Type28Calls;        // type-28 modifier starts (last int the action) and parameters (last float)
 extern AI_tdst_SeamCalls AI_gst_Type28FlagCalls;    // type-28 flags set one at a time: last int the flag, last float 1 set or 0 cleared
 extern AI_tdst_SeamCalls AI_gst_Type28TargetCalls;  // type-28 modifiers pointed at an object: last object the target
-extern AI_tdst_SeamCalls AI_gst_MaterialUniqueCalls; // materials (last int 0) or particle generators (1) made the object's own
+extern AI_tdst_SeamCalls AI_gst_MaterialUniqueCalls; // materials made the object's own
 extern AI_tdst_SeamCalls AI_gst_MaterialShareCalls;  // materials taken from another object: last object the one changed
-extern AI_tdst_SeamCalls AI_gst_VisualFlagsCalls;    // visual flags copied: last object the one changed
-extern AI_tdst_SeamCalls AI_gst_ParticleRefCalls;   // particle reference objects: last object the generator, last int the reference's word
 
 // The material layers set since the last reset, one row per (object,
 // material, layer): the level (held to 0..255), the switch (-1 never set)
-// and how often the level was set; the particle generators' flag words use
-// the same rows (material and layer 0, the word in i_Level).
+// and how often the level was set.
 struct AI_tdst_LayerRecord {
     OBJ_tdst_GameObject *pst_Object;
     int32_t i_Material;
@@ -52,8 +40,6 @@ struct AI_tdst_LayerRecord {
 constexpr uint32_t AI_C_LayerLogSize = 48;
 extern AI_tdst_LayerRecord AI_gast_Layers[AI_C_LayerLogSize];
 extern uint32_t AI_gul_LayerCount;
-extern AI_tdst_LayerRecord AI_gast_ParticleFlags[AI_C_LayerLogSize];
-extern uint32_t AI_gul_ParticleFlagCount;
 // The layer's row, or null when no call touched it.
 const AI_tdst_LayerRecord *AI_SeamLayer(const OBJ_tdst_GameObject *object, int32_t material, int32_t layer);
 
@@ -105,7 +91,6 @@ struct AI_tdst_EffectCall {
     OBJ_tdst_GameObject *pst_Object;
 };
 constexpr uint32_t AI_C_EffectLogSize = 64;
-extern AI_tdst_ParticleCall AI_gast_ParticleCalls[AI_C_EffectLogSize];
 extern AI_tdst_EffectCall AI_gast_EffectCalls[AI_C_EffectLogSize];
 // Calls made; only the first AI_C_EffectLogSize are kept.
 extern uint32_t AI_gul_EffectCallCount;

@@ -27,6 +27,7 @@
 #include "engine/script_links.h"
 #include "engine/time_recorder.h"
 #include "graphics/depth_list.h"
+#include "graphics/effects/particle_state.h"
 #include "graphics/graphic_object.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "sound/sound_interface.h"
@@ -53,12 +54,13 @@ OBJ_tdst_Hierarchy *OBJ_NewHierarchy() {
 OBJ_tdst_Visual *OBJ_NewVisual() {
     auto *visual = NewRecord<OBJ_tdst_Visual>();
     visual->ul_VisualFlags = OBJ_C_VisualFlagsDefault;
+    ParticleState_Create(visual);
     return visual;
 }
 
 void OBJ_VisualDestroy(OBJ_tdst_Visual *visual) {
     if (!visual) return;
-    GFX_FreeParticleData(visual->pst_ParticleData);
+    ParticleState_Destroy(visual->pst_ParticleData);
     GRO_Release(visual->pst_GraphicObject);
     GRO_Release(visual->pst_Material);
     GEO_VertexDataRelease(visual->pst_VertexData);

@@ -12,6 +12,7 @@
 #include "engine/WORld/WORportal.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"
+#include "graphics/effects/particle_state.h"
 #include "engine/collision/COLobject.h"
 #include "engine/events/EVEdata.h"
 #include "engine/modifiers/MDFobject.h"
@@ -45,10 +46,13 @@ void CopySourceMatrices(OBJ_tdst_GameObject *copy, OBJ_tdst_GameObject *source, 
 }
 
 void CopyVisual(OBJ_tdst_Visual *copy, const OBJ_tdst_Visual *source) {
+    void *const ownParticles = copy->pst_ParticleData;
     *copy = *source;
     if (source->pul_Table)
         copy->pul_Table = static_cast<uint32_t *>(CopyBlock(source->pul_Table, (source->pul_Table[0] + 1) * 4u));
-    if (GRO_GetType(source->pst_GraphicObject) == GRO_C_TypeParticleGenerator) copy->pst_ParticleData = nullptr;
+    // The copy's particles are its own, built afresh for the generator.
+    ParticleState_Destroy(ownParticles);
+    ParticleState_Create(copy);
     GEO_VertexDataAddRef(copy->pst_VertexData);
 }
 

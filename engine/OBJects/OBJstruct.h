@@ -103,6 +103,8 @@ constexpr uint8_t OBJ_C_StatusFlag_HierarchyDone = 0x80;
 
 // uc_MiscFlags: the activation callbacks (kinds 4 and 5) ran; the deactivation callback is due.
 constexpr uint8_t OBJ_C_MiscFlag_Activated = 0x01;
+// uc_MiscFlags: the object's particle generator has nothing to draw.
+constexpr uint8_t OBJ_C_MiscFlag_NothingToDraw = 0x08;
 
 constexpr uint32_t OBJ_C_VisualFlagsDefault = 0x0D2255FF;
 

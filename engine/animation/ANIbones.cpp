@@ -8,6 +8,7 @@
 #include "engine/WORld/WORskeleton.h"
 #include "engine/animation/ANIplay.h"
 #include "engine/animation/GRPgroup.h"
+#include "graphics/effects/particle_state.h"
 #include "graphics/graphic_object.h"
 
 namespace {
@@ -61,6 +62,7 @@ void ANI_UpdateSkeletonFlag(OBJ_tdst_GameObject *object) {
 }
 
 void ANI_FreeListedVisual(OBJ_tdst_Visual *visual) {
+    ParticleState_Destroy(visual->pst_ParticleData);
     LIGHT_ReleasePage(visual->pst_ColourBlock);
     GEO_VertexDataRelease(visual->pst_VertexData);
     Mem_Free(visual->pul_Table);

@@ -44,44 +44,31 @@ struct LocalRay {
     MATH_tdst_Vector origin, direction;
 };
 
-// The ray as the slab test of bounds reads it: per axis the origin, the
-// inverse of the direction, and whether the ray runs level with the axis.
+// The ray as the slab test of the cast tree's nodes reads it: per axis the
+// origin and the inverse of the direction, a level axis (a direction of 0)
+// taken as a huge inverse, so that an origin between the node's sides spans
+// the whole ray on that axis and one outside them none of it.
 struct Slab {
     float o[3], inverse[3];
-    bool level[3];
 
     explicit Slab(const LocalRay &ray) {
         for (int axis = 0; axis < 3; ++axis) {
             const float d = (&ray.direction.x)[axis];
             o[axis] = (&ray.origin.x)[axis];
-            level[axis] = d == 0.0f;
-            inverse[axis] = level[axis] ? 0.0f : 1.0f / d;
+            inverse[axis] = d == 0.0f ? 1e30f : 1.0f / d;
         }
     }
-    // True when the ray between 0 and reach keeps out of the bounds, and for
-    // bounds that are not numbers; a ray that is not a number never misses.
-    bool Misses(const COL_tdst_Bounds &b, float reach) const {
-        float at;
-        return !Enters(b, reach, at);
-    }
-    // The contrary, with the distance at which the ray enters the bounds (0 from inside).
-    bool Enters(const COL_tdst_Bounds &b, float reach, float &at) const {
-        if (!COL_BoundsHold(b)) return false;
+    // True when the ray between 0 and reach meets the node, with the distance
+    // at which it enters it (0 from inside); a ray that is not a number meets every node.
+    bool Enters(const COL_tdst_CastNode &n, float reach, float &at) const {
         float from = 0.0f, to = reach;
         for (int axis = 0; axis < 3; ++axis) {
-            const float lo = b.af_Lo[axis], hi = b.af_Hi[axis];
-            if (level[axis]) {
-                if (o[axis] < lo || o[axis] > hi) return false;
-                continue;
-            }
-            float t1 = (lo - o[axis]) * inverse[axis], t2 = (hi - o[axis]) * inverse[axis];
-            if (t1 > t2) std::swap(t1, t2);
-            if (t1 > from) from = t1;
-            if (t2 < to) to = t2;
-            if (from > to) return false;
+            const float t1 = (n.af_Lo[axis] - o[axis]) * inverse[axis], t2 = (n.af_Hi[axis] - o[axis]) * inverse[axis];
+            from = std::max(from, std::min(t1, t2));
+            to = std::min(to, std::max(t1, t2));
         }
         at = from;
-        return true;
+        return from <= to;
     }
 };
 
@@ -127,11 +114,10 @@ void RecordHit(Cast &c, OBJ_tdst_GameObject *o, const MATH_tdst_Vector &point, c
     c.result = o;
 }
 
-// The triangle a, b, v against the ray in the object's space up to reach:
-// false for a triangle wholly beyond the segment to reach on some axis, a
-// back face or a miss; else t and the hit point in the object's space.
-bool HitTriangle(const LocalRay &ray, float reach, const MATH_tdst_Vector &a, const MATH_tdst_Vector &b,
-                 const MATH_tdst_Vector &v, const MATH_tdst_Vector &normal, float &t, MATH_tdst_Vector &hit) {
+// True when the triangle a, b, v lies wholly beyond the ray's segment from
+// its origin to reach on some axis.
+bool BeyondSegment(const LocalRay &ray, float reach, const MATH_tdst_Vector &a, const MATH_tdst_Vector &b,
+                   const MATH_tdst_Vector &v) {
     MATH_tdst_Vector end;
     Vec3_AddScaled(&end, &ray.origin, &ray.direction, reach);
     const float *o3 = &ray.origin.x, *e3 = &end.x, *d3 = &ray.direction.x;
@@ -140,8 +126,17 @@ bool HitTriangle(const LocalRay &ray, float reach, const MATH_tdst_Vector &a, co
         const float x0 = p0[axis], x1 = p1[axis], x2 = p2[axis];
         const float lo = x0 < x1 ? (x0 < x2 ? x0 : x2) : (x1 < x2 ? x1 : x2);
         const float hi = x0 > x1 ? (x0 > x2 ? x0 : x2) : (x1 > x2 ? x1 : x2);
-        if (d3[axis] > 0 ? (hi < o3[axis] || lo > e3[axis]) : (lo > o3[axis] || hi < e3[axis])) return false;
+        if (d3[axis] > 0 ? (hi < o3[axis] || lo > e3[axis]) : (lo > o3[axis] || hi < e3[axis])) return true;
     }
+    return false;
+}
+
+// The triangle a, b, v against the ray in the object's space up to reach:
+// false for a triangle wholly beyond the segment to reach on some axis, a
+// back face or a miss; else t and the hit point in the object's space.
+bool HitTriangle(const LocalRay &ray, float reach, const MATH_tdst_Vector &a, const MATH_tdst_Vector &b,
+                 const MATH_tdst_Vector &v, const MATH_tdst_Vector &normal, float &t, MATH_tdst_Vector &hit) {
+    if (BeyondSegment(ray, reach, a, b, v)) return false;
     if (Vec3_Dot(&normal, &ray.direction) > 0) return false; // back face
     return GEO_RayIntersectTriangle(&ray.origin, &ray.direction, &a, &b, &v, &t, &hit, 0);
 }
@@ -189,116 +184,106 @@ std::vector<int, MemAllocator<int>> &NearbyRoom(const COL_tdst_Partition *partit
     return nearby;
 }
 
-// The triangles of a mesh: each element's, or through the partition its boxes'.
-// Mesh gives Count(e), Index(e, k), Normal(e, k, number) and Material(e); a
-// filtered element's triangles are skipped but still numbered. Through the
-// partition, a group of triangles or a triangle whose widened bounds the ray
-// misses before the best hit is passed over: none of them can be hit nearer.
+// The triangles of a mesh, element by element. Mesh gives Count(e), Index(e,
+// k), Normal(e, k, number) and Material(e); a filtered element's triangles
+// are skipped but still numbered.
 template <class Mesh>
 void WalkMesh(Cast &c, OBJ_tdst_GameObject *o, const LocalRay &ray, const MATH_tdst_Vector *points, uint32_t elements,
-              COL_tdst_Partition *partition, const COL_tdst_PartitionBounds *bounds, bool visualScaled, Mesh &mesh) {
-    // Per element: its material, and whether the filters skip it.
-    auto triangle = [&](uint32_t e, int k, int number, COL_tdst_Material *material) {
-        const uint16_t *i = mesh.Index(e, k);
-        const MATH_tdst_Vector normal = mesh.Normal(e, k, number);
-        return TestTriangle(c, o, ray, points[i[0]], points[i[1]], points[i[2]], normal, visualScaled, int(e), k, number,
-                            c.cobMaterials ? material : nullptr);
-    };
-    if (!partition) {
-        int number = 0;
-        for (uint32_t e = 0; e < elements; ++e) {
-            COL_tdst_Material *material = mesh.Material(e);
-            if (Filtered(c, material)) {
-                number += mesh.Count(e);
-                continue;
-            }
-            for (int k = 0; k < mesh.Count(e); ++k, ++number)
-                if (triangle(e, k, number, material)) return;
+              bool visualScaled, Mesh &mesh) {
+    int number = 0;
+    for (uint32_t e = 0; e < elements; ++e) {
+        COL_tdst_Material *material = mesh.Material(e);
+        if (Filtered(c, material)) {
+            number += mesh.Count(e);
+            continue;
         }
-        return;
+        for (int k = 0; k < mesh.Count(e); ++k, ++number) {
+            const uint16_t *i = mesh.Index(e, k);
+            if (TestTriangle(c, o, ray, points[i[0]], points[i[1]], points[i[2]], mesh.Normal(e, k, number),
+                             visualScaled, int(e), k, number, c.cobMaterials ? material : nullptr))
+                return;
+        }
     }
-    // Boxes are met through the tree over them, the nearer child first, so
-    // that the first hit found passes over the boxes beyond it; of the hits at
-    // the nearest distance the one met first in box order (then entry, then
-    // triangle order) is kept, as a walk in box order keeps it. A box whose
-    // widened bounds the ray enters beyond the best hit holds no nearer
-    // triangle: every triangle is listed by the boxes that cover it.
-    const Slab slab(ray);
-    // The nearest hit so far in this object and its place in box order.
-    struct Found {
-        uint64_t place = ~uint64_t(0);
-        float t;
-        MATH_tdst_Vector hit, normal;
-        int element, triangle, number;
-        COL_tdst_Material *material;
-    } found;
+}
+
+// A partitioned cob's triangles through its cast tree, the nearer child
+// first, so that the first hits found pass over the nodes beyond them; a
+// node the ray enters beyond the best hit holds no nearer triangle. Of the
+// hits at the nearest distance the one first in box order is kept, as a
+// walk of the boxes in their order keeps it. The tests are those of
+// HitTriangle; those that read the triangle's record only for a crossing
+// nearer than the best.
+void WalkTree(Cast &c, OBJ_tdst_GameObject *o, const LocalRay &ray, COL_tdst_Cob *cob,
+              const COL_tdst_IndexedTriangles *tri, const COL_tdst_CastTree *tree) {
+    const COL_tdst_CastTriangle *triangles = tree->dst_Triangles;
+    const COL_tdst_CastRecord *records = tree->dst_Records;
     float best = c.best;
-    // Walks box b's triangles; true when the cast ends there.
-    auto walk = [&](uint32_t b) {
-        const COL_tdst_PartitionBox &box = partition->dst_Boxes[b];
-        const uint32_t *entrySlot = bounds->pul_EntrySlot + bounds->pul_BoxEntries[b];
-        for (int e = 0; e < box.l_NbEntries; ++e) {
-            const COL_tdst_PartitionEntry &entry = box.dst_Entries[e];
-            if (entry.uw_Element >= elements) continue;
-            COL_tdst_Material *material = mesh.Material(entry.uw_Element);
-            if (Filtered(c, material)) continue;
-            int first = 0;
-            for (uint32_t e = 0; e < entry.uw_Element; ++e) first += mesh.Count(e);
-            const uint32_t from = entrySlot[e], to = from + entry.uw_NbTriangles;
-            for (uint32_t group = from; group < to; group += COL_C_BoundsGroup) {
-                if (slab.Misses(bounds->dst_Groups[group / COL_C_BoundsGroup], best)) continue;
-                const uint32_t last = std::min(group + COL_C_BoundsGroup, to);
-                for (uint32_t slot = group; slot < last; ++slot) {
-                    const COL_tdst_PackedTriangle &p = bounds->dst_Slots[slot];
-                    if (slab.Misses(p.st_Bounds, best)) continue;
-                    float t;
-                    MATH_tdst_Vector hit;
-                    if (!HitTriangle(ray, best, p.st_A, p.st_B, p.st_C, p.st_Normal, t, hit)) continue;
-                    const int k = entry.puw_Triangles[slot - from];
-                    const uint64_t place = uint64_t(b) << 32 | uint64_t(e) << 16 | (slot - from);
-                    const bool kept = found.place != ~uint64_t(0);
-                    if (!(t < best) && !(kept && t == best && place < found.place)) continue;
-                    // An occlusion test ends at any triangle nearer than the best.
-                    if (c.occlusion) return TakeHit(c, o, ray, t, hit, p.st_Normal, entry.uw_Element, k, first + k, nullptr);
-                    best = t;
-                    found = {place, t, hit, p.st_Normal, entry.uw_Element, k, first + k,
-                             c.cobMaterials ? material : nullptr};
-                }
-            }
-        }
+    int32_t kept = -1; // the triangle of the nearest hit so far
+    auto material = [&](uint16_t element) {
+        return cob->pst_MaterialList ? COL_GetMaterialRecord(cob, &tri->dst_Element[element]) : nullptr;
+    };
+    // The hit on triangle i, taken as the cast's.
+    auto take = [&](int32_t i) {
+        const COL_tdst_CastRecord &r = records[i];
+        float t;
+        MATH_tdst_Vector hit;
+        GEO_RayIntersectTriangle(&ray.origin, &ray.direction, &triangles[i].st_A, &r.st_B, &r.st_C, &t, &hit, 0);
+        COL_tdst_Material *m = c.occlusion || !c.cobMaterials ? nullptr : material(r.uw_Element);
+        return TakeHit(c, o, ray, t, hit, r.st_Normal, r.uw_Element, r.uw_Triangle, r.l_Number, m);
+    };
+    // Triangle i against the ray; true when the cast ends there.
+    auto test = [&](int32_t i) {
+        const COL_tdst_CastTriangle &p = triangles[i];
+        float u, v, t;
+        if (!GEO_RayCrossesTriangle(&ray.origin, &ray.direction, &p.st_A, &p.st_AB, &p.st_AC, &u, &v, &t) ||
+            !(t >= 0.0f))
+            return false;
+        const COL_tdst_CastRecord &r = records[i];
+        if (!(t < best) && !(kept >= 0 && t == best && r.ull_Place < records[kept].ull_Place)) return false;
+        if (Vec3_Dot(&r.st_Normal, &ray.direction) > 0) return false; // back face
+        if (BeyondSegment(ray, best, p.st_A, r.st_B, r.st_C) || Filtered(c, material(r.uw_Element))) return false;
+        // An occlusion test ends at any triangle nearer than the best.
+        if (c.occlusion) return take(i);
+        best = t;
+        kept = i;
         return false;
     };
-    // Nodes still to visit with the distance at which the ray enters them.
+    const Slab slab(ray);
+    // Nodes put aside with the distance at which the ray enters them.
     struct Pending {
         int32_t node;
         float at;
-    } stack[64];
+    } stack[128];
     int top = 0;
-    if (float at; bounds->l_NbNodes && slab.Enters(bounds->dst_Nodes[0].st_Bounds, best, at)) stack[top++] = {0, at};
-    while (top) {
-        const Pending pending = stack[--top];
-        // The best hit may have come nearer since the node was put aside.
-        if (pending.at > best) continue;
-        const COL_tdst_BoxTreeNode &node = bounds->dst_Nodes[pending.node];
-        if (node.l_Count) {
-            for (int32_t i = node.l_First; i < node.l_First + node.l_Count; ++i)
-                if (walk(bounds->pul_TreeBoxes[i])) return;
-            continue;
+    float at = 0.0f;
+    int32_t node = tree->l_NbNodes && slab.Enters(tree->dst_Nodes[0], best, at) ? 0 : -1;
+    while (node >= 0) {
+        const COL_tdst_CastNode &n = tree->dst_Nodes[node];
+        if (n.l_Count) {
+            for (int32_t i = n.l_Data; i < n.l_Data + n.l_Count; ++i)
+                if (test(i)) return;
+            node = -1;
+        } else {
+            float atLeft, atRight;
+            const bool inLeft = slab.Enters(tree->dst_Nodes[n.l_Data], best, atLeft),
+                       inRight = slab.Enters(tree->dst_Nodes[n.l_Data + 1], best, atRight);
+            if (inLeft && inRight) {
+                const bool leftFirst = atLeft <= atRight;
+                stack[top++] = leftFirst ? Pending{n.l_Data + 1, atRight} : Pending{n.l_Data, atLeft};
+                node = leftFirst ? n.l_Data : n.l_Data + 1;
+            } else {
+                node = inLeft ? n.l_Data : inRight ? n.l_Data + 1 : -1;
+            }
         }
-        const int32_t left = pending.node + 1, right = node.l_First;
-        float atLeft = 0.0f, atRight = 0.0f;
-        const bool inLeft = slab.Enters(bounds->dst_Nodes[left].st_Bounds, best, atLeft),
-                   inRight = slab.Enters(bounds->dst_Nodes[right].st_Bounds, best, atRight);
-        const bool leftFirst = !inRight || (inLeft && atLeft <= atRight);
-        if (inLeft && !leftFirst) stack[top++] = {left, atLeft};
-        if (inRight) stack[top++] = {right, atRight};
-        if (inLeft && leftFirst) stack[top++] = {left, atLeft};
+        // The best hit may have come nearer since a node was put aside.
+        while (node < 0 && top) {
+            const Pending pending = stack[--top];
+            if (pending.at <= best) node = pending.node;
+        }
     }
-    for (int32_t i = bounds->l_TreeBoxes; i < partition->l_NbBoxes; ++i)
-        if (walk(bounds->pul_TreeBoxes[i])) return;
-    if (found.place != ~uint64_t(0))
-        TakeHit(c, o, ray, found.t, found.hit, found.normal, found.element, found.triangle, found.number,
-                found.material);
+    for (int32_t i = tree->l_TreeTriangles; i < tree->l_NbTriangles; ++i)
+        if (test(i)) return;
+    if (kept >= 0) take(kept);
 }
 
 struct CobMesh {
@@ -337,11 +322,13 @@ void CastTriangleCob(Cast &c, OBJ_tdst_GameObject *o, COL_tdst_Cob *cob) {
     auto *tri = static_cast<COL_tdst_IndexedTriangles *>(cob->p_Geometry);
     if (!tri || !tri->dst_Element) return;
     const LocalRay ray = CarryRay(c, COL_MatrixWithoutScale(OBJ_pst_GetAbsoluteMatrix(o)));
-    CobMesh mesh{cob, tri};
     // Moving points (a saved copy) may have left the partition's boxes.
-    COL_tdst_Partition *partition = tri->dst_PointCopy ? nullptr : tri->pst_Partition;
-    const COL_tdst_PartitionBounds *bounds = partition ? COL_PartitionBounds(partition, tri) : nullptr;
-    WalkMesh(c, o, ray, tri->dst_Point, tri->ul_NbElements, partition, bounds, false, mesh);
+    if (COL_tdst_Partition *partition = tri->dst_PointCopy ? nullptr : tri->pst_Partition) {
+        WalkTree(c, o, ray, cob, tri, COL_PartitionCastTree(partition, tri));
+        return;
+    }
+    CobMesh mesh{cob, tri};
+    WalkMesh(c, o, ray, tri->dst_Point, tri->ul_NbElements, false, mesh);
 }
 
 // A geometry record has no box partition: every triangle of every element is tested.
@@ -353,8 +340,7 @@ void CastVisual(Cast &c, OBJ_tdst_GameObject *o) {
     const MATH_tdst_Matrix *m = OBJ_pst_GetAbsoluteMatrix(o);
     const LocalRay ray = CarryRay(c, *m);
     VisualMesh mesh{geometry};
-    WalkMesh(c, o, ray, geometry->dst_Point, uint32_t(geometry->l_NbElements), nullptr, nullptr, m->lType & MATH_Ci_Scale,
-             mesh);
+    WalkMesh(c, o, ray, geometry->dst_Point, uint32_t(geometry->l_NbElements), m->lType & MATH_Ci_Scale, mesh);
 }
 
 // The box, sphere and cylinder cobs of the map whose bit is set, nearest first kept.

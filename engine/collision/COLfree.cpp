@@ -21,14 +21,11 @@ void COL_FreePartition(COL_tdst_Partition *partition) {
         Mem_Free(grid->pul_Boxes);
         Mem_Free(grid);
     }
-    if (COL_tdst_PartitionBounds *bounds = partition->pst_Bounds) {
-        Mem_Free(bounds->pul_BoxEntries);
-        Mem_Free(bounds->pul_EntrySlot);
-        Mem_Free(bounds->dst_Slots);
-        Mem_Free(bounds->pul_TreeBoxes);
-        Mem_Free(bounds->dst_Nodes);
-        Mem_Free(bounds->dst_Groups);
-        Mem_Free(bounds);
+    if (COL_tdst_CastTree *tree = partition->pst_CastTree) {
+        Mem_Free(tree->dst_Nodes);
+        Mem_Free(tree->dst_Triangles);
+        Mem_Free(tree->dst_Records);
+        Mem_Free(tree);
     }
     Mem_Free(partition);
 }

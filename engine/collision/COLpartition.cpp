@@ -432,7 +432,16 @@ int COL_PartitionBoxesNear(COL_tdst_Partition *partition, const MATH_tdst_Vector
 
 namespace {
 
-void Widen(COL_tdst_Bounds &b) {
+// An axis-aligned box as two corners.
+struct Bounds {
+    float af_Lo[3], af_Hi[3];
+};
+
+constexpr int kLeafMost = 2;      // triangles a leaf may hold
+constexpr int kBins = 16;         // candidate splits on an axis
+constexpr int kBalancedFrom = 40; // from this depth on, splits halve the count (the casts' stack holds 128)
+
+void Widen(Bounds &b) {
     float size = 0.0f, far = 1.0f;
     for (int axis = 0; axis < 3; ++axis) {
         size = std::max(size, b.af_Hi[axis] - b.af_Lo[axis]);
@@ -445,130 +454,194 @@ void Widen(COL_tdst_Bounds &b) {
     }
 }
 
-// Splits the boxes order[from, to) round the median of their centres on the
-// bounds' longest axis until a node holds one; answers the node's number.
-int32_t BuildTree(std::vector<COL_tdst_BoxTreeNode, MemAllocator<COL_tdst_BoxTreeNode>> &nodes,
-                  const COL_tdst_Partition *partition, uint32_t *order, int32_t from, int32_t to) {
-    COL_tdst_Bounds b{};
-    for (int32_t i = from; i < to; ++i) {
-        const COL_tdst_PartitionBox &box = partition->dst_Boxes[order[i]];
-        for (int axis = 0; axis < 3; ++axis) {
-            const float lo = Axis(box.st_Min, axis), hi = Axis(box.st_Max, axis);
-            b.af_Lo[axis] = i == from ? lo : std::min(b.af_Lo[axis], lo);
-            b.af_Hi[axis] = i == from ? hi : std::max(b.af_Hi[axis], hi);
-        }
+constexpr float kHuge = 3.0e38f;
+constexpr Bounds kEmpty{{kHuge, kHuge, kHuge}, {-kHuge, -kHuge, -kHuge}};
+
+void Grow(Bounds &b, const Bounds &other) {
+    for (int axis = 0; axis < 3; ++axis) {
+        b.af_Lo[axis] = std::min(b.af_Lo[axis], other.af_Lo[axis]);
+        b.af_Hi[axis] = std::max(b.af_Hi[axis], other.af_Hi[axis]);
     }
-    Widen(b);
-    const int32_t node = int32_t(nodes.size());
-    nodes.push_back({b, from, to - from});
-    if (to - from <= 1) return node;
+}
+
+// Half the surface of the bounds: what the heuristic weighs a node by.
+float HalfArea(const Bounds &b) {
+    if (b.af_Lo[0] > b.af_Hi[0]) return 0.0f;
+    const float x = b.af_Hi[0] - b.af_Lo[0], y = b.af_Hi[1] - b.af_Lo[1], z = b.af_Hi[2] - b.af_Lo[2];
+    return x * y + y * z + z * x;
+}
+
+// A triangle while the tree is built: its bounds and its centre, doubled.
+struct Piece {
+    Bounds bounds;
+    float centre[3];
+};
+
+using Nodes = std::vector<COL_tdst_CastNode, MemAllocator<COL_tdst_CastNode>>;
+
+// Makes node `node` over pieces order[from, to): a leaf, or two children split
+// where the heuristic finds them cheapest (halving the count past
+// kBalancedFrom or when the centres give no split).
+void BuildNode(Nodes &nodes, int32_t node, const std::vector<Piece, MemAllocator<Piece>> &pieces, int32_t *order,
+               int32_t from, int32_t to, int depth) {
+    Bounds all = kEmpty, centres = kEmpty;
+    for (int32_t i = from; i < to; ++i) {
+        const Piece &p = pieces[size_t(order[i])];
+        Grow(all, p.bounds);
+        Grow(centres, {{p.centre[0], p.centre[1], p.centre[2]}, {p.centre[0], p.centre[1], p.centre[2]}});
+    }
+    Widen(all);
+    COL_tdst_CastNode &made = nodes[size_t(node)];
+    std::copy(all.af_Lo, all.af_Lo + 3, made.af_Lo);
+    std::copy(all.af_Hi, all.af_Hi + 3, made.af_Hi);
+    made.l_Data = from;
+    made.l_Count = to - from;
+    const int32_t count = to - from;
+    if (count <= 1) return;
     int axis = 0;
     for (int a = 1; a < 3; ++a)
-        if (b.af_Hi[a] - b.af_Lo[a] > b.af_Hi[axis] - b.af_Lo[axis]) axis = a;
-    const int32_t middle = from + (to - from) / 2;
-    std::nth_element(order + from, order + middle, order + to, [&](uint32_t x, uint32_t y) {
-        const COL_tdst_PartitionBox &bx = partition->dst_Boxes[x], &by = partition->dst_Boxes[y];
-        return Axis(bx.st_Min, axis) + Axis(bx.st_Max, axis) < Axis(by.st_Min, axis) + Axis(by.st_Max, axis);
-    });
-    BuildTree(nodes, partition, order, from, middle);
-    const int32_t right = BuildTree(nodes, partition, order, middle, to);
-    nodes[size_t(node)].l_First = right;
+        if (centres.af_Hi[a] - centres.af_Lo[a] > centres.af_Hi[axis] - centres.af_Lo[axis]) axis = a;
+    const float low = centres.af_Lo[axis], extent = centres.af_Hi[axis] - low;
+    int32_t middle = -1;
+    if (depth < kBalancedFrom && extent > 0.0f) {
+        const float scale = float(kBins) / extent;
+        auto binOf = [&](int32_t i) {
+            return std::min(kBins - 1, int((pieces[size_t(order[i])].centre[axis] - low) * scale));
+        };
+        int counts[kBins] = {};
+        Bounds bins[kBins];
+        std::fill(bins, bins + kBins, kEmpty);
+        for (int32_t i = from; i < to; ++i) {
+            const int bin = binOf(i);
+            ++counts[bin];
+            Grow(bins[bin], pieces[size_t(order[i])].bounds);
+        }
+        // The cost of each split between bins: each side's count by its surface.
+        float below[kBins];
+        Bounds grown = kEmpty;
+        int seen = 0;
+        for (int b = 0; b < kBins - 1; ++b) {
+            Grow(grown, bins[b]);
+            seen += counts[b];
+            below[b] = float(seen) * HalfArea(grown);
+        }
+        grown = kEmpty;
+        seen = 0;
+        // A split must cost less than a leaf (a node's own test counted as one triangle's), unless the
+        // leaf would hold too many.
+        float cheapest = count <= kLeafMost ? float(count - 1) * HalfArea(all) : kHuge;
+        int split = -1;
+        for (int b = kBins - 1; b > 0; --b) {
+            Grow(grown, bins[b]);
+            seen += counts[b];
+            const float cost = below[b - 1] + float(seen) * HalfArea(grown);
+            if (seen < count && seen > 0 && cost < cheapest) cheapest = cost, split = b;
+        }
+        if (split < 0 && count <= kLeafMost) return;
+        if (split > 0)
+            middle = int32_t(std::partition(order + from, order + to, [&](int32_t p) {
+                                 return std::min(kBins - 1, int((pieces[size_t(p)].centre[axis] - low) * scale)) < split;
+                             }) -
+                             order);
+    } else if (count <= kLeafMost) {
+        return;
+    }
+    if (middle <= from || middle >= to) {
+        middle = from + count / 2;
+        std::nth_element(order + from, order + middle, order + to, [&](int32_t x, int32_t y) {
+            return pieces[size_t(x)].centre[axis] < pieces[size_t(y)].centre[axis];
+        });
+    }
+    const int32_t left = int32_t(nodes.size());
+    nodes.resize(nodes.size() + 2);
+    nodes[size_t(node)].l_Data = left;
     nodes[size_t(node)].l_Count = 0;
-    return node;
+    BuildNode(nodes, left, pieces, order, from, middle, depth + 1);
+    BuildNode(nodes, left + 1, pieces, order, middle, to, depth + 1);
 }
 
 } // namespace
 
-const COL_tdst_PartitionBounds *COL_PartitionBounds(COL_tdst_Partition *partition,
-                                                    const COL_tdst_IndexedTriangles *geometry) {
-    if (partition->pst_Bounds) return partition->pst_Bounds;
-    constexpr float kNaN = __builtin_nanf("");
-    constexpr COL_tdst_Bounds kNone{{kNaN, kNaN, kNaN}, {kNaN, kNaN, kNaN}};
-    auto *bounds = COL_NewZeroed<COL_tdst_PartitionBounds>(1);
-    bounds->pul_BoxEntries = COL_NewZeroed<uint32_t>(size_t(partition->l_NbBoxes) + 1);
-    uint32_t entries = 0, slots = 0;
-    for (int b = 0; b < partition->l_NbBoxes; ++b) {
-        const COL_tdst_PartitionBox &box = partition->dst_Boxes[b];
-        bounds->pul_BoxEntries[b] = entries;
-        for (int e = 0; e < box.l_NbEntries; ++e) {
-            ++entries;
-            const uint32_t n = box.dst_Entries[e].uw_NbTriangles;
-            slots += (n + COL_C_BoundsGroup - 1) / COL_C_BoundsGroup * COL_C_BoundsGroup;
-        }
-    }
-    bounds->pul_EntrySlot = COL_NewZeroed<uint32_t>(std::max<size_t>(entries, 1));
-    bounds->dst_Slots = COL_NewZeroed<COL_tdst_PackedTriangle>(std::max<size_t>(slots, 1));
-    bounds->dst_Groups = COL_NewZeroed<COL_tdst_Bounds>(std::max<size_t>(slots / COL_C_BoundsGroup, 1));
-    uint32_t slot = 0;
+const COL_tdst_CastTree *COL_PartitionCastTree(COL_tdst_Partition *partition, const COL_tdst_IndexedTriangles *geometry) {
+    if (partition->pst_CastTree) return partition->pst_CastTree;
+    // Each element's first triangle number.
+    std::vector<uint32_t, MemAllocator<uint32_t>> firstOf(geometry->ul_NbElements + 1, 0);
+    for (uint32_t e = 0; e < geometry->ul_NbElements; ++e)
+        firstOf[e + 1] = firstOf[e] + (geometry->dst_Element ? geometry->dst_Element[e].uw_NbTriangles : 0u);
+    // The listed triangles, each once, in box order; by number, where each one is.
+    std::vector<COL_tdst_CastTriangle, MemAllocator<COL_tdst_CastTriangle>> triangles;
+    std::vector<COL_tdst_CastRecord, MemAllocator<COL_tdst_CastRecord>> records;
+    std::vector<int32_t, MemAllocator<int32_t>> taken(geometry->ul_NbTriangles, -1);
     for (int b = 0; b < partition->l_NbBoxes; ++b) {
         const COL_tdst_PartitionBox &box = partition->dst_Boxes[b];
         for (int e = 0; e < box.l_NbEntries; ++e) {
             const COL_tdst_PartitionEntry &entry = box.dst_Entries[e];
-            bounds->pul_EntrySlot[bounds->pul_BoxEntries[b] + uint32_t(e)] = slot;
-            const COL_tdst_Element *element =
-                entry.uw_Element < geometry->ul_NbElements ? &geometry->dst_Element[entry.uw_Element] : nullptr;
-            uint32_t first = 0; // the face-normal index of the element's first triangle
-            for (uint32_t other = 0; element && other < entry.uw_Element; ++other)
-                first += geometry->dst_Element[other].uw_NbTriangles;
+            if (entry.uw_Element >= geometry->ul_NbElements || !geometry->dst_Element || !entry.puw_Triangles) continue;
+            const COL_tdst_Element &element = geometry->dst_Element[entry.uw_Element];
             for (uint32_t t = 0; t < entry.uw_NbTriangles; ++t) {
-                COL_tdst_PackedTriangle &packed = bounds->dst_Slots[slot + t];
-                COL_tdst_Bounds &out = packed.st_Bounds;
-                out = kNone;
-                const uint16_t k = entry.puw_Triangles ? entry.puw_Triangles[t] : uint16_t(0xFFFF);
-                if (!element || !element->dst_Triangle || k >= element->uw_NbTriangles ||
-                    first + k >= geometry->ul_NbTriangles)
+                const uint16_t k = entry.puw_Triangles[t];
+                const uint32_t number = firstOf[entry.uw_Element] + k;
+                if (!element.dst_Triangle || k >= element.uw_NbTriangles || number >= geometry->ul_NbTriangles ||
+                    taken[number] >= 0)
                     continue;
-                const uint16_t *i = element->dst_Triangle[k].auw_Index;
+                const uint16_t *i = element.dst_Triangle[k].auw_Index;
                 if (i[0] >= geometry->ul_NbVertices || i[1] >= geometry->ul_NbVertices ||
                     i[2] >= geometry->ul_NbVertices)
                     continue;
-                packed.st_A = geometry->dst_Point[i[0]];
-                packed.st_B = geometry->dst_Point[i[1]];
-                packed.st_C = geometry->dst_Point[i[2]];
-                packed.st_Normal = geometry->dst_FaceNormal[first + k];
-                for (int axis = 0; axis < 3; ++axis)
-                    for (int corner = 0; corner < 3; ++corner) {
-                        const float x = Axis(geometry->dst_Point[i[corner]], axis);
-                        out.af_Lo[axis] = corner ? std::min(out.af_Lo[axis], x) : x;
-                        out.af_Hi[axis] = corner ? std::max(out.af_Hi[axis], x) : x;
-                    }
-                Widen(out);
+                const MATH_tdst_Vector &a = geometry->dst_Point[i[0]], &bb = geometry->dst_Point[i[1]],
+                                       &c = geometry->dst_Point[i[2]];
+                COL_tdst_CastTriangle triangle{a, {}, {}};
+                Vec3_Sub(&triangle.st_AB, &bb, &a);
+                Vec3_Sub(&triangle.st_AC, &c, &a);
+                taken[number] = int32_t(triangles.size());
+                triangles.push_back(triangle);
+                records.push_back({bb, c, geometry->dst_FaceNormal[number], uint64_t(b) << 32 | uint64_t(e) << 16 | t,
+                                   entry.uw_Element, k, int32_t(number)});
             }
-            // A group's bounds round its slots whose bounds are numbers.
-            for (uint32_t g = 0; g < entry.uw_NbTriangles; g += COL_C_BoundsGroup) {
-                COL_tdst_Bounds group = kNone;
-                bool any = false;
-                for (uint32_t t = g; t < std::min<uint32_t>(g + COL_C_BoundsGroup, entry.uw_NbTriangles); ++t) {
-                    const COL_tdst_Bounds &one = bounds->dst_Slots[slot + t].st_Bounds;
-                    if (!COL_BoundsHold(one)) continue;
-                    for (int axis = 0; axis < 3; ++axis) {
-                        group.af_Lo[axis] = any ? std::min(group.af_Lo[axis], one.af_Lo[axis]) : one.af_Lo[axis];
-                        group.af_Hi[axis] = any ? std::max(group.af_Hi[axis], one.af_Hi[axis]) : one.af_Hi[axis];
-                    }
-                    any = true;
-                }
-                bounds->dst_Groups[(slot + g) / COL_C_BoundsGroup] = group;
-            }
-            slot += (entry.uw_NbTriangles + COL_C_BoundsGroup - 1) / COL_C_BoundsGroup * COL_C_BoundsGroup;
         }
     }
-    bounds->pul_BoxEntries[partition->l_NbBoxes] = entries;
-    // The tree over the boxes whose bounds are numbers; the others are met by every cast.
-    bounds->pul_TreeBoxes = COL_NewZeroed<uint32_t>(std::max<size_t>(size_t(partition->l_NbBoxes), 1));
-    int32_t held = 0, odd = partition->l_NbBoxes;
-    for (int b = 0; b < partition->l_NbBoxes; ++b) {
-        const COL_tdst_PartitionBox &box = partition->dst_Boxes[b];
-        const COL_tdst_Bounds one{{box.st_Min.x, box.st_Min.y, box.st_Min.z}, {box.st_Max.x, box.st_Max.y, box.st_Max.z}};
-        bool finite = COL_BoundsHold(one);
-        for (int axis = 0; axis < 3; ++axis) finite &= std::isfinite(one.af_Lo[axis]) && std::isfinite(one.af_Hi[axis]);
-        bounds->pul_TreeBoxes[finite ? held++ : --odd] = uint32_t(b);
+    // The tree's triangles (finite corners) first, the loose ones after them.
+    const int32_t total = int32_t(triangles.size());
+    std::vector<Piece, MemAllocator<Piece>> pieces(size_t(total) + 1);
+    std::vector<int32_t, MemAllocator<int32_t>> order(size_t(total) + 1);
+    int32_t held = 0, loose = total;
+    for (int32_t i = 0; i < total; ++i) {
+        const COL_tdst_CastTriangle &t = triangles[size_t(i)];
+        const COL_tdst_CastRecord &r = records[size_t(i)];
+        const MATH_tdst_Vector *corners[3] = {&t.st_A, &r.st_B, &r.st_C};
+        Piece &p = pieces[size_t(i)];
+        bool finite = true;
+        for (int axis = 0; axis < 3; ++axis) {
+            float lo = Axis(*corners[0], axis), hi = lo;
+            for (const MATH_tdst_Vector *corner : corners) {
+                lo = std::min(lo, Axis(*corner, axis));
+                hi = std::max(hi, Axis(*corner, axis));
+                finite &= std::isfinite(Axis(*corner, axis));
+            }
+            p.bounds.af_Lo[axis] = lo;
+            p.bounds.af_Hi[axis] = hi;
+            p.centre[axis] = lo + hi;
+        }
+        order[size_t(finite ? held++ : --loose)] = i;
     }
-    bounds->l_TreeBoxes = held;
-    std::vector<COL_tdst_BoxTreeNode, MemAllocator<COL_tdst_BoxTreeNode>> nodes;
-    if (held) BuildTree(nodes, partition, bounds->pul_TreeBoxes, 0, held);
-    bounds->l_NbNodes = int32_t(nodes.size());
-    bounds->dst_Nodes = COL_NewZeroed<COL_tdst_BoxTreeNode>(std::max<size_t>(nodes.size(), 1));
-    std::copy(nodes.begin(), nodes.end(), bounds->dst_Nodes);
-    partition->pst_Bounds = bounds;
-    return bounds;
+    std::reverse(order.begin() + held, order.begin() + total); // the loose ones in box order
+    Nodes nodes;
+    if (held) {
+        nodes.resize(1);
+        BuildNode(nodes, 0, pieces, order.data(), 0, held, 0);
+    }
+    auto *tree = COL_NewZeroed<COL_tdst_CastTree>(1);
+    tree->l_NbNodes = int32_t(nodes.size());
+    tree->dst_Nodes = COL_NewZeroed<COL_tdst_CastNode>(std::max<size_t>(nodes.size(), 1));
+    std::copy(nodes.begin(), nodes.end(), tree->dst_Nodes);
+    tree->l_TreeTriangles = held;
+    tree->l_NbTriangles = total;
+    tree->dst_Triangles = COL_NewZeroed<COL_tdst_CastTriangle>(std::max<size_t>(size_t(total), 1));
+    tree->dst_Records = COL_NewZeroed<COL_tdst_CastRecord>(std::max<size_t>(size_t(total), 1));
+    for (int32_t i = 0; i < total; ++i) {
+        tree->dst_Triangles[i] = triangles[size_t(order[size_t(i)])];
+        tree->dst_Records[i] = records[size_t(order[size_t(i)])];
+    }
+    partition->pst_CastTree = tree;
+    return tree;
 }

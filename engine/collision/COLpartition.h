@@ -56,55 +56,47 @@ struct COL_tdst_PartitionGrid {
 int COL_PartitionBoxesNear(COL_tdst_Partition *partition, const MATH_tdst_Vector *min, const MATH_tdst_Vector *max,
                            int *out);
 
-
-// An axis-aligned box as two corners.
-struct COL_tdst_Bounds {
-    float af_Lo[3], af_Hi[3];
-};
-
-// True when the bounds are numbers and not empty.
-inline bool COL_BoundsHold(const COL_tdst_Bounds &b) {
-    return b.af_Lo[0] <= b.af_Hi[0] && b.af_Lo[1] <= b.af_Hi[1] && b.af_Lo[2] <= b.af_Hi[2];
-}
-
-// A listed triangle as the casts read it: its bounds, its corners and its
-// face normal, copied from the cob.
-struct COL_tdst_PackedTriangle {
-    COL_tdst_Bounds st_Bounds;
-    MATH_tdst_Vector st_A, st_B, st_C, st_Normal;
-};
-
-// The bounds and copies of a partition's listed triangles, and a tree of
-// bounds over its boxes (split at the median of their centres), made from the
+// The casts' tree over a partition's listed triangles, made from the
 // partition and the cob (whose points stay as they are while the casts use
 // the partition) by the first cast and freed with the partition. Each
-// entry's triangles take a row of slots, in the entry's order, from a
-// multiple of COL_C_BoundsGroup on; a slot holds its triangle's bounds and
-// copy, and each group of COL_C_BoundsGroup slots the bounds round theirs, so
-// a ray that misses a group misses every triangle in it. Bounds are widened
-// by a thousandth of their size and a ten-thousandth of their distance from
-// the origin, more than the rounding of a ray-triangle test, so that a ray
-// missing them cannot hit their triangles. A triangle the cob does not hold
-// (an index past its arrays) or whose corners are not numbers has bounds that
-// are not numbers: no ray can hit it, and its group's bounds leave it out.
-constexpr uint32_t COL_C_BoundsGroup = 8;
-// A node of the tree over the boxes: a leaf (count above 0) holds boxes
-// pul_TreeBoxes[first, first + count); an inner node's children are the
-// next node and node first. Its bounds hold its boxes', widened.
-struct COL_tdst_BoxTreeNode {
-    COL_tdst_Bounds st_Bounds;
-    int32_t l_First, l_Count;
+// triangle appears once, however many boxes list it, with its place in box
+// order (its first box, entry and position there), so that of the hits at
+// the nearest distance the cast keeps the one a walk in box order meets
+// first. The tree is split by the surface-area heuristic; a node's bounds
+// hold its triangles' widened by a thousandth of their size and a
+// ten-thousandth of their distance from the origin, more than the rounding
+// of a ray-triangle test, so that a ray missing them cannot hit a triangle
+// in it. A triangle the cob does not hold (an index past its arrays) is left
+// out; one with a corner that is not a finite number is loose: past the
+// tree's, met by every cast.
+// A node: two children, nodes l_Data and l_Data + 1 (l_Count 0), or a leaf
+// of triangles l_Data .. l_Data + l_Count.
+struct COL_tdst_CastNode {
+    float af_Lo[3];
+    int32_t l_Data;
+    float af_Hi[3];
+    int32_t l_Count;
 };
-struct COL_tdst_PartitionBounds {
-    uint32_t *pul_BoxEntries; // the number of box b's first entry among all boxes' entries
-    uint32_t *pul_EntrySlot;  // each entry's first slot, by that number
-    COL_tdst_PackedTriangle *dst_Slots;
-    COL_tdst_Bounds *dst_Groups; // group g holds slots g * COL_C_BoundsGroup on
-    // The boxes: the tree's first, those whose bounds are not finite numbers after them.
-    uint32_t *pul_TreeBoxes;
-    int32_t l_TreeBoxes;
-    COL_tdst_BoxTreeNode *dst_Nodes; // the root first
+// A triangle as the ray test reads it: a corner and the edges from it to
+// the other two.
+struct COL_tdst_CastTriangle {
+    MATH_tdst_Vector st_A, st_AB, st_AC;
+};
+// What the later tests of a crossing and its hit read: the other two corners
+// (the triangle's bounds, the hit point), the cob's face normal, its place in
+// box order (box << 32 | entry << 16 | position), its element, its index
+// there and its number over all elements.
+struct COL_tdst_CastRecord {
+    MATH_tdst_Vector st_B, st_C, st_Normal;
+    uint64_t ull_Place;
+    uint16_t uw_Element, uw_Triangle;
+    int32_t l_Number;
+};
+struct COL_tdst_CastTree {
+    COL_tdst_CastNode *dst_Nodes; // the root first; none without tree triangles
     int32_t l_NbNodes;
+    COL_tdst_CastTriangle *dst_Triangles; // in the leaves' order, then the loose ones
+    COL_tdst_CastRecord *dst_Records;     // beside them
+    int32_t l_TreeTriangles, l_NbTriangles;
 };
-const COL_tdst_PartitionBounds *COL_PartitionBounds(COL_tdst_Partition *partition,
-                                                    const COL_tdst_IndexedTriangles *geometry);
+const COL_tdst_CastTree *COL_PartitionCastTree(COL_tdst_Partition *partition, const COL_tdst_IndexedTriangles *geometry);

@@ -134,14 +134,14 @@ struct COL_tdst_PartitionBox {
 };
 
 struct COL_tdst_PartitionGrid;
-struct COL_tdst_PartitionBounds;
+struct COL_tdst_CastTree;
 
 struct COL_tdst_Partition {
     int32_t l_NbBoxes;
     COL_tdst_PartitionBox *dst_Boxes;
     int32_t l_Capacity;              // boxes the array has room for
     COL_tdst_PartitionGrid *pst_Grid; // made by the first cast, to find boxes near a ray
-    COL_tdst_PartitionBounds *pst_Bounds = nullptr; // made by the first cast, to pass over far triangles
+    COL_tdst_CastTree *pst_CastTree = nullptr; // made by the first cast: its tree over the listed triangles
 };
 
 struct COL_tdst_IndexedTriangles {

@@ -190,23 +190,15 @@ int GEO_RayIntersectSphere(const GEO_Vec *origin, const GEO_Vec *direction, cons
 
 int GEO_RayIntersectTriangle(const GEO_Vec *origin, const GEO_Vec *direction, const GEO_Vec *v0, const GEO_Vec *v1,
                              const GEO_Vec *v2, float *distance, GEO_Vec *hit, int noDistance) {
-    GEO_Vec e1 = Sub(*v1, *v0), e2 = Sub(*v2, *v0), p, q;
-    Vec3_Cross(&p, direction, &e2);
-    float det = Dot(e1, p);
-    if (det > -1e-5f && det < 1e-5f) return 0;
-    GEO_Vec s = Sub(*origin, *v0);
-    float u = Dot(s, p) / det;
-    if (!InUnit(u)) return 0;
-    Vec3_Cross(&q, &s, &e1);
-    float v = Dot(*direction, q) / det;
-    if (!(v >= 0.0f) || u + v > 1.0f) return 0;
+    const GEO_Vec e1 = Sub(*v1, *v0), e2 = Sub(*v2, *v0);
+    float u, v, t;
+    if (!GEO_RayCrossesTriangle(origin, direction, v0, &e1, &e2, &u, &v, &t)) return 0;
     if (hit) {
         float w = 1.0f - u - v;
         *hit = {v0->x * w + v1->x * u + v2->x * v, v0->y * w + v1->y * u + v2->y * v,
                 v0->z * w + v1->z * u + v2->z * v};
     }
     if (noDistance) return 1;
-    float t = Dot(e2, q) / det;
     if (distance) *distance = t;
     return t >= 0.0f;
 }

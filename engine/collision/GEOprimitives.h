@@ -48,6 +48,25 @@ int GEO_RayIntersectSphere(const GEO_Vec *origin, const GEO_Vec *direction, cons
                            float maxDistance, float *distance);
 int GEO_RayIntersectTriangle(const GEO_Vec *origin, const GEO_Vec *direction, const GEO_Vec *v0, const GEO_Vec *v1,
                              const GEO_Vec *v2, float *distance, GEO_Vec *hit, int noDistance);
+// The core of GEO_RayIntersectTriangle on the triangle v0, v0 + e1, v0 + e2 (edges worked out as v1 - v0 and
+// v2 - v0): 1 when the ray crosses it (not nearly in its plane), with u and v, the weights of v1 and v2 at the
+// crossing, and t, its distance along the ray, which may be negative. Inline, so that a caller holding the
+// edges gets the very numbers GEO_RayIntersectTriangle gets.
+inline int GEO_RayCrossesTriangle(const GEO_Vec *origin, const GEO_Vec *direction, const GEO_Vec *v0,
+                                  const GEO_Vec *e1, const GEO_Vec *e2, float *u, float *v, float *t) {
+    GEO_Vec p, q, s;
+    Vec3_Cross(&p, direction, e2);
+    const float det = Vec3_Dot(e1, &p);
+    if (det > -1e-5f && det < 1e-5f) return 0;
+    Vec3_Sub(&s, origin, v0);
+    *u = Vec3_Dot(&s, &p) / det;
+    if (!(*u >= 0.0f && *u <= 1.0f)) return 0;
+    Vec3_Cross(&q, &s, e1);
+    *v = Vec3_Dot(direction, &q) / det;
+    if (!(*v >= 0.0f) || *u + *v > 1.0f) return 0;
+    *t = Vec3_Dot(e2, &q) / det;
+    return 1;
+}
 int GEO_RayIntersectCylinder(const GEO_Vec *origin, const GEO_Vec *direction, const GEO_Vec *point,
                              const GEO_Vec *axis, float radius, float halfHeight, float maxDistance, float *distance,
                              GEO_Vec *hit, float *axial);

@@ -1,6 +1,7 @@
 #include "engine/modifiers/MDFrender.h"
 
 #include "engine/modifiers/MDFshadow.h"
+#include "engine/modifiers/MDFwater.h"
 
 bool MDF_ChainHasFlag(const OBJ_tdst_GameObject *object, uint32_t flag) {
     for (const MDF_tdst_Modifier *m = MDF_GetChain(object); m; m = m->pst_Next)
@@ -11,5 +12,6 @@ bool MDF_ChainHasFlag(const OBJ_tdst_GameObject *object, uint32_t flag) {
 void MDF_PrepareViewFrame(WOR_tdst_World *world) {
     MDF_FogZone_PrepareView(world);
     MDF_Shadow_StepAll();
-    MDF_PrepareViewPasses(world);
+    MDF_RippleTexture_StepAll();
+    MDF_Water_BeginFrame();
 }

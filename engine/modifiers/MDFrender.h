@@ -9,12 +9,12 @@
 
 // True when the object's chain holds a modifier with the flag.
 bool MDF_ChainHasFlag(const OBJ_tdst_GameObject *object, uint32_t flag);
-// Before a view's objects: the fog-zone type applies the zone table, the
-// shadow type, a modifier pass and a second type prepare their frame.
+// Before a view's objects: the fog-zone type applies the zone table, then
+// the shadows, the ripple textures and the water surfaces prepare their frame.
 void MDF_PrepareViewFrame(WOR_tdst_World *world);
-// The fog-zone step of it, and the modifier pass and second type after the shadows.
+// The fog-zone step of it, and the ripple-texture step after the shadows.
 void MDF_FogZone_PrepareView(WOR_tdst_World *world);
-void MDF_PrepareViewPasses(WOR_tdst_World *world);
+void MDF_RippleTexture_StepAll();
 // The modifier pass after a view's objects and effects, once the render
 // state is back to its default (the blades' frame).
 void MDF_ViewPass(WOR_tdst_World *world);

@@ -1,6 +1,7 @@
 // The type table's rows: every built type registers its callbacks here.
 #include "engine/modifiers/MDFbonechain.h"
 #include "engine/modifiers/MDFcloth.h"
+#include "engine/modifiers/MDFflare.h"
 #include "engine/modifiers/MDFfollower.h"
 #include "engine/modifiers/MDFik.h"
 #include "engine/modifiers/MDFpendulum.h"
@@ -10,6 +11,8 @@
 #include "engine/modifiers/MDFshadow.h"
 #include "engine/modifiers/MDFstruct.h"
 #include "engine/modifiers/MDFtrail.h"
+#include "engine/modifiers/MDFwake.h"
+#include "engine/modifiers/MDFwater.h"
 #include "engine/modifiers/MDFwindzone.h"
 
 namespace {
@@ -37,8 +40,10 @@ const MDF_tdst_ModifierType kRows[] = {
     {18, MDF_Cloth_Create, MDF_Cloth_Destroy, MDF_Cloth_Apply, nullptr, MDF_Cloth_Load, MDF_Cloth_Reinit, nullptr},
     {19, MDF_Dangle_Create, MDF_DestroyData, MDF_Dangle_Apply, nullptr, MDF_Dangle_Load, MDF_Dangle_Reinit, nullptr},
     {20, MDF_Rope_Create, MDF_Rope_Destroy, MDF_Rope_Apply, nullptr, MDF_Rope_Load, MDF_Rope_Reinit, nullptr},
+    {21, MDF_Water_Create, MDF_Water_Destroy, MDF_Water_Apply, nullptr, MDF_Water_Load, nullptr, nullptr},
     {22, MDF_Pendulum_Create, MDF_Pendulum_Destroy, MDF_Pendulum_Apply, nullptr, MDF_Pendulum_Load,
      MDF_Pendulum_Reinit, nullptr},
+    {24, MDF_Wake_Create, MDF_Wake_Destroy, MDF_Wake_Apply, MDF_Wake_Unapply, MDF_Wake_Load, nullptr, nullptr},
     {25, MDF_ChainIK_Create, MDF_DestroyData, MDF_ChainIK_Apply, nullptr, MDF_ChainIK_Load, nullptr, nullptr},
     {26, MDF_NoiseScale_Create, MDF_NoiseScale_Destroy, MDF_NoiseScale_Apply, MDF_NoiseScale_Unapply,
      MDF_NoiseScale_Load, nullptr, nullptr},
@@ -46,6 +51,8 @@ const MDF_tdst_ModifierType kRows[] = {
      MDF_WindZone_Reinit, nullptr},
     {29, MDF_RopeBridge_Create, MDF_RopeBridge_Destroy, MDF_RopeBridge_Apply, nullptr, MDF_RopeBridge_Load,
      MDF_RopeBridge_Reinit, nullptr},
+    {32, MDF_Flare_Create, MDF_Flare_Destroy, MDF_Flare_Apply, MDF_Flare_Unapply, MDF_Flare_Load, nullptr,
+     MDF_Flare_MarkUsedTextures},
     {33, MDF_BonePendulums_Create, MDF_BonePendulums_Destroy, MDF_BonePendulums_Apply, nullptr,
      MDF_BonePendulums_Load, MDF_BonePendulums_Reinit, nullptr},
     {34, MDF_PendulumField_Create, MDF_PendulumField_Destroy, MDF_PendulumField_Apply, nullptr,

@@ -19,7 +19,7 @@
 #include "graphics/layer.h"
 #include "graphics/light.h"
 #include "graphics/material.h"
-#include "graphics/pc/pc_later_managers.h"
+#include "graphics/pc/water_pass.h"
 #include "graphics/pc/pc_shader_state.h"
 #include "graphics/pc/pc_stream.h"
 #include "graphics/pc/shadow_mgr.h"

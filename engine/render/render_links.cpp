@@ -6,15 +6,20 @@
 #include "engine/OBJects/OBJBoundingvolume.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJhierarchy.h"
+#include "engine/OBJects/OBJload.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/animation/ANIbones.h"
 #include "engine/collision/COLbv.h"
 #include "engine/frame_time.h"
+#include "engine/modifiers/MDFflare.h"
+#include "engine/modifiers/MDFstruct.h"
+#include "engine/modifiers/MDFwater.h"
 #include "engine/recorder_playback.h"
 #include "engine/render/object_draw.h"
 #include "graphics/engine_links.h"
 #include "graphics/graphic_object.h"
+#include "sound/sound_interface.h"
 
 #include <cstring>
 
@@ -102,6 +107,50 @@ bool ShadowVolumesMeet(OBJ_tdst_GameObject *caster, OBJ_tdst_GameObject *receive
     return WithSphere(caster, [&](const float *) { return COL_BVOverlap(caster, receiver) != 0; });
 }
 
+void SetNothingToDraw(OBJ_tdst_GameObject *object, bool nothing) {
+    object->uc_MiscFlags = nothing ? object->uc_MiscFlags | OBJ_C_MiscFlag_NothingToDraw
+                                   : object->uc_MiscFlags & ~OBJ_C_MiscFlag_NothingToDraw;
+}
+
+uint32_t IdentityFlags(OBJ_tdst_GameObject *object) { return object->ul_IdentityFlags; }
+
+bool SoundAvailable() { return SNDITF_SoundOn && SNDITF_SoundDisabled != 1; }
+
+// The sound starts on the object moved to the point for the call, so the
+// library places it there; the object's translation is put back.
+void PlaySoundAt(OBJ_tdst_GameObject *object, int32_t editorId, const MATH_tdst_Vector *at) {
+    if (!object->pst_Matrices) return;
+    const MATH_tdst_Vector translation = object->pst_Matrices->T;
+    object->pst_Matrices->T = *at;
+    SNDITF_PlayEditorIdOnObject(object, SNDITF_C_Effects, SoundEditorId(editorId), 0);
+    object->pst_Matrices->T = translation;
+}
+
+const MATH_tdst_Matrix *WaterTexGenFrame(OBJ_tdst_GameObject *object) {
+    const MDF_tdst_WaterData *water = MDF_Water_Find(object);
+    return water ? &water->st_TextureMatrix : nullptr;
+}
+
+void WaterClearDrawn(OBJ_tdst_GameObject *object) {
+    if (MDF_tdst_WaterData *water = MDF_Water_Find(object)) water->b_Drawn = 0;
+}
+
+// The occlusion queries' keys are flare modifiers.
+MDF_tdst_FlareData *Flare(void *key) { return static_cast<MDF_tdst_FlareData *>(static_cast<MDF_tdst_Modifier *>(key)->p_Data); }
+
+float OccludedBeginQuery(void *key) {
+    MDF_tdst_FlareData *flare = Flare(key);
+    MDF_Flare_SetSpriteSize(flare, flare->f_QuerySize * 0.5f);
+    return flare->f_CameraPull;
+}
+
+void OccludedEndQuery(void *key) {
+    MDF_tdst_FlareData *flare = Flare(key);
+    MDF_Flare_SetSpriteSize(flare, flare->f_Size * 0.5f);
+}
+
+void OccludedDraw(void *key, float ratio) { MDF_Flare_DrawFaded(static_cast<MDF_tdst_Modifier *>(key), ratio); }
+
 } // namespace
 
 extern const bool ENG_gb_RenderLinked = [] {
@@ -123,6 +172,18 @@ extern const bool ENG_gb_RenderLinked = [] {
         .pfnv_RedrawObjectAt = RedrawObjectAt,
         .pfnv_DrawObjectWithMatrix = DrawObjectWithMatrix,
         .pfnf_FrameDelta = FrameDelta,
+        .pfnp_LoadGameObject = OBJ_ul_GameObjectCallback,
+        .pfnv_SetNothingToDraw = SetNothingToDraw,
+        .pfnul_IdentityFlags = IdentityFlags,
+        .pfnb_SoundAvailable = SoundAvailable,
+        .pfnv_PlaySoundAt = PlaySoundAt,
+        .pfnv_ApplyModifiers = MDF_ApplyAll,
+        .pfnpst_WaterTexGenFrame = WaterTexGenFrame,
+        .pfnv_WaterDraw = MDF_Water_Draw,
+        .pfnv_WaterClearDrawn = WaterClearDrawn,
+        .pfnf_OccludedBeginQuery = OccludedBeginQuery,
+        .pfnv_OccludedEndQuery = OccludedEndQuery,
+        .pfnv_OccludedDraw = OccludedDraw,
     };
     return true;
 }();

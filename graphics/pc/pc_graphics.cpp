@@ -22,6 +22,8 @@
 #include "graphics/pc/shadow_mgr.h"
 #include "graphics/pc/texture_mgr.h"
 #include "graphics/pc/vertex_shader_mgr.h"
+#include "graphics/pc/occlusion_queries.h"
+#include "graphics/pc/water_pass.h"
 #include "graphics/textures/texture_file.h"
 #include "graphics/textures/texture_list.h"
 #include "graphics/textures/texture_procedural.h"

@@ -14,6 +14,8 @@
 #include "graphics/pc/shadow_mgr.h"
 #include "graphics/pc/texture_mgr.h"
 #include "graphics/pc/vertex_shader_mgr.h"
+#include "graphics/pc/occlusion_queries.h"
+#include "graphics/pc/water_pass.h"
 #include "platform/d3d/device.h"
 #include "platform/window.h"
 #include "sdk/MATHs/MATHscalar.h"

@@ -28,7 +28,6 @@
 // (tests/support/golden_image.h).
 #pragma once
 
-#include "graphics/pc/pc_later_managers.h"
 #include "platform/d3d/d3d_types.h"
 
 #include <cstdint>
@@ -85,7 +84,8 @@ public:
     bool CheckCaps();
     void SetDefaultStates();
 
-    // The water pass's render target (seams until the water pass is built).
+    // The water pass's mask target, made (when the option allows) and released
+    // as the water video option changes (PCWaterPass::Init and ::Release).
     void CreateWaterTarget();
     void ReleaseWaterTarget();
 

@@ -48,6 +48,31 @@ bool VertexShaderMgr::Set(uint32_t key, uint32_t word2) {
     return entry.shader != nullptr;
 }
 
+void VertexShaderMgr::CreateWaterShader() {
+    const PCRenderSettings settings = PCRender_ReadSettings();
+    if (!m_device || !PCRender_Option(settings, PCOPT_Water) || !(settings.caps & PCCAPS_PixelShader11) ||
+        !(settings.caps & PCCAPS_VertexShader11))
+        return;
+    if (m_water) m_water->Release();
+    m_water = nullptr;
+    PCShaderText text;
+    BuildWaterText(text);
+    d3d::D3DXBuffer *code = nullptr;
+    d3d::Result result = d3d::D3DXAssembleShader(text.Text(), text.Length(), nullptr, nullptr, 0, &code, nullptr);
+    if (result != d3d::OK) {
+        D3DError("VertexShaderMgr::CreateWaterShader", "D3DXAssembleShader", result);
+    } else {
+        result = m_device->CreateVertexShader(static_cast<const uint32_t *>(code->GetBufferPointer()), &m_water);
+        code->Release();
+        if (result != d3d::OK) {
+            m_water = nullptr;
+            D3DError("VertexShaderMgr::CreateWaterShader", "IDirect3DDevice9::CreateVertexShader", result);
+        }
+    }
+    m_device->SetVertexShader(m_water);
+    m_waterCreated = true;
+}
+
 void VertexShaderMgr::Release() {
     for (auto &entry : m_cache)
         if (entry.second.shader) entry.second.shader->Release();

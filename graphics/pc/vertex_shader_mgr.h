@@ -27,6 +27,10 @@ public:
 
     // The text for a key; `invertFogRange` picks the second fog variant.
     static void BuildText(uint32_t key, bool invertFogRange, PCShaderText &text);
+    // The fixed water shader's text (key bit 23), made only with the water
+    // option and both shader models; without them keys with the bit draw nothing.
+    static void BuildWaterText(PCShaderText &text);
+    bool HasWaterShader() const { return m_water != nullptr; }
     size_t CachedCount() const { return m_cache.size(); }
 
 private:

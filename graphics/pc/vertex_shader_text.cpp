@@ -235,3 +235,69 @@ void VertexShaderMgr::BuildText(uint32_t key, bool invertFogRange, PCShaderText 
     }
     text.Append("\n");
 }
+
+namespace {
+
+// The water shader's body: oT0 the specular term 1 - n.z^8 of the unit object
+// normal; oD0 the water colour c14; the unit eye-space position I (r10) and
+// normal N (r1) give the refracted R (r9, with eta = c12.x, eta^2 = c12.y; a
+// negative k, total reflection, counts as 0); the offset o = (R - I).xy times
+// c12.zw times (min(depth, c13.w) + c13.z); s the projected screen coordinate
+// (r10); oT1 = s, oT2 = s + o, oT3 = s + o / 2.
+const char *const kWaterBody = "dcl_position v0\n"
+                               "dcl_normal v2\n"
+                               "dcl_color0 v3\n"
+                               "dcl_texcoord0 v9\n"
+                               "dp3 r9.w, v2, v2\n"
+                               "rsq r9.w, r9.w\n"
+                               "mul r9.z, v2.z, r9.w\n"
+                               "mul r9.z, r9.z, r9.z\n"
+                               "mul r9.z, r9.z, r9.z\n"
+                               "mul r9.z, r9.z, r9.z\n"
+                               "add oT0, c16.y, -r9.z\n"
+                               "mov oD0, c14\n"
+                               "m4x4 r0, v0, c4\n"
+                               "dp3 r10.w, r0, r0\n"
+                               "rsq r10.w, r10.w\n"
+                               "mul r10.xyz, r0, r10.w\n"
+                               "m3x3 r1.xyz, v2, c8\n"
+                               "dp3 r1.w, r1, r1\n"
+                               "rsq r1.w, r1.w\n"
+                               "mul r1.xyz, r1, r1.w\n"
+                               "dp3 r11.x, r1, r10\n"
+                               "mul r11.y, r11.x, r11.x\n"
+                               "add r11.y, c16.y, -r11.y\n"
+                               "mul r11.y, r11.y, c12.y\n"
+                               "add r11.y, c16.y, -r11.y\n"
+                               "max r11.y, r11.y, c16.x\n"
+                               "rsq r11.z, r11.y\n"
+                               "rcp r11.z, r11.z\n"
+                               "mad r11.w, c12.x, r11.x, r11.z\n"
+                               "mul r9.xyz, r10, c12.x\n"
+                               "mad r9.xyz, r1, -r11.w, r9\n"
+                               "dp3 r9.w, r9, r9\n"
+                               "rsq r9.w, r9.w\n"
+                               "mul r9.xyz, r9, r9.w\n"
+                               "add r9.xy, r9, -r10\n"
+                               "mul r9.xy, r9, c12.zw\n"
+                               "min r11.x, r0.z, c13.w\n"
+                               "add r11.x, r11.x, c13.z\n"
+                               "mul r9.xy, r9, r11.x\n"
+                               "mov r9.zw, c16.x\n"
+                               "m4x4 r8, v0, c0\n"
+                               "mov oPos, r8\n"
+                               "mul r10.x, r8.x, c16.z\n"
+                               "mul r10.y, r8.y, -c16.z\n"
+                               "mad r10.xy, r8.w, c16.z, r10\n"
+                               "mov r10.zw, r8.w\n"
+                               "mov oT1, r10\n"
+                               "add oT2, r10, r9\n"
+                               "mad oT3, r9, c16.z, r10\n";
+
+} // namespace
+
+void VertexShaderMgr::BuildWaterText(PCShaderText &text) {
+    text.Append("vs_1_1\n\n");
+    text.Append(kWaterBody);
+    text.Append("\n");
+}

@@ -148,13 +148,17 @@ void TextObj_SetSlotChar(int slot, int position, int character);
 int TextObj_GetSlotLength(int slot);
 char *TextObj_GetSlot(int slot);
 
-// The letter effects' storage (text_letter_effects.cpp); running them is
-// TextObj_RunLetterEffects.
+// The letter effects (text_letter_effects.cpp): their storage, and running
+// them every drawn frame on the quads the render has just built.
 int TextObj_AddLetterEffect(OBJ_tdst_GameObject *object, uint32_t type, int string, int letter, int count);
 TextObj_tdst_LetterEffect *TextObj_FindLetterEffect(TextObj_tdst_Data *text, int id);
 void TextObj_RemoveLetterEffect(OBJ_tdst_GameObject *object, int id);
 void TextObj_SetLetterEffectParam(OBJ_tdst_GameObject *object, int id, int code, int32_t value);
 void TextObj_SetLetterEffectFloat(OBJ_tdst_GameObject *object, int id, int code, float value);
 void TextObj_RemoveAllLetterEffects(TextObj_tdst_Data *text);
+// Runs every effect; those that finish are removed (the last moving into
+// their slot, which then runs).
 void TextObj_RunLetterEffects(TextObj_tdst_Data *text);
+// Runs one effect on its letters' quads; true when it has finished.
+bool TextObj_RunLetterEffect(TextObj_tdst_Data *text, TextObj_tdst_LetterEffect *effect);
 extern int32_t TextObj_gl_NextEffectId;

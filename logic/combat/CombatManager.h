@@ -18,6 +18,8 @@
 
 #include <cstdint>
 
+#include "logic/combat/CombatMgr.h"
+
 struct OBJ_tdst_GameObject;
 struct AI_tdst_Message;
 struct MATH_tdst_Vector;
@@ -77,8 +79,10 @@ void CombatMgr_fn_StampEventTimes(OBJ_tdst_GameObject *manager);
 // manager's target list; out is always 0.
 void CombatMgr_fn_SetActorReport(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor, int32_t value);
 
+// The remaining count (CombatMgr_fn_GetRemaining) under the name of its byte offset, as the hero and the actor
+// manager read it.
+inline constexpr auto &CombatMgr_fn_iGetVar300 = CombatMgr_fn_GetRemaining;
+
 // The manager's procedures not built yet (stub rows).
-// The count at byte 300.
-void CombatMgr_fn_iGetVar300(OBJ_tdst_GameObject *manager, int32_t *out);
 // The debug loop's check of the entries a spawner has left.
 void CombatManager_fn_LoopGuard(OBJ_tdst_GameObject *manager, int32_t count);

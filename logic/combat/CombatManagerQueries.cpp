@@ -15,6 +15,7 @@
 #include "logic/combat/Enemy.h"
 #include "logic/combat/HoverFlyer.h"
 #include "logic/combat/Morrak.h"
+#include "logic/combat/MorrakBoss.h"
 #include "logic/combat/VellManHurt.h"
 #include "logic/combat/VellManInteraction.h"
 #include "logic/combat/VellManQueries.h"

@@ -160,6 +160,11 @@ void CombatMgr_fn_SubRemaining(OBJ_tdst_GameObject *manager, int32_t n) {
     if (remaining == 0) SlotsCombatMgr::mi_ForceUpdate(Self()) = 1;
 }
 
+void CombatMgr_fn_GetRemaining(OBJ_tdst_GameObject *manager, int32_t *out) {
+    SlotsCombatMgr::Procedure scope(manager);
+    *out = SlotsCombatMgr::mi_Remaining(Self());
+}
+
 void CombatMgr_fn_RegisterHit(OBJ_tdst_GameObject *manager, uint32_t target) {
     SlotsCombatMgr::Procedure scope(manager);
     const int32_t index = TargetIndex(target);

@@ -21,9 +21,6 @@ void Talise_fn_GetActorPriority(OBJ_tdst_GameObject *companion, int32_t *out);
 
 // The other enemy models'.
 void Morrak_fn_ProcessHurt(OBJ_tdst_GameObject *morrak, int32_t *out, const AI_tdst_Message *message);
-void Morrak_Boss_fn_GetState(OBJ_tdst_GameObject *boss, int32_t *out);
-void Morrak_Boss_fni_Action_ActionInterraction(OBJ_tdst_GameObject *boss, int32_t *out, int32_t type);
-void Morrak_Boss_fn_ProcessHurt(OBJ_tdst_GameObject *boss, int32_t *out, const AI_tdst_Message *message);
 void VellKomodo_fn_GetState(OBJ_tdst_GameObject *lizard, int32_t *out);
 void VellKomodo_fni_Action_ActionInterraction(OBJ_tdst_GameObject *lizard, int32_t *out, int32_t type);
 // A free place for the position inside the radius zone, the origin when none.

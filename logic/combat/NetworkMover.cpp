@@ -8,6 +8,7 @@
 #include "ai/AIcompiled.h"
 #include "ai/AIinterp.h"
 #include "ai/ai_messages.h"
+#include "ai/builtins/AIparticles.h"
 #include "ai/builtins/AIanimation.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AImaterials.h"
@@ -41,7 +42,7 @@ void NetworkMover_fn_SpawnCopies(OBJ_tdst_GameObject *mover) {
         AI_EvalFunc_OBJWorldReset_C(copy);
         AI_EvalFunc_OBJRotationSet_C(copy, &sight, &kUp);
         if (OBJ_tdst_GameObject *generator = AI_EvalFunc_FindEntry_C(copy, kGeneratorEntry))
-            AI_EvalFunc_GFXParticleRefObjectSet_C(generator, SlotsNetworkMover::mi_Network(self));
+            AI_EvalFunc_GFXParticleRefObjectSet_C(generator, AIModel_ResolveRef(SlotsNetworkMover::mo_NetworkRoot(self)));
     }
 }
 

@@ -17,6 +17,7 @@
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
+#include "ai/builtins/AIparticles.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIarrays.h"
 #include "ai/builtins/AIgfxeffects.h"
@@ -174,7 +175,7 @@ void PlayFatalParticles() {
     const MATH_tdst_Vector x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
     for (int32_t i = 0; i < 3; ++i)
         if (OBJ_tdst_GameObject *effect = AIModel_ResolveRef(S::mo_FatalEffects(self, i)))
-            AI_EvalFunc_GFXParticleAddInstance_C(effect, &at, &x, &y, &z);
+            AI_EvalFunc_GFXParticleAddInstance_C(effect, &at, &x, &y, &z, nullptr);
 }
 
 // Posts a kind-2 order against the actor, which becomes the ordered target.

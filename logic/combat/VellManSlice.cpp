@@ -16,6 +16,7 @@
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
+#include "ai/builtins/AIparticles.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIanimation.h"
 #include "ai/builtins/AIcollision.h"
@@ -449,13 +450,13 @@ void Enemy_fn_DestroyExtraObjects(OBJ_tdst_GameObject *soldier) {
     S::Procedure scope(soldier);
     AI_tdst_Instance *self = Self();
     if (OBJ_tdst_GameObject *spawned = AIModel_ResolveRef(S::mo_SpawnedObject(self)))
-        AI_EvalFunc_GFXParticleRefObjectSet_C(spawned, 0);
+        AI_EvalFunc_GFXParticleRefObjectSet_C(spawned, nullptr);
     if (!Destroyed(S::mo_SpawnedObject(self))) return;
     S::mi_Life(self) = 0;
     S::mi_ReservePoints(self) = 0;
     if (OBJ_tdst_GameObject *effect = AIModel_ResolveRef(S::mo_EffectObject(self)))
         if (OBJ_tdst_GameObject *particles = AI_EvalFunc_FindEntry_C(effect, kEffectParticles))
-            AI_EvalFunc_GFXParticleRefObjectSet_C(particles, 0);
+            AI_EvalFunc_GFXParticleRefObjectSet_C(particles, nullptr);
     if (!Destroyed(S::mo_EffectObject(self))) return;
     if (!Destroyed(S::mo_SliceObject(self))) return;
     S::mo_SliceBones(self) = 0;

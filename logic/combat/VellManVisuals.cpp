@@ -11,6 +11,7 @@
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
+#include "ai/builtins/AIparticles.h"
 #include "ai/builtins/AIanimation.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIgfxeffects.h"
@@ -137,7 +138,7 @@ void AddHitInstance(OBJ_tdst_GameObject *generator, int32_t action) {
         break;
     default: direction = S::mv_PushDirection(self); break;
     }
-    AI_EvalFunc_GFXParticleAddInstance_C(generator, &at, &first, &second, &direction);
+    AI_EvalFunc_GFXParticleAddInstance_C(generator, &at, &first, &second, &direction, nullptr);
 }
 
 // The effect object's shapes shown and its particles let go again at the position.
@@ -159,7 +160,7 @@ void SetUpParticles(OBJ_tdst_GameObject *effect, AI_tdst_Instance *self) {
     AI_EvalFunc_GFXParticleMakeUnique_C(particles);
     AI_EvalFunc_GFXParticleFlagsSetMask_C(particles, kOwnParticles, 0);
     AI_EvalFunc_GFXParticleParamSet_C(particles, kParticleSpread, 2.0f);
-    AI_EvalFunc_GFXParticleRefObjectSet_C(particles, int32_t(S::mo_SecondShape(self)));
+    AI_EvalFunc_GFXParticleRefObjectSet_C(particles, AIModel_ResolveRef(S::mo_SecondShape(self)));
     for (int32_t i = 0; i < 3; ++i)
         AI_EvalFunc_GFXParticleParamSet_C(particles, kParticleValues[i], S::af_EffectParticleValues(self, i));
 }

@@ -18,7 +18,7 @@
 #include "ai/builtins/AIbuiltins.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIdynamics.h"
-#include "ai/builtins/AIgfxeffects.h"
+#include "ai/builtins/AIparticles.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AImaths.h"
@@ -326,7 +326,7 @@ void Holding(const Hold &c) {
                 S::f_ParticleTime(self) = AI_EvalFunc_TIMEGet_C();
                 const MATH_tdst_Vector at = Plus(c.hold, C_Up), zero{0.0f, 0.0f, 0.0f};
                 if (OBJ_tdst_GameObject *generator = g_columnRefs.Object(R_Particles))
-                    AI_EvalFunc_GFXParticleAddInstance_C(generator, &at, &zero, &zero, &zero);
+                    AI_EvalFunc_GFXParticleAddInstance_C(generator, &at, &zero, &zero, &zero, nullptr);
             }
         } else {
             AI_EvalFunc_ACTActionSetEx_C(hero, kSlide, uint16_t(ByHand(hero, kPreviousSlideA, kPreviousSlideB)), 16, 4);

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "ai/AItime.h"
+#include "ai/builtins/AIparticles.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIgfxeffects.h"
 #include "ai/builtins/AImaterials.h"
@@ -104,7 +105,7 @@ bool EmissionDue(float start, float &last) {
 void Emit(OBJ_tdst_GameObject *emitter, OBJ_tdst_GameObject *source) {
     if (!emitter || !source) return;
     const MATH_tdst_Vector at = Position(source);
-    AI_EvalFunc_GFXParticleAddInstance_C(emitter, &at, &kZero, &kZero, &kZero);
+    AI_EvalFunc_GFXParticleAddInstance_C(emitter, &at, &kZero, &kZero, &kZero, nullptr);
 }
 
 OBJ_tdst_GameObject *EffectsRef(uint32_t word) { return AIModel_ResolveRef(word); }
@@ -133,7 +134,7 @@ void LandingParticles(OBJ_tdst_GameObject *global, int32_t surface, const MATH_t
         Global::fn_GenerateFootStepParticles(global, kFootstep, surface, &at, &kDown);
         if (marked) {
             const MATH_tdst_Vector below{at.x, at.y, at.z - 0.5f};
-            AI_EvalFunc_GFXParticleAddInstance_C(marked, &below, &kZero, &kZero, &kZero);
+            AI_EvalFunc_GFXParticleAddInstance_C(marked, &below, &kZero, &kZero, &kZero, nullptr);
         }
     }
 }
@@ -277,7 +278,7 @@ void Vantor_fn_EmitItemParticles(OBJ_tdst_GameObject *hero) {
         if (OBJ_tdst_GameObject *emitter = Keyed(row)) AI_EvalFunc_OBJPosSet_C(emitter, &point);
     for (int row = kItemRow0; row < kItemRow0 + 4; ++row)
         if (OBJ_tdst_GameObject *emitter = Keyed(row))
-            AI_EvalFunc_GFXParticleAddInstance_C(emitter, &point, &kZero, &kZero, &kZero);
+            AI_EvalFunc_GFXParticleAddInstance_C(emitter, &point, &kZero, &kZero, &kZero, nullptr);
 }
 
 void Vantor_fn_EmitWaterParticles(OBJ_tdst_GameObject *hero) {
@@ -343,7 +344,7 @@ void Vantor_fn_LandingEffects(OBJ_tdst_GameObject *hero, float drop) {
     Global::fn_GenerateFootStepParticles(global, kFootstep, surface, &at, &kDown);
     if (marked) {
         const MATH_tdst_Vector below{at.x, at.y, at.z - 0.5f};
-        AI_EvalFunc_GFXParticleAddInstance_C(marked, &below, &kZero, &kZero, &kZero);
+        AI_EvalFunc_GFXParticleAddInstance_C(marked, &below, &kZero, &kZero, &kZero, nullptr);
     }
     LandingParticles(global, surface, at, drop, marked);
 }

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "ai/AItime.h"
+#include "ai/builtins/AIparticles.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIdynamics.h"
@@ -80,7 +81,7 @@ void Particles(int32_t type, int32_t surface, const MATH_tdst_Vector &at, const 
 
 void Instance(int ref, const MATH_tdst_Vector &at, const MATH_tdst_Vector &a = kEventsZero,
               const MATH_tdst_Vector &b = kEventsZero, const MATH_tdst_Vector &c = kEventsZero) {
-    if (OBJ_tdst_GameObject *particles = g_eventsRefs.Object(ref)) AI_EvalFunc_GFXParticleAddInstance_C(particles, &at, &a, &b, &c);
+    if (OBJ_tdst_GameObject *particles = g_eventsRefs.Object(ref)) AI_EvalFunc_GFXParticleAddInstance_C(particles, &at, &a, &b, &c, nullptr);
 }
 
 // The weapon an event parameter names: 1 and 2 the feet, 3 the second weapon, others the index itself.

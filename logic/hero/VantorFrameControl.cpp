@@ -10,6 +10,7 @@
 #include "GlobalStateLayout.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
+#include "ai/builtins/AIparticles.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIbuiltins.h"
 #include "ai/builtins/AIcollision.h"

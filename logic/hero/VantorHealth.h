@@ -51,6 +51,8 @@ void Vantor_fn_bNotInAction89(OBJ_tdst_GameObject *hero, int32_t *out);
 void Vantor_fn_bCanDrinkAhead(OBJ_tdst_GameObject *hero, int32_t *out);
 // The state code enemies read.
 void Vantor_fn_iGetStateCodeA(OBJ_tdst_GameObject *hero, int32_t *out);
+// The same under the name the antagonist's doubles read it by (the hero's fight state).
+inline constexpr auto &Vantor_fn_GetFightState = Vantor_fn_iGetStateCodeA;
 // The state code enemies and level scripts read.
 void Vantor_fn_iGetStateCodeB(OBJ_tdst_GameObject *hero, int32_t *out);
 // Sets bit 1, 2 or 4 (kind 0, 1, 2) of the global-state progress word.

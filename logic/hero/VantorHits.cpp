@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "ai/builtins/AIparticles.h"
 #include "ai/builtins/AIgfxeffects.h"
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjmove.h"
@@ -60,7 +61,7 @@ void TakeHit(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, float damage, in
     OBJ_tdst_GameObject *body = AIModel_ResolveRef(S::mo_Body(self));
     if (OBJ_tdst_GameObject *particles = g_hitsRefs.Object(R_Particles); particles && body) {
         const MATH_tdst_Vector at = Plus(Position(body), C_Up, kParticleLift);
-        AI_EvalFunc_GFXParticleAddInstance_C(particles, &at, &a, &b, &up);
+        AI_EvalFunc_GFXParticleAddInstance_C(particles, &at, &a, &b, &up, nullptr);
     }
     if (!S::mb_Invulnerable(self))
         S::mi_Health(self) = int32_t(std::lround(std::fmax(0.0f, float(S::mi_Health(self)) - damage)));

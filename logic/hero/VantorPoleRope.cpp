@@ -20,7 +20,7 @@
 #include "ai/builtins/AIbuiltins.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIdynamics.h"
-#include "ai/builtins/AIgfxeffects.h"
+#include "ai/builtins/AIparticles.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AImaths.h"
@@ -278,7 +278,7 @@ void SlideParticle(AI_tdst_Instance *self, const MATH_tdst_Vector &at) {
     S::f_ParticleTime(self) = now;
     const MATH_tdst_Vector zero{0.0f, 0.0f, 0.0f};
     if (OBJ_tdst_GameObject *generator = g_poleRefs.Object(R_Particles))
-        AI_EvalFunc_GFXParticleAddInstance_C(generator, &at, &zero, &zero, &zero);
+        AI_EvalFunc_GFXParticleAddInstance_C(generator, &at, &zero, &zero, &zero, nullptr);
 }
 
 void ChannelWeight(OBJ_tdst_GameObject *hero, float w) {

@@ -4,6 +4,7 @@
 
 #include "ai/AIfactory.h"
 #include "ai/AItime.h"
+#include "ai/builtins/AIparticles.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIgfxeffects.h"
@@ -78,7 +79,7 @@ void Footprint(OBJ_tdst_GameObject *emitter, const Foot &foot, int32_t flags) {
     AI_EvalFunc_MATHVecCross_C(&along, &foot.groundNormal, &across);
     AI_EvalFunc_MATHPointToGlobal_C(foot.object, &kFootAhead, &point);
     point.z = foot.groundPoint.z + 0.005f;
-    if (emitter) AI_EvalFunc_GFXParticleAddInstanceAt_C(emitter, &point, &across, &along, &foot.groundNormal, flags);
+    if (emitter) AI_EvalFunc_GFXParticleAddParticle_C(emitter, &point, &across, &along, &foot.groundNormal, flags);
 }
 
 } // namespace

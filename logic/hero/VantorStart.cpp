@@ -12,6 +12,7 @@
 #include "GlobalStateLayout.h"
 #include "ai/ai.h"
 #include "ai/ai_messages.h"
+#include "ai/builtins/AIparticles.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIanimation.h"
 #include "ai/builtins/AIbuiltins.h"

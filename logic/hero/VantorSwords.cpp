@@ -4,7 +4,7 @@
 #include "ai/builtins/AIanimation.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIobjflags.h"
-#include "ai/builtins/AIobjlinks.h"
+#include "ai/builtins/AIparticles.h"
 #include "logic/hero/Vantor.h"
 #include "logic/hero/VantorShared.h"
 #include "logic/shared/AIModel.h"
@@ -107,7 +107,7 @@ void Vantor_fn_EquipWeaponSet(OBJ_tdst_GameObject *hero, uint32_t holder, int32_
     if (!holder) {
         if (kindToRemove != -1 && kindToRemove != S::i_WeaponKind(self)) return;
         for (int32_t i = 0; i < 6; ++i) AI_EvalFunc_OBJGizmoAttach_C(hero, S::ai_WeaponGizmos(self, i), nullptr);
-        for (int32_t entry : kVisualEntries) AI_EvalFunc_OBJVisualCopy_C(AI_EvalFunc_FindEntry_C(hero, entry), nullptr);
+        for (int32_t entry : kVisualEntries) AI_EvalFunc_OBJVisualShare_C(AI_EvalFunc_FindEntry_C(hero, entry), nullptr);
         ShowAndEnable(badge, 1);
         for (int32_t e = 0; e < kKindEntries; ++e) SwitchEntry(hero, kFirstKindEntry + e, 1);
         return;
@@ -124,7 +124,7 @@ void Vantor_fn_EquipWeaponSet(OBJ_tdst_GameObject *hero, uint32_t holder, int32_
     for (int32_t i = 0; i < 6; ++i)
         AI_EvalFunc_OBJGizmoAttach_C(hero, S::ai_WeaponGizmos(self, i), AIModel_ResolveRef(words[kHolderObjects + i]));
     for (int32_t v = 0; v < 2; ++v)
-        AI_EvalFunc_OBJVisualCopy_C(AI_EvalFunc_FindEntry_C(hero, kVisualEntries[v]),
+        AI_EvalFunc_OBJVisualShare_C(AI_EvalFunc_FindEntry_C(hero, kVisualEntries[v]),
                                     AIModel_ResolveRef(words[kHolderVisuals + v]));
     ShowAndEnable(badge, kind < 1 ? 1 : 0);
     if (kind >= 0 && kind <= 4)

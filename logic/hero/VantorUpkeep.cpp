@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "ai/AItime.h"
+#include "ai/builtins/AIparticles.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIanimation.h"
 #include "ai/builtins/AIbuiltins.h"

@@ -7,6 +7,7 @@
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
 #include "ai/ai.h"
+#include "ai/builtins/AIparticles.h"
 #include "ai/builtins/AIbuiltins.h"
 #include "ai/builtins/AIgfxeffects.h"
 #include "ai/builtins/AIinput.h"

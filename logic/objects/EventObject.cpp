@@ -9,6 +9,7 @@
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
+#include "ai/builtins/AIparticles.h"
 #include "ai/builtins/AIbuiltins.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIgfxeffects.h"
@@ -326,7 +327,7 @@ int EventObject_MotionTrack() {
                 AI_EvalFunc_OBJSightGet_C(object, &sight);
                 const MATH_tdst_Vector puff{at.x + 0.1f * sight.x, at.y + 0.1f * sight.y, at.z + 0.1f * sight.z};
                 const MATH_tdst_Vector a{1.0f, 0.0f, 0.0f}, b{0.0f, 0.0f, 1.0f}, c{0.0f, 1.0f, 0.0f};
-                AI_EvalFunc_GFXParticleAddInstance_C(dust, &puff, &a, &b, &c);
+                AI_EvalFunc_GFXParticleAddInstance_C(dust, &puff, &a, &b, &c, nullptr);
             }
         state = kClosedAnswer;
         break;

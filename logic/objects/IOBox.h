@@ -58,8 +58,6 @@ void IO_Box_fn_UpdateBlocked(OBJ_tdst_GameObject *box);
 // stopped), dust behind a moving box, both dust emitters stopped, the first
 // landing's effects, actors pushed away from under a falling box.
 void IO_Box_MakeEffectCopy(OBJ_tdst_GameObject *box);
-// Gives the copy a particle generator of its own (a seam: it shares its source's).
-void IO_Box_OwnParticleGenerator(OBJ_tdst_GameObject *copy);
 void IO_Box_fn_UpdateDust(OBJ_tdst_GameObject *box);
 void IO_Box_StopEffects(OBJ_tdst_GameObject *box);
 void IO_Box_LandingEffects(OBJ_tdst_GameObject *box);

@@ -8,6 +8,7 @@
 
 #include "IO_BoxLayout.h"
 #include "ai/AIinterp.h"
+#include "ai/builtins/AIparticles.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIgfxeffects.h"
 #include "ai/builtins/AImaterials.h"
@@ -75,7 +76,7 @@ void IO_Box_MakeEffectCopy(OBJ_tdst_GameObject *box) {
     const MATH_tdst_Vector at = VectorOps::PositionOf(box);
     OBJ_tdst_GameObject *copy = AI_EvalFunc_OBJDuplicate_C(source, &at, box);
     if (!copy) return;
-    IO_Box_OwnParticleGenerator(copy);
+    AI_EvalFunc_GFXParticleMakeUnique_C(copy); // its particles are its own
     AI_EvalFunc_OBJWorldReset_C(copy);
     BoxEffectsEmit(copy, false);
     S::mo_EffectCopy(Self()) = AIModel_Ref(copy);

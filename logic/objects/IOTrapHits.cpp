@@ -7,6 +7,7 @@
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
+#include "ai/builtins/AIparticles.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIanimation.h"
 #include "ai/builtins/AIcollision.h"
@@ -148,7 +149,7 @@ void FillEffect(OBJ_tdst_GameObject *trap, int32_t n, int generatorRow) {
 void Particle(int generatorRow, const MATH_tdst_Vector &at) {
     static const MATH_tdst_Vector x{1.0f, 0.0f, 0.0f}, minusZ{0.0f, 0.0f, -1.0f}, y{0.0f, 1.0f, 0.0f};
     if (OBJ_tdst_GameObject *generator = g_trapHitsRefs.Object(generatorRow))
-        AI_EvalFunc_GFXParticleAddInstance_C(generator, &at, &x, &minusZ, &y);
+        AI_EvalFunc_GFXParticleAddInstance_C(generator, &at, &x, &minusZ, &y, nullptr);
 }
 
 // The squared horizontal reach of the type.

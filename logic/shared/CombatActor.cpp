@@ -386,9 +386,4 @@ void fn_GetWord23(OBJ_tdst_GameObject *actor, int32_t *out) {
     *out = S::i32(Self(), 23);
 }
 
-void Morrak_Boss_fn_RestartBehavior(OBJ_tdst_GameObject *boss) {
-    S::Procedure scope(boss);
-    S::mi_BossBehaviourStep(Self()) = 1;
-}
-
 } // namespace CombatActor

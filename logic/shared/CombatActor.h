@@ -83,7 +83,5 @@ inline constexpr auto &VellEnemy_fn_ClearComboTable = fn_ClearAttackHistory;
 inline constexpr auto &VellEnemy_fn_AddCombo = fn_PushAttackHistory;
 
 void fn_GetWord23(OBJ_tdst_GameObject *actor, int32_t *out);
-// The boss model's behaviour step := 1, before its track changes.
-void Morrak_Boss_fn_RestartBehavior(OBJ_tdst_GameObject *boss);
 
 } // namespace CombatActor

@@ -9,6 +9,7 @@
 #include "CombatMgrLayout.h"
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
+#include "ai/builtins/AIparticles.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIanimation.h"
 #include "ai/builtins/AIbuiltins.h"
@@ -390,7 +391,7 @@ void fn_EmitAttackTrail(OBJ_tdst_GameObject *actor) {
     AI_EvalFunc_OBJSightGet_C(actor, &sight);
     at = {at.x + sight.x, at.y + sight.y, at.z + sight.z + 1.0f};
     const MATH_tdst_Vector x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
-    AI_EvalFunc_GFXParticleAddInstance_C(generator, &at, &x, &y, &z);
+    AI_EvalFunc_GFXParticleAddInstance_C(generator, &at, &x, &y, &z, nullptr);
 }
 
 void fn_HideOrDestroyWeapons(OBJ_tdst_GameObject *actor, int32_t destroy) {

@@ -3,6 +3,7 @@
 #include "ai/AIfactory.h"
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
+#include "ai/builtins/AIparticles.h"
 #include "ai/builtins/AIgfxeffects.h"
 #include "ai/builtins/AIworld_builtins.h"
 #include "ai/builtins/AIinput.h"
@@ -52,7 +53,7 @@ const MATH_tdst_Vector kUp{0.0f, 0.0f, 1.0f};
 void GlobalEmit(uint32_t generator, const MATH_tdst_Vector *position, const MATH_tdst_Vector &a,
           const MATH_tdst_Vector &b, const MATH_tdst_Vector &c) {
     if (OBJ_tdst_GameObject *object = AIModel_ResolveRef(generator))
-        AI_EvalFunc_GFXParticleAddInstance_C(object, position, &a, &b, &c);
+        AI_EvalFunc_GFXParticleAddInstance_C(object, position, &a, &b, &c, nullptr);
 }
 
 } // namespace

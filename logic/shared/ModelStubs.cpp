@@ -14,6 +14,7 @@
 #include "logic/combat/EnemyBehaviour.h"
 #include "logic/combat/Enemy.h"
 #include "logic/combat/HoverFlyer.h"
+#include "logic/combat/Morrak.h"
 #include "logic/combat/Spawner.h"
 #include "logic/combat/VellMan.h"
 #include "logic/companion/FastForward.h"
@@ -112,8 +113,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Vantor_fn_bWantsHUD, no rule given: the HUD manager asks it every frame, but nothing says when the hero
 // wants the HUD. Answers 0.
     {"Vantor_fn_bWantsHUD", "0 (i_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatMgr_fn_iGetVar300, until the antagonist's doubles. Answers 0.
-    {"CombatMgr_fn_iGetVar300", "0 (i_Answer)", "the antagonist's doubles", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatManager_fn_LoopGuard, no rule given: a spawner reports its entries not yet spawned, and its
 // message is known but not its limit. Does nothing.
     {"CombatManager_fn_LoopGuard", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
@@ -228,13 +227,18 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
       {}},
 // Not built: Morrak_fn_ProcessHurt, until the antagonist. Answers 0.
     {"Morrak_fn_ProcessHurt", "0 (i_Answer)", "the antagonist", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Morrak_Boss_fn_GetState, until the antagonist's doubles. Answers 0.
-    {"Morrak_Boss_fn_GetState", "0 (i_Answer)", "the antagonist's doubles", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Morrak_Boss_fni_Action_ActionInterraction, until the antagonist's doubles. Answers 0.
-    {"Morrak_Boss_fni_Action_ActionInterraction", "0 (i_Answer)", "the antagonist's doubles",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Morrak_Boss_fn_ProcessHurt, until the antagonist's doubles. Answers 0.
-    {"Morrak_Boss_fn_ProcessHurt", "0 (i_Answer)", "the antagonist's doubles", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Morrak_fn_OnDoubleAttack, until the antagonist. Does nothing.
+    {"Morrak_fn_OnDoubleAttack", "nothing", "the antagonist", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Morrak_fn_OnDoubleCounter, until the antagonist. Does nothing.
+    {"Morrak_fn_OnDoubleCounter", "nothing", "the antagonist", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Morrak_fn_OnDoubleStrike, until the antagonist. Does nothing.
+    {"Morrak_fn_OnDoubleStrike", "nothing", "the antagonist", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Morrak_fn_OnDoubleHurt (Creator_fn_NotifyHit), until the antagonist. Does nothing.
+    {"Morrak_fn_OnDoubleHurt", "nothing", "the antagonist", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Morrak_fn_StartEffectG (Creator_fn_NotifyGuard), until the antagonist. Does nothing.
+    {"Morrak_fn_StartEffectG", "nothing", "the antagonist", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Morrak_fn_OnDoubleDeath, until the antagonist. Does nothing.
+    {"Morrak_fn_OnDoubleDeath", "nothing", "the antagonist", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellKomodo_fn_GetState, until other creatures and small enemy models. Answers 0.
     {"VellKomodo_fn_GetState", "0 (i_Answer)", "other creatures and small enemy models", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellKomodo_fni_Action_ActionInterraction, until other creatures and small enemy models. Answers 0.
@@ -479,11 +483,6 @@ void Vantor_fn_bWantsHUD(OBJ_tdst_GameObject *hero, int32_t *out) {
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bWantsHUD].i_Answer;
 }
 
-void CombatMgr_fn_iGetVar300(OBJ_tdst_GameObject *manager, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_iGetVar300, manager);
-    *out = AIModel_gast_Stubs[AIModel_Stub_CombatMgr_fn_iGetVar300].i_Answer;
-}
-
 void CombatManager_fn_LoopGuard(OBJ_tdst_GameObject *manager, int32_t count) {
     AIModel_StubRecord(AIModel_Stub_CombatManager_fn_LoopGuard, manager, count);
 }
@@ -658,19 +657,20 @@ void Morrak_fn_ProcessHurt(OBJ_tdst_GameObject *actor, int32_t *out, const AI_td
     *out = AIModel_gast_Stubs[AIModel_Stub_Morrak_fn_ProcessHurt].i_Answer;
 }
 
-void Morrak_Boss_fn_GetState(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Morrak_Boss_fn_GetState, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Morrak_Boss_fn_GetState].i_Answer;
+void Morrak_fn_OnDoubleAttack(OBJ_tdst_GameObject *actor) { AIModel_StubRecord(AIModel_Stub_Morrak_fn_OnDoubleAttack, actor); }
+
+void Morrak_fn_OnDoubleCounter(OBJ_tdst_GameObject *actor) { AIModel_StubRecord(AIModel_Stub_Morrak_fn_OnDoubleCounter, actor); }
+
+void Morrak_fn_OnDoubleStrike(OBJ_tdst_GameObject *actor) { AIModel_StubRecord(AIModel_Stub_Morrak_fn_OnDoubleStrike, actor); }
+
+void Morrak_fn_OnDoubleHurt(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *boss) {
+    AIModel_StubRecord(AIModel_Stub_Morrak_fn_OnDoubleHurt, actor, int32_t(AIModel_Ref(boss)));
 }
 
-void Morrak_Boss_fni_Action_ActionInterraction(OBJ_tdst_GameObject *actor, int32_t *out, int32_t type) {
-    AIModel_StubRecord(AIModel_Stub_Morrak_Boss_fni_Action_ActionInterraction, actor, type);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Morrak_Boss_fni_Action_ActionInterraction].i_Answer;
-}
+void Morrak_fn_StartEffectG(OBJ_tdst_GameObject *actor) { AIModel_StubRecord(AIModel_Stub_Morrak_fn_StartEffectG, actor); }
 
-void Morrak_Boss_fn_ProcessHurt(OBJ_tdst_GameObject *actor, int32_t *out, const AI_tdst_Message *) {
-    AIModel_StubRecord(AIModel_Stub_Morrak_Boss_fn_ProcessHurt, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Morrak_Boss_fn_ProcessHurt].i_Answer;
+void Morrak_fn_OnDoubleDeath(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *boss) {
+    AIModel_StubRecord(AIModel_Stub_Morrak_fn_OnDoubleDeath, actor, int32_t(AIModel_Ref(boss)));
 }
 
 void VellKomodo_fn_GetState(OBJ_tdst_GameObject *actor, int32_t *out) {

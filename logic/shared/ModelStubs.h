@@ -9,7 +9,7 @@
 // distance, the no-position marker); an object stub answers none. The model
 // that is built replaces its rows with the real bodies. AIModel_LogOpenStubs
 // prints the rows still open. The C twins of built-ins not built yet are
-// seams of ai/builtins (AIgfxeffects.h, AImovies.h, AIobjlinks.h, AIsound.h),
+// seams of ai/builtins (AIgfxeffects.h, AImovies.h, AIsound.h),
 // which record their calls in AIseamcalls.h.
 #pragma once
 
@@ -50,7 +50,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Vantor_fn_WriteSaveValues,
     AIModel_Stub_Vantor_fn_ReadSaveValues,
     AIModel_Stub_Vantor_fn_bWantsHUD,
-    AIModel_Stub_CombatMgr_fn_iGetVar300,
     AIModel_Stub_CombatManager_fn_LoopGuard,
     AIModel_Stub_HealthSource_fn_fDraw,
     AIModel_Stub_HealthSource_fn_fGetReserve,
@@ -94,9 +93,12 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_VellMan_fn_FastForwardOff,
     AIModel_Stub_Camera_fn_CompanionChatDone,
     AIModel_Stub_Morrak_fn_ProcessHurt,
-    AIModel_Stub_Morrak_Boss_fn_GetState,
-    AIModel_Stub_Morrak_Boss_fni_Action_ActionInterraction,
-    AIModel_Stub_Morrak_Boss_fn_ProcessHurt,
+    AIModel_Stub_Morrak_fn_OnDoubleAttack,
+    AIModel_Stub_Morrak_fn_OnDoubleCounter,
+    AIModel_Stub_Morrak_fn_OnDoubleStrike,
+    AIModel_Stub_Morrak_fn_OnDoubleHurt,
+    AIModel_Stub_Morrak_fn_StartEffectG,
+    AIModel_Stub_Morrak_fn_OnDoubleDeath,
     AIModel_Stub_VellKomodo_fn_GetState,
     AIModel_Stub_VellKomodo_fni_Action_ActionInterraction,
     AIModel_Stub_IO_HurtVolume_fn_BuildHurtMessage,

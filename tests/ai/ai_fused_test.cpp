@@ -229,6 +229,14 @@ TEST_F(FusedRuns, shouldLeaveTheSameStateAsTheNodesRunOneByOne) {
              l.Local(kInt, 0).Local(kInt, 20000).Keyword(2213);
              Forward(l, 2305);
          }},
+        {"steps with the value stack nearly full",
+         [](NodeListBuilder &l) {
+             for (int32_t i = 0; i < int32_t(AI_C_StackEntries) - 4; ++i) l.Int(i);
+             l.Local(kInt, 0).Int(9).Keyword(2213);
+             l.Local(kInt, 0).Int(9).Keyword(2213);
+             l.Local(kInt, 0).Keyword(2203);
+             l.Local(kInt, 0).Local(kInt, 8).Keyword(2216);
+         }},
         {"counting loop",
          [](NodeListBuilder &l) {
              size_t top = l.Here();
@@ -241,7 +249,8 @@ TEST_F(FusedRuns, shouldLeaveTheSameStateAsTheNodesRunOneByOne) {
 
 // A call runs from its step: the parameter pushes of its arguments with the
 // caller's steps, the rest of its arguments and its body through the call's
-// own loops; stepwise, the node tables run it.
+// own loops, or, for a quick call, its body from its steps too until a node
+// they leave to the node tables; stepwise, the node tables run it.
 TEST_F(FusedRuns, shouldRunCallsFromTheirStepsAsTheNodesDo) {
     Bodies({
         // 0: the sum of its two parameters, taken into locals 32 and 36.
@@ -252,6 +261,31 @@ TEST_F(FusedRuns, shouldRunCallsFromTheirStepsAsTheNodesDo) {
         }),
         // 1: stops the track before writing its local.
         Body([](NodeListBuilder &b) { b.Keyword(2106, 1).Local(kInt, 0).Int(1).Keyword(2200); }),
+        // 2: calls 0 with its parameter and 6 once it touched local 40; its
+        // frame follows that local.
+        Body([](NodeListBuilder &b) {
+            b.Local(kInt, 40).Keyword(2103).Keyword(2200);
+            b.CallFunction(0).Local(kInt, 40).Keyword(2102).Int(6).Keyword(2102).EndOfArguments();
+            b.Local(kInt, 44).Keyword(2103).Keyword(2200);
+            b.Local(kInt, 44).Local(kInt, 40).Keyword(2217).Keyword(2102);
+        }),
+        // 3: leaves its steps for a node the node tables run, then runs on.
+        Body([](NodeListBuilder &b) {
+            b.Local(kInt, 48).Int(3).Keyword(2200);
+            b.Int(4).Local(kInt, 48).Keyword(2214).Keyword(2207).Keyword(2102);
+            b.Local(kInt, 52).Local(kInt, 48).Keyword(2200);
+        }),
+        // 4: calls 3, then touches a local.
+        Body([](NodeListBuilder &b) {
+            b.CallFunction(3).EndOfArguments();
+            b.Local(kInt, 16).Int(8).Keyword(2201);
+        }),
+        // 5: calls 1, which stops the track.
+        Body([](NodeListBuilder &b) {
+            b.Local(kInt, 4).Int(2).Keyword(2200);
+            b.CallFunction(1).EndOfArguments();
+            b.Local(kInt, 8).Int(2).Keyword(2200);
+        }),
     });
 
     const FusedCase cases[] = {
@@ -284,6 +318,15 @@ TEST_F(FusedRuns, shouldRunCallsFromTheirStepsAsTheNodesDo) {
         {"an unknown function: the arguments are skipped",
          [](NodeListBuilder &l) { l.CallFunction(7).Int(1).Keyword(2102).EndOfArguments().Int(5); }},
         {"a call that stops the track", [](NodeListBuilder &l) { l.CallFunction(1).EndOfArguments().Int(5); }},
+        {"a call whose body calls again",
+         [](NodeListBuilder &l) {
+             l.CallFunction(2).Local(kInt, 0).Keyword(2102).EndOfArguments();
+             l.Local(kInt, 8).Keyword(2103).Keyword(2200);
+         }},
+        {"a body that leaves its steps and runs on",
+         [](NodeListBuilder &l) { l.CallFunction(3).EndOfArguments().Local(kInt, 8).Keyword(2103).Keyword(2200); }},
+        {"a body whose call leaves its steps", [](NodeListBuilder &l) { l.CallFunction(4).EndOfArguments(); }},
+        {"a body whose call stops the track", [](NodeListBuilder &l) { l.CallFunction(5).EndOfArguments().Int(5); }},
         {"calls in a loop",
          [](NodeListBuilder &l) {
              size_t top = l.Here();

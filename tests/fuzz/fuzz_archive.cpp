@@ -65,6 +65,8 @@
 #include "engine/events/EVEdata.h"
 #include "engine/events/EVEload.h"
 #include "engine/events/EVErun.h"
+#include "graphics/effects/particle_generator.h"
+#include "graphics/engine_links.h"
 #include "graphics/geometry.h"
 #include "graphics/graphic_object.h"
 #include "graphics/light.h"
@@ -123,6 +125,16 @@ void LoadGameObject(const void *data, uint32_t length) {
     std::vector<uint8_t> withMagic = {'.', 'g', 'a', 'o'};
     withMagic.insert(withMagic.end(), static_cast<const uint8_t *>(data), static_cast<const uint8_t *>(data) + length);
     OBJ_GameObject_Remove(OBJ_GameObject_Load(withMagic.data(), uint32_t(withMagic.size())));
+}
+
+// The file as the body of a particle generator at the versions where its layout changes.
+void LoadParticleGenerator(const void *data, uint32_t length) {
+    GraphicObject header;
+    GraphicObject_Init(&header, GRO_C_TypeParticleGenerator);
+    for (uint32_t version : {3u, 9u, 10u, 12u, 16u, 20u, 21u, 22u, 23u}) {
+        LOA_tdst_Cursor cursor = LOA_Cursor(data, length);
+        GRO_Release(ParticleGen_Load(&header, &cursor, nullptr, version));
+    }
 }
 
 // The file as a bare modifier list on an object of its own, which frees it.
@@ -387,6 +399,7 @@ void Exercise() {
         void *data = BIG_ReadFileAtPos(keys.p_Pairs[i].ul_Value, &length, 1);
         LoadCollision(data, length);
         LoadActions(data, length);
+        LoadParticleGenerator(data, length);
         LoadNetworks(keys.p_Pairs[i].ul_Value);
         LoadGrids(keys.p_Pairs[i].ul_Value);
         LoadTexts(keys.p_Pairs[i].ul_Value);
@@ -422,6 +435,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     Light_Register();
     TEX_List_Init();
     TextObj_InitModule(); // row 10 (text objects) and the font list
+    ParticleGen_Register();
+    // Generators are freed as soon as they load: their game-object keys are
+    // not queued, so no later resolve writes into a freed one.
+    GFX_gst_EngineLinks.pfnp_LoadGameObject = nullptr;
     // Linking a track list resolves its script-call nodes through these tables.
     AI_InitNodeTables();
     AI_ResetGlobals();

@@ -25,10 +25,11 @@
 namespace texttest {
 
 // What one draw of the scratch geometry held: per element its material
-// index and triangle count, and the vertex positions.
+// index and triangle count, the vertex positions and colours.
 struct TextDraw {
     std::vector<std::pair<int, int>> elements;
     std::vector<MATH_tdst_Vector> points;
+    std::vector<uint32_t> colours;
 };
 
 inline std::vector<TextDraw> &TextDraws() {
@@ -46,6 +47,7 @@ struct TextFixture : KitFixture {
         for (int e = 0; e < g->l_NbElements; ++e)
             draw.elements.emplace_back(g->dst_Element[e].l_MaterialId, g->dst_Element[e].l_NbTriangles);
         draw.points.assign(g->dst_Point, g->dst_Point + g->l_NbPoints);
+        if (g->dul_Colors) draw.colours.assign(g->dul_Colors + 1, g->dul_Colors + 1 + g->l_NbPoints);
         TextDraws().push_back(draw);
     }
 

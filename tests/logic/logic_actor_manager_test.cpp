@@ -199,15 +199,15 @@ TEST_F(ActorManagerTest, CompanionTargetRules) {
     // The companion stands at (0, -2); the hero at the origin. The models are
     // known before the first query, as a loaded world's are.
     OBJ_tdst_GameObject *side = Flyer({6, -2, 0}), *away = Flyer({0, -8, 0});
-    AIModel_tdst_Stub &fighting = *AIModel_FindStub("CombatMgr_fn_iGetVar300");
+    int32_t &fighting = SlotsCombatMgr::mi_Remaining(Vars(combatManager));
     OBJ_tdst_GameObject *out = hero;
     Actor_Manager_fno_GetCompanionTarget(actorManager, &out);
     EXPECT_EQ(out, nullptr) << "no fight";
-    fighting.i_Answer = 1;
+    fighting = 1;
     SlotsGlobalState::mi_FightStage(Vars(globalState)) = 7;
     Actor_Manager_fno_GetCompanionTarget(actorManager, &out);
     EXPECT_EQ(out, companion) << "stage 7 with one enemy: she holds back";
-    fighting.i_Answer = 2;
+    fighting = 2;
     SlotsCombatMgr::mi_FightState(Vars(combatManager)) = 1;
     Actor_Manager_fno_GetCompanionTarget(actorManager, &out);
     EXPECT_EQ(out, companion) << "the manager runs its own fight";

@@ -286,8 +286,6 @@ TEST_F(CombatActorTest, TimersModeAndSmallWords) {
     int32_t word = 0;
     fn_GetWord23(enemy, &word);
     EXPECT_EQ(word, 77);
-    Morrak_Boss_fn_RestartBehavior(enemy);
-    EXPECT_EQ(CA::mi_BossBehaviourStep(vars), 1);
 }
 
 } // namespace

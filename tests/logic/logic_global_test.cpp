@@ -10,6 +10,7 @@
 #include "logic/shared/Global.h"
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
+#include "support/particle_holder.h"
 #include "support/script_world.h"
 
 namespace {
@@ -176,8 +177,8 @@ TEST_F(GlobalProcedures, footstepAndWeaponHitParticlesFollowTheMaterialIndexWord
     OBJ_tdst_GameObject *weapon2 = NativeObject({});
     S::mo_FootStepGenerator(Self(), 5, 0) = AIModel_Ref(footstep5);
     S::mo_WeaponHitGenerator(Self(), 2) = AIModel_Ref(weapon2);
+    ParticleGenerator *generators[2] = {GiveParticleGenerator(footstep5), GiveParticleGenerator(weapon2)};
     const MATH_tdst_Vector position{0, 0, 0}, direction{0, 1, 0};
-    const AI_tdst_SeamCalls &particles = AI_gst_ParticleCalls;
     struct Case {
         int32_t type, index;
         OBJ_tdst_GameObject *want; // null: nothing emitted
@@ -189,10 +190,11 @@ TEST_F(GlobalProcedures, footstepAndWeaponHitParticlesFollowTheMaterialIndexWord
     };
     for (const Case &c : cases) {
         AIModel_ResetStubs();
+        for (ParticleGenerator *g : generators) ++g->l_ChangeStamp; // fresh states: no instance yet
         uint32_t traces = AIModel_gul_TraceCount;
         Global::fn_GenerateFootStepParticles(global, c.type, c.index, &position, &direction);
-        EXPECT_EQ(particles.ul_Calls, c.want ? 1u : 0u) << "type " << c.type << " index " << c.index;
-        EXPECT_EQ(particles.pst_LastObject, c.want) << "type " << c.type << " index " << c.index;
+        for (OBJ_tdst_GameObject *o : {footstep5, weapon2})
+            EXPECT_EQ(AddedInstances(o).size(), o == c.want ? 1u : 0u) << "type " << c.type << " index " << c.index;
         EXPECT_EQ(AIModel_gul_TraceCount, traces + (c.traced ? 1 : 0)) << "type " << c.type << " index " << c.index;
     }
 }

@@ -12,6 +12,7 @@
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
 #include "support/hero_test_world.h"
+#include "support/particle_holder.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ TEST_F(HeroEffects, landingsAddExtraParticlesByTheDropTable) {
     OBJ_tdst_GameObject *splash = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, 0.0f, 0.0f});
     SlotsGlobal::mo_FootStepGenerator(AI_InstanceOf(global), 1, 0) = AIModel_Ref(step);
     SlotsGlobal::mo_SplashGenerator(AI_InstanceOf(global), 1) = AIModel_Ref(splash);
+    ParticleGenerator *steps = GiveParticleGenerator(step), *splashes = GiveParticleGenerator(splash);
     HV::i_GroundSurface(Vars()) = 1;
     const MATH_tdst_Vector point{3.0f, 4.0f, 1.0f};
     const struct {
@@ -94,20 +96,24 @@ TEST_F(HeroEffects, landingsAddExtraParticlesByTheDropTable) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.drop);
         AIModel_ResetStubs();
+        ++steps->l_ChangeStamp; // fresh states: no instance yet
+        ++splashes->l_ChangeStamp;
         Vantor_fn_LandingDust(hero, &point, c.drop);
-        ASSERT_EQ(AI_gst_ParticleCalls.ul_Calls, 2 + c.extras) << "a footstep, a splash and the extras";
-        for (uint32_t i = 2; i < 2 + c.extras; ++i) {
-            const AI_tdst_ParticleCall &p = AI_gast_ParticleCalls[i];
-            EXPECT_EQ(p.pst_Generator, step);
-            EXPECT_LE(std::fabs(p.af_Position[0] - point.x), c.radius);
-            EXPECT_LE(std::fabs(p.af_Position[1] - point.y), c.radius);
-            EXPECT_FLOAT_EQ(p.af_Position[2], point.z);
+        EXPECT_EQ(AddedInstances(splash).size(), 1u) << "a splash";
+        const std::vector<MATH_tdst_Vector> added = AddedInstances(step);
+        ASSERT_EQ(added.size(), 1 + c.extras) << "a footstep and the extras";
+        for (uint32_t i = 1; i < 1 + c.extras; ++i) {
+            EXPECT_LE(std::fabs(added[i].x - point.x), c.radius);
+            EXPECT_LE(std::fabs(added[i].y - point.y), c.radius);
+            EXPECT_FLOAT_EQ(added[i].z, point.z);
         }
     }
     HV::i_GroundSurface(Vars()) = -1;
     AIModel_ResetStubs();
+    ++steps->l_ChangeStamp;
+    ++splashes->l_ChangeStamp;
     Vantor_fn_LandingDust(hero, &point, 9.0f);
-    EXPECT_EQ(AI_gst_ParticleCalls.ul_Calls, 0u) << "no surface, no dust";
+    EXPECT_TRUE(AddedInstances(step).empty() && AddedInstances(splash).empty()) << "no surface, no dust";
 }
 
 TEST_F(HeroEffects, theFadeLevelPassesATargetBetweenTheEnds) {
@@ -133,6 +139,13 @@ TEST_F(HeroEffects, waterEmissionsSpreadOutAndStopAfterTenSeconds) {
     for (uint32_t *slot : {&HV::o_BodyPoint2300(Vars()), &HV::o_BodyPoint3596(Vars()), &HV::o_BodyPart3348(Vars()),
                            &HV::o_BodyPart1908(Vars()), &HV::o_BodyPoint3228(Vars())})
         *slot = AIModel_Ref(handA);
+    ParticleGenerator *drops = GiveParticleGenerator(dust);
+    // The instances one emission added; the state is then rebuilt empty for the next.
+    auto emitted = [&] {
+        const size_t n = AddedInstances(dust).size();
+        ++drops->l_ChangeStamp;
+        return n;
+    };
     RealStep = 0.01f;
     Frame();
     HV::b_InWater(Vars()) = 1;
@@ -143,14 +156,12 @@ TEST_F(HeroEffects, waterEmissionsSpreadOutAndStopAfterTenSeconds) {
     EXPECT_FLOAT_EQ(start, AI_EvalFunc_TIMEGet_C());
     HV::i_CurrentAction(Vars()) = 1;
     std::vector<float> times{AI_EvalFunc_TIMEGet_C()};
-    uint32_t calls = AI_gst_ParticleCalls.ul_Calls;
-    EXPECT_EQ(calls, 2u) << "two sources per emission";
+    EXPECT_EQ(emitted(), 2u) << "two sources per emission";
     for (int i = 0; i < 1200; ++i) {
         Frame();
         Vantor_fn_EmitWaterParticles(hero);
-        if (AI_gst_ParticleCalls.ul_Calls != calls) {
-            EXPECT_EQ(AI_gst_ParticleCalls.ul_Calls, calls + 2);
-            calls = AI_gst_ParticleCalls.ul_Calls;
+        if (const size_t n = emitted()) {
+            EXPECT_EQ(n, 2u);
             times.push_back(AI_EvalFunc_TIMEGet_C());
         }
     }
@@ -160,7 +171,7 @@ TEST_F(HeroEffects, waterEmissionsSpreadOutAndStopAfterTenSeconds) {
         EXPECT_NEAR(times[i] - times[i - 1], want, 0.011f) << "emission " << i;
         EXPECT_LT(times[i] - start, 10.0f) << "none after ten seconds";
     }
-    EXPECT_FLOAT_EQ(AI_gst_ParticleParamCalls.f_LastFloat, 0.1f) << "the drops' size";
+    EXPECT_FLOAT_EQ(drops->af_Params[ParticleGen_ShapeSize1], 0.1f) << "the drops' size";
 }
 
 TEST_F(HeroEffects, bodyLayersRiseFallAndClear) {

@@ -91,7 +91,6 @@ TEST_F(HeroRig, aFootOverGroundStandsOnItAndOneWithoutKeepsItsAnimatedPlace) {
     EXPECT_NEAR(At(footA).z, -0.2f, 1e-3f) << "on the ground it found";
     AI_Test_ExpectVec(At(footB), {-3.0f, 0.0f, 0.0f}, "no ground: the animated place");
     AI_Test_ExpectVec(HV::v_FootBOffset(Vars()), {-3.0f, 0.0f, 0.0f}, "offset of foot B");
-    EXPECT_EQ(AI_gst_ParticleCalls.ul_Calls, 0u) << "no footprint emitter in this world";
     EXPECT_NEAR(HV::v_FootAOffset(Vars()).z, -0.2f, 1e-3f);
 }
 

@@ -12,6 +12,7 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
 #include "support/hero_test_world.h"
+#include "support/particle_holder.h"
 
 namespace {
 
@@ -110,6 +111,12 @@ TEST_F(HeroSwords, weaponSetsSwitchTheBodyEntriesByKindAndRemoveOnlyTheirOwn) {
     OBJ_tdst_GameObject *holder = NativeObject({}, holderModel);
     auto *words = reinterpret_cast<uint32_t *>(AI_InstanceOf(holder)->pc_VarsBuffer);
     words[7] = 1;
+    OBJ_tdst_GameObject *looks[2] = {Item(), Item()}; // the set's two visuals, shared by body entries 22 and 23
+    for (int v = 0; v < 2; ++v) {
+        GiveParticleGenerator(looks[v]);
+        GiveParticleGenerator(Entry(hero, 22 + v));
+        words[8 + v] = AIModel_Ref(looks[v]);
+    }
     OBJ_tdst_GameObject *pieces[6];
     for (int i = 0; i < 6; ++i) {
         pieces[i] = Item();
@@ -124,7 +131,9 @@ TEST_F(HeroSwords, weaponSetsSwitchTheBodyEntriesByKindAndRemoveOnlyTheirOwn) {
         EXPECT_EQ(Father(pieces[i]), gizmo) << "piece " << i;
         EXPECT_EQ(pieces[i]->pst_Matrices->T.z, gizmo->pst_Matrices->T.z) << "it hangs at the gizmo";
     }
-    EXPECT_EQ(AI_gst_VisualCopyCalls.pst_LastObject, Entry(hero, 23));
+    for (int v = 0; v < 2; ++v)
+        EXPECT_EQ(OBJ_pst_GetVisual(Entry(hero, 22 + v))->pst_GraphicObject, OBJ_pst_GetVisual(looks[v])->pst_GraphicObject)
+            << "entry " << 22 + v << " shares the set's visual";
     const bool kind1[8] = {true, true, true, true, false, false, false, false};
     for (int e = 0; e < 8; ++e)
         EXPECT_EQ(!(modifiers[e].ul_Flags & MDF_C_Flag_Disabled), kind1[e]) << "entry " << 50 + e;

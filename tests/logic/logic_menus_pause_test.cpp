@@ -19,6 +19,7 @@
 #include "menus/ingame/CGameMenuManager.h"
 #include "sdk/INOut/INOjoystick.h"
 #include "support/menus_world.h"
+#include "support/particle_holder.h"
 
 namespace menus_pause_test {
 
@@ -140,12 +141,12 @@ TEST_F(MenusPause, theOverlayFadesInSixStepsAndShowsAtOnceWhenInstant) {
 
 TEST_F(MenusPause, theOverlayTriggersItsParticlesOnceWhenItShows) {
     OBJ_tdst_GameObject *generator = NativeObject({});
+    ParticleGenerator *particles = GiveParticleGenerator(generator);
     S::ao_OverlayParticles(M(), 2) = AIModel_Ref(generator);
     S::mi_PauseMenuOpen(M()) = 1;
     Menus_fn_UpdatePauseOverlay(menus, 0);
     Menus_fn_UpdatePauseOverlay(menus, 0);
-    EXPECT_EQ(AI_gst_ParticleTriggerCalls.ul_Calls, 1u) << "only the slot that holds an object, once";
-    EXPECT_EQ(AI_gst_ParticleTriggerCalls.pst_LastObject, generator);
+    EXPECT_EQ(particles->l_ChangeStamp, 1) << "only the slot that holds an object, once";
 }
 
 TEST_F(MenusPause, aCinematicCameraKeepsThePauseMenuShut) {

@@ -8,6 +8,7 @@
 #include "Actor_ManagerLayout.h"
 #include "IOListManagerLayout.h"
 #include "IO_BoxLayout.h"
+#include "ai/builtins/AIparticles.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIdynamics.h"
@@ -30,6 +31,7 @@
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
 #include "support/level_object_scene.h"
+#include "support/particle_holder.h"
 #include "tests/engine/collision/col_zone_fixture.h"
 #include "tests/engine/gri_grid_fixture.h"
 
@@ -354,6 +356,8 @@ TEST_F(PushBox, aMovingBoxRaisesDustBehindItAndStopsItOffTheGround) {
     constexpr int32_t kEmitting = 64, kStopped = 0x40000; // particle flags
     OBJ_tdst_GameObject *dust = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, 0.0f, -50.0f});
     OBJ_tdst_GameObject *source = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, 0.0f, -50.0f});
+    GiveParticleGenerator(dust);
+    ParticleGenerator *shared = GiveParticleGenerator(source);
     ASSERT_TRUE(AIModel_BindKey(IO_Box_C_DustEmitterKey, AIModel_Ref(dust)));
     ASSERT_TRUE(AIModel_BindKey(IO_Box_C_EffectSourceKey, AIModel_Ref(source)));
     OBJ_tdst_GameObject *box = Box({2.0f, 0.0f, 0.0f});
@@ -361,6 +365,8 @@ TEST_F(PushBox, aMovingBoxRaisesDustBehindItAndStopsItOffTheGround) {
     ASSERT_NE(copy, nullptr) << "the effect copy";
     EXPECT_NE(copy, source);
     EXPECT_NE(AI_EvalFunc_GFXParticleFlagsGet_C(copy) & kStopped, 0) << "made with its emission stopped";
+    EXPECT_NE(Particle_GetGenerator(copy), shared) << "a generator of its own";
+    EXPECT_EQ(shared->ul_Flags & kStopped, 0u) << "the source's generator untouched";
     OBJ_tdst_GameObject *floor = NativeObject({});
     Contact(box, floor, {0, 0, 1}, 64);
     const MATH_tdst_Vector direction{1.0f, 0.0f, 0.0f};

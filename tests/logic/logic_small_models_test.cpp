@@ -80,7 +80,6 @@ TEST_F(SmallModels, CopiesFillOnlyFreeWordsAndTheCleanUpDestroysThem) {
     NM::ao_Copies(M(), 0) = AIModel_Ref(live);
     AI_ResetSeamCalls();
     NetworkMover_fn_SpawnCopies(mover);
-    EXPECT_EQ(AI_gst_ParticleRefCalls.ul_Calls, 0u) << "a copy without skeleton entry 0 has no generator to tell";
     EXPECT_EQ(AIModel_ResolveRef(NM::ao_Copies(M(), 0)), live) << "the live copy stays";
     EXPECT_EQ(NM::ao_Copies(M(), 1), 0u) << "no template";
     OBJ_tdst_GameObject *copy = AIModel_ResolveRef(NM::ao_Copies(M(), 2));

@@ -32,6 +32,7 @@
 #include "logic/shared/CombatOrders.h"
 #include "logic/shared/WellKnown.h"
 #include "support/combat_arena.h"
+#include "support/particle_holder.h"
 
 namespace {
 
@@ -410,7 +411,8 @@ TEST_F(SoldierActionTracks, AHurtReactionFreeToActLetsTheActionGo) {
 TEST_F(SoldierActionTracks, ALandingFromHighIsFatalThenLandsThroughFortyThreeAndSix) {
     AI_tdst_Function *fatal = Bound(VellMan_C_FatalTrackKey, VellMan_Track608);
     // Dust of strength 4 on a known surface: a burst where it lands and two round it.
-    FootstepGenerator(1);
+    OBJ_tdst_GameObject *dust = FootstepGenerator(1);
+    ParticleGenerator *bursts = GiveParticleGenerator(dust);
     OnGround(soldier, 1);
     struct Case {
         const char *what;
@@ -426,6 +428,7 @@ TEST_F(SoldierActionTracks, ALandingFromHighIsFatalThenLandsThroughFortyThreeAnd
     };
     for (const Case &c : cases) {
         AI_ResetSeamCalls();
+        ++bursts->l_ChangeStamp; // a fresh state: no instance yet
         vars->apst_TrackFunction[3] = nullptr;
         VM::mi_Life(vars) = 9;
         VM::mi_TurnReactions(vars) = 2;
@@ -436,7 +439,7 @@ TEST_F(SoldierActionTracks, ALandingFromHighIsFatalThenLandsThroughFortyThreeAnd
         EXPECT_EQ(VM::mi_Life(vars), c.life) << c.what;
         EXPECT_EQ(VM::mi_TurnReactions(vars), c.life ? 2 : 0) << c.what;
         EXPECT_EQ(Action(), c.playing) << c.what;
-        EXPECT_EQ(AI_gst_ParticleCalls.ul_Calls, 3u * uint32_t(c.dust)) << c.what;
+        EXPECT_EQ(AddedInstances(dust).size(), 3u * uint32_t(c.dust)) << c.what;
         EXPECT_EQ(vars->apst_TrackFunction[3], c.switched ? fatal : nullptr) << c.what;
         EXPECT_EQ(Replaceable(), 0) << c.what;
     }
@@ -444,7 +447,7 @@ TEST_F(SoldierActionTracks, ALandingFromHighIsFatalThenLandsThroughFortyThreeAnd
     Play(43, true);
     Run(VellMan_Track592);
     EXPECT_EQ(Action(), 6);
-    EXPECT_EQ(AI_gst_ParticleCalls.ul_Calls, 6u) << "the landing raises its dust again";
+    EXPECT_EQ(AddedInstances(dust).size(), 6u) << "the landing raises its dust again";
     AI_EvalFunc_DYNFlagsSetMask_C(soldier, 0x40000000, 0);
     VM::mi_Strafing(vars) = 1;
     Play(6, true);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "VellManLayout.h"
+#include "ai/builtins/AIparticles.h"
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
@@ -26,6 +27,7 @@
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
 #include "support/combat_arena.h"
+#include "support/particle_holder.h"
 
 namespace {
 
@@ -380,6 +382,7 @@ TEST_F(SoldierSlice, TheResetDestroysTheExtraObjectsAndLeavesNoLife) {
 TEST_F(SoldierSlice, HidingTheEffectObjectsStopsItsFollowerAndParticles) {
     OBJ_tdst_GameObject *effect = Enemy({7.0f, 6.0f, 0.0f});
     GiveSkeleton(effect, {1, 2, 3});
+    GiveParticleGenerator(AI_EvalFunc_FindEntry_C(effect, 3));
     OBJ_tdst_GameObject *follow = Enemy({8.0f, 6.0f, 0.0f});
     VM::mo_EffectObject(vars) = AIModel_Ref(effect);
     VM::mo_FollowObject(vars) = AIModel_Ref(follow);

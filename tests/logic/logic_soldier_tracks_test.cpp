@@ -31,6 +31,7 @@
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
 #include "support/combat_arena.h"
+#include "support/particle_holder.h"
 
 namespace {
 
@@ -217,7 +218,8 @@ TEST_F(SoldierTracks, LyingSevenSecondsAfterTheLastHitTheSoldierDies) {
 }
 
 TEST_F(SoldierTracks, AFallingSoldierLandsWithDustAfterALongFallAndHandsBackOnceLanded) {
-    FootstepGenerator(1);
+    OBJ_tdst_GameObject *dust = FootstepGenerator(1);
+    ParticleGenerator *bursts = GiveParticleGenerator(dust);
     struct Case {
         const char *what;
         float fall, sinceHit;
@@ -228,13 +230,14 @@ TEST_F(SoldierTracks, AFallingSoldierLandsWithDustAfterALongFallAndHandsBackOnce
     for (const Case &c : cases) {
         OnGround(soldier, 1);
         AI_ResetSeamCalls();
+        ++bursts->l_ChangeStamp; // a fresh state: no instance yet
         CombatActor::fn_SetAction(soldier, 4);
         VM::mv_FallStart(vars) = {2.5f, 1.5f, c.fall};
         VM::mf_LastHitTime(vars) = AI_EvalFunc_TIMEGet_C() - c.sinceHit;
         Run(VellMan_FallingTrack);
         EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), c.lands ? 5 : 4) << c.what;
         // Dust of strength 2: a burst where it stands and two round it.
-        EXPECT_EQ(AI_gst_ParticleCalls.ul_Calls, c.lands ? 3u : 0u) << c.what;
+        EXPECT_EQ(AddedInstances(dust).size(), c.lands ? 3u : 0u) << c.what;
         World->l_NbReports = 0;
     }
 
@@ -290,7 +293,8 @@ TEST_F(SoldierTracks, DownInAction88TheSoldierShowsItsEffectsInItsLastSecondsThe
 }
 
 TEST_F(SoldierTracks, Action88StartsOverWithDustAsTheSoldierLandsAndReplaysOrIdlesWhenAsked) {
-    FootstepGenerator(1);
+    OBJ_tdst_GameObject *dust = FootstepGenerator(1);
+    GiveParticleGenerator(dust);
     OnGround(soldier, 1);
     AI_ResetSeamCalls();
     CombatActor::fn_SetAction(soldier, 16);
@@ -309,14 +313,14 @@ TEST_F(SoldierTracks, Action88StartsOverWithDustAsTheSoldierLandsAndReplaysOrIdl
     VM::mo_Weapons(vars, 0) = AIModel_Ref(blade);
     SlotsCombatActor::mi_WeaponHitActive(vars, 0) = 1;
     Run(VellMan_Action88Track);
-    EXPECT_EQ(AI_gst_ParticleCalls.ul_Calls, 0u) << "not yet landed";
+    EXPECT_TRUE(AddedInstances(dust).empty()) << "not yet landed";
     const int32_t frames = AI_EvalFunc_ANIPlayerFrameCountGet_C(soldier, 0);
     ASSERT_GT(frames, 0);
     // Dust of strength 6: a burst where it stands and four round it.
     for (const auto &[share, raised] : {std::pair{0.65f, 0u}, {0.75f, 5u}, {0.85f, 5u}}) {
         AI_EvalFunc_ANIPlayerFrameSet_C(soldier, 0, share * float(frames), 0);
         Run(VellMan_Action88Track);
-        EXPECT_EQ(AI_gst_ParticleCalls.ul_Calls, raised) << share << " of the frames";
+        EXPECT_EQ(AddedInstances(dust).size(), raised) << share << " of the frames";
     }
     EXPECT_EQ(SlotsCombatActor::mi_WeaponHitActive(vars, 0), 0) << "the weapon step ran";
 

@@ -19,6 +19,7 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
 #include "support/combat_arena.h"
+#include "support/particle_holder.h"
 
 namespace {
 
@@ -306,13 +307,14 @@ TEST_F(SoldierVisuals, TheEffectObjectsAreMadeOnceThenBroughtBack) {
 
 TEST_F(SoldierVisuals, HitParticlesTurnByTheReaction) {
     OBJ_tdst_GameObject *one = NativeObject({});
+    GiveParticleGenerator(one);
     AIModel_BindKey(0x33000baa, AIModel_Ref(one));
     VM::mv_Facing(vars) = {0.0f, 1.0f, 0.0f};
     VM::mv_Position(vars) = {20.0f, 10.0f, 0.0f};
     Enemy_fn_SpawnHitParticle(soldier, 24);
-    ASSERT_EQ(AI_gst_ParticleCalls.ul_Calls, 1u);
-    EXPECT_EQ(AI_gast_ParticleCalls[0].pst_Generator, one);
-    EXPECT_FLOAT_EQ(AI_gast_ParticleCalls[0].af_Position[2], 1.0f) << "a metre above";
+    const std::vector<MATH_tdst_Vector> added = AddedInstances(one);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_FLOAT_EQ(added[0].z, 1.0f) << "a metre above";
 }
 
 TEST_F(SoldierVisuals, TheSliceGlowIsPutOut) {
@@ -331,7 +333,8 @@ TEST_F(SoldierVisuals, TheSliceGlowIsPutOut) {
 }
 
 TEST_F(SoldierVisuals, DustBurstsByTheLandingsStrengthWhereTheSoldierTouchesGround) {
-    FootstepGenerator(1);
+    OBJ_tdst_GameObject *dust = FootstepGenerator(1);
+    ParticleGenerator *generator = GiveParticleGenerator(dust);
     struct Case {
         float strength;
         uint32_t bursts;
@@ -341,19 +344,20 @@ TEST_F(SoldierVisuals, DustBurstsByTheLandingsStrengthWhereTheSoldierTouchesGrou
     for (const Case &c : cases) {
         SCOPED_TRACE(c.strength);
         OnGround(soldier, 1);
-        AI_ResetSeamCalls();
+        ++generator->l_ChangeStamp; // a fresh state: no instance yet
         Enemy_fn_RaiseDust(soldier, c.strength, 2.0f);
-        ASSERT_EQ(AI_gst_ParticleCalls.ul_Calls, c.bursts);
-        EXPECT_FLOAT_EQ(AI_gast_ParticleCalls[0].af_Position[0], 20.0f) << "the first where it stands";
+        const std::vector<MATH_tdst_Vector> bursts = AddedInstances(dust);
+        ASSERT_EQ(bursts.size(), c.bursts);
+        EXPECT_FLOAT_EQ(bursts[0].x, 20.0f) << "the first where it stands";
         for (uint32_t i = 1; i < c.bursts; ++i) {
-            EXPECT_LE(std::fabs(AI_gast_ParticleCalls[i].af_Position[0] - 20.0f), c.spread * 2.0f + 1e-5f);
-            EXPECT_LE(std::fabs(AI_gast_ParticleCalls[i].af_Position[1] - 10.0f), c.spread * 2.0f + 1e-5f);
+            EXPECT_LE(std::fabs(bursts[i].x - 20.0f), c.spread * 2.0f + 1e-5f);
+            EXPECT_LE(std::fabs(bursts[i].y - 10.0f), c.spread * 2.0f + 1e-5f);
         }
         World->l_NbReports = 0;
     }
-    AI_ResetSeamCalls();
+    ++generator->l_ChangeStamp;
     Enemy_fn_RaiseDust(soldier, 8.0f, 2.0f);
-    EXPECT_EQ(AI_gst_ParticleCalls.ul_Calls, 0u) << "in the air: no dust";
+    EXPECT_TRUE(AddedInstances(dust).empty()) << "in the air: no dust";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ai/builtins/AIparticles.h"
 #include "ai/AIfactory.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIhierarchy.h"
@@ -14,6 +15,7 @@
 #include "logic/objects/SavedState.h"
 #include "logic/shared/AIModel.h"
 #include "support/level_object_scene.h"
+#include "support/particle_holder.h"
 
 namespace {
 
@@ -364,6 +366,7 @@ TEST_F(Traps, theFollowRowKeepsTheEffectsOnTheTrapAndAppliesTheWantedStates) {
         for (uint32_t word : {T::mo_Effect1(t), T::mo_Effect2(t), T::mo_Effect3(t)})
             if (OBJ_tdst_GameObject *effect = AIModel_ResolveRef(word)) effects.push_back(effect);
         ASSERT_EQ(effects.size(), size_t(c.effects)) << "the set-up's effect objects";
+        for (OBJ_tdst_GameObject *effect : effects) GiveParticleGenerator(effect);
         t->apst_TrackFunction[3] = NativeFunction(IO_Traps_FollowTrack);
         EXPECT_EQ(T::mi_Modifier15On(t), c.effects ? 1 : 0) << "types 5 and 9 start wanting it on";
         EXPECT_EQ(T::mi_Modifier15Shown(t), 0);

@@ -24,6 +24,8 @@
 #include "ai/builtins/AIobjmove.h"
 #include "logic/combat/CombatManager.h"
 #include "logic/combat/CombatMgr.h"
+#include "logic/combat/MorrakBoss.h"
+#include "logic/combat/MorrakCombatManager.h"
 #include "logic/combat/Spawner.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
@@ -81,6 +83,7 @@ void CombatArena::TearDown() {
     enemies.clear();
     spots.clear();
     m_meshes.clear();
+    firstCopyTemplate = swordTemplate = nullptr;
     AI_CloseDelayedMessages();
     ScriptWorld::TearDown();
 }
@@ -119,6 +122,68 @@ OBJ_tdst_GameObject *CombatArena::Flyer(const MATH_tdst_Vector &at, int32_t stat
     SlotsHoverFlyer::mf_Param19(Vars(flyer)) = life;
     enemies.push_back(flyer);
     return flyer;
+}
+
+OBJ_tdst_GameObject *CombatArena::Double(const MATH_tdst_Vector &at, std::vector<AI_tdpfn_Native> tracks) {
+    if (!swordTemplate) {
+        static constexpr std::pair<uint32_t, AI_tdpfn_Native> kTracks[] = {
+            {Morrak_Boss_C_InitKey, Morrak_Boss_Init},
+            {Morrak_Boss_C_InitTrackKey, Morrak_Boss_InitTrack},
+            {Morrak_Boss_C_SetupKey, Morrak_Boss_SetupTrack},
+            {Morrak_Boss_C_MessageKey, Morrak_Boss_MessageTrack},
+            {Morrak_Boss_C_SenseKey, Morrak_Boss_SenseTrack},
+            {Morrak_Boss_C_BehaviourKey, Morrak_Boss_BehaviourTrack},
+            {Morrak_Boss_C_RemoveKey, Morrak_Boss_RemoveTrack},
+            {Morrak_Boss_C_DeathKey, Morrak_Boss_DeathTrack},
+            {Morrak_Boss_C_GuardTrackKey, Morrak_Boss_GuardTrack},
+            {Morrak_Boss_C_AttackCloseKey, Morrak_Boss_AttackCloseTrack},
+            {Morrak_Boss_C_ComboKey, Morrak_Boss_ComboTrack},
+            {Morrak_Boss_C_CounterKey, Morrak_Boss_CounterTrack},
+            {Morrak_Boss_C_RiposteKey, Morrak_Boss_RiposteTrack},
+            {Morrak_Boss_C_StrafeKey, Morrak_Boss_StrafeTrack},
+            {Morrak_Boss_C_RecoilKey, Morrak_Boss_RecoilTrack},
+            {Morrak_Boss_C_CounterSpecialKey, Morrak_Boss_CounterSpecialTrack},
+            {Morrak_Boss_C_StunnedKey, Morrak_Boss_StunnedTrack},
+            {Morrak_Boss_C_NavToAttackKey, Morrak_Boss_NavToAttackTrack},
+            {Morrak_Boss_C_IdleKey, Morrak_Boss_Track484},
+            {Morrak_Boss_C_CircleKey, Morrak_Boss_bhv_TurnAndAdvance},
+            {Morrak_Boss_C_MoveKey, Morrak_Boss_bhv_Move},
+            {Morrak_Boss_C_HurtKey, Morrak_Boss_bhv_HitReaction},
+            {Morrak_Boss_C_ApproachKey, Morrak_Boss_bhv_CloseIn},
+            {Morrak_Boss_C_BlockedKey, Morrak_Boss_Track494},
+            {Morrak_Boss_C_EndKey, Morrak_Boss_bhv_End}};
+        for (const auto &[key, native] : kTracks) BindFunction(key, native);
+        constexpr uint32_t kHangs = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject |
+                                    OBJ_C_IdentityFlag_Hierarchy;
+        firstCopyTemplate = PlacedObject(kHangs, {100.0f, 100.0f, 0.0f});
+        AIModel_BindKey(Morrak_Boss_C_FirstCopyKey, AIModel_Ref(firstCopyTemplate));
+        swordTemplate = NativeObject({}, nullptr, OBJ_C_IdentityFlag_ZoneSetB | kHangs);
+        Place(swordTemplate, {100.0f, 100.0f, 0.0f});
+        ZoneFixture::GiveZones(swordTemplate, {{2, {0, 0, 0, 0.1f}}, {2, {0, 0, 0, 0.1f}}, {2, {0, 0, 0, 0.1f}}});
+        *ZoneFixture::Set(swordTemplate)->pst_MatrixCopy = swordTemplate->pst_Matrices[0];
+        AIModel_BindKey(Morrak_Boss_C_SwordKey, AIModel_Ref(swordTemplate));
+    }
+    OBJ_tdst_GameObject *boss = ModelObject<SlotsMorrak_Boss>(0, std::move(tracks), OBJ_C_IdentityFlag_Anims | kSolid);
+    std::vector<int> items(kActions, 1);
+    ANI_ObjectAnim(boss)->pst_ActionKit = RootLineKit(items.data(), uint16_t(items.size()));
+    MakeSolid(boss);
+    BindModel(Morrak_Boss_C_ModelKey, AI_InstanceOf(boss)->pst_Model);
+    Place(boss, at);
+    const MATH_tdst_Vector facing{0.0f, -1.0f, 0.0f};
+    AI_EvalFunc_OBJSightSet_C(boss, &facing);
+    GiveSkeleton(boss, {3, 10, 30});
+    return boss;
+}
+
+OBJ_tdst_GameObject *CombatArena::DroneManager() {
+    static constexpr AI_tdpfn_Native kScriptTrack = [] { return AIModel_C_TrackDone; };
+    BindFunction(Morrak_Combat_Manager_C_TrackKey, kScriptTrack);
+    return ModelObject<SlotsMorrak_Combat_Manager>(0);
+}
+
+OBJ_tdst_GameObject *CombatArena::HeroBody(const MATH_tdst_Vector &at) {
+    return Zoned(at, {{2, {0, 0, 0, 0.2f}}, {2, {0, 0, 0, 0.2f}}, {2, {0, 0, 1.0f, 1.0f}}},
+                 AI_InstanceOf(hero)->pst_Model);
 }
 
 OBJ_tdst_GameObject *CombatArena::Template(bool flyer) {
@@ -227,6 +292,16 @@ void CombatArena::MakeNetwork() {
         m_tables[n] = {&m_entries[n], 1};
         nodes[n]->pst_Extended->pst_Links = &m_tables[n];
     }
+}
+
+void CombatArena::SetActionFinished(OBJ_tdst_GameObject *object, bool finished) {
+    ACT_tdst_ActionPlayer *player = ANI_ActionPlayer(ANI_ObjectAnim(object));
+    if (!player) {
+        ADD_FAILURE() << "the object plays no action";
+        return;
+    }
+    uint16_t &mode = player->uw_Mode;
+    mode = finished ? uint16_t(mode | ACT_C_Mode_Finished) : uint16_t(mode & ~ACT_C_Mode_Finished);
 }
 
 void CombatArena::SetLinkFlags(int from, uint16_t flags) { m_links[from][0].uw_State = flags; }

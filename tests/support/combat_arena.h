@@ -14,7 +14,12 @@
 // stand-ins of the enemies' kind, or flyers) at spot objects, away from the
 // sight of the main camera (0xcc000403, the camera's block), and report to
 // the object registry (0xb60024a9), whose first listener slot holds a
-// listener object. Every test starts from seed 1 and an empty saved-state store.
+// listener object. The antagonist's doubles have their own block (the
+// layout's defaults), one-item actions, entries 3, 10 and 30 and the
+// double's tracks bound to their keys; their two weapon templates are
+// bound (the sword's with three zones, so its segment test runs), and a
+// drone manager's script track is a bound no-op. Every test starts from
+// seed 1 and an empty saved-state store.
 #pragma once
 
 #include <list>
@@ -26,6 +31,8 @@
 #include "CombatMgrLayout.h"
 #include "GlobalLayout.h"
 #include "HoverFlyerLayout.h"
+#include "Morrak_BossLayout.h"
+#include "Morrak_Combat_ManagerLayout.h"
 #include "IOListManagerLayout.h"
 #include "NetworkRootLayout.h"
 #include "SpawnerLayout.h"
@@ -57,6 +64,14 @@ protected:
     OBJ_tdst_GameObject *Soldier(const MATH_tdst_Vector &at, bool dynamics = false);
     // A hovering flyer with its combat status and life.
     OBJ_tdst_GameObject *Flyer(const MATH_tdst_Vector &at, int32_t status = 0, float life = 1.0f);
+    // An antagonist's double at the position facing -y, running the tracks given (track 0 first); the weapon
+    // templates and the double's track keys are bound with the first.
+    OBJ_tdst_GameObject *Double(const MATH_tdst_Vector &at, std::vector<AI_tdpfn_Native> tracks = {});
+    // A drone manager (its script track a bound no-op).
+    OBJ_tdst_GameObject *DroneManager();
+    // An object of the hero's model with three sphere zones (zone 2 of radius 1) at the position: what a
+    // double's sword hits.
+    OBJ_tdst_GameObject *HeroBody(const MATH_tdst_Vector &at);
     // A template: an enemy (a soldier stand-in) or a flyer far from the arena, out of the enemies list.
     OBJ_tdst_GameObject *Template(bool flyer = false);
     // The main camera at the position, looking along the sight.
@@ -102,6 +117,8 @@ protected:
     // The flags of the link out of node 0 or 1.
     void SetLinkFlags(int from, uint16_t flags);
     static AI_tdst_Instance *Vars(OBJ_tdst_GameObject *object);
+    // Marks the object's current action finished (ACTActionFinished) or not.
+    static void SetActionFinished(OBJ_tdst_GameObject *object, bool finished = true);
     static void Place(OBJ_tdst_GameObject *object, const MATH_tdst_Vector &at);
     // Puts the hero in a behaviour class and state whose code, the combat
     // manager's dispatch answer for him, is the given one (0, 20, 50, 70, 110,
@@ -117,6 +134,7 @@ protected:
     OBJ_tdst_GameObject *global = nullptr, *globalState = nullptr, *actorManager = nullptr, *combatManager = nullptr;
     OBJ_tdst_GameObject *hero = nullptr, *companion = nullptr;
     OBJ_tdst_GameObject *registry = nullptr, *registryListener = nullptr, *mainCamera = nullptr;
+    OBJ_tdst_GameObject *firstCopyTemplate = nullptr, *swordTemplate = nullptr;
     std::vector<OBJ_tdst_GameObject *> spots;
     std::vector<OBJ_tdst_GameObject *> enemies;
     NET_tdst_Network *network = nullptr; // engine memory: scripts hold its word

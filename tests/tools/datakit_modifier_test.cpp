@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/datakit/modifier_writer.h"
+#include "tools/datakit/water_writer.h"
 
 namespace {
 
@@ -48,6 +49,34 @@ TEST(DatakitModifierList, entriesOfTypeFlagsAndPayloadThenTheEndWord) {
     EXPECT_EQ(list.EntriesLength(), 9u + 12u);
     const Bytes want = {0, 0, 0, 9, 2, 0, 0, 0, 0xAB, 0, 0, 0, 36, 0, 0, 0, 0, 0, 0, 0, 5, 0xFF, 0xFF, 0xFF, 0xFF};
     EXPECT_EQ(list.Bytes(), want);
+}
+
+TEST(DatakitModifierList, waterWakeAndFlarePayloadsByVersion) {
+    struct Case {
+        const char *what;
+        PayloadWriter payload;
+        size_t size;
+    } cases[] = {
+        {"water 3", datakit::WaterPayload({.version = 3}), 116},
+        {"water 4", datakit::WaterPayload({.version = 4}, ByteOrder::Big), 120},
+        {"wake 1", datakit::WakePayload({.version = 1}), 8},
+        {"wake 2", datakit::WakePayload({.version = 2}, ByteOrder::Big), 60},
+        {"flare 2", datakit::FlarePayload({.version = 2}), 48},
+        {"flare 3", datakit::FlarePayload({.version = 3}, ByteOrder::Big), 40},
+    };
+    for (const Case &c : cases) EXPECT_EQ(c.payload.Data().size(), c.size) << c.what;
+    // The water's version first, its matrix next; the stored E last from version 4.
+    const Bytes water = datakit::WaterPayload({.version = 4, .rainDrops = 2, .storedE = 9}, ByteOrder::Big).Data();
+    EXPECT_EQ(Bytes(water.begin(), water.begin() + 8), (Bytes{0, 0, 0, 4, 0x3F, 0x80, 0, 0}));
+    EXPECT_EQ(Bytes(water.begin() + 92, water.begin() + 96), (Bytes{0, 0, 0, 2})) << "rain drops after five floats";
+    EXPECT_EQ(Bytes(water.end() - 4, water.end()), (Bytes{0, 0, 0, 9}));
+    // The flare's material key last; versions up to 2 a spare word after each size.
+    const Bytes flare = datakit::FlarePayload({.version = 2, .querySize = 1.0f, .materialKey = 0x0A0B0C0D}).Data();
+    EXPECT_EQ(Bytes(flare.begin() + 4, flare.begin() + 12), (Bytes{0, 0, 0x80, 0x3F, 0, 0, 0, 0}));
+    EXPECT_EQ(Bytes(flare.end() - 4, flare.end()), (Bytes{0x0D, 0x0C, 0x0B, 0x0A}));
+    // The wake's three object keys at offsets 28, 40 and 52.
+    const Bytes wake = datakit::WakePayload({.objectKeys = {1, 2, 3}}).Data();
+    for (uint8_t k = 1; k <= 3; ++k) EXPECT_EQ(wake[size_t(16 + 12 * k)], k);
 }
 
 } // namespace

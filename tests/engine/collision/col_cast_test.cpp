@@ -4,6 +4,7 @@
 // collection, each against the world's last-cast block.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "engine/collision/COLcast.h"
 #include "engine/collision/COLcob.h"
 #include "engine/collision/COLpartition.h"
+#include "engine/collision/GEOprimitives.h"
 #include "tests/engine/collision/col_fixture.h"
 #include "tests/engine/collision/geo_test_util.h"
 #include "tests/support/mesh_geometry.h"
@@ -136,6 +138,60 @@ TEST_F(CastTest, partitionedAndPlainMeshesGiveTheSameHits) {
         EXPECT_NEAR(first.st_HitPoint.z, Block().st_HitPoint.z, 1e-4);
     }
     EXPECT_GT(hits, 100);
+}
+
+// Through the partition, of the triangles a ray meets at the nearest
+// distance (at corners and edges shared by several, listed by several boxes
+// where the boxes meet) the one first in box order (box, entry, position) is
+// kept, however the casts' tree meets them; listings of a triangle or an
+// element the cob does not hold are passed over.
+TEST_F(CastTest, aPartitionKeepsTheFirstInBoxOrderOfEqualDistancesAndPassesOverDamagedListings) {
+    Grid g = Terrain(30, 3);
+    for (MATH_tdst_Vector &p : g.points) p.z = 0;
+    OBJ_tdst_GameObject *split = Mesh({0, 0, 0}, g.Source(), true);
+    const auto *tri = static_cast<COL_tdst_IndexedTriangles *>(
+        split->pst_Extended->pst_Collision->pst_CobMap->dpst_Cob[0]->p_Geometry);
+    COL_tdst_Partition *partition = tri->pst_Partition;
+    ASSERT_NE(partition, nullptr);
+    ASSERT_GE(partition->l_NbBoxes, 2);
+    partition->dst_Boxes[0].dst_Entries[0].puw_Triangles[0] = 60000;
+    partition->dst_Boxes[1].dst_Entries[0].uw_Element = 7;
+    // The rule, walked over the listings in box order: the first nearest front-face hit.
+    auto expected = [&](const MATH_tdst_Vector &o) {
+        int kept = -1;
+        float best = 10;
+        for (int b = 0; b < partition->l_NbBoxes; ++b)
+            for (int e = 0; e < partition->dst_Boxes[b].l_NbEntries; ++e) {
+                const COL_tdst_PartitionEntry &entry = partition->dst_Boxes[b].dst_Entries[e];
+                if (entry.uw_Element >= tri->ul_NbElements) continue;
+                for (int t = 0; t < entry.uw_NbTriangles; ++t) {
+                    const int k = entry.puw_Triangles[t];
+                    if (k >= tri->dst_Element[0].uw_NbTriangles || Vec3_Dot(&tri->dst_FaceNormal[k], &kDown) > 0) continue;
+                    const uint16_t *i = tri->dst_Element[0].dst_Triangle[k].auw_Index;
+                    float d;
+                    if (GEO_RayIntersectTriangle(&o, &kDown, &tri->dst_Point[i[0]], &tri->dst_Point[i[1]],
+                                                 &tri->dst_Point[i[2]], &d, nullptr, 0) &&
+                        d < best)
+                        best = d, kept = k;
+                }
+            }
+        return kept;
+    };
+    int shared = 0;
+    for (float x : {1.0f, 7.5f, 15.0f, 15.5f, 22.5f, 23.0f})
+        for (float y : {1.0f, 7.5f, 15.0f, 15.5f, 22.5f, 29.0f}) {
+            SCOPED_TRACE(testing::Message() << x << ", " << y);
+            const MATH_tdst_Vector o{x, y, 2};
+            const int k = expected(o);
+            Block() = {};
+            EXPECT_EQ(Maps(o, kDown, 10), k < 0 ? nullptr : split);
+            if (k < 0) continue;
+            EXPECT_EQ(Block().l_Triangle, k);
+            EXPECT_EQ(Block().l_TriangleNumber, k);
+            EXPECT_VEC_NEAR(Block().st_HitPoint, V(x, y, 0), 1e-5);
+            shared += x != std::floor(x) || y != std::floor(y) ? 0 : 1;
+        }
+    EXPECT_GT(shared, 8) << "corners met by several triangles";
 }
 
 TEST_F(CastTest, triangleHitsFillTheBlockAndKeepTheFirstOfEqualDistances) {

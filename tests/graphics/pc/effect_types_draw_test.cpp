@@ -2,7 +2,8 @@
 // real device, compared with golden images: an element effect with a
 // flashing bar and its glint, a radial gauge and an image; one seeded
 // explosion frame; a capped beam beside a seeded lightning bolt; puffs,
-// sparks and a ribbon trail behind a moving emitter. The generator is seeded
+// sparks and a ribbon trail behind a moving emitter; seeded particle-generator
+// billboards turning through a 2 x 2 atlas. The generator is seeded
 // and the frame deltas fixed, so every frame is the same on every run.
 #include "draw_helpers.h"
 #include "support/render_fixture.h"
@@ -17,6 +18,9 @@
 #include "graphics/effects/effect.h"
 #include "graphics/effects/effect_element.h"
 #include "graphics/effects/effect_emitters.h"
+#include "graphics/effects/particle_draw.h"
+#include "graphics/effects/particle_generator.h"
+#include "engine/OBJects/OBJcreate.h"
 #include "graphics/geometry.h"
 #include "graphics/graphic_object.h"
 #include "graphics/material.h"
@@ -218,6 +222,55 @@ TEST_F(EffectTypesDrawTest, puffsSparksAndARibbonBehindAMovingEmitter) {
         frame = Pass(1, 1, 0.05f);
     }
     EXPECT_TRUE(golden::MatchesGolden("effect_puffs_sparks_ribbon", frame));
+}
+
+TEST_F(EffectTypesDrawTest, seededParticleBillboardsThroughAnAtlas) {
+    ParticleGen_Register();
+    // The atlas: red, green, blue and yellow frames.
+    const uint32_t frames[4] = {0xFF2020F0u, 0xFF20F020u, 0xFFF02020u, 0xFF20F0F0u};
+    ASSERT_TRUE(LoadTexels(4, frames));
+    auto *g = static_cast<ParticleGenerator *>(Mem_AllocZeroed(sizeof(ParticleGenerator)));
+    GraphicObject_Init(&g->st_Header, GRO_C_TypeParticleGenerator);
+    g->l_ParticlesPerInstance = 64;
+    g->l_InstanceCapacity = 1;
+    g->ul_Flags = ParticleGen_Flag_On | ParticleGen_Flag_Rotate | ParticleGen_Flag_DeathFade;
+    g->ul_Flags2 = ParticleGen_Flag2_AtlasLoop;
+    g->uc_Shape = 2;
+    g->uc_VelocityMode = 2;
+    g->uc_AtlasColumns = g->uc_AtlasRows = 2;
+    g->uc_FrameDuration = 8;
+    g->f_Rate = 40.0f;
+    g->l_ImpactSound = -1;
+    g->ul_ColorLifeStart = g->ul_ColorLifeEnd = 0xFFFFFFFFu;
+    g->ul_ColorDeath = 0x00FFFFFFu;
+    float *k = g->af_Params;
+    k[ParticleGen_ShapeSize1] = 0.6f;
+    k[ParticleGen_SpeedMin] = 0.2f, k[ParticleGen_SpeedMax] = 0.6f;
+    k[ParticleGen_SpreadAngle] = k[ParticleGen_SpreadAngle2] = 0.8f;
+    k[ParticleGen_SizeAMin] = 0.06f, k[ParticleGen_SizeAMax] = 0.12f;
+    k[ParticleGen_SizeBMin] = 0.06f, k[ParticleGen_SizeBMax] = 0.12f;
+    k[ParticleGen_LifeMin] = 0.4f, k[ParticleGen_LifeMax] = 0.8f;
+    k[ParticleGen_DeathMin] = k[ParticleGen_DeathMax] = 0.2f;
+    k[ParticleGen_AngleMax] = 6.28f;
+    k[ParticleGen_SpinMin] = -0.1f, k[ParticleGen_SpinMax] = 0.1f;
+    OBJ_tdst_GameObject *holder = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu);
+    holder->pst_Matrices->T = {0.0f, 0.0f, 3.0f};
+    holder->pst_Matrices->lType |= MATH_Ci_Translation;
+    holder->uc_DisplaySize = 1;
+    OBJ_tdst_Visual *visual = OBJ_pst_GetVisual(holder);
+    visual->pst_GraphicObject = g;
+    GRO_AddRef(g);
+    visual->pst_Material = Textured(4);
+    GRO_AddRef(visual->pst_Material);
+    TIM_gf_FrameDelta = 0.05f;
+    for (int f = 0; f < 12; ++f) {
+        ++m_display->ul_FrameCounter;
+        PCGraphics_Clear(3, 0xFF202830u);
+        PCGraphics_SetDefaultRenderState();
+        ParticleGen_Render(holder);
+    }
+    EXPECT_TRUE(golden::MatchesGolden("particle_billboards_atlas", ReadBack()));
+    OBJ_GameObject_Remove(holder);
 }
 
 } // namespace
