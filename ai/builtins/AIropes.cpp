@@ -7,6 +7,11 @@
 
 namespace {
 
+// The quarter turn a new swing direction starts: its whole time and the time
+// of its speeding up and of its slowing down.
+constexpr float kTurnTime = 2.0f;
+constexpr float kTurnRampTime = 0.4f;
+
 MDF_tdst_RopeData *RopeOf(OBJ_tdst_GameObject *bone) { return MDF_Rope_Find(OBJ_GetInitialFather(bone)); }
 
 } // namespace
@@ -81,6 +86,45 @@ void AI_EvalFunc_MDFRopeDrop_C(OBJ_tdst_GameObject *bone) {
 
 void AI_EvalFunc_MDFRopeRelease_C(OBJ_tdst_GameObject *bone) {
     if (MDF_tdst_RopeData *rope = RopeOf(bone)) MDF_Rope_Release(rope);
+}
+
+void AI_EvalFunc_MDFRopeGet_C(OBJ_tdst_GameObject *bone) {
+    if (MDF_tdst_RopeData *rope = RopeOf(bone)) MDF_Rope_SyncSwingFromPoints(rope);
+}
+
+void AI_EvalFunc_MDFRopeReset_C(OBJ_tdst_GameObject *bone) {
+    OBJ_tdst_GameObject *father = bone ? OBJ_GetInitialFather(bone) : nullptr;
+    if (MDF_tdst_Modifier *modifier = father ? MDF_FindModifier(father, 20, 1, 0) : nullptr) MDF_Rope_Reinit(modifier);
+}
+
+OBJ_tdst_GameObject *AI_EvalFunc_MDFRopeValueGet_C(OBJ_tdst_GameObject *bone) {
+    return AI_EvalFunc_MDFRopePointPivotGet_C(bone);
+}
+
+void AI_EvalFunc_MDFRopeSwingDirSet_C(OBJ_tdst_GameObject *bone, const MATH_tdst_Vector *direction) {
+    AI_EvalFunc_MDFRopeSetDirection_C(bone, direction, kTurnTime, kTurnRampTime);
+}
+
+int32_t AI_EvalFunc_MDFRopeHoldsObject_C(OBJ_tdst_GameObject *bone) { return AI_EvalFunc_MDFRopeGripState_C(bone); }
+
+int32_t AI_EvalFunc_MDFRopeInMotion_C(OBJ_tdst_GameObject *bone, float tolerance) {
+    MDF_tdst_RopeData *rope = RopeOf(bone);
+    return rope && !MDF_Rope_IsHeldPointSettled(rope, tolerance) ? 1 : 0;
+}
+
+void AI_EvalFunc_MDFRopeForceAdd_C(OBJ_tdst_GameObject *bone, const MATH_tdst_Vector *force) {
+    if (MDF_tdst_RopeData *rope = RopeOf(bone)) MDF_Rope_AddForce(rope, bone, force);
+}
+
+void AI_EvalFunc_MDFRopeImpulse_C(OBJ_tdst_GameObject *bone, int32_t mode, float accelerationTime, float ramp,
+                                  float timeScale) {
+    if (timeScale == 0.0f) return;
+    AI_EvalFunc_MDFRopeSetSwing_C(bone, mode, accelerationTime, ramp, timeScale);
+}
+
+float AI_EvalFunc_MDFRopeAngleGet_C(OBJ_tdst_GameObject *bone) {
+    const MDF_tdst_RopeData *rope = RopeOf(bone);
+    return rope ? float(MDF_Rope_Sign(rope)) * rope->st_Swing.m_fAngle : 0.0f;
 }
 
 void AI_EvalFunc_MDFRopeBridgeStanderAdd_C(OBJ_tdst_GameObject *bridge, OBJ_tdst_GameObject *stander) {

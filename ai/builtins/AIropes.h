@@ -29,6 +29,29 @@ void AI_EvalFunc_MDFRopeTurnGainSet_C(OBJ_tdst_GameObject *bone, float gain);
 void AI_EvalFunc_MDFRopeSwingPauseSet_C(OBJ_tdst_GameObject *bone, int32_t on);
 void AI_EvalFunc_MDFRopeDrop_C(OBJ_tdst_GameObject *bone);
 void AI_EvalFunc_MDFRopeRelease_C(OBJ_tdst_GameObject *bone);
+// The rope operations the hero's line hold calls on the rope of the bone it
+// rides. Refresh: the swing measured afresh from the points (a dropped rope
+// swings again). Reset: the rope back to hanging, as when it was made.
+void AI_EvalFunc_MDFRopeGet_C(OBJ_tdst_GameObject *bone);
+void AI_EvalFunc_MDFRopeReset_C(OBJ_tdst_GameObject *bone);
+// The pivot of the bone's point, the rope's value for the bone (0 when none).
+OBJ_tdst_GameObject *AI_EvalFunc_MDFRopeValueGet_C(OBJ_tdst_GameObject *bone);
+// Chooses the swing plane from the direction, or turns the rope a quarter
+// turn about its pivot's vertical when the direction crosses the plane.
+void AI_EvalFunc_MDFRopeSwingDirSet_C(OBJ_tdst_GameObject *bone, const MATH_tdst_Vector *direction);
+// Non-zero whenever the bone hangs on a rope (3 with a fixed point at or after the bone's).
+int32_t AI_EvalFunc_MDFRopeHoldsObject_C(OBJ_tdst_GameObject *bone);
+// 1 unless the rope is dropped and its held point moved less than the tolerance in the last step.
+int32_t AI_EvalFunc_MDFRopeInMotion_C(OBJ_tdst_GameObject *bone, float tolerance);
+// Adds the force at the bone's own point.
+void AI_EvalFunc_MDFRopeForceAdd_C(OBJ_tdst_GameObject *bone, const MATH_tdst_Vector *force);
+// Sets the swing afresh: the mode is its direction, then acceleration time,
+// ramp and time scale. A time scale of 0 would stop the phase's clock, so
+// such an impulse changes nothing.
+void AI_EvalFunc_MDFRopeImpulse_C(OBJ_tdst_GameObject *bone, int32_t mode, float accelerationTime, float ramp,
+                                  float timeScale);
+// The swing angle in radians, signed as the swing's direction.
+float AI_EvalFunc_MDFRopeAngleGet_C(OBJ_tdst_GameObject *bone);
 // Lists the stander on the bridge object's rope bridge for this step (not
 // through a bone); the evaluator's row names it MDFType29ObjectAdd.
 void AI_EvalFunc_MDFRopeBridgeStanderAdd_C(OBJ_tdst_GameObject *bridge, OBJ_tdst_GameObject *stander);

@@ -57,6 +57,5 @@ inline constexpr auto &ActorModel_fn_GetAlternative = ActorModel_fn_Dispatch6;
 void ActorModel_fn_Dispatch7(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out, uint32_t actor);
 void GetActorPriority(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor);
 
-// Procedures of other models not built yet (stub rows).
-// The object's value at byte 288.
+// The object's value at byte 288: a box's push-pull value (IOBox.cpp), 0 for other blocks.
 void ActorModel_fn_GetValue288(OBJ_tdst_GameObject *object, int32_t *out);

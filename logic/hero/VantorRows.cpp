@@ -10,15 +10,20 @@
 #include "logic/hero/VantorBalance.h"
 #include "logic/hero/VantorBar.h"
 #include "logic/hero/VantorBeam.h"
+#include "logic/hero/VantorColumn.h"
 #include "logic/hero/VantorHang.h"
 #include "logic/hero/VantorKnocks.h"
+#include "logic/hero/VantorLever.h"
 #include "logic/hero/VantorMessages.h"
 #include "logic/hero/VantorMovement.h"
 #include "logic/hero/VantorOrient.h"
+#include "logic/hero/VantorPoleRope.h"
+#include "logic/hero/VantorPushPull.h"
 #include "logic/hero/VantorRope.h"
 #include "logic/hero/VantorShortTracks.h"
 #include "logic/hero/VantorStance.h"
 #include "logic/hero/VantorVault.h"
+#include "logic/hero/VantorWalling.h"
 #include "logic/hero/VantorWallFinish.h"
 
 const Vantor_tdst_Row Vantor_gast_Rows[] = {
@@ -27,24 +32,24 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {359, Vantor_RowKey(359), nullptr, "Vantor_bhv_Init", Vantor_bhv_Init},
     {360, 0xbb000013, "Vantor_trk_Movement", "Vantor_bhv_Movement", Vantor_bhv_Movement},
     {361, 0xbb000014, nullptr, "Vantor_bhv_OrientToObject", Vantor_bhv_OrientToObject},
-    {362, 0x330009f6, "Vantor_trk_PushLever", "Vantor_bhv_TurnLever", nullptr},
+    {362, 0x330009f6, "Vantor_trk_PushLever", "Vantor_bhv_TurnLever", Vantor_trk_PushLever},
     {363, 0xbb000016, "Vantor_trk_Airborne", "Vantor_bhv_Airborne", Vantor_trk_Airborne},
     {364, 0xbb000017, "Vantor_trk_Dying", "Vantor_bhv_Death", Vantor_trk_Dying},
     {365, 0xbb000019, nullptr, "Vantor_bhv_Hang", Vantor_bhv_Hang},
-    {366, 0xbb00001a, "Vantor_trk_HoldLever", nullptr, nullptr},
+    {366, 0xbb00001a, "Vantor_trk_HoldLever", nullptr, Vantor_trk_HoldLever},
     {367, Vantor_RowKey(367), nullptr, "Vantor_bhv_WallRunEnd", nullptr},
-    {369, 0xbb000021, "Vantor_trk_FreeMove", "Vantor_bhv_DebugFly", nullptr},
+    {369, 0xbb000021, "Vantor_trk_FreeMove", "Vantor_bhv_DebugFly", Vantor_trk_FreeMove},
     {370, Vantor_RowKey(370), nullptr, "Vantor_bhv_BarSwing", Vantor_bhv_BarSwing},
-    {371, 0xbb000023, "Vantor_trk_ProbeDisplay", "Vantor_bhv_DebugDisplay", nullptr},
-    {372, 0xbb000024, "Vantor_trk_PoleAndRope", "Vantor_bhv_RopeHang", nullptr},
+    {371, 0xbb000023, "Vantor_trk_ProbeDisplay", "Vantor_bhv_DebugDisplay", Vantor_trk_ProbeDisplay},
+    {372, 0xbb000024, "Vantor_trk_PoleAndRope", "Vantor_bhv_RopeHang", Vantor_trk_PoleAndRope},
     {374, 0xbb000028, "Vantor_trk_TakeOff", "Vantor_bhv_JumpTo", Vantor_trk_TakeOff},
     {375, Vantor_RowKey(375), nullptr, "Vantor_bhv_SideLandingProbe", nullptr},
     {376, Vantor_RowKey(376), nullptr, "Vantor_bhv_FrameControl", Vantor_bhv_FrameControl},
     {377, 0xbb000030, "Vantor_trk_FrameUpkeep", "Vantor_bhv_FrameUpkeep", Vantor_bhv_FrameUpkeep},
     {378, Vantor_C_BalanceWalkKey, nullptr, "Vantor_bhv_BalanceWalk", Vantor_bhv_BalanceWalk},
-    {379, 0x057cc71e, nullptr, "Vantor_bhv_PushPull", nullptr},
+    {379, 0x057cc71e, nullptr, "Vantor_bhv_PushPull", Vantor_bhv_PushPull},
     {380, Vantor_RowKey(380), nullptr, "Vantor_bhv_Button3Action", nullptr},
-    {381, 0x057cc848, "Vantor_trk_Column", "Vantor_bhv_ColumnClimb", nullptr},
+    {381, 0x057cc848, "Vantor_trk_Column", "Vantor_bhv_ColumnClimb", Vantor_trk_Column},
     {382, Vantor_RowKey(382), nullptr, "Vantor_bhv_AirborneAlt", Vantor_bhv_AirborneAlt},
     // The swing-bar track and the bar release are one track under two names.
     {386, 0x057cc9cb, "Vantor_trk_SwingBar", "Vantor_bhv_BarSwingRelease", Vantor_trk_SwingBar},
@@ -65,7 +70,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {407, Vantor_RowKey(407), nullptr, "Vantor_bhv_BalanceAttack", Vantor_bhv_BalanceAttack},
     {408, Vantor_RowKey(408), nullptr, "Vantor_bhv_BeamAttack", Vantor_bhv_BeamAttack},
     {409, Vantor_RowKey(409), nullptr, "Vantor_bhv_FindJumpLanding", Vantor_bhv_FindJumpLanding},
-    {410, 0x0a0007b9, nullptr, "Vantor_bhv_BoxGrabSnap", nullptr},
+    {410, 0x0a0007b9, nullptr, "Vantor_bhv_BoxGrabSnap", Vantor_bhv_BoxGrabSnap},
     {411, 0x33000f20, "Vantor_trk_ShortDash", "Vantor_bhv_ApproachWall", Vantor_trk_ShortDash},
     {412, Vantor_RowKey(412), nullptr, "Vantor_bhv_WallAttackFinish", Vantor_bhv_WallAttackFinish},
     // The second landing search is reached only through the table: a row neither file numbers.
@@ -74,8 +79,8 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     // The combat time power is reached only by the stance's track change: a row neither file numbers.
     {415, Vantor_RowKey(415), nullptr, "Vantor_bhv_CombatTimePower", Vantor_bhv_CombatTimePower},
     // Tracks the table numbers not, by their stated keys.
-    {0, 0xbb00001c, "Vantor_trk_Walling", nullptr, nullptr},
-    {0, 0x33000b82, "Vantor_trk_ColumnAttack", nullptr, nullptr},
+    {0, 0xbb00001c, "Vantor_trk_Walling", nullptr, Vantor_trk_Walling},
+    {0, 0x33000b82, "Vantor_trk_ColumnAttack", nullptr, Vantor_trk_ColumnAttack},
     {0, 0x330001bb, "Vantor_trk_FrameEffects", nullptr, Vantor_trk_FrameEffects},
     {0, 0x0a0001fa, "Vantor_trk_EdgeRecovery", nullptr, Vantor_trk_EdgeRecovery},
     {0, 0x057cc96f, "Vantor_trk_EnterBeamOrLedge", nullptr, Vantor_trk_EnterBeamOrLedge},

@@ -3,16 +3,22 @@
 // (a hang from the edge, a landing on a balance line or moving on), the step
 // from standing onto a beam or a balance line, the blend that places the
 // two hand objects, the snap onto a column and the run resumed after an action.
+// Two debug tracks: the free flight through the level (no collision response
+// until button 10) and the display of the four probe points.
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 #include "ai/AItime.h"
+#include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIbuiltins.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIdynamics.h"
+#include "ai/builtins/AIinput.h"
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjmove.h"
+#include "logic/combat/ActorManager.h"
 #include "logic/hero/VantorHealth.h"
 #include "logic/hero/VantorIdle.h"
 #include "logic/hero/VantorLines.h"
@@ -329,5 +335,98 @@ int Vantor_bhv_ResumeRun() {
     S::mi_BhvClass(self) = 3;
     S::mi_BhvId(self) = 1031;
     AI_EvalFunc_AITrackCurChange_C(g_refs.Function(R_Movement));
+    return Done;
+}
+
+namespace {
+
+// Free move: 5 m/s per unit of stick past the dead zone, across and up;
+// button 5 triples it, button 7 multiplies it by ten.
+constexpr float kFreeSpeed = 5.0f, kFreeFast = 3.0f, kFreeFaster = 10.0f;
+constexpr int32_t kFreeFastButton = 5, kFreeFasterButton = 7, kFreeLeaveButton = 10;
+constexpr int32_t kBodyAndHitZones = 23, kAllInstanceFlags = 255, kZoneFlagsOn = 68, kZoneFlagsOff = 512;
+constexpr uint32_t kFreeNoGroundProbe = 0x40000000;
+constexpr int32_t kCameraBack = 114, kActiveActors = 0, kStanding = 1031;
+
+enum FreeRef { R_FreeCamera, R_FreeActorManager, R_FreeMovement, R_FreeCount };
+RefCache<R_FreeCount> g_freeRefs(std::array<AIModel_tdst_Key, R_FreeCount>{
+    {{'(', 0xcc000403}, {'(', 0x080003b6}, {'\'', 0xbb000013}}});
+
+bool FreeButton(OBJ_tdst_GameObject *hero, int32_t pad, int32_t button) {
+    int32_t out = 0;
+    Vantor_fn_iJoyButtonValue(hero, &out, pad, button);
+    return out != 0;
+}
+
+// Back to walking: the zones, collision and dynamics the free flight turned
+// off, the camera told, the hero listed among the active actors again.
+void LeaveFreeMove(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
+    S::i_MoveItem(self) = -2;
+    S::i_LandingMove(self) = 0;
+    AI_EvalFunc_COLZoneActiveMaskSetMask_C(hero, kBodyAndHitZones, 0);
+    AI_EvalFunc_COLInstanceFlags_C(hero, kAllInstanceFlags, 0);
+    AI_EvalFunc_COLZoneFlagsSetMask_C(hero, kZoneFlagsOn, kZoneFlagsOff);
+    const MATH_tdst_Vector none{0.0f, 0.0f, 0.0f}, down{0.0f, 0.0f, -1.0f};
+    AI_EvalFunc_DYNForcesVec2Set_C(hero, &none);
+    AI_EvalFunc_DYNSpeedSet_C(hero, &none);
+    AI_EvalFunc_DYNFlagsSetMask_C(hero, int32_t(kFreeNoGroundProbe), 0);
+    AI_EvalFunc_DYNVectorSet_C(hero, &down);
+    if (OBJ_tdst_GameObject *camera = g_freeRefs.Object(R_FreeCamera)) {
+        AI_tdst_Message message{};
+        message.st_Sender.ul_Word = AIModel_Ref(camera);
+        message.st_Second.ul_Word = AIModel_Ref(hero);
+        message.i_Int1 = 1;
+        message.i_Id = kCameraBack;
+        AI_EvalFunc_MSGSend_C(camera, &message);
+    }
+    Actor_Manager_AddActor(g_freeRefs.Object(R_FreeActorManager), kActiveActors, hero);
+    Vantor_fn_SetAnimAndTrack(hero, g_freeRefs.Value(R_FreeMovement), 1, 3, kStanding);
+}
+
+} // namespace
+
+int Vantor_trk_FreeMove() {
+    OBJ_tdst_GameObject *hero = AI_gpst_CurrentGameObject;
+    AI_tdst_Instance *self = Self();
+    if (!S::Fits(self)) return Done;
+    g_freeRefs.Refresh();
+    const int32_t pad = S::i_PadIndex(self);
+    MATH_tdst_Vector v{0.0f, 0.0f, 0.0f}, stick2{0.0f, 0.0f, 0.0f};
+    if (S::b_ControlsEnabled(self)) AI_EvalFunc_INOStick2Get_C(pad, &stick2);
+    const float amount = S::f_StickAmount(self);
+    if (amount > C_StickDeadZone) {
+        MATH_tdst_Vector h;
+        Vantor_fn_GetStickDirection(hero, &h);
+        AI_EvalFunc_OBJRotationSet_C(hero, &h, &C_Up);
+        v = VectorOps::Scale(h, (amount - C_StickDeadZone) / (1.0f - C_StickDeadZone) * kFreeSpeed);
+    }
+    if (std::fabs(stick2.y) > C_StickDeadZone) v.z = kFreeSpeed * stick2.y;
+    if (FreeButton(hero, pad, kFreeFastButton)) v = VectorOps::Scale(v, kFreeFast);
+    if (FreeButton(hero, pad, kFreeFasterButton)) v = VectorOps::Scale(v, kFreeFaster);
+    AI_EvalFunc_DYNSpeedSet_C(hero, &v);
+    int32_t leave = 0;
+    if (!S::b_FreeMoveEntered(self)) Vantor_fn_bJoyButton(hero, &leave, pad, kFreeLeaveButton);
+    if (leave) {
+        LeaveFreeMove(hero, self);
+        return Done;
+    }
+    S::b_FreeMoveEntered(self) = 0;
+    return Done;
+}
+
+int Vantor_trk_ProbeDisplay() {
+    OBJ_tdst_GameObject *hero = AI_gpst_CurrentGameObject;
+    AI_tdst_Instance *self = Self();
+    if (!S::Fits(self)) return Done;
+    const MATH_tdst_Vector from = Plus(Position(hero), C_Up), sight = Sight(hero);
+    for (const float distance : {S::f_ProbeDist1(self), S::f_ProbeDist2(self), S::f_ProbeDist3(self),
+                                 S::f_ProbeDist4(self)}) {
+        const MATH_tdst_Vector p = Plus(from, sight, distance);
+        if (!S::b_DebugDraw(self)) continue;
+        char line[128];
+        std::snprintf(line, sizeof line, "Vantor->trk_ProbeDisplay : probe (%.3f, %.3f, %.3f) (0.000, 0.000, -1.200)",
+                      double(p.x), double(p.y), double(p.z));
+        AIModel_Trace(line);
+    }
     return Done;
 }

@@ -16,3 +16,8 @@ int Vantor_trk_HandBlend();
 int Vantor_bhv_ColumnSnap();
 // Once the current action ends, back to running, turned round when the stick points back.
 int Vantor_bhv_ResumeRun();
+// Row 369: the sticks fly the hero through the level until button 10 (not
+// in the frame free move starts), then back to standing.
+int Vantor_trk_FreeMove();
+// Row 371: traces the four probe points ahead of the hero while b_DebugDraw is set.
+int Vantor_trk_ProbeDisplay();

@@ -20,6 +20,7 @@
 #include "ai/builtins/AIobjmove.h"
 #include "ai/builtins/AIsound.h"
 #include "engine/OBJects/OBJmessages.h"
+#include "logic/combat/ActorModel.h"
 #include "logic/hero/Vantor.h"
 #include "logic/objects/IOListManager.h"
 #include "logic/objects/LevelEvents.h"
@@ -288,6 +289,12 @@ void IO_Box_fn_GetOtherLength(OBJ_tdst_GameObject *box, float *out, float length
     S::Procedure scope(box);
     const float b = S::mf_EventObject_Length_B(Self());
     *out = b == length ? S::mf_EventObject_Length_A(Self()) : b;
+}
+
+// A block that is no box's has no such word: 0.
+void ActorModel_fn_GetValue288(OBJ_tdst_GameObject *object, int32_t *out) {
+    AI_tdst_Instance *instance = object ? AI_InstanceOf(object) : nullptr;
+    *out = instance && S::Fits(instance) ? S::mi_Value288(instance) : 0;
 }
 
 void IO_Box_fn_bCanMove(OBJ_tdst_GameObject *box, int32_t *out, const MATH_tdst_Vector *direction) {

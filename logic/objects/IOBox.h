@@ -31,6 +31,8 @@ constexpr int32_t IO_Box_C_AtRest = 0, IO_Box_C_Sliding = 1, IO_Box_C_Falling = 
 void IO_Box_fn_StopPush(OBJ_tdst_GameObject *box, float *out);
 // Length B, unless it equals the length, then length A.
 void IO_Box_fn_GetOtherLength(OBJ_tdst_GameObject *box, float *out, float length);
+// The hero's name for it: the box's travel end that differs from the value.
+inline constexpr auto &IO_Box_fn_fGetOtherEnd = IO_Box_fn_GetOtherLength;
 // 1 when no object blocks the box towards the direction.
 void IO_Box_fn_bCanMove(OBJ_tdst_GameObject *box, int32_t *out, const MATH_tdst_Vector *direction);
 // A step along the direction, only for a box at rest.

@@ -35,6 +35,8 @@ constexpr int32_t IO_Lever_C_Held = 0x01, IO_Lever_C_Turning = 0x02, IO_Lever_C_
 void IO_RotatingLever_fn_ApplyRotation(OBJ_tdst_GameObject *lever, float *out, float step, int32_t drive);
 // The quarter turn's stop reached (bit 0x04).
 void IO_RotatingLever_fn_bIsAtStop(OBJ_tdst_GameObject *lever, int32_t *out);
+// The hero's name for the same test: a quarter turn is done at its stop.
+inline constexpr auto &IO_RotatingLever_fn_bIsDone = IO_RotatingLever_fn_bIsAtStop;
 // This frame's angle step for the actor pushing (direction 1) or pulling; 0 when locked.
 void IO_RotatingLever_fn_fGetPushStep(OBJ_tdst_GameObject *lever, float *out, OBJ_tdst_GameObject *actor,
                                       int32_t direction);

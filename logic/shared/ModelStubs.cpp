@@ -56,12 +56,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Vantor_fn_CopyTargetList, no rule given: two hero messages ask for it, but nothing says which words it
 // copies to which. Does nothing.
     {"Vantor_fn_CopyTargetList", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ResetLinkedObject, until the hero's poles, columns, walls and push-pull. Does nothing.
-    {"Vantor_fn_ResetLinkedObject", "nothing", "the hero's poles, columns, walls and push-pull",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_DropLinkedObject, until the hero's poles, columns, walls and push-pull. Does nothing.
-    {"Vantor_fn_DropLinkedObject", "nothing", "the hero's poles, columns, walls and push-pull",
-      0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_StartHealthUpgrade, until the rest of the hero. Does nothing.
     {"Vantor_fn_StartHealthUpgrade", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ApplyPlacement, until the rest of the hero. Does nothing.
@@ -80,33 +74,14 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_UpdateComboInput", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_NextSword, until the rest of the hero. Does nothing.
     {"Vantor_fn_NextSword", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_FindHangPointAbove, until the hero's poles, columns, walls and push-pull. Answers the zero
-// vector.
-    {"Vantor_fn_FindHangPointAbove", "the zero vector (st_Answer)", "the hero's poles, columns, walls and push-pull",
-      0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bStumbleOffLineEdge, until the rest of the hero. Answers 0.
     {"Vantor_fn_bStumbleOffLineEdge", "0 (i_Answer)", "the rest of the hero",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_GotoWallingEntry, until the hero's poles, columns, walls and push-pull. Answers 0.
-    {"Vantor_fn_GotoWallingEntry", "0 (i_Answer)", "the hero's poles, columns, walls and push-pull",
       0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bTouchSpecialObject, until the rest of the hero. Answers 0.
     {"Vantor_fn_bTouchSpecialObject", "0 (i_Answer)", "the rest of the hero",
       0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ResetBlendState, until the rest of the hero. Does nothing.
     {"Vantor_fn_ResetBlendState", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ReleaseFromColumn, until the hero's poles, columns, walls and push-pull. Does nothing.
-    {"Vantor_fn_ReleaseFromColumn", "nothing", "the hero's poles, columns, walls and push-pull",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bStartPushPull, until the hero's poles, columns, walls and push-pull. Answers 0.
-    {"Vantor_fn_bStartPushPull", "0 (i_Answer)", "the hero's poles, columns, walls and push-pull",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bPushPullRoomFree, until the hero's poles, columns, walls and push-pull. Answers 0.
-    {"Vantor_fn_bPushPullRoomFree", "0 (i_Answer)", "the hero's poles, columns, walls and push-pull",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ReleaseLever, until the hero's poles, columns, walls and push-pull. Does nothing.
-    {"Vantor_fn_ReleaseLever", "nothing", "the hero's poles, columns, walls and push-pull",
-      0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bUseHealSource, until the rest of the hero. Answers 0.
     {"Vantor_fn_bUseHealSource", "0 (i_Answer)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bStartHealthSource, until the rest of the hero. Answers 0.
@@ -138,9 +113,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Vantor_fn_bWantsHUD, no rule given: the HUD manager asks it every frame, but nothing says when the hero
 // wants the HUD. Answers 0.
     {"Vantor_fn_bWantsHUD", "0 (i_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: ActorModel_fn_GetValue288, until the hero's poles, columns, walls and push-pull. Answers 0.
-    {"ActorModel_fn_GetValue288", "0 (i_Answer)", "the hero's poles, columns, walls and push-pull",
-      0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatManager_fn_LoopGuard, no rule given: a spawner reports its entries not yet spawned, and its
 // message is known but not its limit. Does nothing.
     {"CombatManager_fn_LoopGuard", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
@@ -403,14 +375,6 @@ void Vantor_fn_CopyTargetList(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *, 
     AIModel_StubRecord(AIModel_Stub_HeroTargetList, hero, index);
 }
 
-void Vantor_fn_ResetLinkedObject(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_ResetLinkedObject, hero);
-}
-
-void Vantor_fn_DropLinkedObject(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_DropLinkedObject, hero);
-}
-
 void Vantor_fn_StartHealthUpgrade(OBJ_tdst_GameObject *hero, uint32_t function) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_StartHealthUpgrade, hero, int32_t(function));
 }
@@ -444,20 +408,9 @@ void Vantor_fn_UpdateComboInput(OBJ_tdst_GameObject *hero) {
 
 void Vantor_fn_NextSword(OBJ_tdst_GameObject *hero) { AIModel_StubRecord(AIModel_Stub_Vantor_fn_NextSword, hero); }
 
-void Vantor_fn_FindHangPointAbove(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out, const MATH_tdst_Vector *point,
-                                  MATH_tdst_Vector *, float maxHeight) {
-    AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_FindHangPointAbove, hero, point, 0, maxHeight);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_FindHangPointAbove].st_Answer;
-}
-
 void Vantor_fn_bStumbleOffLineEdge(OBJ_tdst_GameObject *hero, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_bStumbleOffLineEdge, hero);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bStumbleOffLineEdge].i_Answer;
-}
-
-void Vantor_fn_GotoWallingEntry(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_GotoWallingEntry, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_GotoWallingEntry].i_Answer;
 }
 
 void Vantor_fn_bTouchSpecialObject(OBJ_tdst_GameObject *hero, int32_t *out, int32_t kind) {
@@ -467,25 +420,6 @@ void Vantor_fn_bTouchSpecialObject(OBJ_tdst_GameObject *hero, int32_t *out, int3
 
 void Vantor_fn_ResetBlendState(OBJ_tdst_GameObject *hero, int32_t value) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_ResetBlendState, hero, value);
-}
-
-void Vantor_fn_ReleaseFromColumn(OBJ_tdst_GameObject *hero, int32_t action) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ReleaseFromColumn, hero, action);
-}
-
-void Vantor_fn_bStartPushPull(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bStartPushPull, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bStartPushPull].i_Answer;
-}
-
-void Vantor_fn_bPushPullRoomFree(OBJ_tdst_GameObject *hero, int32_t *out, const MATH_tdst_Vector *point,
-                                 const MATH_tdst_Vector *) {
-    AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_bPushPullRoomFree, hero, point);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bPushPullRoomFree].i_Answer;
-}
-
-void Vantor_fn_ReleaseLever(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ReleaseLever, hero);
 }
 
 void Vantor_fn_bUseHealSource(OBJ_tdst_GameObject *hero, int32_t *out) {
@@ -547,11 +481,6 @@ void Vantor_fn_ReadSaveValues(OBJ_tdst_GameObject *hero) {
 void Vantor_fn_bWantsHUD(OBJ_tdst_GameObject *hero, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_bWantsHUD, hero);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bWantsHUD].i_Answer;
-}
-
-void ActorModel_fn_GetValue288(OBJ_tdst_GameObject *object, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_ActorModel_fn_GetValue288, object);
-    *out = AIModel_gast_Stubs[AIModel_Stub_ActorModel_fn_GetValue288].i_Answer;
 }
 
 void CombatManager_fn_LoopGuard(OBJ_tdst_GameObject *manager, int32_t count) {

@@ -24,8 +24,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_ListenerQuery,      // StoryScript_fni_AnswerListenerQuery: 0 (i_Answer)
     AIModel_Stub_HeroReset,          // Vantor_fn_Reset: nothing
     AIModel_Stub_HeroTargetList,     // Vantor_fn_CopyTargetList: nothing
-    AIModel_Stub_ResetLinkedObject, // Vantor_fn_ResetLinkedObject: nothing
-    AIModel_Stub_DropLinkedObject, // Vantor_fn_DropLinkedObject: nothing
     // The hero's procedures not built yet and those of other models the hero calls, by name.
     AIModel_Stub_Vantor_fn_StartHealthUpgrade,
     AIModel_Stub_Vantor_fn_ApplyPlacement,
@@ -36,15 +34,9 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Vantor_fn_DebugKeys,
     AIModel_Stub_Vantor_fn_UpdateComboInput,
     AIModel_Stub_Vantor_fn_NextSword,
-    AIModel_Stub_Vantor_fn_FindHangPointAbove,
     AIModel_Stub_Vantor_fn_bStumbleOffLineEdge,
-    AIModel_Stub_Vantor_fn_GotoWallingEntry,
     AIModel_Stub_Vantor_fn_bTouchSpecialObject,
     AIModel_Stub_Vantor_fn_ResetBlendState,
-    AIModel_Stub_Vantor_fn_ReleaseFromColumn,
-    AIModel_Stub_Vantor_fn_bStartPushPull,
-    AIModel_Stub_Vantor_fn_bPushPullRoomFree,
-    AIModel_Stub_Vantor_fn_ReleaseLever,
     AIModel_Stub_Vantor_fn_bUseHealSource,
     AIModel_Stub_Vantor_fn_bStartHealthSource,
     AIModel_Stub_Vantor_fn_iCountGroupNear,
@@ -58,7 +50,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Vantor_fn_WriteSaveValues,
     AIModel_Stub_Vantor_fn_ReadSaveValues,
     AIModel_Stub_Vantor_fn_bWantsHUD,
-    AIModel_Stub_ActorModel_fn_GetValue288,
     AIModel_Stub_CombatManager_fn_LoopGuard,
     AIModel_Stub_HealthSource_fn_fDraw,
     AIModel_Stub_HealthSource_fn_fGetReserve,

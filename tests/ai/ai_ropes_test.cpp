@@ -37,6 +37,15 @@ TEST_F(RopeBuiltins, aMissingLinkAnswersNothing) {
         EXPECT_EQ(AI_EvalFunc_MDFRopeIsTurning_C(o), 0);
         AI_EvalFunc_MDFRopeSetDirection_C(o, &along, 2.0f, 0.4f);
         AI_EvalFunc_MDFRopeDrop_C(o);
+        EXPECT_EQ(AI_EvalFunc_MDFRopeValueGet_C(o), nullptr);
+        EXPECT_EQ(AI_EvalFunc_MDFRopeHoldsObject_C(o), 0);
+        EXPECT_EQ(AI_EvalFunc_MDFRopeInMotion_C(o, 0.1f), 0);
+        EXPECT_EQ(AI_EvalFunc_MDFRopeAngleGet_C(o), 0.0f);
+        AI_EvalFunc_MDFRopeGet_C(o);
+        AI_EvalFunc_MDFRopeReset_C(o);
+        AI_EvalFunc_MDFRopeSwingDirSet_C(o, &along);
+        AI_EvalFunc_MDFRopeForceAdd_C(o, &along);
+        AI_EvalFunc_MDFRopeImpulse_C(o, 1, 0.0f, 0.0f, 0.5f);
     }
     EXPECT_EQ(rope->ul_Flags & (MDF_C_Rope_AxisX | MDF_C_Rope_Released), 0u);
 }
@@ -75,6 +84,54 @@ TEST_F(RopeBuiltins, aBoneReachesItsRope) {
     AI_EvalFunc_MDFRopeRelease_C(bones[0]);
     EXPECT_EQ(rope->dst_Points[1].ul_Kind, MDF_C_RopeKind_Free);
     EXPECT_EQ(rope->dst_Points[0].ul_Kind, MDF_C_RopeKind_Free);
+}
+
+// The operations the hero's line hold calls while it rides a bone.
+TEST_F(RopeBuiltins, theLineHoldOperationsReachTheBonesRope) {
+    EXPECT_EQ(AI_EvalFunc_MDFRopeValueGet_C(bones[1]), top);
+    EXPECT_EQ(AI_EvalFunc_MDFRopeHoldsObject_C(bones[3]), 1) << "non-zero whenever there is a rope";
+    EXPECT_EQ(AI_EvalFunc_MDFRopeHoldsObject_C(bones[0]), 3);
+
+    const MATH_tdst_Vector alongX{1, 0, 0}, alongY{0, 1, 0}, push{0, 20, 0};
+    AI_EvalFunc_MDFRopeSwingDirSet_C(bones[1], &alongX);
+    EXPECT_EQ(rope->ul_Flags & (MDF_C_Rope_AxisX | MDF_C_Rope_Turning), MDF_C_Rope_AxisX)
+        << "the first direction only chooses the plane";
+    AI_EvalFunc_MDFRopeSwingDirSet_C(bones[1], &alongY);
+    EXPECT_EQ(AI_EvalFunc_MDFRopeIsTurning_C(bones[1]), 1) << "a crossing direction turns the rope";
+    EXPECT_FLOAT_EQ(rope->f_TurnRampAngle, 0.19634953f);
+
+    AI_EvalFunc_MDFRopeForceAdd_C(bones[3], &push);
+    EXPECT_EQ(rope->dst_Points[3].st_Force.y, 20.0f);
+    EXPECT_EQ(rope->dst_Points[1].st_Force.y, 0.0f);
+
+    AI_EvalFunc_MDFRopeImpulse_C(bones[1], 1, 0.0f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(rope->st_Swing.m_fTimeScale, 0.75f) << "a zero time scale changes nothing";
+    AI_EvalFunc_MDFRopeImpulse_C(bones[1], 1, 0.0f, 0.3f, 0.6f);
+    EXPECT_FLOAT_EQ(rope->st_Swing.m_fTimeScale, 0.6f);
+    EXPECT_EQ(rope->st_Swing.m_fRamp, 1.0f) << "no acceleration time: the ramp is whole";
+
+    rope->st_Swing.m_fAngle = 0.3f;
+    EXPECT_FLOAT_EQ(AI_EvalFunc_MDFRopeAngleGet_C(bones[1]), -0.3f) << "the X plane alone turns the sign";
+    rope->ul_Flags |= MDF_C_Rope_Mirrored;
+    EXPECT_FLOAT_EQ(AI_EvalFunc_MDFRopeAngleGet_C(bones[1]), 0.3f) << "mirrored on the X plane";
+
+    EXPECT_EQ(AI_EvalFunc_MDFRopeInMotion_C(bones[1], 0.1f), 1) << "a rope not dropped is never settled";
+    MDF_Rope_Grab(rope, bones[1], &alongX);
+    MDF_Rope_Drop(rope);
+    rope->dst_Points[1].st_PrevPos = bones[1]->pst_Matrices->T;
+    EXPECT_EQ(AI_EvalFunc_MDFRopeInMotion_C(bones[1], 0.1f), 0);
+    rope->dst_Points[1].st_PrevPos.x += 0.5f;
+    EXPECT_EQ(AI_EvalFunc_MDFRopeInMotion_C(bones[1], 0.1f), 1);
+
+    AI_EvalFunc_MDFRopeGet_C(bones[1]);
+    EXPECT_EQ(rope->ul_Flags & MDF_C_Rope_Released, 0u) << "refreshed, the rope swings again";
+
+    rope->ul_Flags |= MDF_C_Rope_Turning | MDF_C_Rope_Paused;
+    rope->st_Swing.m_fPhase = 2.0f;
+    AI_EvalFunc_MDFRopeReset_C(bones[1]);
+    EXPECT_EQ(rope->ul_Flags & (MDF_C_Rope_Turning | MDF_C_Rope_Paused), 0u);
+    EXPECT_EQ(rope->st_Swing.m_fPhase, 0.0f);
+    EXPECT_EQ(rope->st_Swing.m_fAngle, 0.0f);
 }
 
 } // namespace

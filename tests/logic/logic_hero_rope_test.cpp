@@ -175,16 +175,17 @@ TEST_F(HeroRopeStrike, buttonOneOrAFreshButtonZeroReturnsToTheRopeHang) {
 }
 
 TEST_F(HeroRopeStrike, onAColumnsOwnerTheHeroIsReleasedFromTheColumn) {
+    AI_tdst_Function *airborne = BindFunction(0xbb000016, OtherTrack);
     AI_EvalFunc_OBJFlagsSetMask_C(rope, 8, 0);
     ASSERT_TRUE(AI_EvalFunc_OBJFlagsTest_C(rope, 8));
-    AIModel_tdst_Stub &release = *AIModel_FindStub("Vantor_fn_ReleaseFromColumn");
-    const uint32_t calls = release.ul_Calls;
+    HV::i_BehaviourState(Vars()) = 1093;
+    HV::o_LineOwner(Vars()) = AIModel_Ref(rope);
     PlayAction(243, 1, true);
     PressedAgo(2, 0.1f);
     Frame();
-    EXPECT_EQ(release.ul_Calls, calls + 1);
-    EXPECT_EQ(release.i_LastInt, -2);
-    EXPECT_EQ(Action(), 243) << "no strike";
+    EXPECT_EQ(HV::o_LineOwner(Vars()), 0u) << "released";
+    EXPECT_EQ(Vars()->apst_TrackFunction[2], airborne) << "the column's fall";
+    EXPECT_NE(Action(), 274) << "no strike";
 }
 
 // A rope of 4 m from a pivot 6 m up at the origin, the hero holding its bone

@@ -1,9 +1,12 @@
 // The hero's short tracks: the dash stopped only by a wall met nearly
 // head-on, the edge recovery's hang or fall by the ground ahead, the
 // stumble's end by the ground, the step onto a beam or balance line, the
-// hands' blend, the snap onto a column and the run resumed.
+// hands' blend, the snap onto a column and the run resumed; the free flight
+// and the probe display.
 #include <cmath>
 
+#include "Actor_ManagerLayout.h"
+#include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIobjmove.h"
@@ -13,6 +16,8 @@
 #include "logic/hero/VantorShortTracks.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/VectorOps.h"
+#include "logic/shared/WellKnown.h"
+#include "sdk/INOut/INOjoystick.h"
 #include "support/hero_test_world.h"
 
 namespace hero_short_tracks_test {
@@ -287,6 +292,112 @@ TEST_F(HeroShortTracks, theRunResumesTurnedOnlyForAStickBackOnThePositiveSide) {
         EXPECT_EQ(HV::mi_BhvClass(Vars()), 3);
         EXPECT_EQ(HV::mi_BhvId(Vars()), 1031);
     }
+}
+
+// Free move: the camera's axes are the world's, so the stick reads as it is.
+class HeroFreeMove : public HeroShortTracks {
+  protected:
+    void SetUp() override {
+        HeroShortTracks::SetUp();
+        INO_ButtonMask = {0, 0};
+        AimCamera({0.0f, -1.0f, 0.0f});
+        actorManager = ModelObject<SlotsActor_Manager>(AIModel_C_Key_ActorManager);
+        // The main camera's key names an object that keeps its messages (view 0 still steers).
+        cameraTold = NativeObject({});
+        AIModel_BindKey(kCameraKey, AIModel_Ref(cameraTold));
+        HV::b_FreeMoveEntered(Vars()) = 1;
+        Run(Vantor_trk_FreeMove, 0xbb000021);
+        freeMove = Track2();
+    }
+    void TearDown() override {
+        INO_ButtonMask = {0, 0};
+        HeroShortTracks::TearDown();
+    }
+    void Stick(const MATH_tdst_Vector &direction, float amount) {
+        HV::v_Stick(Vars()) = direction;
+        HV::f_StickAmount(Vars()) = amount;
+    }
+    static void Buttons(uint32_t current, uint32_t previous) { INO_ButtonMask = {current, previous}; }
+    MATH_tdst_Vector HeroSpeed() const {
+        MATH_tdst_Vector v;
+        AI_EvalFunc_DYNSpeedGet_C(hero, &v);
+        return v;
+    }
+    OBJ_tdst_GameObject *actorManager = nullptr, *cameraTold = nullptr;
+    AI_tdst_Function *freeMove = nullptr;
+};
+
+TEST_F(HeroFreeMove, theStickFliesTheHeroFasterWithButtonsFiveAndSeven) {
+    const struct {
+        float amount;
+        uint32_t buttons;
+        float speed;
+    } cases[] = {{1.0f, 0, 5.0f},           {0.625f, 0, 2.5f},         {0.25f, 0, 0.0f},
+                 {1.0f, 1u << 5, 15.0f},    {1.0f, 1u << 7, 50.0f},    {1.0f, (1u << 5) | (1u << 7), 150.0f}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.amount << " buttons " << c.buttons);
+        Stick({1.0f, 0.0f, 0.0f}, c.amount);
+        Buttons(c.buttons, c.buttons);
+        Frame();
+        const MATH_tdst_Vector v = HeroSpeed();
+        EXPECT_NEAR(v.x, c.speed, 1e-3f);
+        EXPECT_NEAR(v.y, 0.0f, 1e-4f);
+        EXPECT_EQ(Track2(), freeMove) << "free move goes on";
+        MATH_tdst_Vector sight;
+        AI_EvalFunc_OBJSightGet_C(hero, &sight);
+        if (c.speed > 0.0f) {
+            EXPECT_NEAR(sight.x, 1.0f, 1e-4f) << "the hero faces his flight";
+        }
+    }
+}
+
+TEST_F(HeroFreeMove, buttonTenLeavesOnlyAfterTheFirstFrame) {
+    Buttons(1u << 10, 0);
+    Frame();
+    EXPECT_EQ(Track2(), freeMove) << "the press in the entry frame is ignored";
+    EXPECT_EQ(HV::b_FreeMoveEntered(Vars()), 0);
+    Buttons(1u << 10, 1u << 10);
+    Frame();
+    EXPECT_EQ(Track2(), freeMove) << "a held button is no press";
+    const int32_t messages = AI_EvalFunc_MSGCount_C(cameraTold);
+    Buttons(1u << 10, 0);
+    Frame();
+    EXPECT_EQ(Track2(), movement);
+    EXPECT_EQ(HV::i_BehaviourState(Vars()), 1031);
+    EXPECT_EQ(HV::i_MoveItem(Vars()), -2);
+    EXPECT_EQ(HV::i_LandingMove(Vars()), 0);
+    ASSERT_EQ(AI_EvalFunc_MSGCount_C(cameraTold), messages + 1);
+    const AI_tdst_Message told = *AI_EvalFunc_MSGGetLast_C(cameraTold);
+    EXPECT_EQ(told.i_Id, 114);
+    EXPECT_EQ(told.i_Int1, 1);
+    EXPECT_EQ(told.st_Sender.ul_Word, AIModel_Ref(cameraTold)) << "the camera as its own sender";
+    EXPECT_EQ(told.st_Second.ul_Word, AIModel_Ref(hero));
+    EXPECT_EQ(SlotsActor_Manager::mi_ActiveCount(AI_InstanceOf(actorManager), 0), 1) << "listed among the active actors";
+    EXPECT_EQ(SlotsActor_Manager::mo_ActiveActors(AI_InstanceOf(actorManager), 0, 0), AIModel_Ref(hero));
+    const MATH_tdst_Vector v = HeroSpeed();
+    EXPECT_EQ(v.x, 0.0f);
+    EXPECT_EQ(v.z, 0.0f);
+}
+
+TEST_F(HeroShortTracks, theProbeDisplayTracesFourPointsOnlyWhileDebugDrawing) {
+    HV::f_ProbeDist1(Vars()) = 1.0f;
+    HV::f_ProbeDist2(Vars()) = 2.0f;
+    HV::f_ProbeDist3(Vars()) = 3.0f;
+    HV::f_ProbeDist4(Vars()) = 4.5f;
+    Run(Vantor_trk_ProbeDisplay, 0xbb000023);
+    AI_tdst_Function *display = Track2();
+    const MATH_tdst_Vector at = VectorOps::PositionOf(hero);
+    uint32_t traces = AIModel_gul_TraceCount;
+    Frame();
+    EXPECT_EQ(AIModel_gul_TraceCount, traces) << "nothing drawn without the debug switch";
+    HV::b_DebugDraw(Vars()) = 1;
+    traces = AIModel_gul_TraceCount;
+    Frame();
+    EXPECT_EQ(AIModel_gul_TraceCount, traces + 4);
+    EXPECT_STREQ(AIModel_LastTrace(),
+                 "Vantor->trk_ProbeDisplay : probe (0.000, 4.500, 1.000) (0.000, 0.000, -1.200)");
+    EXPECT_EQ(Track2(), display);
+    EXPECT_EQ(VectorOps::PositionOf(hero).y, at.y) << "the display changes nothing";
 }
 
 } // namespace hero_short_tracks_test

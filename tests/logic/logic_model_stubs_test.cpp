@@ -57,12 +57,6 @@ TEST_F(ModelStubTable, bothNamesOfAPairRecordOnOneRow) {
     Vantor_fn_bStartHealthSource(nullptr, &started);
     EXPECT_EQ(Row("Vantor_fn_bStartHealthSource").ul_Calls, 2u);
 
-    Row("Vantor_fn_bStartPushPull").i_Answer = 1;
-    int32_t pushed = 0;
-    Vantor_fn_bTryPushPull(nullptr, &pushed);
-    EXPECT_EQ(pushed, 1);
-    EXPECT_EQ(Row("Vantor_fn_bStartPushPull").ul_Calls, 1u);
-
     Row("HealthSource_fn_fDraw").f_Answer = 12.5f;
     float taken = 0.0f;
     IO_HealSource_fn_fTake(nullptr, &taken, 30.0f);
@@ -83,9 +77,9 @@ TEST_F(ModelStubTable, answersAreNeutralUntilATestSetsThemAndAResetRestoresThem)
     Vantor_fn_fGetGroupNearestDist(nullptr, &distance, 0, nullptr);
     EXPECT_FLOAT_EQ(distance, 9999.0f) << "no other member";
 
-    MATH_tdst_Vector point{1.0f, 2.0f, 3.0f}, direction{0.0f, 1.0f, 0.0f};
-    Row("Vantor_fn_FindHangPointAbove").st_Answer = {100000.0f, 100000.0f, 100000.0f};
-    Vantor_fn_FindHangPointAbove(nullptr, &point, &point, &direction, 2.5f);
+    MATH_tdst_Vector point{1.0f, 2.0f, 3.0f};
+    Row("RadiusZone_fn_FindPlace").st_Answer = {100000.0f, 100000.0f, 100000.0f};
+    RadiusZone_fn_FindPlace(nullptr, &point, &point);
     EXPECT_FLOAT_EQ(point.x, 100000.0f) << "the answer set";
 
     OBJ_tdst_GameObject *owner = reinterpret_cast<OBJ_tdst_GameObject *>(&point);
@@ -99,7 +93,7 @@ TEST_F(ModelStubTable, answersAreNeutralUntilATestSetsThemAndAResetRestoresThem)
     AIModel_ResetStubs();
     EXPECT_EQ(Row("Vantor_fn_iCountGroupNear").i_Answer, 0);
     EXPECT_EQ(Row("Vantor_fn_iCountGroupNear").ul_Calls, 0u);
-    EXPECT_FLOAT_EQ(Row("Vantor_fn_FindHangPointAbove").st_Answer.y, 0.0f);
+    EXPECT_FLOAT_EQ(Row("RadiusZone_fn_FindPlace").st_Answer.x, 0.0f);
     EXPECT_EQ(Row("Vantor_fn_bTouchSpecialObject").i_Answer, 0);
 }
 

@@ -312,12 +312,13 @@ TEST_F(PushBox, aPhysicsBoxThatLosesItsSupportSlidesAndIsLetGo) {
     const MATH_tdst_Vector direction{1.0f, 0.0f, 0.0f};
     IO_Box_fn_StartPush(box, &direction);
     dyn->pst_Rotation->st_Rotation = {0.0f, 5.0f, 0.0f}; // tipping over the edge
-    const uint32_t letGo = AIModel_FindStub("Vantor_fn_ResetLinkedObject")->ul_Calls;
+    SlotsVantor::o_LinkedObject(Vars()) = AIModel_Ref(box);
+    SlotsVantor::i_PushPullType(Vars()) = 1;
     Frame();
     EXPECT_EQ(B::mi_BoxState(b), IO_Box_C_Sliding);
     EXPECT_EQ(B::mi_Pushed(b), 0);
     EXPECT_EQ(b->apst_TrackFunction[2], slidingTrack);
-    EXPECT_EQ(AIModel_FindStub("Vantor_fn_ResetLinkedObject")->ul_Calls, letGo + 1) << "the hero lets go";
+    EXPECT_EQ(SlotsVantor::o_LinkedObject(Vars()), 0u) << "the hero lets go";
     std::vector<int32_t> codes;
     while (AI_EvalFunc_MSGCount_C(target) > 0) codes.push_back(AI_EvalFunc_MSGGetLast_C(target)->i_Int1);
     EXPECT_EQ(codes, std::vector<int32_t>{206}) << "the event fires";

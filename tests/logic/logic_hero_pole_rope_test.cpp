@@ -1,0 +1,272 @@
+// The hero on a pole or a rope: the pole's radius bound, the climb that
+// stops 1.1 before an end no line continues, the actor he may stand on, the
+// rope's attach, drop, jump by button 5 and jump asked from outside with its
+// impulse, the pole's jump away to a track no data gives, and the release
+// from a pole or a column.
+#include <cmath>
+#include <string>
+
+#include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIdynamics.h"
+#include "ai/builtins/AIhierarchy.h"
+#include "ai/builtins/AIobjflags.h"
+#include "ai/builtins/AIobjmove.h"
+#include "engine/WORld/WORstruct.h"
+#include "engine/collision/COLevent.h"
+#include "engine/collision/COLreport.h"
+#include "engine/collision/COLstruct.h"
+#include "engine/modifiers/MDFrope.h"
+#include "logic/hero/VantorLines.h"
+#include "logic/hero/VantorPoleRope.h"
+#include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
+#include "sdk/INOut/INOjoystick.h"
+#include "support/hero_test_world.h"
+#include "support/rope_rig.h"
+
+namespace hero_pole_rope_test {
+
+using HV = SlotsVantor;
+
+class HeroPoleRope : public HeroTestWorld {
+  protected:
+    void SetUp() override {
+        HeroTestWorld::SetUp();
+        INO_ButtonMask = {0, 0};
+        GameTime = 10.0f;
+        RealStep = 0.05f;
+        WidenActionKit(640);
+        movement = BindFunction(0xbb000013, StayingTrack);
+        airborne = BindFunction(0xbb000016, StayingTrack);
+        track = BindFunction(0xbb000024, Vantor_trk_PoleAndRope);
+        HV::i_ClimbAction1(Vars()) = 200;
+        HV::i_ClimbAction2(Vars()) = 201;
+        HV::i_ClimbAction3(Vars()) = 202;
+        HV::i_ClimbAction4(Vars()) = 203;
+        HV::i_ClimbAction5(Vars()) = 204;
+        HV::i_ClimbAction9(Vars()) = 209;
+        HV::h_SlideSound(Vars()) = -2;
+        // Facing +y the hero's first axis is -x: his grip is 1 m to his left.
+        PlaceHero({1.0f, -0.9f, 0.0f}, {0.0f, 1.0f, 0.0f});
+    }
+    void TearDown() override {
+        INO_ButtonMask = {0, 0};
+        HeroTestWorld::TearDown();
+    }
+    // A pole of the radius from the bottom up to the height at x (0 by default: 0.9 ahead of the hero).
+    OBJ_tdst_GameObject *Pole(float radius, float bottom = 0.0f, float height = 6.0f, float x = 0.0f) {
+        OBJ_tdst_GameObject *owner = Upright(kPoleFlags, {x, 0.0f, bottom}, height);
+        COL_GetFirstCobEventLines(owner)->dpst_Lines[0]->f_Length = radius;
+        return owner;
+    }
+    void Hold(int32_t state) {
+        HV::i_BehaviourMode(Vars()) = 9;
+        HV::i_BehaviourState(Vars()) = state;
+        Vars()->apst_TrackFunction[2] = track;
+        Vars()->apst_TrackNode[2] = AI_NativePosition();
+    }
+    void Stick(float x, float y, float amount) {
+        HV::v_Stick(Vars()) = {x, y, 0.0f};
+        HV::f_StickAmount(Vars()) = amount;
+    }
+    COL_tdst_Report &Report(uint32_t flags, OBJ_tdst_GameObject *other = nullptr) {
+        COL_tdst_Report &row = World->dst_Reports[World->l_NbReports++];
+        row = {};
+        row.pst_A = hero;
+        row.pst_B = other;
+        row.st_Normal = {0.0f, 0.0f, 1.0f};
+        row.ul_Flags = flags;
+        return row;
+    }
+    AI_tdst_Function *Track2() const { return Vars()->apst_TrackFunction[2]; }
+    int32_t Action() const { return AI_EvalFunc_ACTCurrentActionGet_C(hero); }
+    // The hero's grip point: his position plus his first axis (his side).
+    MATH_tdst_Vector Grip() const {
+        MATH_tdst_Vector side;
+        AI_EvalFunc_OBJAxisGetB_C(hero, &side);
+        return VectorOps::AddScaled(VectorOps::PositionOf(hero), side, 1.0f);
+    }
+
+    AI_tdst_Function *movement = nullptr, *airborne = nullptr, *track = nullptr;
+};
+
+TEST_F(HeroPoleRope, aPoleOfRadiusPointFourIsHeldAndPointFourOneOnlyTraced) {
+    const float radii[] = {0.4f, 0.41f};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(radii[i]);
+        const float x = 10.0f * float(i); // each pole far from the other's grip
+        Pole(radii[i], 0.0f, 6.0f, x);
+        PlaceHero({x + 1.0f, -0.9f, 0.0f}, {0.0f, 1.0f, 0.0f});
+        Hold(1091);
+        const uint32_t traces = AIModel_gul_TraceCount;
+        Frame();
+        const bool traced = AIModel_gul_TraceCount > traces &&
+                            std::string(AIModel_LastTrace()).find("radius") != std::string::npos;
+        EXPECT_EQ(traced, i == 1);
+        EXPECT_EQ(Track2(), track) << "the hold goes on";
+        EXPECT_NEAR(HV::f_PoleRadius(Vars()), radii[i], 1e-6f);
+        // The grip lands on the hold point: radius + 0.5 from the pole.
+        const MATH_tdst_Vector g = Grip();
+        EXPECT_NEAR(std::hypot(g.x - x, g.y), radii[i] + 0.5f, 1e-3f);
+    }
+}
+
+TEST_F(HeroPoleRope, theClimbStopsOnePointOneBeforeAnEndNoLineContinues) {
+    const struct {
+        float grip;
+        bool continued;
+        int32_t action;
+    } cases[] = {{4.0f, false, 201}, {5.5f, false, 200}, {5.5f, true, 201}};
+    // The grip lands 0.8 from the pole's axis: at 5.5 it is 0.94 from the top, at 4.0 2.15.
+    for (int i = 0; i < 3; ++i) {
+        const auto &c = cases[i];
+        SCOPED_TRACE(testing::Message() << c.grip << (c.continued ? " continued" : ""));
+        const float x = 10.0f * float(i);
+        Pole(0.3f, 0.0f, 6.0f, x);
+        if (c.continued) Pole(0.3f, 6.0f, 3.0f, x);
+        PlaceHero({x + 1.0f, -0.8f, c.grip}, {0.0f, 1.0f, 0.0f});
+        Hold(1091);
+        AI_EvalFunc_ACTActionSet_C(hero, 200);
+        Stick(0.0f, -1.0f, 1.0f);
+        Frame();
+        EXPECT_EQ(Action(), c.action);
+    }
+}
+
+TEST_F(HeroPoleRope, anActorOfTheStandingModelUnderTheHeroKeepsTheHold) {
+    AI_tdst_Model *standable = WordModel(4);
+    BindModel(0x33000a8d, standable);
+    Pole(0.3f);
+    OBJ_tdst_GameObject *actor = SolidActor({0.0f, -2.0f, -1.0f}, standable, 0);
+    AI_EvalFunc_OBJIdentityFlagsSetMask_C(actor, 32, 0);
+    Hold(1091);
+    Report(64, actor);
+    Frame();
+    EXPECT_EQ(Track2(), track) << "stood on, the pole is kept";
+    EXPECT_EQ(Action(), 200);
+    World->l_NbReports = 0;
+    Report(64, nullptr);
+    Frame();
+    EXPECT_EQ(Track2(), movement) << "other ground lands him";
+}
+
+TEST_F(HeroPoleRope, theLandingIsTheFastOneAboveEightMetresASecondDown) {
+    HV::i_ClimbAction7(Vars()) = 207;
+    HV::i_ClimbAction8(Vars()) = 208;
+    const struct {
+        float speed;
+        int32_t action;
+    } cases[] = {{-9.0f, 207}, {-5.0f, 208}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.speed);
+        Pole(0.3f);
+        Hold(1091);
+        AI_EvalFunc_ACTActionSet_C(hero, 202);
+        const MATH_tdst_Vector v{0.0f, 0.0f, c.speed};
+        AI_EvalFunc_DYNSpeedSet_C(hero, &v);
+        World->l_NbReports = 0;
+        Report(64, nullptr);
+        Frame();
+        EXPECT_EQ(Action(), c.action);
+        EXPECT_NE(Track2(), track) << "off the pole";
+    }
+}
+
+TEST_F(HeroPoleRope, releaseFromAPoleOrAColumnFallsByTheStateAndElsewhereOnlyTraces) {
+    const struct {
+        int32_t state;
+        bool falls;
+    } cases[] = {{1091, true}, {1093, true}, {1092, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.state);
+        Hold(c.state);
+        HV::o_LineOwner(Vars()) = AIModel_Ref(hero);
+        const uint32_t traces = AIModel_gul_TraceCount;
+        Vantor_fn_ReleaseFromColumn(hero, -2);
+        EXPECT_EQ(HV::o_LineOwner(Vars()), 0u);
+        EXPECT_EQ(Track2() == airborne, c.falls);
+        EXPECT_EQ(AIModel_gul_TraceCount > traces, !c.falls);
+    }
+}
+
+// A rope of three bones hanging from a top 6 m up; the middle bone's line is held.
+class HeroOnRope : public HeroPoleRope {
+  protected:
+    void SetUp() override {
+        HeroPoleRope::SetUp();
+        jumpOff = BindFunction(0x33000641, StayingTrack);
+        top = ScriptObjectAt({0.0f, 0.0f, 6.0f});
+        bone = Upright(kRopeFlags, {0.0f, 0.0f, 1.0f}, 3.0f);
+        OBJ_tdst_GameObject *low = ScriptObjectAt({0.0f, 0.0f, 1.0f});
+        rope = RigRope(top, {ScriptObjectAt({0.0f, 0.0f, 5.0f}), bone, low}, 1.0f);
+        HV::v_RopeSwingDir(Vars()) = {0.0f, 1.0f, 0.0f};
+        PlaceHero({1.0f, -0.2f, 1.5f}, {0.0f, 1.0f, 0.0f});
+        Hold(1092);
+    }
+    OBJ_tdst_GameObject *ScriptObjectAt(const MATH_tdst_Vector &at) {
+        OBJ_tdst_GameObject *o = NativeObject({});
+        AI_EvalFunc_OBJPosSet_C(o, &at);
+        return o;
+    }
+    OBJ_tdst_GameObject *top = nullptr, *bone = nullptr;
+    MDF_tdst_RopeData *rope = nullptr;
+    AI_tdst_Function *jumpOff = nullptr;
+};
+
+TEST_F(HeroOnRope, attachingRidesTheBoneWithTheSwingPlaneChosen) {
+    Frame();
+    EXPECT_EQ(HV::o_LineOwner(Vars()), AIModel_Ref(bone));
+    EXPECT_EQ(AI_EvalFunc_OBJFatherGet_C(hero), bone);
+    EXPECT_TRUE(rope->ul_Flags & (MDF_C_Rope_AxisX | MDF_C_Rope_AxisY)) << "the swing direction chose a plane";
+    EXPECT_EQ(HV::b_RopeImpulseDone(Vars()), 0);
+}
+
+TEST_F(HeroOnRope, buttonOneDropsAndButtonFiveJumpsOff) {
+    Frame();
+    INO_ButtonMask = {1u << 1, 0};
+    Frame();
+    EXPECT_EQ(Action(), 259);
+    EXPECT_EQ(AI_EvalFunc_OBJFatherGet_C(hero), nullptr);
+    EXPECT_EQ(Track2(), airborne);
+
+    INO_ButtonMask = {0, 0};
+    Hold(1092);
+    HV::o_LineOwner(Vars()) = 0;
+    AI_EvalFunc_ACTActionSet_C(hero, 200);
+    Frame();
+    INO_ButtonMask = {1u << 5, 1u << 5};
+    Stick(0.0f, 0.0f, 0.0f);
+    Frame();
+    EXPECT_EQ(Action(), 266);
+    EXPECT_EQ(Track2(), jumpOff);
+    EXPECT_EQ(HV::f_JumpOffFactor(Vars()), 1.0f);
+    EXPECT_EQ(HV::b_RopeImpulseDone(Vars()), 1);
+}
+
+TEST_F(HeroOnRope, aJumpOffAskedFromOutsideGivesTheRopeItsImpulse) {
+    Frame();
+    rope->st_Swing.m_fAngle = 0.5f;
+    HV::b_LeaveLineRequest(Vars()) = 1;
+    Frame();
+    EXPECT_EQ(Action(), 264);
+    EXPECT_EQ(Track2(), jumpOff);
+    EXPECT_EQ(HV::b_LeaveLineRequest(Vars()), 0);
+    EXPECT_EQ(HV::f_JumpOffFactor(Vars()), 2.0f);
+    // s = clamp(0.75 x reach coefficient, 0.4, 0.75); the swing angle over a quarter of pi.
+    const float scale = std::fabs(rope->st_Swing.m_fTimeScale);
+    EXPECT_GE(scale, 0.4f * 0.5f / 0.785398f - 1e-5f);
+    EXPECT_LE(scale, 0.75f * 0.5f / 0.785398f + 1e-5f);
+}
+
+TEST_F(HeroPoleRope, aPoleJumpAwayWithNoTrackInTheDataGoesAirborne) {
+    Pole(0.3f);
+    Hold(1091);
+    Frame();
+    PressedAgo(0, 0.05f);
+    Frame();
+    EXPECT_EQ(Track2(), airborne) << "0x33000bb9 names no function";
+    EXPECT_EQ(HV::i_BehaviourState(Vars()), 1043);
+    EXPECT_EQ(Action(), 249);
+}
+
+} // namespace hero_pole_rope_test

@@ -1,0 +1,209 @@
+// The hero's push-pull grab and hold: the room the grab needs (one blocked
+// ray refuses it), a lever refused when already held, the pull object's and
+// the unknown kind's grab, the hold state the stick's angle chooses with the
+// still bands between, letting go of button 5, and the box grab snap.
+#include <cmath>
+
+#include "IOListManagerLayout.h"
+#include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIhierarchy.h"
+#include "ai/builtins/AIobjmove.h"
+#include "logic/hero/Vantor.h"
+#include "logic/hero/VantorGrabs.h"
+#include "logic/hero/VantorPushPull.h"
+#include "logic/objects/RotatingLever.h"
+#include "logic/shared/AIModel.h"
+#include "logic/shared/ModelStubs.h"
+#include "logic/shared/VectorOps.h"
+#include "sdk/INOut/INOjoystick.h"
+#include "support/hero_test_world.h"
+#include "support/level_object_scene.h"
+
+namespace hero_push_pull_test {
+
+using HV = SlotsVantor;
+using IOS = SlotsIOListManager;
+
+class HeroPushPull : public LevelObjectScene {
+  protected:
+    void SetUp() override {
+        LevelObjectScene::SetUp();
+        INO_ButtonMask = {1u << 5, 1u << 5};
+        WidenActionKit(400);
+        movement = BindFunction(0xbb000013, StayingTrack);
+        holdLever = BindFunction(0xbb00001a, StayingTrack);
+        pushPull = BindFunction(0x057cc71e, Vantor_bhv_PushPull);
+        snap = BindFunction(0x0a0007b9, Vantor_bhv_BoxGrabSnap);
+        PlaceHero({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+        AIModel_ResetStubs();
+    }
+    void TearDown() override {
+        INO_ButtonMask = {0, 0};
+        LevelObjectScene::TearDown();
+    }
+    // An edge of the flags across the sight 0.5 m ahead at arm height, its
+    // owner listed in the registry with the kind.
+    OBJ_tdst_GameObject *Grabbable(uint32_t flags, int32_t kind) {
+        OBJ_tdst_GameObject *owner = EventLine(flags, {-0.5f, 0.5f, 1.0f}, {0.5f, 0.5f, 1.0f}, {0.0f, -1.0f, 0.0f});
+        AI_tdst_Instance *list = AI_InstanceOf(registry);
+        const int32_t n = IOS::mi_ObjectCount(list);
+        IOS::mt_Objects(list, n) = AIModel_Ref(owner);
+        IOS::mt_ObjectKinds(list, n) = kind;
+        IOS::mi_ObjectCount(list) = n + 1;
+        return owner;
+    }
+    // The grab as the movement track (track 2) asks for it, in a frame.
+    static int GrabTrack() {
+        Vantor_fn_bStartPushPull(AI_gpst_CurrentGameObject, &g_started);
+        return AIModel_C_TrackDone;
+    }
+    int32_t Start() {
+        g_started = -1;
+        Run(BindFunction(0x33000001, GrabTrack));
+        Frame();
+        return g_started;
+    }
+    // The snap as the hero's keyed entry would run it, on track 3 in a frame.
+    void Snap() {
+        Vars()->apst_TrackFunction[3] = snap;
+        Vars()->apst_TrackNode[3] = AI_NativePosition();
+        Frame();
+        Vars()->apst_TrackFunction[3] = nullptr;
+    }
+    static inline int32_t g_started = -1;
+    bool RoomAt(const MATH_tdst_Vector &point, const MATH_tdst_Vector &direction) {
+        int32_t out = -1;
+        Vantor_fn_bPushPullRoomFree(hero, &out, &point, &direction);
+        return out == 1;
+    }
+    void Run(AI_tdst_Function *track) {
+        Vars()->apst_TrackFunction[2] = track;
+        Vars()->apst_TrackNode[2] = AI_NativePosition();
+    }
+    AI_tdst_Function *Track2() const { return Vars()->apst_TrackFunction[2]; }
+    int32_t Action() const { return AI_EvalFunc_ACTCurrentActionGet_C(hero); }
+
+    AI_tdst_Function *movement = nullptr, *holdLever = nullptr, *pushPull = nullptr,
+                     *snap = nullptr;
+};
+
+TEST_F(HeroPushPull, aSingleBlockedClearanceRayRefusesTheRoom) {
+    const MATH_tdst_Vector at{0.0f, 0.0f, 0.0f}, along{0.0f, 1.0f, 0.0f};
+    EXPECT_TRUE(RoomAt(at, along));
+    // A small panel across one ray only (the rays run along -y at x = -0.4 and 0.4, 0.5 up).
+    for (const float x : {0.4f, -0.4f}) {
+        SCOPED_TRACE(x);
+        Quad({x - 0.1f, 0.3f, 0.0f}, {x + 0.1f, 0.3f, 0.0f}, {x + 0.1f, 0.3f, 1.0f}, {x - 0.1f, 0.3f, 1.0f});
+        EXPECT_FALSE(RoomAt(at, along));
+    }
+    EXPECT_TRUE(RoomAt({5.0f, 0.0f, 0.0f}, along)) << "the panels are elsewhere";
+}
+
+TEST_F(HeroPushPull, aLeverAlreadyHeldIsNotGrabbedAndAFreeOneGoesToTheLeverHold) {
+    OBJ_tdst_GameObject *lever = Grabbable(0x80, 2);
+    AIModel_FindStub("IO_RotatingLever_fn_bTakeHold")->i_Answer = 0;
+    EXPECT_EQ(Start(), 0);
+    EXPECT_EQ(HV::o_LinkedObject(Vars()), 0u);
+    AIModel_FindStub("IO_RotatingLever_fn_bTakeHold")->i_Answer = 1;
+    EXPECT_EQ(Start(), 1);
+    EXPECT_EQ(HV::o_LinkedObject(Vars()), AIModel_Ref(lever));
+    EXPECT_EQ(HV::i_BehaviourMode(Vars()), 25);
+    EXPECT_EQ(HV::i_BehaviourState(Vars()), 2503);
+    EXPECT_EQ(Track2(), holdLever);
+    EXPECT_FLOAT_EQ(HV::i_LeverGrabValue(Vars()), 1.2f) << "the lever's type factor, kept whole";
+}
+
+// The test world's line owners stand in the clearance rays, so these grabs
+// are refused for room: what they read first and the trace still happen.
+TEST_F(HeroPushPull, aPullObjectIsReadBeforeTheRoomTest) {
+    Grabbable(0x100000, 9);
+    AIModel_FindStub("IO_Object_fn_GetValue284")->i_Answer = 7;
+    EXPECT_EQ(Start(), 0) << "no room";
+    EXPECT_EQ(HV::o_LinkedObject(Vars()), 0u) << "a refused grab keeps no object";
+    EXPECT_EQ(HV::i_BehaviourState(Vars()), 2502);
+    EXPECT_FLOAT_EQ(HV::i_PushPullValue(Vars()), 7.0f);
+    EXPECT_EQ(HV::i_LeverPushDir(Vars()), -1);
+    EXPECT_FLOAT_EQ(HV::f_LeverHoldFactor(Vars()), 1.0f);
+}
+
+TEST_F(HeroPushPull, anUnknownKindIsTracedAndHeldWithoutAnObject) {
+    Grabbable(0x100000, 14);
+    HV::i_BehaviourState(Vars()) = 1031;
+    const uint32_t traces = AIModel_gul_TraceCount;
+    Start();
+    EXPECT_EQ(AIModel_gul_TraceCount, traces + 1);
+    EXPECT_STREQ(AIModel_LastTrace(), "Unknown Pushpull type.");
+    EXPECT_EQ(HV::o_LinkedObject(Vars()), 0u);
+    EXPECT_EQ(HV::i_BehaviourMode(Vars()), 25);
+    EXPECT_EQ(HV::i_BehaviourState(Vars()), 1031) << "the state is left as it was";
+}
+
+TEST_F(HeroPushPull, theStickAngleChoosesTheHoldStateWithStillBandsBetween) {
+    const struct {
+        float angle, magnitude;
+        int32_t state, action;
+    } cases[] = {
+        {0.5f, 1.0f, 4, 278},   {0.75f, 1.0f, 6, 277},  {1.5f, 1.0f, 3, 282},  {-1.5f, 1.0f, 2, 281},
+        {2.35f, 1.0f, 6, 277},  {2.6f, 1.0f, 5, 279},   {0.5f, 0.2f, 6, 277},  {-2.6f, 1.0f, 5, 279},
+    };
+    HV::mi_HoldKind(Vars()) = 14; // held only: no object to ask
+    Run(pushPull);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.angle << " " << c.magnitude);
+        HV::mi_PushState(Vars()) = 0;
+        HV::mf_StickAngleFiltered(Vars()) = c.angle;
+        HV::mf_StickMagnitude(Vars()) = c.magnitude;
+        Frame();
+        EXPECT_EQ(HV::mi_PushState(Vars()), c.state);
+        EXPECT_EQ(Action(), c.action);
+        EXPECT_EQ(Track2(), pushPull);
+    }
+    INO_ButtonMask = {0, 0};
+    Frame();
+    EXPECT_EQ(Track2(), movement) << "button 5 let go ends the hold at once";
+}
+
+TEST_F(HeroPushPull, theSnapPutsTheHeroOnTheGrabLineAtHisHeightOrLetsGoWithoutOne) {
+    OBJ_tdst_GameObject *box = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, 1.0f, 0.0f});
+    HV::mo_LinkObject(Vars()) = AIModel_Ref(box);
+    HV::mi_BhvClass(Vars()) = 25;
+    Run(pushPull);
+    // A grab line 0.5 ahead at the box's grip height: the target is its
+    // middle plus 0.6 along its vector, at the hero's own height.
+    EventLine(0x100100, {-0.5f, 0.5f, 0.75f}, {0.5f, 0.5f, 0.75f}, {0.0f, -1.0f, 0.0f});
+    Snap();
+    const MATH_tdst_Vector at = VectorOps::PositionOf(hero);
+    EXPECT_NEAR(at.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(at.y, -0.1f, 1e-5f);
+    EXPECT_EQ(at.z, 0.0f) << "only x and y move";
+    EXPECT_EQ(AI_EvalFunc_OBJFatherGet_C(box), hero) << "the box is the hero's child";
+    EXPECT_EQ(HV::mo_LinkObject(Vars()), AIModel_Ref(box));
+}
+
+TEST_F(HeroPushPull, withoutAGrabLineTheSnapLetsGoWhateverTheClass) {
+    OBJ_tdst_GameObject *box = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, 1.0f, 0.0f});
+    HV::mo_LinkObject(Vars()) = AIModel_Ref(box);
+    HV::mi_BhvClass(Vars()) = 25;
+    Run(pushPull);
+    Snap();
+    EXPECT_EQ(HV::mo_LinkObject(Vars()), 0u);
+    EXPECT_EQ(Track2(), movement);
+    HV::mo_LinkObject(Vars()) = AIModel_Ref(box);
+    HV::mi_BhvClass(Vars()) = 3;
+    Run(movement);
+    Snap();
+    EXPECT_EQ(HV::mo_LinkObject(Vars()), AIModel_Ref(box)) << "outside the hold the snap does nothing";
+}
+
+// A level without the object registry: the grab finds nothing.
+class HeroWithoutRegistry : public HeroTestWorld {};
+
+TEST_F(HeroWithoutRegistry, theGrabFindsNothing) {
+    HV::o_LinkedObject(Vars()) = AIModel_Ref(hero);
+    int32_t out = -1;
+    Vantor_fn_bStartPushPull(hero, &out);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(HV::o_LinkedObject(Vars()), 0u);
+}
+
+} // namespace hero_push_pull_test
