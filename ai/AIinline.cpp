@@ -211,8 +211,8 @@ template <int Id> [[gnu::always_inline]] inline bool CompareWords(int16_t lr, co
 struct Moved {
     uint32_t ul_Count = 0;
     uint32_t ul_Bytes = 0;
-    int16_t aw_Rows[AI_C_MovedArguments];
-    uint16_t auw_Sizes[AI_C_MovedArguments];
+    int16_t aw_Rows[AI_C_MovedArguments] = {};
+    uint16_t auw_Sizes[AI_C_MovedArguments] = {};
 };
 
 // The step of a node of the decoded list, or null for a node outside it
@@ -357,11 +357,13 @@ template <bool InCall> struct StepRunner {
     // Copies the arguments of the call at node where the parameter stack
     // would hold them when they are only operand pushes and the body, whose
     // first step is first, starts by taking them all; gives their end node,
-    // or null (nothing pushed) when they run as pushes.
+    // or null (nothing pushed) when they run as pushes. Fixed: the count
+    // of arguments when the caller knows it, else 0.
+    template <uint32_t Fixed>
     [[gnu::always_inline]] AI_tdst_Node *MoveArguments(AI_tdst_Node *node, const AI_tdst_Step &first,
                                                        Moved &moved) {
         const int32_t distance = At(node).l_Target;
-        const uint32_t count = uint32_t(distance) / 2;
+        const uint32_t count = Fixed ? Fixed : uint32_t(distance) / 2;
         if (!distance || (count && (first.uc_Kind != AI_C_Step_TakeParam || uint32_t(first.l_Target) < count)) ||
             p.ul_Offset + count * 12 > AI_C_ParamStackBytes || uint32_t(p.i_Level) + count > AI_C_ParamStackEntries)
             return nullptr;
@@ -385,9 +387,10 @@ template <bool InCall> struct StepRunner {
     // arguments, the last one first, and steps node past them. When a take
     // fails its checks the arguments it and the takes after it would take
     // go onto the parameter stack, and false leaves node at that take.
-    [[gnu::always_inline]] bool TakeMoved(AI_tdst_Node *&node, const Moved &moved) {
+    // Fixed as for MoveArguments, and the arguments were moved.
+    template <uint32_t Fixed> [[gnu::always_inline]] bool TakeMoved(AI_tdst_Node *&node, const Moved &moved) {
         const uint8_t *value = AI_gst_ParamStack.ac_Values + p.ul_Offset + moved.ul_Bytes;
-        for (uint32_t i = moved.ul_Count; i-- > 0; node += 3) {
+        for (uint32_t i = Fixed ? Fixed : moved.ul_Count; i-- > 0; node += 3) {
             value -= moved.auw_Sizes[i];
             uint8_t *local = LocalA(node, At(node));
             if (!local) [[unlikely]] {
@@ -524,8 +527,8 @@ template <bool InCall>
 // on registers; arguments that its body's first steps take move straight
 // into its locals. Any other call runs as the category handler runs it, its
 // parameter pushes from their steps.
-template <bool InCall>
-[[gnu::noinline]] AI_tdst_Node *RunCall(AI_tdst_Node *node, const AI_tdst_Decoded &decoded) {
+template <bool InCall, uint32_t Fixed>
+[[gnu::always_inline]] inline AI_tdst_Node *RunCallOf(AI_tdst_Node *node, const AI_tdst_Decoded &decoded) {
     AI_tdst_DynAIFunction *function = AI_CalledFunction(node);
     if (!function || AI_gpst_CalledInstance != AI_gpst_CurrentInstance ||
         AI_gpst_CalledGameObject != AI_gpst_CurrentGameObject) [[unlikely]]
@@ -539,7 +542,7 @@ template <bool InCall>
     const AI_tdst_Step *first = nullptr;
     const AI_tdst_Decoded *body = QuickBody(function, first);
     Moved moved;
-    AI_tdst_Node *end = body ? caller.MoveArguments(node, *first, moved) : nullptr;
+    AI_tdst_Node *end = body ? caller.template MoveArguments<Fixed>(node, *first, moved) : nullptr;
     if (!end) {
         end = caller.Arguments(node + 1);
         if (end->uc_Category != AI_C_CategRow_EndOfArgs) body = nullptr;
@@ -558,7 +561,7 @@ template <bool InCall>
     StepRunner<true> run{s, p, frame, *body, StepDistance(*body)};
     AI_tdst_Node *at = function->pst_Nodes + 1;
     bool leave = false;
-    if (run.TakeMoved(at, moved)) at = RunSteps<true, false>(run, at, leave);
+    if (!moved.ul_Count || run.template TakeMoved<Fixed>(at, moved)) at = RunSteps<true, false>(run, at, leave);
     AI_tdst_Node *result = nullptr;
     if (!leave || AI_IsCode(at) ||
         (at->uc_Category != AI_C_CategRow_BodyEnd && at->uc_Category != AI_C_Category_End)) [[unlikely]] {
@@ -577,6 +580,17 @@ template <bool InCall>
     AI_gul_SizeLocalStack = locals.ul_Base;
     AI_gul_SizeLocalFrame = locals.ul_Frame;
     return result ? result : end + 1;
+}
+
+// The commonest counts of moved arguments run unrolled.
+template <bool InCall>
+[[gnu::noinline]] AI_tdst_Node *RunCall(AI_tdst_Node *node, const AI_tdst_Decoded &decoded) {
+    switch (reinterpret_cast<const AI_tdst_Step *>(uintptr_t(node) + StepDistance(decoded))->l_Target) {
+    case 3: return RunCallOf<InCall, 1>(node, decoded);
+    case 5: return RunCallOf<InCall, 2>(node, decoded);
+    case 7: return RunCallOf<InCall, 3>(node, decoded);
+    default: return RunCallOf<InCall, 0>(node, decoded);
+    }
 }
 
 // Runs nodes undecoded from node on, the first one whatever it is; hands

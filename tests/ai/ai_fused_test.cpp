@@ -305,6 +305,15 @@ TEST_F(FusedRuns, shouldRunCallsFromTheirStepsAsTheNodesDo) {
             b.Local(kInt, 20000).Keyword(2103).Keyword(2200);
             b.Local(kInt, 64).Int(1).Keyword(2200);
         }),
+        // 9: takes four parameters, then pushes their difference and product.
+        Body([](NodeListBuilder &b) {
+            b.Local(kInt, 60).Keyword(2103).Keyword(2200);
+            b.Local(kFloat, 64).Keyword(2103).Keyword(2200);
+            b.Local(kInt, 68).Keyword(2103).Keyword(2200);
+            b.Local(kFloat, 72).Keyword(2103).Keyword(2200);
+            b.Local(kInt, 60).Local(kFloat, 64).Keyword(2215).Keyword(2102);
+            b.Local(kInt, 68).Local(kFloat, 72).Keyword(2217).Keyword(2102);
+        }),
     });
 
     const FusedCase cases[] = {
@@ -351,6 +360,12 @@ TEST_F(FusedRuns, shouldRunCallsFromTheirStepsAsTheNodesDo) {
              l.CallFunction(6).Local(kVector, 16).Keyword(2102).Float(-2.5f).Keyword(2102);
              l.Local(kFloat, 4).Keyword(2102).EndOfArguments();
              l.Local(kInt, 8).Keyword(2103).Keyword(2200);
+         }},
+        {"four arguments moved",
+         [](NodeListBuilder &l) {
+             l.CallFunction(9).Float(0.75f).Keyword(2102).Local(kInt, 8).Keyword(2102);
+             l.Local(kFloat, 12).Keyword(2102).Int(-9).Keyword(2102).EndOfArguments();
+             l.Local(kFloat, 4).Keyword(2103).Keyword(2200);
          }},
         {"more arguments than the body takes",
          [](NodeListBuilder &l) {
