@@ -44,6 +44,20 @@ bool Target(uint32_t step, uint32_t at, int32_t distance, uint32_t count, int32_
     return true;
 }
 
+// The distance from the call at i to the end of its arguments when they are
+// only operand pushes (so a call can move them without the parameter stack),
+// else 0.
+int32_t PushedArguments(const AI_tdst_Node *first, uint32_t i, uint32_t count) {
+    bool local;
+    uint32_t size;
+    uint32_t j = i + 1;
+    for (uint32_t args = 0; args < AI_C_MovedArguments && j + 1 < count && StaticOperand(first[j], local, size) &&
+                            IsKeyword(first[j + 1], AI_C_KwRow_ParamPush);
+         ++args)
+        j += 2;
+    return j < count && first[j].uc_Category == AI_C_CategRow_EndOfArgs ? int32_t(j - i) : 0;
+}
+
 // The step of node i; the list's end node sits at count, so the nodes a
 // sequence reads past a keyword or an operand are there to read.
 AI_tdst_Step Decode(const AI_tdst_Node *first, uint32_t i, uint32_t count) {
@@ -51,6 +65,7 @@ AI_tdst_Step Decode(const AI_tdst_Node *first, uint32_t i, uint32_t count) {
     const AI_tdst_Node &node = first[i];
     if (node.uc_Category == AI_C_CategRow_CallDynFunction) {
         step.uc_Kind = AI_C_Step_Call;
+        step.l_Target = PushedArguments(first, i, count);
         return step;
     }
     if (node.uc_Category != AI_C_CategRow_Constant && node.uc_Category != AI_C_CategRow_Local &&
@@ -133,6 +148,12 @@ AI_tdst_Decoded *AI_DecodeList(AI_tdst_Node *first) {
     auto *steps = static_cast<AI_tdst_Step *>(
         Allocator::Allocate(Mem_GetDefaultAllocator(), uint32_t((count + 1) * sizeof(AI_tdst_Step))));
     for (uint32_t i = 0; i < count; ++i) steps[i] = Decode(first, i, count);
+    // Runs of parameter takes, counted from their end.
+    for (uint32_t i = count; i-- > 0;) {
+        if (steps[i].uc_Kind != AI_C_Step_TakeParam) continue;
+        const bool more = i + 3 < count && steps[i + 3].uc_Kind == AI_C_Step_TakeParam;
+        steps[i].l_Target = 1 + (more ? steps[i + 3].l_Target : 0);
+    }
     steps[count] = {AI_C_Step_Leave, 0, 0, 0};
     *decoded = {first, count, g_first, nullptr, steps};
     if (g_first) g_first->pst_Prev = decoded;

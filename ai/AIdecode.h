@@ -21,10 +21,11 @@ enum AI_tde_StepKind : uint8_t {
     AI_C_Step_Increment, // local, ++
     AI_C_Step_Decrement, // local, --
     AI_C_Step_PushParam, // operand, push parameter
-    AI_C_Step_TakeParam, // local, take parameter, assign
+    AI_C_Step_TakeParam, // local, take parameter, assign; l_Target: how many such steps follow in a row, this one included
     AI_C_Step_Jump,      // unconditional jump
     AI_C_Step_PushTop,   // push parameter: the value on top of the value stack
-    AI_C_Step_Call,      // a call of a script-defined function, run from the step
+    AI_C_Step_Call,      // a call of a script-defined function, run from the step; when its
+                         // arguments are only operand pushes, l_Target: the distance to their end node
     // operand, operand, keyword: assignments, arithmetic, comparisons left as
     // a bool, and comparisons feeding a jump if zero or a jump if non-zero
     AI_C_Step_Assign, AI_C_Step_AssignAdd, AI_C_Step_AssignSub, AI_C_Step_AssignMul,
@@ -39,6 +40,9 @@ enum AI_tde_StepKind : uint8_t {
 // Operand flags of a step: which of its first two nodes are locals.
 constexpr uint8_t AI_C_StepLocalA = 0x01;
 constexpr uint8_t AI_C_StepLocalB = 0x02;
+
+// The most arguments a call moves straight into its body's locals.
+constexpr uint32_t AI_C_MovedArguments = 8;
 
 struct AI_tdst_Step {
     uint8_t uc_Kind;

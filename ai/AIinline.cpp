@@ -203,6 +203,18 @@ template <int Id> [[gnu::always_inline]] inline bool CompareWords(int16_t lr, co
     return CompareValues<Id>(lr, lw, rr, rw);
 }
 
+// Arguments a quick call moves straight into its body's locals: the body
+// starts with as many parameter takes as the call has parameter pushes, so
+// each value goes from the caller's operand to the callee's local. The values
+// are copied where the parameter stack would hold them, which the stack
+// keeps above its top.
+struct Moved {
+    uint32_t ul_Count = 0;
+    uint32_t ul_Bytes = 0;
+    int16_t aw_Rows[AI_C_MovedArguments] = {};
+    uint16_t auw_Sizes[AI_C_MovedArguments] = {};
+};
+
 // The step of a node of the decoded list, or null for a node outside it
 // (below the first node wraps to a large offset).
 inline const AI_tdst_Step *StepOf(const AI_tdst_Decoded *decoded, const AI_tdst_Node *node) {
@@ -342,6 +354,55 @@ template <bool InCall> struct StepRunner {
         return *reinterpret_cast<const AI_tdst_Step *>(uintptr_t(node) + delta);
     }
 
+    // Copies the arguments of the call at node where the parameter stack
+    // would hold them when they are only operand pushes and the body, whose
+    // first step is first, starts by taking them all; gives their end node,
+    // or null (nothing pushed) when they run as pushes. Fixed: the count
+    // of arguments when the caller knows it, else 0.
+    template <uint32_t Fixed>
+    [[gnu::always_inline]] AI_tdst_Node *MoveArguments(AI_tdst_Node *node, const AI_tdst_Step &first,
+                                                       Moved &moved) {
+        const int32_t distance = At(node).l_Target;
+        const uint32_t count = Fixed ? Fixed : uint32_t(distance) / 2;
+        if (!distance || (count && (first.uc_Kind != AI_C_Step_TakeParam || uint32_t(first.l_Target) < count)) ||
+            p.ul_Offset + count * 12 > AI_C_ParamStackBytes || uint32_t(p.i_Level) + count > AI_C_ParamStackEntries)
+            return nullptr;
+        uint8_t *slot = AI_gst_ParamStack.ac_Values + p.ul_Offset;
+        for (uint32_t i = 0; i < count; ++i) {
+            AI_tdst_Node *argument = node + 1 + 2 * i;
+            const AI_tdst_Step &step = At(argument);
+            const uint8_t *value = A(argument, step);
+            if (!value) return nullptr;
+            CopyPlain(slot, value, step.uw_SizeA);
+            moved.aw_Rows[i] = argument->w_Param;
+            moved.auw_Sizes[i] = step.uw_SizeA;
+            slot += step.uw_SizeA;
+        }
+        moved.ul_Count = count;
+        moved.ul_Bytes = uint32_t(slot - (AI_gst_ParamStack.ac_Values + p.ul_Offset));
+        return node + distance;
+    }
+
+    // Runs the parameter takes that start the body at node on the moved
+    // arguments, the last one first, and steps node past them. When a take
+    // fails its checks the arguments it and the takes after it would take
+    // go onto the parameter stack, and false leaves node at that take.
+    // Fixed as for MoveArguments, and the arguments were moved.
+    template <uint32_t Fixed> [[gnu::always_inline]] bool TakeMoved(AI_tdst_Node *&node, const Moved &moved) {
+        const uint8_t *value = AI_gst_ParamStack.ac_Values + p.ul_Offset + moved.ul_Bytes;
+        for (uint32_t i = Fixed ? Fixed : moved.ul_Count; i-- > 0; node += 3) {
+            value -= moved.auw_Sizes[i];
+            uint8_t *local = LocalA(node, At(node));
+            if (!local) [[unlikely]] {
+                for (uint32_t j = 0; j <= i; ++j)
+                    p.Record(moved.aw_Rows[j], AI_gst_ParamStack.ac_Values + p.ul_Offset, moved.auw_Sizes[j]);
+                return false;
+            }
+            AssignValue<2200>(node->w_Param, local, moved.aw_Rows[i], value);
+        }
+        return true;
+    }
+
     // The step of an argument that pushes a parameter, or null.
     [[gnu::always_inline]] AI_tdst_Node *Argument(AI_tdst_Node *node) {
         const AI_tdst_Step &step = At(node);
@@ -437,11 +498,14 @@ template <bool InCall>
 }
 
 // The decoded list of a function's body when a quick call can run it:
-// its nodes run (no native function takes over) and the first has a step.
-[[gnu::always_inline]] inline const AI_tdst_Decoded *QuickBody(AI_tdst_DynAIFunction *function) {
+// its nodes run (no native function takes over) and the first has a step,
+// which first gives.
+[[gnu::always_inline]] inline const AI_tdst_Decoded *QuickBody(AI_tdst_DynAIFunction *function,
+                                                             const AI_tdst_Step *&first) {
     if ((AI_gul_UseCompiledFunctions && function->pfn_Native) || !function->pst_Nodes) return nullptr;
     const AI_tdst_Decoded *body = AI_DynFunctionDecoded(function);
-    return StepOf(body, function->pst_Nodes + 1) ? body : nullptr;
+    first = StepOf(body, function->pst_Nodes + 1);
+    return first ? body : nullptr;
 }
 
 // The rest of a quick call's body once it left its steps at node (or at the
@@ -460,10 +524,11 @@ template <bool InCall>
 // pair), with only parameter pushes as arguments and a body that has steps,
 // is a quick call: opening it and resetting the called pair would change no
 // context, so none is saved, and its arguments and body run from their steps
-// on registers. Any other call runs as the category handler runs it, its
+// on registers; arguments that its body's first steps take move straight
+// into its locals. Any other call runs as the category handler runs it, its
 // parameter pushes from their steps.
-template <bool InCall>
-[[gnu::noinline]] AI_tdst_Node *RunCall(AI_tdst_Node *node, const AI_tdst_Decoded &decoded) {
+template <bool InCall, uint32_t Fixed>
+[[gnu::always_inline]] inline AI_tdst_Node *RunCallOf(AI_tdst_Node *node, const AI_tdst_Decoded &decoded) {
     AI_tdst_DynAIFunction *function = AI_CalledFunction(node);
     if (!function || AI_gpst_CalledInstance != AI_gpst_CurrentInstance ||
         AI_gpst_CalledGameObject != AI_gpst_CurrentGameObject) [[unlikely]]
@@ -474,8 +539,14 @@ template <bool InCall>
     AI_tdst_ParamRegs p = AI_tdst_ParamRegs::Load();
     Locals<InCall> locals = Locals<InCall>::Load();
     StepRunner<InCall> caller{s, p, locals, decoded, StepDistance(decoded)};
-    AI_tdst_Node *end = caller.Arguments(node + 1);
-    const AI_tdst_Decoded *body = end->uc_Category == AI_C_CategRow_EndOfArgs ? QuickBody(function) : nullptr;
+    const AI_tdst_Step *first = nullptr;
+    const AI_tdst_Decoded *body = QuickBody(function, first);
+    Moved moved;
+    AI_tdst_Node *end = body ? caller.template MoveArguments<Fixed>(node, *first, moved) : nullptr;
+    if (!end) {
+        end = caller.Arguments(node + 1);
+        if (end->uc_Category != AI_C_CategRow_EndOfArgs) body = nullptr;
+    }
     if (!body) [[unlikely]] {
         const AI_tdst_OpenCall call{function, AI_CurrentCallContext(), before.ul_Offset, before.i_Level};
         s.Store();
@@ -488,8 +559,9 @@ template <bool InCall>
     const uint32_t base = AI_PushCallFrame(function, locals.ul_Base, locals.ul_Frame);
     Locals<true> frame = Locals<true>::At(base, 0);
     StepRunner<true> run{s, p, frame, *body, StepDistance(*body)};
-    bool leave;
-    AI_tdst_Node *at = RunSteps<true, false>(run, function->pst_Nodes + 1, leave);
+    AI_tdst_Node *at = function->pst_Nodes + 1;
+    bool leave = false;
+    if (!moved.ul_Count || run.template TakeMoved<Fixed>(at, moved)) at = RunSteps<true, false>(run, at, leave);
     AI_tdst_Node *result = nullptr;
     if (!leave || AI_IsCode(at) ||
         (at->uc_Category != AI_C_CategRow_BodyEnd && at->uc_Category != AI_C_Category_End)) [[unlikely]] {
@@ -508,6 +580,17 @@ template <bool InCall>
     AI_gul_SizeLocalStack = locals.ul_Base;
     AI_gul_SizeLocalFrame = locals.ul_Frame;
     return result ? result : end + 1;
+}
+
+// The commonest counts of moved arguments run unrolled.
+template <bool InCall>
+[[gnu::noinline]] AI_tdst_Node *RunCall(AI_tdst_Node *node, const AI_tdst_Decoded &decoded) {
+    switch (reinterpret_cast<const AI_tdst_Step *>(uintptr_t(node) + StepDistance(decoded))->l_Target) {
+    case 3: return RunCallOf<InCall, 1>(node, decoded);
+    case 5: return RunCallOf<InCall, 2>(node, decoded);
+    case 7: return RunCallOf<InCall, 3>(node, decoded);
+    default: return RunCallOf<InCall, 0>(node, decoded);
+    }
 }
 
 // Runs nodes undecoded from node on, the first one whatever it is; hands

@@ -179,6 +179,10 @@ struct AI_tdst_ParamRegs {
     void Push(int16_t row, const void *value, uint32_t size) {
         uint8_t *slot = AI_gst_ParamStack.ac_Values + ul_Offset;
         AI_CopyTyped(row, value, slot);
+        Record(row, slot, size);
+    }
+    // Makes the value of size bytes already copied at slot the top entry.
+    void Record(int16_t row, uint8_t *slot, uint32_t size) {
         AI_gst_ParamStack.ast_Entries[i_Level] = {row, slot};
         ul_Offset += size;
         i_Level += 1;

@@ -75,6 +75,43 @@ TEST_F(DecodedLists, shouldGiveEachSequenceItsStepAndLeaveTheRestToTheNodes) {
     EXPECT_EQ(decoded->ast_Steps[29].uc_Operands, AI_C_StepLocalA);
 }
 
+// A call whose arguments are only operand pushes knows where they end; a run
+// of parameter takes knows its length, counted from each take.
+TEST_F(DecodedLists, shouldMarkMovableArgumentsAndRunsOfTakes) {
+    NodeListBuilder l;
+    l.CallFunction(0).Local(kInt, 0).Keyword(2102).Int(3).Keyword(2102).EndOfArguments(); // 0: two pushes, end at 5
+    l.CallFunction(0).EndOfArguments();                                                  // 6: none, end at 7
+    l.CallFunction(0).Local(kInt, 0).Local(kInt, 8).Keyword(2216).Keyword(2102);        // 8: a sum: not movable
+    l.EndOfArguments();                                                                  // 13
+    l.CallFunction(0).Constant(kObject, 0).Keyword(2102).EndOfArguments();               // 14: an object: not movable
+    l.CallFunction(0);                                                                   // 18: nine pushes: too many
+    for (int i = 0; i < 9; ++i) l.Int(i).Keyword(2102);
+    l.EndOfArguments();                                                                  // 37
+    l.Local(kInt, 0).Keyword(2103).Keyword(2200);                                        // 38: a run of three takes
+    l.Local(kFloat, 4).Keyword(2103).Keyword(2200);                                      // 41
+    l.Local(kVector, 16).Keyword(2103).Keyword(2200);                                    // 44
+    l.Local(kInt, 8).Keyword(2203);                                                      // 47
+    l.Local(kInt, 0).Keyword(2103).Keyword(2200);                                        // 49: a run of one
+    AI_tdst_Function *function = Function(l);
+    const AI_tdst_Decoded *decoded = function->pst_Decoded;
+    ASSERT_NE(decoded, nullptr);
+    ASSERT_EQ(decoded->ul_Count, 52u);
+    const struct {
+        uint32_t at;
+        uint8_t kind;
+        int32_t target;
+    } cases[] = {
+        {0, AI_C_Step_Call, 5},      {6, AI_C_Step_Call, 1},      {8, AI_C_Step_Call, 0},
+        {14, AI_C_Step_Call, 0},     {18, AI_C_Step_Call, 0},     {38, AI_C_Step_TakeParam, 3},
+        {41, AI_C_Step_TakeParam, 2}, {44, AI_C_Step_TakeParam, 1}, {49, AI_C_Step_TakeParam, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.at);
+        EXPECT_EQ(decoded->ast_Steps[c.at].uc_Kind, c.kind);
+        EXPECT_EQ(decoded->ast_Steps[c.at].l_Target, c.target);
+    }
+}
+
 TEST_F(DecodedLists, shouldLetAFunctionInsideAListFindItUntilTheListIsFreed) {
     NodeListBuilder l;
     l.Int(1).Int(2).Keyword(2216);

@@ -286,6 +286,34 @@ TEST_F(FusedRuns, shouldRunCallsFromTheirStepsAsTheNodesDo) {
             b.CallFunction(1).EndOfArguments();
             b.Local(kInt, 8).Int(2).Keyword(2200);
         }),
+        // 6: takes three parameters into an int, a float and a vector local,
+        // then pushes the float back.
+        Body([](NodeListBuilder &b) {
+            b.Local(kInt, 60).Keyword(2103).Keyword(2200);
+            b.Local(kFloat, 64).Keyword(2103).Keyword(2200);
+            b.Local(kVector, 68).Keyword(2103).Keyword(2200);
+            b.Local(kFloat, 64).Keyword(2102);
+        }),
+        // 7: takes one parameter and pushes it back.
+        Body([](NodeListBuilder &b) {
+            b.Local(kInt, 60).Keyword(2103).Keyword(2200);
+            b.Local(kInt, 60).Keyword(2102);
+        }),
+        // 8: its second take names a local past the local stack.
+        Body([](NodeListBuilder &b) {
+            b.Local(kInt, 60).Keyword(2103).Keyword(2200);
+            b.Local(kInt, 20000).Keyword(2103).Keyword(2200);
+            b.Local(kInt, 64).Int(1).Keyword(2200);
+        }),
+        // 9: takes four parameters, then pushes their difference and product.
+        Body([](NodeListBuilder &b) {
+            b.Local(kInt, 60).Keyword(2103).Keyword(2200);
+            b.Local(kFloat, 64).Keyword(2103).Keyword(2200);
+            b.Local(kInt, 68).Keyword(2103).Keyword(2200);
+            b.Local(kFloat, 72).Keyword(2103).Keyword(2200);
+            b.Local(kInt, 60).Local(kFloat, 64).Keyword(2215).Keyword(2102);
+            b.Local(kInt, 68).Local(kFloat, 72).Keyword(2217).Keyword(2102);
+        }),
     });
 
     const FusedCase cases[] = {
@@ -327,6 +355,38 @@ TEST_F(FusedRuns, shouldRunCallsFromTheirStepsAsTheNodesDo) {
          [](NodeListBuilder &l) { l.CallFunction(3).EndOfArguments().Local(kInt, 8).Keyword(2103).Keyword(2200); }},
         {"a body whose call leaves its steps", [](NodeListBuilder &l) { l.CallFunction(4).EndOfArguments(); }},
         {"a body whose call stops the track", [](NodeListBuilder &l) { l.CallFunction(5).EndOfArguments().Int(5); }},
+        {"int, float and vector arguments moved into locals of other rows",
+         [](NodeListBuilder &l) {
+             l.CallFunction(6).Local(kVector, 16).Keyword(2102).Float(-2.5f).Keyword(2102);
+             l.Local(kFloat, 4).Keyword(2102).EndOfArguments();
+             l.Local(kInt, 8).Keyword(2103).Keyword(2200);
+         }},
+        {"four arguments moved",
+         [](NodeListBuilder &l) {
+             l.CallFunction(9).Float(0.75f).Keyword(2102).Local(kInt, 8).Keyword(2102);
+             l.Local(kFloat, 12).Keyword(2102).Int(-9).Keyword(2102).EndOfArguments();
+             l.Local(kFloat, 4).Keyword(2103).Keyword(2200);
+         }},
+        {"more arguments than the body takes",
+         [](NodeListBuilder &l) {
+             l.CallFunction(7).Int(4).Keyword(2102).Int(5).Keyword(2102).EndOfArguments();
+             l.Local(kInt, 8).Keyword(2103).Keyword(2200);
+         }},
+        {"fewer arguments than the body takes: the rest come from before the call",
+         [](NodeListBuilder &l) { l.CallFunction(6).Local(kInt, 0).Keyword(2102).EndOfArguments(); }},
+        {"an argument local past the local stack",
+         [](NodeListBuilder &l) {
+             l.CallFunction(0).Local(kInt, 20000).Keyword(2102).Int(3).Keyword(2102).EndOfArguments();
+         }},
+        {"a take past the local stack: the arguments it would take stay pushed",
+         [](NodeListBuilder &l) {
+             l.CallFunction(8).Int(1).Keyword(2102).Int(2).Keyword(2102).Int(3).Keyword(2102).EndOfArguments();
+         }},
+        {"arguments with the parameter stack nearly full",
+         [](NodeListBuilder &l) {
+             for (uint32_t i = 0; i + 4 < AI_C_ParamStackBytes / 4; ++i) l.Int(int32_t(i)).Keyword(2102);
+             l.CallFunction(0).Int(1).Keyword(2102).Int(2).Keyword(2102).EndOfArguments();
+         }},
         {"calls in a loop",
          [](NodeListBuilder &l) {
              size_t top = l.Here();
