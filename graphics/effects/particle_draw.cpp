@@ -2,6 +2,8 @@
 #include "graphics/effects/particle_draw.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "graphics/color.h"
 #include "graphics/depth_list.h"
@@ -36,8 +38,31 @@ bool Axis(int selector, const MATH_tdst_Matrix *e, const DisplayData *display, M
     return true;
 }
 
-// The UV indices of a static particle's turned corners, by its quarter turns.
-constexpr uint16_t kTurnedUV[4][6] = {{0, 1, 2, 2, 3, 0}, {3, 2, 1, 1, 0, 3}, {1, 0, 3, 3, 2, 1}, {2, 3, 0, 0, 1, 2}};
+// A quad's two triangles (corners a b c and c d a) at vertex 0 and UV 0, by a
+// static particle's quarter turns (which turn its corners' UV indices).
+constexpr GeometryTriangle kQuadTriangles[4][2] = {
+    {{{0, 1, 2}, {0, 1, 2}, 0}, {{2, 3, 0}, {2, 3, 0}, 0}},
+    {{{0, 1, 2}, {3, 2, 1}, 0}, {{2, 3, 0}, {1, 0, 3}, 0}},
+    {{{0, 1, 2}, {1, 0, 3}, 0}, {{2, 3, 0}, {3, 2, 1}, 0}},
+    {{{0, 1, 2}, {2, 3, 0}, 0}, {{2, 3, 0}, {0, 1, 2}, 0}},
+};
+
+// Writes a quad's triangles for its first vertex v and first UV u. A triangle
+// is read as two 64-bit words (vertex indices and the first UV index, then the
+// last two UV indices and the flags), so each index gains its offset in one
+// addition per word: no lane carries, as every index fits its 16 bits.
+static_assert(std::endian::native == std::endian::little && sizeof(GeometryTriangle) == 16);
+void PutQuadTriangles(GeometryTriangle *out, const GeometryTriangle (&quad)[2], uint16_t v, uint16_t u) {
+    const uint64_t first = uint64_t(v) * 0x0000000100010001ull + (uint64_t(u) << 48), second = uint64_t(u) * 0x10001ull;
+    const auto *from = reinterpret_cast<const unsigned char *>(quad);
+    auto *to = reinterpret_cast<unsigned char *>(out);
+    for (int w = 0; w < 4; ++w) {
+        uint64_t word;
+        std::memcpy(&word, from + 8 * w, 8);
+        word += (w & 1) ? second : first;
+        std::memcpy(to + 8 * w, &word, 8);
+    }
+}
 
 void PutUVs(const ParticleGenerator *g, int frames) {
     GEO_tdst_UV *uv = Effect_gpst_ScratchGeometry->dst_UV;
@@ -157,8 +182,11 @@ void ParticleGen_DrawBillboards(OBJ_tdst_GameObject *object) {
         if (!I.pst_Particles) continue;
         MATH_tdst_Vector A1, A2;
         const bool scaled = ParticleGen_SelectAxes(object, g, &I, display, &A1, &A2);
-        for (int j = 0; j < I.uw_NumParticles && q < n; ++j, ++q) {
-            const Particle &p = I.pst_Particles[j];
+        // Taken once: the stores below may alias the instance.
+        const Particle *const particles = I.pst_Particles;
+        const int count = std::min(int(I.uw_NumParticles), n - q);
+        for (int j = 0; j < count; ++j, ++q) {
+            const Particle &p = particles[j];
             uint32_t colour;
             float k;
             PhaseLook(look, &p, &colour, &k);
@@ -191,10 +219,7 @@ void ParticleGen_DrawBillboards(OBJ_tdst_GameObject *object) {
             const int frame = frames > 1 ? int((p.ul_Flags & Particle_Flag_Frame) >> Particle_C_FrameShift) : 0;
             const uint16_t u = uint16_t(4 * std::min(frame, std::max(frames - 1, 0)));
             const int turns = (p.ul_Flags & Particle_Flag_Static) ? int((p.ul_Flags & Particle_Flag_CornerTurns) >> 4) : 0;
-            const uint16_t *t = kTurnedUV[turns];
-            const uint16_t a = uint16_t(v), b = uint16_t(v + 1), c = uint16_t(v + 2), d = uint16_t(v + 3);
-            triangles[2 * q] = {{a, b, c}, {uint16_t(u + t[0]), uint16_t(u + t[1]), uint16_t(u + t[2])}, 0};
-            triangles[2 * q + 1] = {{c, d, a}, {uint16_t(u + t[3]), uint16_t(u + t[4]), uint16_t(u + t[5])}, 0};
+            PutQuadTriangles(&triangles[2 * q], kQuadTriangles[turns], uint16_t(v), u);
         }
     }
     Effect_DrawScratchFlagged(kDrawClear, kDrawSet);

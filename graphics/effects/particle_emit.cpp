@@ -464,34 +464,39 @@ void Die(Particle *p) {
     p->f_TimeLeft = 0.0f;
 }
 
-void MoveFree(OBJ_tdst_GameObject *object, const ParticleGenerator *g, const Physics f, Particle *p, int steps) {
-    // Worked on in locals and stored once: the particle's fields cannot then alias the step's constants.
-    MATH_tdst_Vector V = p->st_Velocity, P = p->st_Pos;
+// Out of line: the step loop then holds no call and keeps its values in registers.
+[[gnu::noinline, gnu::cold]] void DieOnFloor(OBJ_tdst_GameObject *object, const ParticleGenerator *g, Particle *p,
+                                             const MATH_tdst_Vector &at) {
+    if (g->l_ImpactSound != -1 && GFX_gst_EngineLinks.pfnb_SoundAvailable() &&
+        ++ParticleGen_gul_FloorHits % ParticleGen_gul_FloorHitPeriod == 0)
+        GFX_gst_EngineLinks.pfnv_PlaySoundAt(object, g->l_ImpactSound, &at);
+    Die(p);
+}
+
+void MoveFree(OBJ_tdst_GameObject *object, const ParticleGenerator *g, const Physics &f, Particle *p, int steps) {
+    // Worked on in scalar locals and stored once: they stay in registers, and the
+    // particle's fields cannot alias the step's constants.
+    float px = p->st_Pos.x, py = p->st_Pos.y, pz = p->st_Pos.z;
+    float vx = p->st_Velocity.x, vy = p->st_Velocity.y, vz = p->st_Velocity.z;
     const float sizeB = p->f_SizeB, rest = (f.flags & ParticleGen_Flag_RestBySize) ? sizeB : 0.0f;
     for (int i = 0; i < steps; ++i) {
-        Vec3_AddInPlace(&P, &f.push);
-        Vec3_AddScaled(&P, &P, &V, kStep);
-        if ((f.flags & ParticleGen_Flag_Floor) && P.z - sizeB < f.floor) {
-            P.z = f.floor + rest;
-            if (!(f.flags & ParticleGen_Flag_DieOnFloor)) {
-                V.z = -f.floorBounce * V.z;
-            } else {
-                if (g->l_ImpactSound != -1 && GFX_gst_EngineLinks.pfnb_SoundAvailable() &&
-                    ++ParticleGen_gul_FloorHits % ParticleGen_gul_FloorHitPeriod == 0)
-                    GFX_gst_EngineLinks.pfnv_PlaySoundAt(object, g->l_ImpactSound, &P);
-                Die(p);
-            }
-        } else if ((f.flags & ParticleGen_Flag_Ceiling) && P.z + sizeB > f.ceiling) {
-            P.z = f.ceiling - rest;
+        px += f.push.x, py += f.push.y, pz += f.push.z;
+        px = px + vx * kStep, py = py + vy * kStep, pz = pz + vz * kStep;
+        if ((f.flags & ParticleGen_Flag_Floor) && pz - sizeB < f.floor) {
+            pz = f.floor + rest;
+            if (!(f.flags & ParticleGen_Flag_DieOnFloor)) vz = -f.floorBounce * vz;
+            else DieOnFloor(object, g, p, {px, py, pz});
+        } else if ((f.flags & ParticleGen_Flag_Ceiling) && pz + sizeB > f.ceiling) {
+            pz = f.ceiling - rest;
             if (f.flags & ParticleGen_Flag_DieOnCeiling) Die(p);
-            else V.z = -f.ceilingBounce * V.z;
+            else vz = -f.ceilingBounce * vz;
         } else {
-            Vec3_AddInPlace(&V, &f.gain);
+            vx += f.gain.x, vy += f.gain.y, vz += f.gain.z;
         }
-        if (f.flags & ParticleGen_Flag_Damping) Vec3_Scale(&V, f.damping);
+        if (f.flags & ParticleGen_Flag_Damping) vx *= f.damping, vy *= f.damping, vz *= f.damping;
     }
-    p->st_Pos = P;
-    p->st_Velocity = V;
+    p->st_Pos = {px, py, pz};
+    p->st_Velocity = {vx, vy, vz};
 }
 
 // Ends phases shorter than h; false when the particle died (it is then removed).

@@ -16,6 +16,8 @@
 
 // The object's generator, made for it (instance capacity grows to 33).
 inline ParticleGenerator *GiveParticleGenerator(OBJ_tdst_GameObject *object, int32_t particles = 8) {
+    // A world that never set up the kit's type table has no use counting on any row.
+    if (!GFX_gast_TypeTable[GRO_C_TypeParticleGenerator].pfn_Retain) GFX_InitTypeTable();
     if (GFX_gast_TypeTable[GRO_C_TypeParticleGenerator].pfn_Load != ParticleGen_Load) ParticleGen_Register();
     const uint32_t identity = object->ul_IdentityFlags;
     if (!OBJ_pst_GetVisual(object))

@@ -3,9 +3,11 @@
 // flashing bar and its glint, a radial gauge and an image; one seeded
 // explosion frame; a capped beam beside a seeded lightning bolt; puffs,
 // sparks and a ribbon trail behind a moving emitter; seeded particle-generator
-// billboards turning through a 2 x 2 atlas. The generator is seeded
+// billboards turning through a 2 x 2 atlas; seeded mesh particles, small
+// turning cubes thrown up and falling back. The generator is seeded
 // and the frame deltas fixed, so every frame is the same on every run.
 #include "draw_helpers.h"
+#include "support/drawable_object.h"
 #include "support/render_fixture.h"
 
 #include "base/memory/allocator.h"
@@ -25,6 +27,7 @@
 #include "graphics/graphic_object.h"
 #include "graphics/material.h"
 #include "graphics/pc/pc_entry_points.h"
+#include "graphics/pc/pc_render_state.h"
 #include "sdk/MATHs/MATHrand.h"
 
 #include <cmath>
@@ -61,12 +64,13 @@ protected:
         TIM_gf_FrameDelta = 0.0f;
         DisplayDrawTest::TearDown();
     }
-    // A single material of the texture taking the vertex colours, blended by alpha.
-    Material *Textured(int16_t texture) {
+    // A single material of the texture taking the vertex colours, blended by alpha
+    // unless blend mode 0 (opaque) is asked for.
+    Material *Textured(int16_t texture, uint32_t blendMode = 1) {
         Material *material = Material_Create(GRO_C_TypeMaterial);
         material->pst_FirstLayer = static_cast<MaterialLayer *>(Mem_AllocZeroed(sizeof(MaterialLayer)));
         material->pst_FirstLayer->w_Texture = texture;
-        material->pst_FirstLayer->ul_Flags = kColourModeGeometry | (1u << MAT_C_Layer_BlendModeShift);
+        material->pst_FirstLayer->ul_Flags = kColourModeGeometry | (blendMode << MAT_C_Layer_BlendModeShift);
         Material_ComputeRenderFlags(material);
         GRO_AddRef(material);
         m_owned.push_back(&material->st_Header);
@@ -270,6 +274,82 @@ TEST_F(EffectTypesDrawTest, seededParticleBillboardsThroughAnAtlas) {
         ParticleGen_Render(holder);
     }
     EXPECT_TRUE(golden::MatchesGolden("particle_billboards_atlas", ReadBack()));
+    OBJ_GameObject_Remove(holder);
+}
+
+TEST_F(EffectTypesDrawTest, seededMeshParticlesDrawTheirMeshPerParticle) {
+    ParticleGen_Register();
+    // The mesh: a cube of edge 2, orange faces -x, -y, -z and blue +x, +y, +z,
+    // its corners shaded from dark to light so the turns show.
+    Geometry *cube = Geometry_Create(8, 1, 2, 8);
+    for (int i = 0; i < 8; ++i) {
+        cube->dst_Point[i] = {i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f};
+        const uint32_t grey = 0x50u + 0x10u * uint32_t(i);
+        cube->dul_Colors[1 + i] = 0xFF000000u | grey << 16 | grey << 8 | grey;
+    }
+    cube->dst_UV[0] = {0.5f, 0.5f};
+    const uint16_t faces[2][18] = {{0, 2, 6, 0, 6, 4, 0, 4, 5, 0, 5, 1, 0, 1, 3, 0, 3, 2},
+                                   {1, 5, 7, 1, 7, 3, 2, 3, 7, 2, 7, 6, 4, 6, 7, 4, 7, 5}};
+    for (int e = 0; e < 2; ++e) {
+        GeometryElement &element = cube->dst_Element[e];
+        element.l_NbTriangles = 6;
+        element.l_MaterialId = e;
+        Element_AllocTriangles(&element);
+        for (int t = 0; t < 6; ++t)
+            for (int c = 0; c < 3; ++c) element.dst_Triangle[t].auw_Index[c] = faces[e][3 * t + c];
+    }
+    GRO_AddRef(cube);
+    m_owned.push_back(&cube->st_Header);
+    MultiMaterial *two = MultiMaterial_Create(GRO_C_TypeMultiMaterial);
+    MultiMaterial_SetCount(two, 2);
+    for (int i = 0; i < 2; ++i) {
+        two->dpst_SubMaterials[i] = &Textured(int16_t(1 + i), 0)->st_Header;
+        GRO_AddRef(two->dpst_SubMaterials[i]);
+    }
+    GRO_AddRef(two);
+    m_owned.push_back(&two->st_Header);
+    DrawableObject mesh(&cube->st_Header, &two->st_Header, {0.0f, 0.0f, 0.0f});
+    mesh.visual.ul_VisualFlags |= PCDRAW_NoCulling;
+    auto *g = static_cast<ParticleGenerator *>(Mem_AllocZeroed(sizeof(ParticleGenerator)));
+    GraphicObject_Init(&g->st_Header, GRO_C_TypeParticleGenerator);
+    g->l_ParticlesPerInstance = 32;
+    g->l_InstanceCapacity = 1;
+    g->ul_Flags = ParticleGen_Flag_On | ParticleGen_Flag_Rotate | ParticleGen_Flag_Mesh | ParticleGen_Flag_DeathShrink;
+    g->uc_Shape = 2;
+    g->uc_VelocityMode = 2;
+    g->pst_MeshObject = &mesh.object;
+    g->f_Rate = 20.0f;
+    g->l_ImpactSound = -1;
+    g->ul_ColorLifeStart = g->ul_ColorLifeEnd = g->ul_ColorDeath = 0xFFFFFFFFu;
+    float *k = g->af_Params;
+    k[ParticleGen_ShapeSize1] = 0.3f;
+    k[ParticleGen_SpeedMin] = 1.2f, k[ParticleGen_SpeedMax] = 1.8f;
+    k[ParticleGen_SpreadAngle] = k[ParticleGen_SpreadAngle2] = 1.0f;
+    k[ParticleGen_SizeAMin] = 0.08f, k[ParticleGen_SizeAMax] = 0.12f;
+    k[ParticleGen_LifeMin] = 0.6f, k[ParticleGen_LifeMax] = 0.9f;
+    k[ParticleGen_DeathMin] = k[ParticleGen_DeathMax] = 0.3f;
+    k[ParticleGen_Acceleration + 1] = -2.5f;
+    k[ParticleGen_AngleMax] = 6.28f;
+    k[ParticleGen_SpinMin] = -0.2f, k[ParticleGen_SpinMax] = 0.2f;
+    const float second[8] = {0.0f, 6.28f, -0.2f, 0.2f, 0.0f, 6.28f, -0.2f, 0.2f};
+    std::copy(second, second + 8, g->af_SecondRotation);
+    OBJ_tdst_GameObject *holder = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu);
+    // Turned a half turn about z, so the emitter's -y (where mode 2 throws) points up.
+    Matrix_SetRotationZ(holder->pst_Matrices, 3.1415927f, true);
+    holder->pst_Matrices->T = {0.0f, -0.6f, 3.0f};
+    holder->pst_Matrices->lType |= MATH_Ci_Translation;
+    holder->uc_DisplaySize = 1;
+    OBJ_tdst_Visual *visual = OBJ_pst_GetVisual(holder);
+    visual->pst_GraphicObject = g;
+    GRO_AddRef(g);
+    TIM_gf_FrameDelta = 0.05f;
+    for (int f = 0; f < 14; ++f) {
+        ++m_display->ul_FrameCounter;
+        PCGraphics_Clear(3, 0xFF202830u);
+        PCGraphics_SetDefaultRenderState();
+        ParticleGen_Render(holder);
+    }
+    EXPECT_TRUE(golden::MatchesGolden("particle_meshes", ReadBack()));
     OBJ_GameObject_Remove(holder);
 }
 
