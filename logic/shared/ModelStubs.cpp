@@ -45,13 +45,9 @@
 #include "logic/shared/AIModel.h"
 
 AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
-// Not built: Vantor_fn_EnableControls, until the rest of the hero. Does nothing.
-    {"Vantor_fn_EnableControls", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: StoryScript_fni_AnswerListenerQuery, until visibility rooms and small level events. Answers 0.
     {"StoryScript_fni_AnswerListenerQuery", "0", "visibility rooms and small level events",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_Reset, until the rest of the hero. Does nothing.
-    {"Vantor_fn_Reset", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_CopyTargetList, no rule given: two hero messages ask for it, but nothing says which words it
 // copies to which. Does nothing.
     {"Vantor_fn_CopyTargetList", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
@@ -63,12 +59,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
       0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_StartHealthUpgrade, until the rest of the hero. Does nothing.
     {"Vantor_fn_StartHealthUpgrade", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ApplyPlacement, until the rest of the hero. Does nothing.
-    {"Vantor_fn_ApplyPlacement", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ResetForCheckpoint, until the rest of the hero. Does nothing.
-    {"Vantor_fn_ResetForCheckpoint", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_SetGlobalProgressBit, until the rest of the hero. Does nothing.
-    {"Vantor_fn_SetGlobalProgressBit", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_RecognizeButtonSequences, until the rest of the hero. Does nothing.
     {"Vantor_fn_RecognizeButtonSequences", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bTestButtons, until the rest of the hero. Answers 0.
@@ -92,8 +82,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Vantor_fn_bTouchSpecialObject, until the rest of the hero. Answers 0.
     {"Vantor_fn_bTouchSpecialObject", "0 (i_Answer)", "the rest of the hero",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ResetBlendState, until the rest of the hero. Does nothing.
-    {"Vantor_fn_ResetBlendState", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ReleaseFromColumn, until the hero's poles, columns, walls and push-pull. Does nothing.
     {"Vantor_fn_ReleaseFromColumn", "nothing", "the hero's poles, columns, walls and push-pull",
       0, nullptr, 0, 0.0f, 0, {}},
@@ -205,8 +193,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: LevelEvent_8A000280_fn_UpdateSaveFlags, until visibility rooms and small level events. Does nothing.
     {"LevelEvent_8A000280_fn_UpdateSaveFlags", "nothing", "visibility rooms and small level events",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_GetReferencePoint, until the rest of the hero. Answers (0, 0, 0).
-    {"Vantor_fn_GetReferencePoint", "(0, 0, 0)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Camera_MessageTrack, until camera cinematics and the remaining camera tracks. Records its run and stays.
     {"Camera_MessageTrack", "stays", "camera cinematics and the remaining camera tracks", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Camera_ZoneTransitionTrack, until camera cinematics and the remaining camera tracks. Records its run and
@@ -229,14 +215,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // lowers SpecialViewActive, clears its track.
     {"Camera_SpecialViewTrack", "clears its track", "camera cinematics and the remaining camera tracks",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_CanTakeSpecialView, until the rest of the hero. Answers 0.
-    {"Vantor_fn_CanTakeSpecialView", "0 (i_Answer)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_AlignToCameraSight, until the rest of the hero. Does nothing, reports 0.
-    {"Vantor_fn_AlignToCameraSight", "nothing, 0", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_SetVisible, until the rest of the hero. Does nothing.
-    {"Vantor_fn_SetVisible", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_CanRecentre, until the rest of the hero. Answers 0.
-    {"Vantor_fn_CanRecentre", "0 (i_Answer)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_TakeActionFlag1, no rule given: every action change hands it the new action's flag 1, but
 // nothing says what the soldier does with it. Does nothing.
     {"VellEnemy_fn_TakeActionFlag1", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
@@ -384,16 +362,10 @@ void AIModel_LogOpenStubs() {
         LOG_Printf("AI: open stub %s answers %s until %s\n", row.psz_Name, row.psz_Neutral, row.psz_Owner);
 }
 
-void Vantor_fn_EnableControls(OBJ_tdst_GameObject *hero, int32_t enable) {
-    AIModel_StubRecord(AIModel_Stub_EnableControls, hero, enable);
-}
-
 int32_t StoryScript_fni_AnswerListenerQuery(OBJ_tdst_GameObject *listener, int32_t modelRow) {
     AIModel_StubRecord(AIModel_Stub_ListenerQuery, listener, modelRow);
     return AIModel_gast_Stubs[AIModel_Stub_ListenerQuery].i_Answer;
 }
-
-void Vantor_fn_Reset(OBJ_tdst_GameObject *hero) { AIModel_StubRecord(AIModel_Stub_HeroReset, hero); }
 
 void Vantor_fn_CopyTargetList(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *, int32_t index) {
     AIModel_StubRecord(AIModel_Stub_HeroTargetList, hero, index);
@@ -409,18 +381,6 @@ void Vantor_fn_DropLinkedObject(OBJ_tdst_GameObject *hero) {
 
 void Vantor_fn_StartHealthUpgrade(OBJ_tdst_GameObject *hero, uint32_t function) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_StartHealthUpgrade, hero, int32_t(function));
-}
-
-void Vantor_fn_ApplyPlacement(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector *position, const MATH_tdst_Vector *) {
-    AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_ApplyPlacement, hero, position);
-}
-
-void Vantor_fn_ResetForCheckpoint(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ResetForCheckpoint, hero);
-}
-
-void Vantor_fn_SetGlobalProgressBit(OBJ_tdst_GameObject *hero, int32_t kind) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_SetGlobalProgressBit, hero, kind);
 }
 
 void Vantor_fn_RecognizeButtonSequences(OBJ_tdst_GameObject *hero) {
@@ -459,10 +419,6 @@ void Vantor_fn_GotoWallingEntry(OBJ_tdst_GameObject *hero, int32_t *out) {
 void Vantor_fn_bTouchSpecialObject(OBJ_tdst_GameObject *hero, int32_t *out, int32_t kind) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTouchSpecialObject, hero, kind);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTouchSpecialObject].i_Answer;
-}
-
-void Vantor_fn_ResetBlendState(OBJ_tdst_GameObject *hero, int32_t value) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ResetBlendState, hero, value);
 }
 
 void Vantor_fn_ReleaseFromColumn(OBJ_tdst_GameObject *hero, int32_t action) {
@@ -643,11 +599,6 @@ void LevelEvent_8A000280_fn_UpdateSaveFlags(OBJ_tdst_GameObject *object) {
     AIModel_StubRecord(AIModel_Stub_LevelEvent_8A000280_fn_UpdateSaveFlags, object);
 }
 
-void Vantor_fn_GetReferencePoint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_GetReferencePoint, hero);
-    *out = {0.0f, 0.0f, 0.0f};
-}
-
 namespace {
 
 int StubTrack(AIModel_tdeStub stub) {
@@ -675,25 +626,6 @@ int Camera_SpecialViewTrack() {
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
     SlotsCamera::SpecialViewActive(self) = 0;
     return HandedTrack(AIModel_Stub_Camera_SpecialViewTrack, SlotsCamera::SpecialViewKind(self));
-}
-
-void Vantor_fn_CanTakeSpecialView(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_CanTakeSpecialView, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_CanTakeSpecialView].i_Answer;
-}
-
-void Vantor_fn_AlignToCameraSight(OBJ_tdst_GameObject *hero, int32_t *out, const MATH_tdst_Vector *sight) {
-    AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_AlignToCameraSight, hero, sight);
-    *out = 0;
-}
-
-void Vantor_fn_SetVisible(OBJ_tdst_GameObject *hero, int32_t visible) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_SetVisible, hero, visible);
-}
-
-void Vantor_fn_CanRecentre(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_CanRecentre, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_CanRecentre].i_Answer;
 }
 
 void VellEnemy_fn_TakeActionFlag1(OBJ_tdst_GameObject *actor, int32_t flag) {
