@@ -70,8 +70,6 @@ void Vantor_fn_UpdateComboInput(OBJ_tdst_GameObject *hero);
 // Cycles the sword kind.
 void Vantor_fn_NextSword(OBJ_tdst_GameObject *hero);
 
-// Controls off and the health-upgrade behaviour on track 2 (class 24, id 2401).
-void Vantor_fn_StartHealthUpgrade(OBJ_tdst_GameObject *hero, uint32_t function);
 // Places and faces the hero (a zero vector leaves that part) and returns him to movement.
 void Vantor_fn_ApplyPlacement(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector *position,
                               const MATH_tdst_Vector *sight);

@@ -18,6 +18,7 @@
 #include "logic/hero/VantorRope.h"
 #include "logic/hero/VantorShortTracks.h"
 #include "logic/hero/VantorStance.h"
+#include "logic/hero/VantorUpgrade.h"
 #include "logic/hero/VantorVault.h"
 #include "logic/hero/VantorWallFinish.h"
 
@@ -53,7 +54,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {389, Vantor_RowKey(389), nullptr, "Vantor_bhv_ClimbUp", Vantor_bhv_ClimbUp},
     {390, 0x057ccb4d, nullptr, "Vantor_bhv_Combat", Vantor_bhv_Combat},
     {391, Vantor_RowKey(391), nullptr, "Vantor_bhv_HealthSource", nullptr},
-    {392, 0x33001341, nullptr, "Vantor_bhv_HealthUpgrade", nullptr},
+    {392, 0x33001341, nullptr, "Vantor_bhv_HealthUpgrade", Vantor_bhv_HealthUpgrade},
     {393, Vantor_RowKey(393), nullptr, "Vantor_bhv_Setup", Vantor_bhv_Setup},
     {394, 0x33000166, "Vantor_trk_EnemyVault", "Vantor_bhv_WallingAttack", Vantor_trk_EnemyVault},
     {399, 0x0a000529, "Vantor_trk_AirAttackLanding", "Vantor_bhv_GrabEnemy", Vantor_trk_AirAttackLanding},

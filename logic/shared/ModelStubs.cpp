@@ -57,8 +57,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Vantor_fn_DropLinkedObject, until the hero's poles, columns, walls and push-pull. Does nothing.
     {"Vantor_fn_DropLinkedObject", "nothing", "the hero's poles, columns, walls and push-pull",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_StartHealthUpgrade, until the rest of the hero. Does nothing.
-    {"Vantor_fn_StartHealthUpgrade", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_RecognizeButtonSequences, until the rest of the hero. Does nothing.
     {"Vantor_fn_RecognizeButtonSequences", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bTestButtons, until the rest of the hero. Answers 0.
@@ -377,10 +375,6 @@ void Vantor_fn_ResetLinkedObject(OBJ_tdst_GameObject *hero) {
 
 void Vantor_fn_DropLinkedObject(OBJ_tdst_GameObject *hero) {
     AIModel_StubRecord(AIModel_Stub_DropLinkedObject, hero);
-}
-
-void Vantor_fn_StartHealthUpgrade(OBJ_tdst_GameObject *hero, uint32_t function) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_StartHealthUpgrade, hero, int32_t(function));
 }
 
 void Vantor_fn_RecognizeButtonSequences(OBJ_tdst_GameObject *hero) {
