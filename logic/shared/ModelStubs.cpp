@@ -57,16 +57,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Vantor_fn_DropLinkedObject, until the hero's poles, columns, walls and push-pull. Does nothing.
     {"Vantor_fn_DropLinkedObject", "nothing", "the hero's poles, columns, walls and push-pull",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_RecognizeButtonSequences, until the rest of the hero. Does nothing.
-    {"Vantor_fn_RecognizeButtonSequences", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bTestButtons, until the rest of the hero. Answers 0.
-    {"Vantor_fn_bTestButtons", "0 (i_Answer)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_DebugKeys, until the rest of the hero. Does nothing.
-    {"Vantor_fn_DebugKeys", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_UpdateComboInput, until the rest of the hero. Does nothing.
-    {"Vantor_fn_UpdateComboInput", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_NextSword, until the rest of the hero. Does nothing.
-    {"Vantor_fn_NextSword", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_FindHangPointAbove, until the hero's poles, columns, walls and push-pull. Answers the zero
 // vector.
     {"Vantor_fn_FindHangPointAbove", "the zero vector (st_Answer)", "the hero's poles, columns, walls and push-pull",
@@ -376,23 +366,6 @@ void Vantor_fn_ResetLinkedObject(OBJ_tdst_GameObject *hero) {
 void Vantor_fn_DropLinkedObject(OBJ_tdst_GameObject *hero) {
     AIModel_StubRecord(AIModel_Stub_DropLinkedObject, hero);
 }
-
-void Vantor_fn_RecognizeButtonSequences(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_RecognizeButtonSequences, hero);
-}
-
-void Vantor_fn_bTestButtons(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTestButtons, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTestButtons].i_Answer;
-}
-
-void Vantor_fn_DebugKeys(OBJ_tdst_GameObject *hero) { AIModel_StubRecord(AIModel_Stub_Vantor_fn_DebugKeys, hero); }
-
-void Vantor_fn_UpdateComboInput(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_UpdateComboInput, hero);
-}
-
-void Vantor_fn_NextSword(OBJ_tdst_GameObject *hero) { AIModel_StubRecord(AIModel_Stub_Vantor_fn_NextSword, hero); }
 
 void Vantor_fn_FindHangPointAbove(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out, const MATH_tdst_Vector *point,
                                   MATH_tdst_Vector *, float maxHeight) {

@@ -25,11 +25,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_ResetLinkedObject, // Vantor_fn_ResetLinkedObject: nothing
     AIModel_Stub_DropLinkedObject, // Vantor_fn_DropLinkedObject: nothing
     // The hero's procedures not built yet and those of other models the hero calls, by name.
-    AIModel_Stub_Vantor_fn_RecognizeButtonSequences,
-    AIModel_Stub_Vantor_fn_bTestButtons,
-    AIModel_Stub_Vantor_fn_DebugKeys,
-    AIModel_Stub_Vantor_fn_UpdateComboInput,
-    AIModel_Stub_Vantor_fn_NextSword,
     AIModel_Stub_Vantor_fn_FindHangPointAbove,
     AIModel_Stub_Vantor_fn_bStumbleOffLineEdge,
     AIModel_Stub_Vantor_fn_GotoWallingEntry,
