@@ -16,6 +16,7 @@
 #include "logic/hero/VantorMovement.h"
 #include "logic/hero/VantorOrient.h"
 #include "logic/hero/VantorRope.h"
+#include "logic/hero/VantorSaveValues.h"
 #include "logic/hero/VantorShortTracks.h"
 #include "logic/hero/VantorStance.h"
 #include "logic/hero/VantorUpgrade.h"
@@ -94,7 +95,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {0, 0, nullptr, "Vantor_bhv_ColumnSnap", Vantor_bhv_ColumnSnap},
     {0, 0, nullptr, "Vantor_bhv_ResumeRun", Vantor_bhv_ResumeRun},
     {0, 0, nullptr, "Vantor_bhv_ProcessMessages", nullptr},
-    {0, 0, nullptr, "Vantor_bhv_RestoreState", nullptr},
+    {0, 0, nullptr, "Vantor_bhv_RestoreState", Vantor_bhv_RestoreState},
 };
 const int32_t Vantor_gi_RowCount = int32_t(std::size(Vantor_gast_Rows));
 

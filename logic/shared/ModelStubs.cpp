@@ -106,10 +106,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Vantor_fn_AfterActorAccepted, no rule given: an appearing soldier calls it once accepted, but nothing
 // says what it changes. Does nothing.
     {"Vantor_fn_AfterActorAccepted", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_WriteSaveValues, until the rest of the hero. Does nothing.
-    {"Vantor_fn_WriteSaveValues", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ReadSaveValues, until the rest of the hero. Does nothing.
-    {"Vantor_fn_ReadSaveValues", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bWantsHUD, no rule given: the HUD manager asks it every frame, but nothing says when the hero
 // wants the HUD. Answers 0.
     {"Vantor_fn_bWantsHUD", "0 (i_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
@@ -453,14 +449,6 @@ void Vantor_fn_bMayPlaceBeside(OBJ_tdst_GameObject *manager, int32_t *out, uint3
 
 void Vantor_fn_AfterActorAccepted(OBJ_tdst_GameObject *manager) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_AfterActorAccepted, manager);
-}
-
-void Vantor_fn_WriteSaveValues(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_WriteSaveValues, hero);
-}
-
-void Vantor_fn_ReadSaveValues(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ReadSaveValues, hero);
 }
 
 void Vantor_fn_bWantsHUD(OBJ_tdst_GameObject *hero, int32_t *out) {

@@ -43,8 +43,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Vantor_fn_bAcceptsAttack,
     AIModel_Stub_Vantor_fn_bMayPlaceBeside,
     AIModel_Stub_Vantor_fn_AfterActorAccepted,
-    AIModel_Stub_Vantor_fn_WriteSaveValues,
-    AIModel_Stub_Vantor_fn_ReadSaveValues,
     AIModel_Stub_Vantor_fn_bWantsHUD,
     AIModel_Stub_ActorModel_fn_GetValue288,
     AIModel_Stub_CombatMgr_fn_iGetVar300,
