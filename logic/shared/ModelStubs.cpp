@@ -82,8 +82,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Vantor_fn_ReleaseLever, until the hero's poles, columns, walls and push-pull. Does nothing.
     {"Vantor_fn_ReleaseLever", "nothing", "the hero's poles, columns, walls and push-pull",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bUseHealSource, until the rest of the hero. Answers 0.
-    {"Vantor_fn_bUseHealSource", "0 (i_Answer)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bStartHealthSource, until the rest of the hero. Answers 0.
     {"Vantor_fn_bStartHealthSource", "0 (i_Answer)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_iCountGroupNear, until the rest of the hero. Answers 0.
@@ -93,8 +91,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
       0, nullptr, 0, 0.0f, 0, {}, 0, 9999.0f, 9999.0f},
 // Not built: Vantor_fn_fGetCrowding, until the rest of the hero. Answers 0.0.
     {"Vantor_fn_fGetCrowding", "0.0 (f_Answer)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_StampActorTime, until the rest of the hero. Does nothing.
-    {"Vantor_fn_StampActorTime", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bTeleportAttackAllowed, until the rest of the hero. Answers 0.
     {"Vantor_fn_bTeleportAttackAllowed", "0 (i_Answer)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bAcceptsAttack, no rule given: a soldier asks it before attacking, but nothing says how the
@@ -403,11 +399,6 @@ void Vantor_fn_ReleaseLever(OBJ_tdst_GameObject *hero) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_ReleaseLever, hero);
 }
 
-void Vantor_fn_bUseHealSource(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bUseHealSource, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bUseHealSource].i_Answer;
-}
-
 void Vantor_fn_bStartHealthSource(OBJ_tdst_GameObject *hero, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_bStartHealthSource, hero);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bStartHealthSource].i_Answer;
@@ -426,10 +417,6 @@ void Vantor_fn_fGetGroupNearestDist(OBJ_tdst_GameObject *hero, float *out, int32
 void Vantor_fn_fGetCrowding(OBJ_tdst_GameObject *hero, float *out, OBJ_tdst_GameObject *, int32_t action) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_fGetCrowding, hero, action);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_fGetCrowding].f_Answer;
-}
-
-void Vantor_fn_StampActorTime(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *, const MATH_tdst_Vector *point) {
-    AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_StampActorTime, hero, point);
 }
 
 void Vantor_fn_bTeleportAttackAllowed(OBJ_tdst_GameObject *hero, int32_t *out, OBJ_tdst_GameObject *, int32_t value) {

@@ -2,6 +2,7 @@
 // placement (zero vectors leave the hero where he stands and as he faces, a
 // rope hold lets go of the rope), the checkpoint reset's effect and glow
 // ends, and the global progress bits.
+#include "CombatMgrLayout.h"
 #include "GlobalStateLayout.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIobjmove.h"
@@ -10,6 +11,7 @@
 #include "ai/builtins/AIseamcalls.h"
 #include "base/memory/address32.h"
 #include "logic/hero/Vantor.h"
+#include "logic/hero/VantorCombat.h"
 #include "logic/hero/VantorShared.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
@@ -144,6 +146,18 @@ TEST_F(HeroServices, progressBitKindsSetOneTwoOrFourAndOthersNothing) {
         Vantor_fn_SetGlobalProgressBit(hero, c.kind);
         EXPECT_EQ(bits, 0x10 | c.bits);
     }
+}
+
+TEST_F(HeroServices, theActorTimeStampIsTheCombatManagersEngagementStamp) {
+    OBJ_tdst_GameObject *manager = ModelObject<SlotsCombatMgr>(0), *actor = NativeObject({});
+    AI_tdst_Instance *m = AI_InstanceOf(manager);
+    SlotsCombatMgr::mt_Targets(m, 1) = AIModel_Ref(actor);
+    const MATH_tdst_Vector at{0.0f, 0.0f, 0.0f}, near{9.9f, 0.0f, 0.0f}, far{10.1f, 0.0f, 0.0f};
+    AI_EvalFunc_OBJPosSet_C(actor, &at);
+    Vantor_fn_StampActorTime(manager, actor, &far);
+    EXPECT_EQ(SlotsCombatMgr::mt_EngageTime(m, 1), 0.0f) << "beyond 10 m";
+    Vantor_fn_StampActorTime(manager, actor, &near);
+    EXPECT_EQ(SlotsCombatMgr::mt_EngageTime(m, 1), GameTime);
 }
 
 } // namespace hero_services_test
