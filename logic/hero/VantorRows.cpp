@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "logic/hero/ShockSphere.h"
 #include "logic/hero/VantorAir.h"
 #include "logic/hero/VantorBalance.h"
 #include "logic/hero/VantorBar.h"
@@ -24,8 +25,8 @@
 #include "logic/hero/VantorWallFinish.h"
 
 const Vantor_tdst_Row Vantor_gast_Rows[] = {
-    {354, 0x057ccbaf, "RingBurst_trk_Start", "ShockSphere_bhv_Wait", nullptr},
-    {355, 0x057ccbb0, "RingBurst_trk_Animate", "ShockSphere_bhv_Expand", nullptr},
+    {354, ShockSphere_C_WaitKey, nullptr, "ShockSphere_bhv_Wait", nullptr},
+    {355, ShockSphere_C_ExpandKey, nullptr, "ShockSphere_bhv_Expand", nullptr},
     {359, Vantor_RowKey(359), nullptr, "Vantor_bhv_Init", Vantor_bhv_Init},
     {360, 0xbb000013, "Vantor_trk_Movement", "Vantor_bhv_Movement", Vantor_bhv_Movement},
     {361, 0xbb000014, nullptr, "Vantor_bhv_OrientToObject", Vantor_bhv_OrientToObject},
