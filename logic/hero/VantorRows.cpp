@@ -41,7 +41,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {371, 0xbb000023, "Vantor_trk_ProbeDisplay", "Vantor_bhv_DebugDisplay", nullptr},
     {372, 0xbb000024, "Vantor_trk_PoleAndRope", "Vantor_bhv_RopeHang", nullptr},
     {374, 0xbb000028, "Vantor_trk_TakeOff", "Vantor_bhv_JumpTo", Vantor_trk_TakeOff},
-    {375, Vantor_RowKey(375), nullptr, "Vantor_bhv_SideLandingProbe", nullptr},
+    {375, Vantor_RowKey(375), nullptr, "Vantor_bhv_SideLandingProbe", Vantor_bhv_SideLandingProbe},
     {376, Vantor_RowKey(376), nullptr, "Vantor_bhv_FrameControl", Vantor_bhv_FrameControl},
     {377, 0xbb000030, "Vantor_trk_FrameUpkeep", "Vantor_bhv_FrameUpkeep", Vantor_bhv_FrameUpkeep},
     {378, Vantor_C_BalanceWalkKey, nullptr, "Vantor_bhv_BalanceWalk", Vantor_bhv_BalanceWalk},
@@ -60,7 +60,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {393, Vantor_RowKey(393), nullptr, "Vantor_bhv_Setup", Vantor_bhv_Setup},
     {394, 0x33000166, "Vantor_trk_EnemyVault", "Vantor_bhv_WallingAttack", Vantor_trk_EnemyVault},
     {399, 0x0a000529, "Vantor_trk_AirAttackLanding", "Vantor_bhv_GrabEnemy", Vantor_trk_AirAttackLanding},
-    {400, Vantor_RowKey(400), nullptr, "Vantor_bhv_BalanceLanding", nullptr},
+    {400, Vantor_RowKey(400), nullptr, "Vantor_bhv_BalanceLanding", Vantor_bhv_BalanceLanding},
     {401, Vantor_RowKey(401), nullptr, "Vantor_bhv_KnockBack", Vantor_bhv_KnockBack},
     {402, 0x330008d9, nullptr, "Vantor_bhv_KnockedDown", Vantor_bhv_KnockedDown},
     {405, 0x33000c23, "Vantor_trk_Stumble", "Vantor_bhv_HurtRecover", Vantor_trk_Stumble},
@@ -73,7 +73,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {412, Vantor_RowKey(412), nullptr, "Vantor_bhv_WallAttackFinish", Vantor_bhv_WallAttackFinish},
     // The second landing search is reached only through the table: a row neither file numbers.
     {413, Vantor_RowKey(413), nullptr, "Vantor_bhv_FindJumpLandingAlt", Vantor_bhv_FindJumpLandingAlt},
-    {414, Vantor_RowKey(414), nullptr, "Vantor_bhv_EndScriptedWalk", nullptr},
+    {414, Vantor_RowKey(414), nullptr, "Vantor_bhv_EndScriptedWalk", Vantor_bhv_EndScriptedWalk},
     // The combat time power is reached only by the stance's track change: a row neither file numbers.
     {415, Vantor_RowKey(415), nullptr, "Vantor_bhv_CombatTimePower", Vantor_bhv_CombatTimePower},
     // Tracks the table numbers not, by their stated keys.

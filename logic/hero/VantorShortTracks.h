@@ -16,3 +16,13 @@ int Vantor_trk_HandBlend();
 int Vantor_bhv_ColumnSnap();
 // Once the current action ends, back to running, turned round when the stick points back.
 int Vantor_bhv_ResumeRun();
+// The landing point beside the hero (mv_SideLandingPoint), on the stick's
+// side, 1 m across and 0.5 m ahead; the zero vector when a ray on the way
+// hits or the ground found is the held object.
+int Vantor_bhv_SideLandingProbe();
+// Once the landing action ends: action 206 is followed by 208 or 207, any
+// other by the balance walk's resumption.
+int Vantor_bhv_BalanceLanding();
+// Ends a scripted walk: its words cleared, the sword sheathed with flag
+// 0x10, standing still, and the track cleared.
+int Vantor_bhv_EndScriptedWalk();
