@@ -67,9 +67,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Vantor_fn_GotoWallingEntry, until the hero's poles, columns, walls and push-pull. Answers 0.
     {"Vantor_fn_GotoWallingEntry", "0 (i_Answer)", "the hero's poles, columns, walls and push-pull",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bTouchSpecialObject, until the rest of the hero. Answers 0.
-    {"Vantor_fn_bTouchSpecialObject", "0 (i_Answer)", "the rest of the hero",
-      0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ReleaseFromColumn, until the hero's poles, columns, walls and push-pull. Does nothing.
     {"Vantor_fn_ReleaseFromColumn", "nothing", "the hero's poles, columns, walls and push-pull",
       0, nullptr, 0, 0.0f, 0, {}},
@@ -373,11 +370,6 @@ void Vantor_fn_bStumbleOffLineEdge(OBJ_tdst_GameObject *hero, int32_t *out) {
 void Vantor_fn_GotoWallingEntry(OBJ_tdst_GameObject *hero, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_GotoWallingEntry, hero);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_GotoWallingEntry].i_Answer;
-}
-
-void Vantor_fn_bTouchSpecialObject(OBJ_tdst_GameObject *hero, int32_t *out, int32_t kind) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTouchSpecialObject, hero, kind);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTouchSpecialObject].i_Answer;
 }
 
 void Vantor_fn_ReleaseFromColumn(OBJ_tdst_GameObject *hero, int32_t action) {

@@ -28,7 +28,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Vantor_fn_FindHangPointAbove,
     AIModel_Stub_Vantor_fn_bStumbleOffLineEdge,
     AIModel_Stub_Vantor_fn_GotoWallingEntry,
-    AIModel_Stub_Vantor_fn_bTouchSpecialObject,
     AIModel_Stub_Vantor_fn_ReleaseFromColumn,
     AIModel_Stub_Vantor_fn_bStartPushPull,
     AIModel_Stub_Vantor_fn_bPushPullRoomFree,

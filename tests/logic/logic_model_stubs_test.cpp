@@ -75,7 +75,7 @@ TEST_F(ModelStubTable, answersAreNeutralUntilATestSetsThemAndAResetRestoresThem)
     Vantor_fn_iCountGroupNear(nullptr, &count, nullptr);
     EXPECT_EQ(count, 0) << "none near";
     Row("Vantor_fn_iCountGroupNear").i_Answer = 3;
-    Row("Vantor_fn_bTouchSpecialObject").i_Answer = 1;
+    Row("Vantor_fn_bStumbleOffLineEdge").i_Answer = 1;
     Vantor_fn_iCountGroupNear(nullptr, &count, nullptr);
     EXPECT_EQ(count, 3);
 
@@ -100,7 +100,7 @@ TEST_F(ModelStubTable, answersAreNeutralUntilATestSetsThemAndAResetRestoresThem)
     EXPECT_EQ(Row("Vantor_fn_iCountGroupNear").i_Answer, 0);
     EXPECT_EQ(Row("Vantor_fn_iCountGroupNear").ul_Calls, 0u);
     EXPECT_FLOAT_EQ(Row("Vantor_fn_FindHangPointAbove").st_Answer.y, 0.0f);
-    EXPECT_EQ(Row("Vantor_fn_bTouchSpecialObject").i_Answer, 0);
+    EXPECT_EQ(Row("Vantor_fn_bStumbleOffLineEdge").i_Answer, 0);
 }
 
 } // namespace
