@@ -2,6 +2,7 @@
 
 #include "VantorLayout.h"
 #include "logic/hero/VantorControl.h"
+#include "logic/hero/VantorGrabs.h"
 
 #include <cstring>
 #include <iterator>
@@ -55,7 +56,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {388, Vantor_RowKey(388), nullptr, "Vantor_bhv_OrbitAndRelease", Vantor_bhv_OrbitAndRelease},
     {389, Vantor_RowKey(389), nullptr, "Vantor_bhv_ClimbUp", Vantor_bhv_ClimbUp},
     {390, 0x057ccb4d, nullptr, "Vantor_bhv_Combat", Vantor_bhv_Combat},
-    {391, Vantor_RowKey(391), nullptr, "Vantor_bhv_HealthSource", nullptr},
+    {391, Vantor_RowKey(391), nullptr, "Vantor_bhv_HealthSource", Vantor_bhv_HealthSource},
     {392, 0x33001341, nullptr, "Vantor_bhv_HealthUpgrade", Vantor_bhv_HealthUpgrade},
     {393, Vantor_RowKey(393), nullptr, "Vantor_bhv_Setup", Vantor_bhv_Setup},
     {394, 0x33000166, "Vantor_trk_EnemyVault", "Vantor_bhv_WallingAttack", Vantor_trk_EnemyVault},

@@ -79,8 +79,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Vantor_fn_ReleaseLever, until the hero's poles, columns, walls and push-pull. Does nothing.
     {"Vantor_fn_ReleaseLever", "nothing", "the hero's poles, columns, walls and push-pull",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bStartHealthSource, until the rest of the hero. Answers 0.
-    {"Vantor_fn_bStartHealthSource", "0 (i_Answer)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_iCountGroupNear, until the rest of the hero. Answers 0.
     {"Vantor_fn_iCountGroupNear", "0 (i_Answer)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_fGetGroupNearestDist, until the rest of the hero. Answers 9999.0.
@@ -389,11 +387,6 @@ void Vantor_fn_bPushPullRoomFree(OBJ_tdst_GameObject *hero, int32_t *out, const 
 
 void Vantor_fn_ReleaseLever(OBJ_tdst_GameObject *hero) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_ReleaseLever, hero);
-}
-
-void Vantor_fn_bStartHealthSource(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bStartHealthSource, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bStartHealthSource].i_Answer;
 }
 
 void Vantor_fn_iCountGroupNear(OBJ_tdst_GameObject *hero, int32_t *out, OBJ_tdst_GameObject *) {

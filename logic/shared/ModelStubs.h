@@ -32,7 +32,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Vantor_fn_bStartPushPull,
     AIModel_Stub_Vantor_fn_bPushPullRoomFree,
     AIModel_Stub_Vantor_fn_ReleaseLever,
-    AIModel_Stub_Vantor_fn_bStartHealthSource,
     AIModel_Stub_Vantor_fn_iCountGroupNear,
     AIModel_Stub_Vantor_fn_fGetGroupNearestDist,
     AIModel_Stub_Vantor_fn_fGetCrowding,

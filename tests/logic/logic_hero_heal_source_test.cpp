@@ -1,13 +1,22 @@
 // The hero walking up to a heal source: only a ready source (state 2) in
 // the object list ahead is taken; the hero turns towards the point 0.8 m
 // before it with the walk-in action (383 with the power value 7, else 382),
-// the source is flagged, and the camera gets the walk-in message 217.
+// the source is flagged, and the camera gets the walk-in message 217. The
+// drinking at a source line: of two lines within 0.01 m the better-aligned
+// wins, a limited empty source is refused, and the loop runs while button 5
+// is held, the health is below its maximum and the source gives.
+#include <cmath>
+
 #include "IOListManagerLayout.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIinstance_builtins.h"
+#include "ai/builtins/AImaterials.h"
 #include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/hero/VantorGrabs.h"
+#include "logic/hero/VantorRows.h"
+#include "sdk/INOut/INOjoystick.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
@@ -95,6 +104,103 @@ TEST_F(HeroHealSource, aReadySourceStartsTheWalkInAndTellsTheCamera) {
         EXPECT_EQ(m->st_Sender.ul_Word, AIModel_Ref(hero));
         EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(hero), walk);
     }
+}
+
+class HeroDrinking : public HeroHealSource {
+  protected:
+    void SetUp() override {
+        HeroHealSource::SetUp();
+        drinking = BindFunction(Vantor_RowKey(391), Vantor_bhv_HealthSource);
+        emitter = NativeObject({});
+        AIModel_BindKey(0x2e005825, AIModel_Ref(emitter));
+        receiver = NativeObject({});
+        AI_EvalFunc_AIGlobalSet_C(receiver, 1);
+    }
+    // A source line of flags 0x200000 across the sight at the distance from
+    // the hero's feet (0.5 m up), its vector turned the degrees from -y.
+    OBJ_tdst_GameObject *SourceLine(float distance, float degrees) {
+        const float y = std::sqrt(distance * distance - 0.25f), a = degrees * 3.14159265f / 180.0f;
+        return EventLine(0x200000, {-1.0f, y, 0.5f}, {1.0f, y, 0.5f}, {std::sin(a), -std::cos(a), 0.0f});
+    }
+    int32_t Start() const {
+        int32_t out = -1;
+        Vantor_fn_bStartHealthSource(hero, &out);
+        return out;
+    }
+    // One frame of the drinking loop after the action of the flags ended, button 5 held or not.
+    void LoopFrame(int32_t action, uint8_t flags, bool held) {
+        Vars()->apst_TrackFunction[2] = drinking;
+        Vars()->apst_TrackNode[2] = AI_NativePosition();
+        PlayAction(action, flags, true);
+        INO_ButtonMask = {held ? 1u << 5 : 0u, held ? 1u << 5 : 0u};
+        Frame();
+        INO_ButtonMask = {0, 0};
+    }
+    AI_tdst_Function *drinking = nullptr;
+    OBJ_tdst_GameObject *emitter = nullptr, *receiver = nullptr;
+};
+
+TEST_F(HeroDrinking, ofTwoLinesWithinACentimetreTheBetterAlignedWins) {
+    Stub("HealthSource_fn_iIsUnlimited").i_Answer = 1;
+    OBJ_tdst_GameObject *near = SourceLine(1.004f, 30.0f), *aligned = SourceLine(1.010f, 0.0f);
+    ASSERT_EQ(Start(), 1);
+    EXPECT_EQ(AIModel_ResolveRef(HV::mo_LinkObject(Vars())), aligned);
+    EXPECT_NE(AIModel_ResolveRef(HV::mo_LinkObject(Vars())), near);
+    EXPECT_EQ(HV::mi_SourceLoopAction(Vars()), 376);
+    EXPECT_EQ(HV::mb_UnlimitedSource(Vars()), 1);
+    EXPECT_NEAR(HV::av_OrientTargetPos(Vars(), 0).y, std::sqrt(1.010f * 1.010f - 0.25f) - 0.5f, 1e-4f)
+        << "0.5 m out along the line's vector";
+    EXPECT_EQ(AI_EvalFunc_MSGCount_C(aligned), 1) << "the source told of the start (206)";
+    EXPECT_EQ(AI_EvalFunc_MSGGet_C(aligned, 0)->i_Int1, 206);
+}
+
+TEST_F(HeroDrinking, aLineFartherThanACentimetreLosesWhateverItsAlignment) {
+    Stub("HealthSource_fn_iIsUnlimited").i_Answer = 1;
+    OBJ_tdst_GameObject *near = SourceLine(1.004f, 30.0f);
+    SourceLine(1.020f, 0.0f);
+    ASSERT_EQ(Start(), 1);
+    EXPECT_EQ(AIModel_ResolveRef(HV::mo_LinkObject(Vars())), near);
+}
+
+TEST_F(HeroDrinking, aLimitedEmptySourceIsRefusedWithTheObjectCleared) {
+    SourceLine(1.004f, 0.0f);
+    Stub("HealthSource_fn_iIsUnlimited").i_Answer = 0;
+    Stub("HealthSource_fn_fGetReserve").f_Answer = 0.0f;
+    EXPECT_EQ(Start(), 0);
+    EXPECT_EQ(HV::mo_LinkObject(Vars()), 0u);
+    EXPECT_EQ(Start(), 0);
+    HeroTestWorld::TearDown();
+    HeroDrinking::SetUp();
+    EXPECT_EQ(Start(), 0) << "no line at all";
+}
+
+TEST_F(HeroDrinking, theLoopRunsWhileButtonFiveIsHeldAndTheHealthIsBelowItsMaximum) {
+    Stub("HealthSource_fn_iIsUnlimited").i_Answer = 1;
+    OBJ_tdst_GameObject *line = SourceLine(1.004f, 0.0f);
+    ASSERT_EQ(Start(), 1);
+    AI_EvalFunc_MSGClearAll_C(line);
+    HV::mi_Health(Vars()) = 20;
+    HV::mi_MaxHealth(Vars()) = 100;
+    LoopFrame(375, 1, true);
+    EXPECT_EQ(HV::mi_Health(Vars()), 50) << "30 from an unlimited source";
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(hero), 376) << "the loop";
+    LoopFrame(376, 4, false);
+    EXPECT_EQ(HV::mi_Health(Vars()), 80) << "the loop that ran still gives";
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(hero), 377) << "button 5 released: the end action";
+    EXPECT_NE(AI_EvalFunc_GFXParticleFlagsGet_C(emitter) & 0x40000, 0);
+    ASSERT_GE(AI_EvalFunc_MSGCount_C(receiver), 1);
+    EXPECT_EQ(AI_EvalFunc_MSGGet_C(receiver, AI_EvalFunc_MSGCount_C(receiver) - 1)->i_Int1, 207);
+    LoopFrame(377, 8, false);
+    EXPECT_EQ(HV::mo_LinkObject(Vars()), 0u);
+    EXPECT_EQ(Vars()->apst_TrackFunction[2], ground) << "back to movement";
+    ASSERT_EQ(AI_EvalFunc_MSGCount_C(line), 1);
+    EXPECT_EQ(AI_EvalFunc_MSGGet_C(line, 0)->i_Int1, 207);
+
+    HV::mi_Health(Vars()) = 90;
+    HV::mo_LinkObject(Vars()) = AIModel_Ref(line);
+    LoopFrame(376, 4, true);
+    EXPECT_EQ(HV::mi_Health(Vars()), 100);
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(hero), 377) << "full health ends it with the button held";
 }
 
 } // namespace hero_heal_source_test
