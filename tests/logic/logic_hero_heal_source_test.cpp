@@ -14,6 +14,8 @@
 #include "ai/builtins/AImaterials.h"
 #include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJmessages.h"
+#include "engine/WORld/WORstruct.h"
+#include "engine/collision/COLreport.h"
 #include "logic/hero/VantorGrabs.h"
 #include "logic/hero/VantorRows.h"
 #include "sdk/INOut/INOjoystick.h"
@@ -201,6 +203,34 @@ TEST_F(HeroDrinking, theLoopRunsWhileButtonFiveIsHeldAndTheHealthIsBelowItsMaxim
     LoopFrame(376, 4, true);
     EXPECT_EQ(HV::mi_Health(Vars()), 100);
     EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(hero), 377) << "full health ends it with the button held";
+}
+
+TEST_F(HeroDrinking, aSurfaceSourceFacingAWallTurnsTheHeroAway) {
+    const bool ownTable = World->dst_Reports == nullptr;
+    if (ownTable) World->dst_Reports = COL_CreateReportTable();
+    COL_tdst_Material surface{};
+    surface.uw_Id = 53;
+    COL_tdst_Report &row = World->dst_Reports[0];
+    row = {};
+    row.pst_A = hero;
+    row.pst_Material = &surface;
+    row.ul_Flags = 64;
+    World->l_NbReports = 1;
+    for (bool wall : {false, true}) {
+        SCOPED_TRACE(wall);
+        if (wall) SolidActor({0.0f, 0.6f, 0.0f}, nullptr, 0); // a ball 1.2 up, where the free test looks
+        AI_EvalFunc_MSGClearAll_C(receiver);
+        ASSERT_EQ(Start(), 1);
+        EXPECT_EQ(HV::mi_SourceStartAction(Vars()), 378);
+        EXPECT_EQ(HV::mi_SourceLoopAction(Vars()), 379);
+        EXPECT_EQ(HV::mb_UnlimitedSource(Vars()), 1) << "a surface never runs dry";
+        ASSERT_EQ(AI_EvalFunc_MSGCount_C(receiver), 1);
+        const AI_tdst_Message *m = AI_EvalFunc_MSGGet_C(receiver, 0);
+        EXPECT_EQ(m->i_Int1, 206);
+        EXPECT_FLOAT_EQ(m->af_Vector1[1], wall ? -1.0f : 1.0f) << "the facing";
+    }
+    World->l_NbReports = 0;
+    if (ownTable) COL_FreeReportTable(World);
 }
 
 } // namespace hero_heal_source_test
