@@ -38,22 +38,42 @@ inline void Vantor_fn_HurtAndFall(OBJ_tdst_GameObject *hero, float damage) { Van
 // The checkpoint death's reset and the hero's reset procedure are the checkpoint reset.
 inline void Vantor_fn_Reset(OBJ_tdst_GameObject *hero) { Vantor_fn_ResetForCheckpoint(hero); }
 inline void Vantor_fn_ResetLinked(OBJ_tdst_GameObject *hero) { Vantor_fn_ResetForCheckpoint(hero); }
+// The forwards below take a missing hero (a map without him) as the
+// neutral case: nothing done, 0 or the zero vector answered.
 // The blend words (0 and 1.0), the combat manager's owner, the time factor,
 // the effect's end and, unless keepBlend, the sound level: the time power's reset.
 inline void Vantor_fn_ResetBlendState(OBJ_tdst_GameObject *hero, int32_t keepBlend) {
-    Vantor_fn_ResetTimePower(hero, keepBlend);
+    if (hero) Vantor_fn_ResetTimePower(hero, keepBlend);
 }
 // The hero's stored reference point (words 208-210) is the camera hint.
 inline void Vantor_fn_GetReferencePoint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out) {
-    Vantor_fn_GetCameraHint(hero, out);
+    if (hero)
+        Vantor_fn_GetCameraHint(hero, out);
+    else
+        *out = {0.0f, 0.0f, 0.0f};
 }
 // The camera's special view of kind 8 needs the sword ready in the combat stance.
-inline void Vantor_fn_CanTakeSpecialView(OBJ_tdst_GameObject *hero, int32_t *out) { Vantor_fn_bIsSwordReady(hero, out); }
+inline void Vantor_fn_CanTakeSpecialView(OBJ_tdst_GameObject *hero, int32_t *out) {
+    if (hero)
+        Vantor_fn_bIsSwordReady(hero, out);
+    else
+        *out = 0;
+}
 // Turns the hero to the camera's sight (modes 3 and 10), resuming standing movement in mode 3.
 inline void Vantor_fn_AlignToCameraSight(OBJ_tdst_GameObject *hero, int32_t *out, const MATH_tdst_Vector *sight) {
-    Vantor_fn_bFaceAndResume(hero, out, sight);
+    if (hero)
+        Vantor_fn_bFaceAndResume(hero, out, sight);
+    else
+        *out = 0;
 }
 // Word 414 is the glow switch: hiding sets the glow level 0 as well.
-inline void Vantor_fn_SetVisible(OBJ_tdst_GameObject *hero, int32_t visible) { Vantor_fn_EnableGlow(hero, visible); }
+inline void Vantor_fn_SetVisible(OBJ_tdst_GameObject *hero, int32_t visible) {
+    if (hero) Vantor_fn_EnableGlow(hero, visible);
+}
 // The camera's recentre view needs the hero's free control.
-inline void Vantor_fn_CanRecentre(OBJ_tdst_GameObject *hero, int32_t *out) { Vantor_fn_bHasFreeControl(hero, out); }
+inline void Vantor_fn_CanRecentre(OBJ_tdst_GameObject *hero, int32_t *out) {
+    if (hero)
+        Vantor_fn_bHasFreeControl(hero, out);
+    else
+        *out = 0;
+}

@@ -214,6 +214,8 @@ void DrinkOnce(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
 } // namespace
 
 void Vantor_fn_bStartHealthSource(OBJ_tdst_GameObject *hero, int32_t *out) {
+    *out = 0;
+    if (!hero) return;
     S::Procedure scope(hero);
     g_healRefs.Refresh();
     AI_tdst_Instance *self = Self();

@@ -3,7 +3,8 @@
 // button held through a cinematic does not act at once. Placement and the
 // checkpoint reset end in standing movement (class 0, no item), whatever
 // the hero was doing; placement lets go of a rope he holds (its modifier put
-// back to rest) and forgets the line and the linked object in class 9.
+// back to rest) and forgets the line and the linked object in class 9. A
+// missing hero (a map without him) is a call that does nothing.
 #include "GlobalStateLayout.h"
 
 #include <array>
@@ -43,6 +44,7 @@ void BackToMovement(OBJ_tdst_GameObject *hero) { Vantor_fn_TransitionToMovement(
 } // namespace
 
 void Vantor_fn_EnableControls(OBJ_tdst_GameObject *hero, int32_t enable) {
+    if (!hero) return;
     S::Procedure scope(hero);
     S::b_ControlsEnabled(Self()) = enable;
     if (enable) Vantor_fn_ResetPadState(hero);
@@ -50,6 +52,7 @@ void Vantor_fn_EnableControls(OBJ_tdst_GameObject *hero, int32_t enable) {
 
 void Vantor_fn_ApplyPlacement(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector *position,
                               const MATH_tdst_Vector *sight) {
+    if (!hero) return;
     S::Procedure scope(hero);
     AI_tdst_Instance *self = Self();
     if (!IsZero(position)) {
@@ -79,6 +82,7 @@ void Vantor_fn_ApplyPlacement(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector 
 }
 
 void Vantor_fn_ResetForCheckpoint(OBJ_tdst_GameObject *hero) {
+    if (!hero) return;
     S::Procedure scope(hero);
     g_serviceRefs.Refresh();
     AI_tdst_Instance *self = Self();
@@ -100,6 +104,7 @@ void Vantor_fn_ResetForCheckpoint(OBJ_tdst_GameObject *hero) {
 
 void Vantor_fn_SetGlobalProgressBit(OBJ_tdst_GameObject *hero, int32_t kind) {
     static RefCache<1, 1> refs({{{'(', AIModel_C_Key_GlobalState}}}, {{{0, GlobalStateLayout::mi_ProgressBits}}});
+    if (!hero) return;
     S::Procedure scope(hero);
     refs.Refresh();
     if (kind >= 0 && kind < kProgressKinds)

@@ -36,6 +36,7 @@ RefCache<R_Count> g_upgradeRefs(std::array<AIModel_tdst_Key, R_Count>{
 } // namespace
 
 void Vantor_fn_StartHealthUpgrade(OBJ_tdst_GameObject *hero, uint32_t function) {
+    if (!hero) return;
     S::Procedure scope(hero);
     g_upgradeRefs.Refresh();
     AI_tdst_Instance *self = Self();

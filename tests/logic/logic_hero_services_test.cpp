@@ -160,4 +160,26 @@ TEST_F(HeroServices, theActorTimeStampIsTheCombatManagersEngagementStamp) {
     EXPECT_EQ(SlotsCombatMgr::mt_EngageTime(m, 1), GameTime);
 }
 
+TEST_F(HeroServices, aMissingHeroIsANeutralCall) {
+    int32_t answer = 7;
+    MATH_tdst_Vector point{1.0f, 1.0f, 1.0f};
+    Vantor_fn_EnableControls(nullptr, 1);
+    Vantor_fn_ApplyPlacement(nullptr, &point, &point);
+    Vantor_fn_Reset(nullptr);
+    Vantor_fn_SetGlobalProgressBit(nullptr, 0);
+    Vantor_fn_ResetBlendState(nullptr, 0);
+    Vantor_fn_SetVisible(nullptr, 0);
+    EXPECT_EQ(SlotsGlobalState::mi_ProgressBits(AI_InstanceOf(globalState)), 0);
+    Vantor_fn_CanTakeSpecialView(nullptr, &answer);
+    EXPECT_EQ(answer, 0);
+    answer = 7;
+    Vantor_fn_CanRecentre(nullptr, &answer);
+    EXPECT_EQ(answer, 0);
+    answer = 7;
+    Vantor_fn_AlignToCameraSight(nullptr, &answer, &point);
+    EXPECT_EQ(answer, 0);
+    Vantor_fn_GetReferencePoint(nullptr, &point);
+    EXPECT_EQ(point.x, 0.0f);
+}
+
 } // namespace hero_services_test

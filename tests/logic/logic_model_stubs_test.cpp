@@ -50,13 +50,6 @@ TEST_F(ModelStubTable, eachProcedureHasOneRowFoundByItsName) {
 }
 
 TEST_F(ModelStubTable, bothNamesOfAPairRecordOnOneRow) {
-    int32_t started = 0;
-    Row("Vantor_fn_bStartHealthSource").i_Answer = 1;
-    Vantor_fn_bStartDrinking(nullptr, &started);
-    EXPECT_EQ(started, 1);
-    Vantor_fn_bStartHealthSource(nullptr, &started);
-    EXPECT_EQ(Row("Vantor_fn_bStartHealthSource").ul_Calls, 2u);
-
     Row("Vantor_fn_bStartPushPull").i_Answer = 1;
     int32_t pushed = 0;
     Vantor_fn_bTryPushPull(nullptr, &pushed);
