@@ -26,6 +26,8 @@
 #include "logic/companion/Talise.h"
 #include "logic/companion/TriggerTracks.h"
 #include "logic/demo/demo_scripts.h"
+#include "logic/hero/RingBurst.h"
+#include "logic/hero/ShockSphere.h"
 #include "logic/hero/VantorRows.h"
 #include "logic/interface/GameInterfaceManager.h"
 #include "logic/interface/MainMenuPage.h"
@@ -49,6 +51,8 @@ void LOGIC_RegisterModels() {
     AIModel_RegisterShared();
     Global_RegisterTracks();
     Vantor_RegisterRows();
+    ShockSphere_RegisterTracks();
+    RingBurst_RegisterTracks();
     Talise_RegisterTracks();
     CAM_Manager_RegisterTracks();
     Camera_RegisterTracks();

@@ -1,8 +1,13 @@
-// The hero model's procedures that are not built yet, which other models and
-// the hero's built families call: the stub table records the calls.
+// The hero model's procedures that other models call, some under the names
+// those models give procedures of the hero's families (forwarded below);
+// those still in the stub table record the calls.
 #pragma once
 
 #include <cstdint>
+
+#include "logic/hero/VantorEffects.h"
+#include "logic/hero/VantorHealth.h"
+#include "logic/hero/VantorPad.h"
 
 struct OBJ_tdst_GameObject;
 struct MATH_tdst_Vector;
@@ -11,8 +16,6 @@ struct MATH_tdst_Vector;
 void Vantor_fn_EnableControls(OBJ_tdst_GameObject *hero, int32_t enable);
 // 1 when the hero wants the HUD shown for a while.
 void Vantor_fn_bWantsHUD(OBJ_tdst_GameObject *hero, int32_t *out);
-// The hero's reset after a death restart.
-void Vantor_fn_Reset(OBJ_tdst_GameObject *hero);
 // Copies the target list of source from index into the hero's (null and -1 clear it).
 void Vantor_fn_CopyTargetList(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *source, int32_t index);
 // Switches the modifiers of weapon slot 0..2 (-1: all three) on or off.
@@ -29,20 +32,48 @@ void Vantor_fn_ResetLinkedObject(OBJ_tdst_GameObject *hero);
 void Vantor_fn_DropLinkedObject(OBJ_tdst_GameObject *hero);
 // A line within 0.7 m starts a hang, a beam walk or a balance walk; 1 when one started.
 void Vantor_fn_bTryEdgeEntry(OBJ_tdst_GameObject *hero, int32_t *out, int32_t force);
-// Resets the hero's blend words, ends the combat manager's ownership of slow
-// motion, sets the time factor back to 1.0 and, unless keepBlend, fades the
-// global sound level back in.
-void Vantor_fn_ResetBlendState(OBJ_tdst_GameObject *hero, int32_t keepBlend);
-// The hero's stored reference point.
-void Vantor_fn_GetReferencePoint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out);
-// The hero's consent to the camera's special view of kind 8.
-void Vantor_fn_CanTakeSpecialView(OBJ_tdst_GameObject *hero, int32_t *out);
-// Turns the hero to the horizontal part of the camera's sight (modes 3 and 10).
-void Vantor_fn_AlignToCameraSight(OBJ_tdst_GameObject *hero, int32_t *out, const MATH_tdst_Vector *sight);
-// Stores the hero's visibility flag; hiding also runs the hero's hide procedure.
-void Vantor_fn_SetVisible(OBJ_tdst_GameObject *hero, int32_t visible);
-// The hero's consent to the camera's recentre view.
-void Vantor_fn_CanRecentre(OBJ_tdst_GameObject *hero, int32_t *out);
 
 // The same procedures under the names of the behaviour families.
 inline void Vantor_fn_HurtAndFall(OBJ_tdst_GameObject *hero, float damage) { Vantor_fn_KnockOffHold(hero, damage); }
+// The checkpoint death's reset and the hero's reset procedure are the checkpoint reset.
+inline void Vantor_fn_Reset(OBJ_tdst_GameObject *hero) { Vantor_fn_ResetForCheckpoint(hero); }
+inline void Vantor_fn_ResetLinked(OBJ_tdst_GameObject *hero) { Vantor_fn_ResetForCheckpoint(hero); }
+// The forwards below take a missing hero (a map without him) as the
+// neutral case: nothing done, 0 or the zero vector answered.
+// The blend words (0 and 1.0), the combat manager's owner, the time factor,
+// the effect's end and, unless keepBlend, the sound level: the time power's reset.
+inline void Vantor_fn_ResetBlendState(OBJ_tdst_GameObject *hero, int32_t keepBlend) {
+    if (hero) Vantor_fn_ResetTimePower(hero, keepBlend);
+}
+// The hero's stored reference point (words 208-210) is the camera hint.
+inline void Vantor_fn_GetReferencePoint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out) {
+    if (hero)
+        Vantor_fn_GetCameraHint(hero, out);
+    else
+        *out = {0.0f, 0.0f, 0.0f};
+}
+// The camera's special view of kind 8 needs the sword ready in the combat stance.
+inline void Vantor_fn_CanTakeSpecialView(OBJ_tdst_GameObject *hero, int32_t *out) {
+    if (hero)
+        Vantor_fn_bIsSwordReady(hero, out);
+    else
+        *out = 0;
+}
+// Turns the hero to the camera's sight (modes 3 and 10), resuming standing movement in mode 3.
+inline void Vantor_fn_AlignToCameraSight(OBJ_tdst_GameObject *hero, int32_t *out, const MATH_tdst_Vector *sight) {
+    if (hero)
+        Vantor_fn_bFaceAndResume(hero, out, sight);
+    else
+        *out = 0;
+}
+// Word 414 is the glow switch: hiding sets the glow level 0 as well.
+inline void Vantor_fn_SetVisible(OBJ_tdst_GameObject *hero, int32_t visible) {
+    if (hero) Vantor_fn_EnableGlow(hero, visible);
+}
+// The camera's recentre view needs the hero's free control.
+inline void Vantor_fn_CanRecentre(OBJ_tdst_GameObject *hero, int32_t *out) {
+    if (hero)
+        Vantor_fn_bHasFreeControl(hero, out);
+    else
+        *out = 0;
+}

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "logic/combat/CombatMgr.h"
+#include "logic/shared/AIModel.h"
 #include "sdk/MATHs/MATHvector.h"
 
 struct OBJ_tdst_GameObject;
@@ -52,8 +54,11 @@ void Vantor_fn_fGetGroupNearestDist(OBJ_tdst_GameObject *hero, float *out, int32
                                     OBJ_tdst_GameObject *excluded);
 // The crowding value of an actor.
 void Vantor_fn_fGetCrowding(OBJ_tdst_GameObject *hero, float *out, OBJ_tdst_GameObject *actor, int32_t action);
-// Stamps the time for an actor near the point.
-void Vantor_fn_StampActorTime(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *actor, const MATH_tdst_Vector *point);
+// Stamps the combat manager's engagement time of an actor within 10 m of the point.
+inline void Vantor_fn_StampActorTime(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *actor,
+                                     const MATH_tdst_Vector *point) {
+    CombatMgr_fn_StampEngagementIfNear(manager, AIModel_Ref(actor), point);
+}
 // Whether a teleport attack may start.
 void Vantor_fn_bTeleportAttackAllowed(OBJ_tdst_GameObject *hero, int32_t *out, OBJ_tdst_GameObject *actor,
                                       int32_t value);

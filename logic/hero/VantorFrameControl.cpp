@@ -34,6 +34,7 @@
 #include "logic/hero/VantorProbes.h"
 #include "logic/hero/VantorRig.h"
 #include "logic/hero/VantorRows.h"
+#include "logic/hero/VantorSequences.h"
 #include "logic/hero/VantorShared.h"
 #include "logic/hero/VantorSwords.h"
 #include "logic/hero/VantorZones.h"

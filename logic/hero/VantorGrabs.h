@@ -20,6 +20,8 @@ void Vantor_fn_ReleaseLever(OBJ_tdst_GameObject *hero);
 void Vantor_fn_bUseHealSource(OBJ_tdst_GameObject *hero, int32_t *out);
 // Starts drinking at a source under or ahead of the hero; 1 when started.
 void Vantor_fn_bStartHealthSource(OBJ_tdst_GameObject *hero, int32_t *out);
+// The drinking loop on track 2 (row 391) until the end action ends; returns 1000.
+int Vantor_bhv_HealthSource();
 // Below full health, starts drinking with its particles and sound; 1 when started.
 void Vantor_fn_bTryDrink(OBJ_tdst_GameObject *hero, int32_t *out);
 

@@ -61,19 +61,7 @@ void Vantor_fn_SetGlobalProgressBit(OBJ_tdst_GameObject *hero, int32_t kind);
 void Vantor_fn_TraceGlobalFlags(OBJ_tdst_GameObject *hero);
 // Runs a stats command of the button sequences.
 void Vantor_fn_bApplyStatsCommand(OBJ_tdst_GameObject *hero, int32_t *done, int32_t command);
-// Watches for the five button sequences entered while button 11 is held.
-void Vantor_fn_RecognizeButtonSequences(OBJ_tdst_GameObject *hero);
-// With the test switch on, single test buttons; 1 when one acted.
-void Vantor_fn_bTestButtons(OBJ_tdst_GameObject *hero, int32_t *out);
-// With the global debug flag, pad buttons change health and counters.
-void Vantor_fn_DebugKeys(OBJ_tdst_GameObject *hero);
-// Records the buttons of a five-entry table into the combo input buffer.
-void Vantor_fn_UpdateComboInput(OBJ_tdst_GameObject *hero);
-// Cycles the sword kind.
-void Vantor_fn_NextSword(OBJ_tdst_GameObject *hero);
 
-// Controls off and the health-upgrade behaviour on track 2 (class 24, id 2401).
-void Vantor_fn_StartHealthUpgrade(OBJ_tdst_GameObject *hero, uint32_t function);
 // Places and faces the hero (a zero vector leaves that part) and returns him to movement.
 void Vantor_fn_ApplyPlacement(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector *position,
                               const MATH_tdst_Vector *sight);

@@ -32,6 +32,7 @@
 #include "logic/hero/VantorPad.h"
 #include "logic/hero/VantorRig.h"
 #include "logic/hero/VantorRows.h"
+#include "logic/hero/VantorSaveValues.h"
 #include "logic/hero/VantorShared.h"
 #include "logic/hero/VantorSwitching.h"
 #include "logic/hero/VantorSwords.h"

@@ -61,10 +61,12 @@ void Vantor_fn_TryAutoAction(OBJ_tdst_GameObject *hero, int32_t *out, int32_t se
 void Vantor_fn_GotoWallingEntry(OBJ_tdst_GameObject *hero, int32_t *out);
 // The hero has a father object with object flag 1.
 void Vantor_fn_bOnMovingSupport(OBJ_tdst_GameObject *hero, int32_t *out);
-// Contact objects of two special models under the report kind; 1 when one took over.
-void Vantor_fn_bTouchSpecialObject(OBJ_tdst_GameObject *hero, int32_t *out, int32_t kind);
 // Pushes the hero off a touched actor of two actor models; 1 when pushed.
 void Vantor_fn_bPushOffTouchedActors(OBJ_tdst_GameObject *hero, int32_t *out, int32_t reportFlags);
+// Contact objects of two special models under the report kind taking over: the push off touched actors.
+inline void Vantor_fn_bTouchSpecialObject(OBJ_tdst_GameObject *hero, int32_t *out, int32_t kind) {
+    Vantor_fn_bPushOffTouchedActors(hero, out, kind);
+}
 // Releases the hero from a pole or column (only in id 1093) with the action.
 void Vantor_fn_ReleaseFromColumn(OBJ_tdst_GameObject *hero, int32_t action);
 // Lets go of a line or bar (-2 chooses the action) and falls.

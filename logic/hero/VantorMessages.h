@@ -20,10 +20,6 @@ void Vantor_fn_bProcessHurtMessages(OBJ_tdst_GameObject *hero, int32_t *result, 
 void Vantor_fn_bProcessTrapMessages(OBJ_tdst_GameObject *hero, int32_t *result, const AI_tdst_Message *message);
 // A type-2 message to the object of AI global entry 1.
 void Vantor_fn_NotifyGlobalActor(OBJ_tdst_GameObject *hero, int32_t code, OBJ_tdst_GameObject *object);
-// Packs the saved values and sets the save key.
-void Vantor_fn_WriteSaveValues(OBJ_tdst_GameObject *hero);
-// Unpacks the saved values when the save key is set.
-void Vantor_fn_ReadSaveValues(OBJ_tdst_GameObject *hero);
 // Stops the hero and installs the dying track (mode 21, state 2102) with the action.
 void Vantor_fn_EnterDeathState(OBJ_tdst_GameObject *hero, int32_t action, int32_t transition, int32_t value1,
                                int32_t value2, float wait, int32_t force);

@@ -2,10 +2,12 @@
 
 #include "VantorLayout.h"
 #include "logic/hero/VantorControl.h"
+#include "logic/hero/VantorGrabs.h"
 
 #include <cstring>
 #include <iterator>
 
+#include "logic/hero/ShockSphere.h"
 #include "logic/hero/VantorAir.h"
 #include "logic/hero/VantorBalance.h"
 #include "logic/hero/VantorBar.h"
@@ -20,15 +22,17 @@
 #include "logic/hero/VantorPoleRope.h"
 #include "logic/hero/VantorPushPull.h"
 #include "logic/hero/VantorRope.h"
+#include "logic/hero/VantorSaveValues.h"
 #include "logic/hero/VantorShortTracks.h"
 #include "logic/hero/VantorStance.h"
+#include "logic/hero/VantorUpgrade.h"
 #include "logic/hero/VantorVault.h"
 #include "logic/hero/VantorWalling.h"
 #include "logic/hero/VantorWallFinish.h"
 
 const Vantor_tdst_Row Vantor_gast_Rows[] = {
-    {354, 0x057ccbaf, "RingBurst_trk_Start", "ShockSphere_bhv_Wait", nullptr},
-    {355, 0x057ccbb0, "RingBurst_trk_Animate", "ShockSphere_bhv_Expand", nullptr},
+    {354, ShockSphere_C_WaitKey, nullptr, "ShockSphere_bhv_Wait", nullptr},
+    {355, ShockSphere_C_ExpandKey, nullptr, "ShockSphere_bhv_Expand", nullptr},
     {359, Vantor_RowKey(359), nullptr, "Vantor_bhv_Init", Vantor_bhv_Init},
     {360, 0xbb000013, "Vantor_trk_Movement", "Vantor_bhv_Movement", Vantor_bhv_Movement},
     {361, 0xbb000014, nullptr, "Vantor_bhv_OrientToObject", Vantor_bhv_OrientToObject},
@@ -43,7 +47,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {371, 0xbb000023, "Vantor_trk_ProbeDisplay", "Vantor_bhv_DebugDisplay", Vantor_trk_ProbeDisplay},
     {372, 0xbb000024, "Vantor_trk_PoleAndRope", "Vantor_bhv_RopeHang", Vantor_trk_PoleAndRope},
     {374, 0xbb000028, "Vantor_trk_TakeOff", "Vantor_bhv_JumpTo", Vantor_trk_TakeOff},
-    {375, Vantor_RowKey(375), nullptr, "Vantor_bhv_SideLandingProbe", nullptr},
+    {375, Vantor_RowKey(375), nullptr, "Vantor_bhv_SideLandingProbe", Vantor_bhv_SideLandingProbe},
     {376, Vantor_RowKey(376), nullptr, "Vantor_bhv_FrameControl", Vantor_bhv_FrameControl},
     {377, 0xbb000030, "Vantor_trk_FrameUpkeep", "Vantor_bhv_FrameUpkeep", Vantor_bhv_FrameUpkeep},
     {378, Vantor_C_BalanceWalkKey, nullptr, "Vantor_bhv_BalanceWalk", Vantor_bhv_BalanceWalk},
@@ -57,12 +61,12 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {388, Vantor_RowKey(388), nullptr, "Vantor_bhv_OrbitAndRelease", Vantor_bhv_OrbitAndRelease},
     {389, Vantor_RowKey(389), nullptr, "Vantor_bhv_ClimbUp", Vantor_bhv_ClimbUp},
     {390, 0x057ccb4d, nullptr, "Vantor_bhv_Combat", Vantor_bhv_Combat},
-    {391, Vantor_RowKey(391), nullptr, "Vantor_bhv_HealthSource", nullptr},
-    {392, 0x33001341, nullptr, "Vantor_bhv_HealthUpgrade", nullptr},
+    {391, Vantor_RowKey(391), nullptr, "Vantor_bhv_HealthSource", Vantor_bhv_HealthSource},
+    {392, 0x33001341, nullptr, "Vantor_bhv_HealthUpgrade", Vantor_bhv_HealthUpgrade},
     {393, Vantor_RowKey(393), nullptr, "Vantor_bhv_Setup", Vantor_bhv_Setup},
     {394, 0x33000166, "Vantor_trk_EnemyVault", "Vantor_bhv_WallingAttack", Vantor_trk_EnemyVault},
     {399, 0x0a000529, "Vantor_trk_AirAttackLanding", "Vantor_bhv_GrabEnemy", Vantor_trk_AirAttackLanding},
-    {400, Vantor_RowKey(400), nullptr, "Vantor_bhv_BalanceLanding", nullptr},
+    {400, Vantor_RowKey(400), nullptr, "Vantor_bhv_BalanceLanding", Vantor_bhv_BalanceLanding},
     {401, Vantor_RowKey(401), nullptr, "Vantor_bhv_KnockBack", Vantor_bhv_KnockBack},
     {402, 0x330008d9, nullptr, "Vantor_bhv_KnockedDown", Vantor_bhv_KnockedDown},
     {405, 0x33000c23, "Vantor_trk_Stumble", "Vantor_bhv_HurtRecover", Vantor_trk_Stumble},
@@ -75,7 +79,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {412, Vantor_RowKey(412), nullptr, "Vantor_bhv_WallAttackFinish", Vantor_bhv_WallAttackFinish},
     // The second landing search is reached only through the table: a row neither file numbers.
     {413, Vantor_RowKey(413), nullptr, "Vantor_bhv_FindJumpLandingAlt", Vantor_bhv_FindJumpLandingAlt},
-    {414, Vantor_RowKey(414), nullptr, "Vantor_bhv_EndScriptedWalk", nullptr},
+    {414, Vantor_RowKey(414), nullptr, "Vantor_bhv_EndScriptedWalk", Vantor_bhv_EndScriptedWalk},
     // The combat time power is reached only by the stance's track change: a row neither file numbers.
     {415, Vantor_RowKey(415), nullptr, "Vantor_bhv_CombatTimePower", Vantor_bhv_CombatTimePower},
     // Tracks the table numbers not, by their stated keys.
@@ -98,7 +102,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {0, 0, nullptr, "Vantor_bhv_ColumnSnap", Vantor_bhv_ColumnSnap},
     {0, 0, nullptr, "Vantor_bhv_ResumeRun", Vantor_bhv_ResumeRun},
     {0, 0, nullptr, "Vantor_bhv_ProcessMessages", nullptr},
-    {0, 0, nullptr, "Vantor_bhv_RestoreState", nullptr},
+    {0, 0, nullptr, "Vantor_bhv_RestoreState", Vantor_bhv_RestoreState},
 };
 const int32_t Vantor_gi_RowCount = int32_t(std::size(Vantor_gast_Rows));
 

@@ -7,8 +7,9 @@
 // behaviour known by neither row nor key has key 0 and never reaches the
 // compiled table. Rows whose native is not built stay out of the compiled
 // table (their functions run as loaded scripts); the hero's other issues fill
-// natives here, never a second row. Row 354 is the ring effect's start, which
-// row 355 (its expansion) follows.
+// natives here, never a second row. Rows 354 and 355 are the expanding
+// sphere's wait and expansion: that effect object is a model of its own
+// (ShockSphere), which registers them with its own block.
 //
 // Procedures the two families name differently are one function, named as
 // the family that specifies it names it, with an inline forward under the

@@ -2,9 +2,10 @@
 // that ends in a fall or back on the feet, the recovery after an edge step
 // (a hang from the edge, a landing on a balance line or moving on), the step
 // from standing onto a beam or a balance line, the blend that places the
-// two hand objects, the snap onto a column and the run resumed after an action.
-// Two debug tracks: the free flight through the level (no collision response
-// until button 10) and the display of the four probe points.
+// two hand objects, the snap onto a column and the run resumed after an
+// action; the side landing probe, the landing on a balance line and the end
+// of a scripted walk. Two debug tracks: the free flight through the level (no
+// collision response until button 10) and the display of the four probe points.
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -19,7 +20,11 @@
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjmove.h"
 #include "logic/combat/ActorManager.h"
+#include "engine/OBJects/OBJorient.h"
+#include "logic/hero/VantorEffects.h"
 #include "logic/hero/VantorHealth.h"
+#include "logic/hero/VantorProbes.h"
+#include "logic/hero/VantorSwords.h"
 #include "logic/hero/VantorIdle.h"
 #include "logic/hero/VantorLines.h"
 #include "logic/hero/VantorOrient.h"
@@ -428,5 +433,83 @@ int Vantor_trk_ProbeDisplay() {
                       double(p.x), double(p.y), double(p.z));
         AIModel_Trace(line);
     }
+    return Done;
+}
+
+namespace {
+
+constexpr int32_t kLandingFirst = 206, kLandingPlain = 207, kLandingAlt = 208, kBalanceStand = 197;
+constexpr uint32_t kBalanceNoGroundProbe = 0x40000000;
+constexpr int32_t kWalkSheathe = 0x10, kStand = 1;
+constexpr float kSideAhead = 0.5f, kSideDrop = 1.5f;
+
+} // namespace
+
+int Vantor_bhv_SideLandingProbe() {
+    OBJ_tdst_GameObject *hero = AI_gpst_CurrentGameObject;
+    AI_tdst_Instance *self = Self();
+    if (!S::Fits(self)) return Done;
+    S::mv_SideLandingPoint(self) = {0.0f, 0.0f, 0.0f};
+    MATH_tdst_Vector up, first;
+    OBJ_GetBankingAxis(hero, &up);
+    OBJ_GetFirstAxis(hero, &first);
+    MATH_tdst_Vector start = Plus(Position(hero), VectorOps::Unit(up));
+    const float side = S::mv_StickRaw(self).x < 0.0f ? -1.0f : 1.0f;
+    MATH_tdst_Vector across{side * first.x, side * first.y, 0.0f};
+    AI_EvalFunc_MATHVecHorizNormalize_C(&across);
+    if (WorldRayHits(hero, start, across)) return Done;
+    start = Plus(start, across);
+    MATH_tdst_Vector ahead = Sight(hero);
+    ahead.z = 0.0f;
+    AI_EvalFunc_MATHVecHorizNormalize_C(&ahead);
+    ahead = VectorOps::Scale(ahead, kSideAhead);
+    if (WorldRayHits(hero, start, ahead)) return Done;
+    start = Plus(start, ahead);
+    OBJ_tdst_GameObject *ground = WorldRayObject(hero, start, {0.0f, 0.0f, -kSideDrop});
+    if (!ground || ground == AIModel_ResolveRef(S::mo_LinkObject(self))) return Done;
+    AI_EvalFunc_COLRayHitPointGet_C(hero, &S::mv_SideLandingPoint(self));
+    return Done;
+}
+
+int Vantor_bhv_BalanceLanding() {
+    OBJ_tdst_GameObject *hero = AI_gpst_CurrentGameObject;
+    AI_tdst_Instance *self = Self();
+    if (!S::Fits(self)) return Done;
+    g_refs.Refresh();
+    if (!AI_EvalFunc_ACTActionFinished_C(hero)) return Done;
+    if (AI_EvalFunc_ACTCurrentActionGet_C(hero) == kLandingFirst) {
+        AI_EvalFunc_ACTActionSet_C(hero, S::mb_BalanceLandAlt(self) ? kLandingAlt : kLandingPlain);
+        S::mb_BalanceLandAlt(self) = 0;
+        return Done;
+    }
+    Vantor_fn_StartModeBlend(hero, 1, -1.0f, 0.0f);
+    AI_EvalFunc_DYNFlagsSetMask_C(hero, int32_t(kBalanceNoGroundProbe), 0);
+    AI_EvalFunc_ACTActionSet_C(hero, kBalanceStand);
+    Vantor_fn_PlayRandomReactionTimed(hero, 4, 0, 3.0f);
+    const MATH_tdst_Vector probe = Plus(Plus(Position(hero), {0.0f, 0.0f, 0.5f}), Sight(hero), 0.2f);
+    Vantor_fn_QueryDownward(hero, &probe, 1);
+    const MATH_tdst_Vector at = Position(hero);
+    Vantor_fn_LandingDust(hero, &at, 1.5f);
+    AI_EvalFunc_AITrackCurChange_C(g_refs.Function(R_BalanceWalk));
+    return Done;
+}
+
+int Vantor_bhv_EndScriptedWalk() {
+    OBJ_tdst_GameObject *hero = AI_gpst_CurrentGameObject;
+    AI_tdst_Instance *self = Self();
+    if (!S::Fits(self)) return Done;
+    S::mb_MoveToActive(self) = 0;
+    S::mb_MoveToDone(self) = 1;
+    S::mo_LinkObject(self) = 0;
+    if (S::mi_MoveToFlags(self) & kWalkSheathe) {
+        AI_EvalFunc_ACTPlayerStop_C(hero, 0);
+        Vantor_fn_SnapSword(hero, 0, 3);
+    }
+    S::mi_PrevMoveClass(self) = 0;
+    S::mi_MoveClass(self) = 0;
+    AI_EvalFunc_ACTActionSet_C(hero, kStand);
+    const MATH_tdst_Vector still{0.0f, 0.0f, 0.0f};
+    AI_EvalFunc_DYNSpeedSet_C(hero, &still);
+    AI_EvalFunc_AITrackCurClear_C();
     return Done;
 }

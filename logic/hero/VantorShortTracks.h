@@ -21,3 +21,13 @@ int Vantor_bhv_ResumeRun();
 int Vantor_trk_FreeMove();
 // Row 371: traces the four probe points ahead of the hero while b_DebugDraw is set.
 int Vantor_trk_ProbeDisplay();
+// The landing point beside the hero (mv_SideLandingPoint), on the stick's
+// side, 1 m across and 0.5 m ahead; the zero vector when a ray on the way
+// hits or the ground found is the held object.
+int Vantor_bhv_SideLandingProbe();
+// Once the landing action ends: action 206 is followed by 208 or 207, any
+// other by the balance walk's resumption.
+int Vantor_bhv_BalanceLanding();
+// Ends a scripted walk: its words cleared, the sword sheathed with flag
+// 0x10, standing still, and the track cleared.
+int Vantor_bhv_EndScriptedWalk();

@@ -31,6 +31,7 @@
 #include "logic/hero/VantorIdle.h"
 #include "logic/hero/VantorMessages.h"
 #include "logic/hero/VantorRows.h"
+#include "logic/hero/VantorSaveValues.h"
 #include "logic/hero/VantorShared.h"
 #include "logic/hero/VantorSwords.h"
 #include "logic/hero/VantorZones.h"

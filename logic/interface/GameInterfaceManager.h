@@ -38,6 +38,10 @@ void GameInterfaceManager_fn_PlayHUDEvent(OBJ_tdst_GameObject *hud, int32_t even
 void GameInterfaceManager_fn_SetGaugeMode(OBJ_tdst_GameObject *hud, int32_t mode);
 // Starts a fade-in of that many seconds unless one runs.
 void GameInterfaceManager_fn_FadeIn(OBJ_tdst_GameObject *hud, float duration);
+// The interface timer the hero's health upgrade starts is the fade-in.
+inline void GameInterfaceManager_fn_StartTimer(OBJ_tdst_GameObject *hud, float duration) {
+    GameInterfaceManager_fn_FadeIn(hud, duration);
+}
 // Copies the main actor's values and redraws every part; instant 1 jumps to the targets.
 void GameInterfaceManager_fn_RefreshHUD(OBJ_tdst_GameObject *hud, int32_t instant);
 // Computes and applies the HUD's opacity.

@@ -46,46 +46,15 @@
 #include "logic/shared/AIModel.h"
 
 AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
-// Not built: Vantor_fn_EnableControls, until the rest of the hero. Does nothing.
-    {"Vantor_fn_EnableControls", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: StoryScript_fni_AnswerListenerQuery, until visibility rooms and small level events. Answers 0.
     {"StoryScript_fni_AnswerListenerQuery", "0", "visibility rooms and small level events",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_Reset, until the rest of the hero. Does nothing.
-    {"Vantor_fn_Reset", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_CopyTargetList, no rule given: two hero messages ask for it, but nothing says which words it
 // copies to which. Does nothing.
     {"Vantor_fn_CopyTargetList", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_StartHealthUpgrade, until the rest of the hero. Does nothing.
-    {"Vantor_fn_StartHealthUpgrade", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ApplyPlacement, until the rest of the hero. Does nothing.
-    {"Vantor_fn_ApplyPlacement", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ResetForCheckpoint, until the rest of the hero. Does nothing.
-    {"Vantor_fn_ResetForCheckpoint", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_SetGlobalProgressBit, until the rest of the hero. Does nothing.
-    {"Vantor_fn_SetGlobalProgressBit", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_RecognizeButtonSequences, until the rest of the hero. Does nothing.
-    {"Vantor_fn_RecognizeButtonSequences", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bTestButtons, until the rest of the hero. Answers 0.
-    {"Vantor_fn_bTestButtons", "0 (i_Answer)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_DebugKeys, until the rest of the hero. Does nothing.
-    {"Vantor_fn_DebugKeys", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_UpdateComboInput, until the rest of the hero. Does nothing.
-    {"Vantor_fn_UpdateComboInput", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_NextSword, until the rest of the hero. Does nothing.
-    {"Vantor_fn_NextSword", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bStumbleOffLineEdge, until the rest of the hero. Answers 0.
     {"Vantor_fn_bStumbleOffLineEdge", "0 (i_Answer)", "the rest of the hero",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bTouchSpecialObject, until the rest of the hero. Answers 0.
-    {"Vantor_fn_bTouchSpecialObject", "0 (i_Answer)", "the rest of the hero",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ResetBlendState, until the rest of the hero. Does nothing.
-    {"Vantor_fn_ResetBlendState", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bUseHealSource, until the rest of the hero. Answers 0.
-    {"Vantor_fn_bUseHealSource", "0 (i_Answer)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bStartHealthSource, until the rest of the hero. Answers 0.
-    {"Vantor_fn_bStartHealthSource", "0 (i_Answer)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_iCountGroupNear, until the rest of the hero. Answers 0.
     {"Vantor_fn_iCountGroupNear", "0 (i_Answer)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_fGetGroupNearestDist, until the rest of the hero. Answers 9999.0.
@@ -93,8 +62,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
       0, nullptr, 0, 0.0f, 0, {}, 0, 9999.0f, 9999.0f},
 // Not built: Vantor_fn_fGetCrowding, until the rest of the hero. Answers 0.0.
     {"Vantor_fn_fGetCrowding", "0.0 (f_Answer)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_StampActorTime, until the rest of the hero. Does nothing.
-    {"Vantor_fn_StampActorTime", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bTeleportAttackAllowed, until the rest of the hero. Answers 0.
     {"Vantor_fn_bTeleportAttackAllowed", "0 (i_Answer)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bAcceptsAttack, no rule given: a soldier asks it before attacking, but nothing says how the
@@ -106,10 +73,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Vantor_fn_AfterActorAccepted, no rule given: an appearing soldier calls it once accepted, but nothing
 // says what it changes. Does nothing.
     {"Vantor_fn_AfterActorAccepted", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_WriteSaveValues, until the rest of the hero. Does nothing.
-    {"Vantor_fn_WriteSaveValues", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ReadSaveValues, until the rest of the hero. Does nothing.
-    {"Vantor_fn_ReadSaveValues", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bWantsHUD, no rule given: the HUD manager asks it every frame, but nothing says when the hero
 // wants the HUD. Answers 0.
     {"Vantor_fn_bWantsHUD", "0 (i_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
@@ -176,8 +139,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: LevelEvent_8A000280_fn_UpdateSaveFlags, until visibility rooms and small level events. Does nothing.
     {"LevelEvent_8A000280_fn_UpdateSaveFlags", "nothing", "visibility rooms and small level events",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_GetReferencePoint, until the rest of the hero. Answers (0, 0, 0).
-    {"Vantor_fn_GetReferencePoint", "(0, 0, 0)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Camera_MessageTrack, until camera cinematics and the remaining camera tracks. Records its run and stays.
     {"Camera_MessageTrack", "stays", "camera cinematics and the remaining camera tracks", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Camera_ZoneTransitionTrack, until camera cinematics and the remaining camera tracks. Records its run and
@@ -200,14 +161,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // lowers SpecialViewActive, clears its track.
     {"Camera_SpecialViewTrack", "clears its track", "camera cinematics and the remaining camera tracks",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_CanTakeSpecialView, until the rest of the hero. Answers 0.
-    {"Vantor_fn_CanTakeSpecialView", "0 (i_Answer)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_AlignToCameraSight, until the rest of the hero. Does nothing, reports 0.
-    {"Vantor_fn_AlignToCameraSight", "nothing, 0", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_SetVisible, until the rest of the hero. Does nothing.
-    {"Vantor_fn_SetVisible", "nothing", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_CanRecentre, until the rest of the hero. Answers 0.
-    {"Vantor_fn_CanRecentre", "0 (i_Answer)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_TakeActionFlag1, no rule given: every action change hands it the new action's flag 1, but
 // nothing says what the soldier does with it. Does nothing.
     {"VellEnemy_fn_TakeActionFlag1", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
@@ -360,76 +313,18 @@ void AIModel_LogOpenStubs() {
         LOG_Printf("AI: open stub %s answers %s until %s\n", row.psz_Name, row.psz_Neutral, row.psz_Owner);
 }
 
-void Vantor_fn_EnableControls(OBJ_tdst_GameObject *hero, int32_t enable) {
-    AIModel_StubRecord(AIModel_Stub_EnableControls, hero, enable);
-}
-
 int32_t StoryScript_fni_AnswerListenerQuery(OBJ_tdst_GameObject *listener, int32_t modelRow) {
     AIModel_StubRecord(AIModel_Stub_ListenerQuery, listener, modelRow);
     return AIModel_gast_Stubs[AIModel_Stub_ListenerQuery].i_Answer;
 }
 
-void Vantor_fn_Reset(OBJ_tdst_GameObject *hero) { AIModel_StubRecord(AIModel_Stub_HeroReset, hero); }
-
 void Vantor_fn_CopyTargetList(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *, int32_t index) {
     AIModel_StubRecord(AIModel_Stub_HeroTargetList, hero, index);
 }
 
-void Vantor_fn_StartHealthUpgrade(OBJ_tdst_GameObject *hero, uint32_t function) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_StartHealthUpgrade, hero, int32_t(function));
-}
-
-void Vantor_fn_ApplyPlacement(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector *position, const MATH_tdst_Vector *) {
-    AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_ApplyPlacement, hero, position);
-}
-
-void Vantor_fn_ResetForCheckpoint(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ResetForCheckpoint, hero);
-}
-
-void Vantor_fn_SetGlobalProgressBit(OBJ_tdst_GameObject *hero, int32_t kind) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_SetGlobalProgressBit, hero, kind);
-}
-
-void Vantor_fn_RecognizeButtonSequences(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_RecognizeButtonSequences, hero);
-}
-
-void Vantor_fn_bTestButtons(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTestButtons, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTestButtons].i_Answer;
-}
-
-void Vantor_fn_DebugKeys(OBJ_tdst_GameObject *hero) { AIModel_StubRecord(AIModel_Stub_Vantor_fn_DebugKeys, hero); }
-
-void Vantor_fn_UpdateComboInput(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_UpdateComboInput, hero);
-}
-
-void Vantor_fn_NextSword(OBJ_tdst_GameObject *hero) { AIModel_StubRecord(AIModel_Stub_Vantor_fn_NextSword, hero); }
-
 void Vantor_fn_bStumbleOffLineEdge(OBJ_tdst_GameObject *hero, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_bStumbleOffLineEdge, hero);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bStumbleOffLineEdge].i_Answer;
-}
-
-void Vantor_fn_bTouchSpecialObject(OBJ_tdst_GameObject *hero, int32_t *out, int32_t kind) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTouchSpecialObject, hero, kind);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTouchSpecialObject].i_Answer;
-}
-
-void Vantor_fn_ResetBlendState(OBJ_tdst_GameObject *hero, int32_t value) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ResetBlendState, hero, value);
-}
-
-void Vantor_fn_bUseHealSource(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bUseHealSource, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bUseHealSource].i_Answer;
-}
-
-void Vantor_fn_bStartHealthSource(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bStartHealthSource, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bStartHealthSource].i_Answer;
 }
 
 void Vantor_fn_iCountGroupNear(OBJ_tdst_GameObject *hero, int32_t *out, OBJ_tdst_GameObject *) {
@@ -445,10 +340,6 @@ void Vantor_fn_fGetGroupNearestDist(OBJ_tdst_GameObject *hero, float *out, int32
 void Vantor_fn_fGetCrowding(OBJ_tdst_GameObject *hero, float *out, OBJ_tdst_GameObject *, int32_t action) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_fGetCrowding, hero, action);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_fGetCrowding].f_Answer;
-}
-
-void Vantor_fn_StampActorTime(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *, const MATH_tdst_Vector *point) {
-    AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_StampActorTime, hero, point);
 }
 
 void Vantor_fn_bTeleportAttackAllowed(OBJ_tdst_GameObject *hero, int32_t *out, OBJ_tdst_GameObject *, int32_t value) {
@@ -468,14 +359,6 @@ void Vantor_fn_bMayPlaceBeside(OBJ_tdst_GameObject *manager, int32_t *out, uint3
 
 void Vantor_fn_AfterActorAccepted(OBJ_tdst_GameObject *manager) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_AfterActorAccepted, manager);
-}
-
-void Vantor_fn_WriteSaveValues(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_WriteSaveValues, hero);
-}
-
-void Vantor_fn_ReadSaveValues(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ReadSaveValues, hero);
 }
 
 void Vantor_fn_bWantsHUD(OBJ_tdst_GameObject *hero, int32_t *out) {
@@ -571,11 +454,6 @@ void LevelEvent_8A000280_fn_UpdateSaveFlags(OBJ_tdst_GameObject *object) {
     AIModel_StubRecord(AIModel_Stub_LevelEvent_8A000280_fn_UpdateSaveFlags, object);
 }
 
-void Vantor_fn_GetReferencePoint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_GetReferencePoint, hero);
-    *out = {0.0f, 0.0f, 0.0f};
-}
-
 namespace {
 
 int StubTrack(AIModel_tdeStub stub) {
@@ -603,25 +481,6 @@ int Camera_SpecialViewTrack() {
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
     SlotsCamera::SpecialViewActive(self) = 0;
     return HandedTrack(AIModel_Stub_Camera_SpecialViewTrack, SlotsCamera::SpecialViewKind(self));
-}
-
-void Vantor_fn_CanTakeSpecialView(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_CanTakeSpecialView, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_CanTakeSpecialView].i_Answer;
-}
-
-void Vantor_fn_AlignToCameraSight(OBJ_tdst_GameObject *hero, int32_t *out, const MATH_tdst_Vector *sight) {
-    AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_AlignToCameraSight, hero, sight);
-    *out = 0;
-}
-
-void Vantor_fn_SetVisible(OBJ_tdst_GameObject *hero, int32_t visible) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_SetVisible, hero, visible);
-}
-
-void Vantor_fn_CanRecentre(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_CanRecentre, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_CanRecentre].i_Answer;
 }
 
 void VellEnemy_fn_TakeActionFlag1(OBJ_tdst_GameObject *actor, int32_t flag) {

@@ -20,35 +20,17 @@
 struct OBJ_tdst_GameObject;
 
 enum AIModel_tdeStub : int32_t {
-    AIModel_Stub_EnableControls,     // Vantor_fn_EnableControls: nothing
     AIModel_Stub_ListenerQuery,      // StoryScript_fni_AnswerListenerQuery: 0 (i_Answer)
-    AIModel_Stub_HeroReset,          // Vantor_fn_Reset: nothing
     AIModel_Stub_HeroTargetList,     // Vantor_fn_CopyTargetList: nothing
     // The hero's procedures not built yet and those of other models the hero calls, by name.
-    AIModel_Stub_Vantor_fn_StartHealthUpgrade,
-    AIModel_Stub_Vantor_fn_ApplyPlacement,
-    AIModel_Stub_Vantor_fn_ResetForCheckpoint,
-    AIModel_Stub_Vantor_fn_SetGlobalProgressBit,
-    AIModel_Stub_Vantor_fn_RecognizeButtonSequences,
-    AIModel_Stub_Vantor_fn_bTestButtons,
-    AIModel_Stub_Vantor_fn_DebugKeys,
-    AIModel_Stub_Vantor_fn_UpdateComboInput,
-    AIModel_Stub_Vantor_fn_NextSword,
     AIModel_Stub_Vantor_fn_bStumbleOffLineEdge,
-    AIModel_Stub_Vantor_fn_bTouchSpecialObject,
-    AIModel_Stub_Vantor_fn_ResetBlendState,
-    AIModel_Stub_Vantor_fn_bUseHealSource,
-    AIModel_Stub_Vantor_fn_bStartHealthSource,
     AIModel_Stub_Vantor_fn_iCountGroupNear,
     AIModel_Stub_Vantor_fn_fGetGroupNearestDist,
     AIModel_Stub_Vantor_fn_fGetCrowding,
-    AIModel_Stub_Vantor_fn_StampActorTime,
     AIModel_Stub_Vantor_fn_bTeleportAttackAllowed,
     AIModel_Stub_Vantor_fn_bAcceptsAttack,
     AIModel_Stub_Vantor_fn_bMayPlaceBeside,
     AIModel_Stub_Vantor_fn_AfterActorAccepted,
-    AIModel_Stub_Vantor_fn_WriteSaveValues,
-    AIModel_Stub_Vantor_fn_ReadSaveValues,
     AIModel_Stub_Vantor_fn_bWantsHUD,
     AIModel_Stub_CombatManager_fn_LoopGuard,
     AIModel_Stub_HealthSource_fn_fDraw,
@@ -71,8 +53,7 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_RodPuzzle_fn_Update,
     // A level event's save preparation.
     AIModel_Stub_LevelEvent_8A000280_fn_UpdateSaveFlags,
-    // The camera's calls into models not built yet, and its tracks not built yet.
-    AIModel_Stub_Vantor_fn_GetReferencePoint,   // Vantor_fn_GetReferencePoint: (0, 0, 0)
+    // The camera's tracks not built yet.
     // Camera tracks installed by key: each records its run and stays (1000),
     // except the two that record their Mode or kind and clear their track.
     AIModel_Stub_Camera_MessageTrack,      // Camera_MessageTrack
@@ -82,11 +63,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Camera_TargetTrack,       // Camera_TargetTrack
     AIModel_Stub_Camera_FramingTrack,      // Camera_FramingTrack
     AIModel_Stub_Camera_SpecialViewTrack,  // Camera_SpecialViewTrack
-    // The hero's answers and turns for the camera.
-    AIModel_Stub_Vantor_fn_CanTakeSpecialView,  // 0 (i_Answer)
-    AIModel_Stub_Vantor_fn_AlignToCameraSight,  // nothing, reports 0
-    AIModel_Stub_Vantor_fn_SetVisible,          // nothing
-    AIModel_Stub_Vantor_fn_CanRecentre,         // 0 (i_Answer)
     AIModel_Stub_VellEnemy_fn_TakeActionFlag1,
     AIModel_Stub_VellMan_fn_GetDispatchObject,
     AIModel_Stub_Enemy_fn_PlayRecoil,

@@ -162,15 +162,14 @@ TEST_F(CombatTrack, theExitsFollowTheHeroTheTargetsAndTheZone) {
     HS::mi_BhvId(h) = 1143;
     fn_SetCameraTimeScale(camera, 0.25f, 0);
     ASSERT_EQ(SlotsCombatMgr::mi_OwnerFlag(Vars(combat)), 1);
-    const uint32_t resets = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_ResetBlendState].ul_Calls;
+    HS::f_TimePowerValue3320(Vars(hero)) = 0.5f; // the hero's blend word: only his reset writes it
     HS::mi_BhvClass(h) = 20;
     CS::InsertRefused(c) = 1;
     CS::ManualOrbit(c) = 1;
     Frame();
     EXPECT_FALSE(OnCombatTrack());
     EXPECT_EQ(SlotsCombatMgr::mi_OwnerFlag(Vars(combat)), 0) << "the camera gives the slow motion back";
-    EXPECT_EQ(AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_ResetBlendState].ul_Calls, resets + 1)
-        << "the hero restores the factor";
+    EXPECT_EQ(HS::f_TimePowerValue3320(Vars(hero)), 1.0f) << "the hero restores the factor";
     EXPECT_EQ(CS::AppliedCameraState(c), 1) << "the camera state is applied again";
     EXPECT_EQ(CS::InsertRefused(c), 0);
     EXPECT_EQ(CS::InsertKind(c), 1) << "the insert's kind stays";

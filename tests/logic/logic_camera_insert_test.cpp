@@ -236,7 +236,7 @@ TEST_F(CombatInserts, theEndFliesBackWithModeSixUnlessTheHeroLeavesTheFight) {
     Move(1144, 591);
     Tick();
     ASSERT_EQ(CS::InsertKind(c), 2);
-    const uint32_t resets = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_ResetBlendState].ul_Calls;
+    HS::f_TimePowerValue3320(Vars(hero)) = 0.5f; // the hero's blend word: only his reset writes it
     Move(0);
     int32_t ended = 0;
     for (int i = 0; i < 7 && !ended; ++i) ended = Tick();
@@ -246,8 +246,7 @@ TEST_F(CombatInserts, theEndFliesBackWithModeSixUnlessTheHeroLeavesTheFight) {
     EXPECT_EQ(CS::InsertKind(c), 0);
     EXPECT_EQ(CS::InsertClock(c), 0.0f);
     EXPECT_EQ(CM::mi_OwnerFlag(Vars(combat)), 0) << "the slow motion is given back";
-    EXPECT_EQ(AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_ResetBlendState].ul_Calls, resets + 1)
-        << "the hero restores the factor to 1.0";
+    EXPECT_EQ(HS::f_TimePowerValue3320(Vars(hero)), 1.0f) << "the hero restores the factor";
     EXPECT_EQ(CS::Mode(c), 6);
     EXPECT_EQ(CS::ModeChanged(c), 1);
     EXPECT_EQ(TrackOf(camera, 2), Bound(Camera_C_BehaviourModeTrackKey));

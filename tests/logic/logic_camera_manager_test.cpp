@@ -202,8 +202,7 @@ TEST_F(CameraManager, aHandBackWaitsForTheTriggerAndAlwaysDrainsTheRewindBudget)
     SlotsScriptedPath::mi_Armed(p) = 1;
     Frame();
     EXPECT_EQ(AI_EvalFunc_MSGCount_C(path), 1) << "a running path is told to go on";
-    EXPECT_EQ(AIModel_gast_Stubs[AIModel_Stub_EnableControls].ul_Calls, 1u);
-    EXPECT_EQ(AIModel_gast_Stubs[AIModel_Stub_EnableControls].i_LastInt, 0) << "the hero's controls are off";
+    EXPECT_EQ(SlotsVantor::b_ControlsEnabled(Vars(hero)), 0) << "the hero's controls are off";
     EXPECT_FLOAT_EQ(SlotsVCR_Manager::mf_LockOutTime(Vars(vcr)), 0.0f) << "no lock-out yet";
 
     SlotsScriptedPath::mi_Stopped(p) = 1;
@@ -244,7 +243,7 @@ TEST_F(CameraManager, aHandBackWaitsForTheTriggerAndAlwaysDrainsTheRewindBudget)
     Frame();
     EXPECT_EQ(MS::AppliedState(m), 1);
     EXPECT_EQ(TrackOf(manager, 2), Bound(CAM_Manager_C_NormalTrackKey));
-    EXPECT_EQ(AIModel_gast_Stubs[AIModel_Stub_EnableControls].i_LastInt, 1);
+    EXPECT_EQ(SlotsVantor::b_ControlsEnabled(Vars(hero)), 1) << "the starter gives the controls back";
     EXPECT_FLOAT_EQ(SlotsVCR_Manager::mf_LockOutTime(Vars(vcr)), 1.0f);
 }
 

@@ -131,15 +131,14 @@ TEST_F(ModeTrack, theReturnFlightRunsAtAQuarterUnderAnotherOwnersSlowMotion) {
     CS::ManualOrbit(c) = CS::CombatCameraActive(c) = 1;
     CombatManager_fn_SetOwner(combat, hero, 1);
     AI_EvalFunc_TIMEFactorSet_C(0.25f);
-    const uint32_t resets = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_ResetBlendState].ul_Calls;
+    SlotsVantor::f_TimePowerValue3320(Vars(hero)) = 0.5f; // the hero's blend word: only his reset writes it
     Start(6);
     EXPECT_EQ(FramesToHandOver(), 20) << "2.0 s of real time";
     EXPECT_EQ(TrackOf(camera, 2), Bound(Camera_C_CombatTrackKey));
     EXPECT_FLOAT_EQ(AI_EvalFunc_VIEWFovGet_C(0), 1.3f);
     EXPECT_EQ(CS::ManualOrbit(c), 0);
     EXPECT_EQ(CS::CombatCameraActive(c), 0);
-    EXPECT_EQ(AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_ResetBlendState].ul_Calls, resets + 1)
-        << "the end asks the hero to restore the factor";
+    EXPECT_EQ(SlotsVantor::f_TimePowerValue3320(Vars(hero)), 1.0f) << "the end asks the hero to restore the factor";
 
     // The hero leaving the fight ends the flight in its first frame.
     AI_EvalFunc_TIMEFactorSet_C(1.0f);

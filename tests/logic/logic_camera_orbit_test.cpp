@@ -106,12 +106,14 @@ TEST_F(RecentreView, aMoveOfPointTwoEndsItExceptInStateTenNinetyTwo) {
     Frame();
     EXPECT_EQ(CS::ViewMode(c), 1) << "state 1092 needs 0.25";
     SlotsVantor::mi_BhvId(Vars(hero)) = 0;
+    SlotsVantor::mi_BhvClass(Vars(hero)) = 3; // standing: the turn also resumes movement (no move item, -2)
+    SlotsVantor::i_MoveItem(Vars(hero)) = 5;
     Frame();
     EXPECT_EQ(CS::ViewMode(c), 0);
     EXPECT_EQ(CS::Mode(c), 3);
     EXPECT_EQ(CS::ModeChanged(c), 1);
     EXPECT_EQ(TrackOf(camera, 2), Bound(Camera_C_BehaviourModeTrackKey));
-    EXPECT_EQ(AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_AlignToCameraSight].ul_Calls, 1u);
+    EXPECT_EQ(SlotsVantor::i_MoveItem(Vars(hero)), -2) << "the hero turns to the camera's sight";
 }
 
 TEST_F(RecentreView, lookingDownStopsAtTheZonesLowestPitch) {

@@ -7,6 +7,7 @@
 #include "CameraLayout.h"
 #include "GlobalStateLayout.h"
 #include "ScriptedPathLayout.h"
+#include "VantorLayout.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIinstance_builtins.h"
@@ -25,7 +26,6 @@ using CS = SlotsCamera;
 
 class CameraRequests : public CameraScene {
 protected:
-    AIModel_tdst_Stub &Stub(AIModel_tdeStub stub) const { return AIModel_gast_Stubs[stub]; }
     void Shake(float duration, int32_t force) { Camera_fn_StartShake(camera, duration, 0.2f, 0.3f, force, 0.1f, 0.4f); }
 };
 
@@ -68,16 +68,17 @@ TEST_F(CameraRequests, specialViewsNeedAFreeCameraAndKindEightTheHerosConsent) {
 
     CS::SpecialViewActive(c) = 0;
     Camera_fn_RequestSpecialView8(camera);
-    EXPECT_EQ(CS::SpecialViewActive(c), 0) << "the hero refuses";
-    EXPECT_EQ(Stub(AIModel_Stub_EnableControls).ul_Calls, 0u);
-    Stub(AIModel_Stub_Vantor_fn_CanTakeSpecialView).i_Answer = 1;
+    EXPECT_EQ(CS::SpecialViewActive(c), 0) << "the hero refuses: his sword is not ready";
+    EXPECT_EQ(SlotsVantor::b_ControlsEnabled(Vars(hero)), 1);
+    SlotsVantor::i_BehaviourMode(Vars(hero)) = 3;
+    SlotsVantor::b_CombatStance(Vars(hero)) = 1;
     Camera_fn_RequestSpecialView8(camera);
     EXPECT_EQ(CS::SpecialViewActive(c), 1);
     EXPECT_EQ(CS::SpecialViewKind(c), 8);
-    EXPECT_EQ(Stub(AIModel_Stub_EnableControls).ul_Calls, 1u);
-    EXPECT_EQ(Stub(AIModel_Stub_EnableControls).i_LastInt, 0) << "the hero's controls are taken";
+    EXPECT_EQ(SlotsVantor::b_ControlsEnabled(Vars(hero)), 0) << "the hero's controls are taken";
+    SlotsVantor::b_ControlsEnabled(Vars(hero)) = 7;
     Camera_fn_RequestSpecialView8(camera);
-    EXPECT_EQ(Stub(AIModel_Stub_EnableControls).ul_Calls, 1u) << "a special view runs already";
+    EXPECT_EQ(SlotsVantor::b_ControlsEnabled(Vars(hero)), 7) << "a special view runs already";
 }
 
 TEST_F(CameraRequests, theInsertFrequencyLevelsGiveTheirFactors) {
@@ -111,22 +112,27 @@ TEST_F(CameraRequests, slowMotionRequestsAndTheStop) {
     Camera_fn_bIsSlowMotionRunning(camera, &running);
     EXPECT_EQ(running, 1) << "not stopped: one may run";
     AI_EvalFunc_TIMEFactorSet_C(0.25f);
+    SlotsVantor::f_TimePowerValue3320(Vars(hero)) = 0.5f;
     CS::SlowMotionDuration(c) = 3.0f;
     Camera_fn_StopSlowMotion(camera);
     Camera_fn_bIsSlowMotionRunning(camera, &running);
     EXPECT_EQ(running, 0);
     EXPECT_EQ(CS::SlowMotionDuration(c), 0.0f);
-    EXPECT_EQ(Stub(AIModel_Stub_Vantor_fn_ResetBlendState).ul_Calls, 1u) << "the hero puts the time factor back";
+    EXPECT_EQ(SlotsVantor::f_TimePowerValue3320(Vars(hero)), 1.0f) << "the hero's blend reset";
+    EXPECT_EQ(AI_EvalFunc_TIMEFactorGet_C(), 1.0f) << "the hero puts the time factor back";
 }
 
 TEST_F(CameraRequests, theRecentreViewEndsOnlyInViewModeOne) {
     AI_tdst_Instance *c = CamVars();
-    const AIModel_tdst_Stub &align = Stub(AIModel_Stub_Vantor_fn_AlignToCameraSight);
+    // Standing (mode 3) the hero's turn to the camera's sight also resumes
+    // his standing movement: no move item (-2) marks it.
+    SlotsVantor::i_BehaviourMode(Vars(hero)) = 3;
+    SlotsVantor::i_MoveItem(Vars(hero)) = 5;
     CS::ViewMode(c) = 2;
     Camera_fn_EndRecentreView(camera);
     EXPECT_EQ(CS::ViewMode(c), 2);
     EXPECT_EQ(AI_EvalFunc_MSGCount_C(hero), 0);
-    EXPECT_EQ(align.ul_Calls, 0u);
+    EXPECT_EQ(SlotsVantor::i_MoveItem(Vars(hero)), 5);
     CS::ViewMode(c) = 1;
     CS::ActorHidden(c) = 1;
     Camera_fn_EndRecentreView(camera);
@@ -135,7 +141,7 @@ TEST_F(CameraRequests, theRecentreViewEndsOnlyInViewModeOne) {
     EXPECT_EQ(CS::ModeChanged(c), 1);
     EXPECT_EQ(CS::ActorHidden(c), 0) << "the hero is shown again";
     EXPECT_EQ(TrackOf(camera, 2), Bound(Camera_C_BehaviourModeTrackKey));
-    EXPECT_EQ(align.ul_Calls, 1u) << "the hero turns to the camera's sight";
+    EXPECT_EQ(SlotsVantor::i_MoveItem(Vars(hero)), -2) << "the hero turns to the camera's sight";
     ASSERT_EQ(AI_EvalFunc_MSGCount_C(hero), 1);
     const AI_tdst_Message *message = AI_EvalFunc_MSGGet_C(hero, 0);
     ASSERT_NE(message, nullptr);

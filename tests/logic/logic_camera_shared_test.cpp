@@ -361,7 +361,10 @@ TEST_F(CameraShared, cameraPointsShiftsAndTargets) {
     AI_Test_ExpectVec(out, {1, 0, 0}, "the hero's position");
     CS::mi_UseStoredReference(c) = 1;
     Camera_fn_GetActorReference(camera, &out);
-    EXPECT_EQ(AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_GetReferencePoint].pst_LastObject, hero) << "the hero's stored point";
+    AI_Test_ExpectVec(out, {0, 0, 0}, "the hero's stored point: no hint");
+    SlotsVantor::v_CameraHint(Vars(hero)) = {2.0f, 3.0f, 4.0f};
+    Camera_fn_GetActorReference(camera, &out);
+    AI_Test_ExpectVec(out, {2, 3, 4}, "the hero's stored point");
 
     struct Shift {
         float shift, minimum, maximum;
@@ -526,10 +529,12 @@ TEST_F(CameraShared, aGlideRoundAPivotKeepsItsDistanceFromIt) {
 TEST_F(CameraShared, timeScaleOwnershipAndTheFieldOfView) {
     AI_tdst_Instance *combatVars = AI_InstanceOf(combat);
     auto ownerFlag = [&] { return SlotsCombatMgr::mi_OwnerFlag(combatVars); };
-    AIModel_tdst_Stub &blend = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_ResetBlendState];
+    // The hero's blend reset is the only writer of his blend word here.
+    float &blend = SlotsVantor::f_TimePowerValue3320(Vars(hero));
+    blend = 0.5f;
     fn_SetCameraTimeScale(camera, 1.0f, 0);
     EXPECT_EQ(SlotsCombatMgr::mo_Owner(combatVars), 0u) << "already 1.0: nothing";
-    EXPECT_EQ(blend.ul_Calls, 0u);
+    EXPECT_EQ(blend, 0.5f);
     fn_SetCameraTimeScale(camera, 0.3f, 0);
     EXPECT_FLOAT_EQ(AI_EvalFunc_TIMEFactorGet_C(), 0.3f);
     EXPECT_EQ(AIModel_ResolveRef(SlotsCombatMgr::mo_Owner(combatVars)), camera);
@@ -539,12 +544,13 @@ TEST_F(CameraShared, timeScaleOwnershipAndTheFieldOfView) {
     EXPECT_EQ(ownerFlag(), 1) << "the camera stays the owner";
     fn_SetCameraTimeScale(camera, 1.0f, 1);
     EXPECT_EQ(ownerFlag(), 0) << "the ownership ends";
-    EXPECT_EQ(blend.ul_Calls, 1u);
-    EXPECT_EQ(blend.i_LastInt, 1) << "the hero resets its blend state (and the factor)";
+    EXPECT_EQ(blend, 1.0f) << "the hero resets its blend state (and the factor)";
+    EXPECT_FLOAT_EQ(AI_EvalFunc_TIMEFactorGet_C(), 1.0f);
+    blend = 0.5f;
     AI_EvalFunc_TIMEFactorSet_C(2.0f);
     fn_SetCameraTimeScale(camera, 1.0f, 0);
     EXPECT_FLOAT_EQ(AI_EvalFunc_TIMEFactorGet_C(), 1.0f) << "from above 1.0 the factor is set";
-    EXPECT_EQ(blend.ul_Calls, 1u);
+    EXPECT_EQ(blend, 0.5f) << "without the hero's reset";
 
     AI_tdst_Instance *z = ZoneVars();
     ZS::mf_Fov(z) = 1.0f;

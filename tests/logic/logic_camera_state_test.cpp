@@ -184,7 +184,7 @@ TEST_F(CameraState, theRecentreButtonHandsOverWithModeSixteen) {
 
 TEST_F(CameraState, buttonSevenStartsTheRecentreViewAndTheHerosFirstMoveEndsIt) {
     AI_tdst_Instance *c = CamVars();
-    AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_CanRecentre].i_Answer = 1;
+    HeroAction(1); // free control: none of the blocked actions, controls on
     Run();
     Run(Bit(7));
     EXPECT_EQ(CS::ViewMode(c), 1);
@@ -205,7 +205,7 @@ TEST_F(CameraState, buttonSevenStartsTheRecentreViewAndTheHerosFirstMoveEndsIt) 
     EXPECT_EQ(Track2(), Bound(Camera_C_BehaviourModeTrackKey));
 
     Sticks(0, {}, {});
-    AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_CanRecentre].i_Answer = 0;
+    SlotsVantor::b_ControlsEnabled(Vars(hero)) = 0;
     c->apst_TrackFunction[2] = Bound(Camera_C_FollowTrackKey);
     Run(Bit(7));
     EXPECT_EQ(CS::ViewMode(c), 0) << "the hero refuses";
@@ -518,13 +518,13 @@ TEST_F(CameraState, aSlowMotionEndsWhenItsTimeIsReachedOrAStopWasAsked) {
     AI_EvalFunc_TIMEFactorSet_C(0.25f);
     fnf_GetTimeScale(camera, &dt);
     CS::SlowMotionDuration(c) = 2.0f * dt;
-    const uint32_t resets = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_ResetBlendState].ul_Calls;
+    SlotsVantor::f_TimePowerValue3320(Vars(hero)) = 0.5f; // the hero's blend word: only his reset writes it
     Run();
     EXPECT_EQ(CS::SlowMotionStopped(c), 0);
     Run();
     EXPECT_EQ(CS::SlowMotionStopped(c), 1);
     EXPECT_EQ(CS::SlowMotionDuration(c), 0.0f);
-    EXPECT_EQ(AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_ResetBlendState].ul_Calls, resets + 1) << "time runs again";
+    EXPECT_EQ(SlotsVantor::f_TimePowerValue3320(Vars(hero)), 1.0f) << "time runs again";
 }
 
 TEST_F(CameraState, theSecondPadsButtonSixTogglesThePadFreeCamera) {

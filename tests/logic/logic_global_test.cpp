@@ -1,7 +1,8 @@
 // The Global model's procedures on a Global object and a GlobalState object
-// of the test world; the hero's controls and the particles through the stub
-// recorders.
+// of the test world with the hero's block (his controls word); the particles
+// through the stub recorders.
 #include "GlobalLayout.h"
+#include "VantorLayout.h"
 #include "MenusLayout.h"
 #include "ai/AIfactory.h"
 #include "ai/builtins/AIseamcalls.h"
@@ -24,12 +25,11 @@ protected:
         global = ModelObject<SlotsGlobal>(AIModel_C_Key_Global);
         state = NativeObject({});
         BindKey(AIModel_C_Key_GlobalState, state);
-        hero = NativeObject({});
-        BindKey(AIModel_C_Key_Hero, hero);
+        hero = ModelObject<SlotsVantor>(AIModel_C_Key_Hero);
     }
+    int32_t &Controls() const { return SlotsVantor::b_ControlsEnabled(AI_InstanceOf(hero)); }
     AI_tdst_Instance *Self() const { return AI_InstanceOf(global); }
     int32_t &StateFlags() const { return *reinterpret_cast<int32_t *>(AI_InstanceOf(state)->pc_VarsBuffer + 37 * 4); }
-    const AIModel_tdst_Stub &Stub(AIModel_tdeStub s) const { return AIModel_gast_Stubs[s]; }
 
     OBJ_tdst_GameObject *global = nullptr;
     OBJ_tdst_GameObject *state = nullptr;
@@ -61,30 +61,29 @@ TEST_F(GlobalProcedures, flagMasksAndGlobalStateBits) {
 
 TEST_F(GlobalProcedures, controlsLockNeverShortensAndStepsDownToRelease) {
     Global::Global_fn_LockControlsUntil(global, 5.0f);
-    EXPECT_EQ(Stub(AIModel_Stub_EnableControls).ul_Calls, 1u);
-    EXPECT_EQ(Stub(AIModel_Stub_EnableControls).pst_LastObject, hero);
+    EXPECT_EQ(Controls(), 0);
+    Controls() = 7; // a word no call writes: a call that touches the controls shows
     Global::Global_fn_LockControlsUntil(global, 2.0f);
     EXPECT_FLOAT_EQ(S::mf_ControlsLockTime(Self()), 5.0f);
-    EXPECT_EQ(Stub(AIModel_Stub_EnableControls).ul_Calls, 1u) << "a shorter lock changes nothing";
+    EXPECT_EQ(Controls(), 7) << "a shorter lock changes nothing";
     Global::Global_fn_LockControlsUntil(global, 7.0f);
     EXPECT_FLOAT_EQ(S::mf_ControlsLockTime(Self()), 7.0f);
-    EXPECT_EQ(Stub(AIModel_Stub_EnableControls).ul_Calls, 2u);
-    EXPECT_EQ(Stub(AIModel_Stub_EnableControls).i_LastInt, 0) << "disabled again";
+    EXPECT_EQ(Controls(), 0) << "disabled again";
 
     S::mf_ControlsLockTime(Self()) = 0.15f;
     FrameStep = 0.1f;
     Global::fn_StepControlsLock(global);
-    EXPECT_EQ(Stub(AIModel_Stub_EnableControls).i_LastInt, 0);
+    EXPECT_EQ(Controls(), 0);
     Global::fn_StepControlsLock(global);
     EXPECT_FLOAT_EQ(S::mf_ControlsLockTime(Self()), 0.0f);
-    EXPECT_EQ(Stub(AIModel_Stub_EnableControls).i_LastInt, 1) << "enabled when the lock runs out";
+    EXPECT_EQ(Controls(), 1) << "enabled when the lock runs out";
 
-    uint32_t calls = Stub(AIModel_Stub_EnableControls).ul_Calls;
+    Controls() = 7;
     S::mf_ControlsLockTime(Self()) = 3.0f;
     Global::fn_IncCinematicCount(global);
     Global::fn_StepControlsLock(global);
     EXPECT_FLOAT_EQ(S::mf_ControlsLockTime(Self()), 0.0f) << "a cinematic drops the lock";
-    EXPECT_EQ(Stub(AIModel_Stub_EnableControls).ul_Calls, calls) << "without touching the controls";
+    EXPECT_EQ(Controls(), 7) << "without touching the controls";
 }
 
 TEST_F(GlobalProcedures, countdownsFireOncePerArming) {

@@ -48,8 +48,8 @@ TEST(HeroRows, keysAreTheStatedOrMatchedOnesElseTheRowsOwn) {
         {"Vantor_bhv_KnockedDown", 0x330008d9},  {"Vantor_bhv_ApproachWall", 0x33000f20},
         {"Vantor_trk_ShortDash", 0x33000f20},    {"Vantor_trk_PushLever", 0x330009f6},
         {"Vantor_bhv_Setup", 0xBB000100 + 393},  {"Vantor_bhv_EndScriptedWalk", 0xBB000100 + 414},
+        {"ShockSphere_bhv_Wait", 0x0e000898},    {"ShockSphere_bhv_Expand", 0x0e000899},
         // Matched by what both families tell of them.
-        {"ShockSphere_bhv_Wait", 0x057ccbaf},    {"RingBurst_trk_Start", 0x057ccbaf},
         {"Vantor_trk_HoldLever", 0xbb00001a},    {"Vantor_bhv_RopeHang", 0xbb000024},
         {"Vantor_trk_PoleAndRope", 0xbb000024},  {"Vantor_bhv_PushPull", 0x057cc71e},
         {"Vantor_bhv_ColumnClimb", 0x057cc848},  {"Vantor_trk_Column", 0x057cc848},

@@ -22,6 +22,7 @@
 #include "Actor_ManagerLayout.h"
 #include "CombatMgrLayout.h"
 #include "logic/hero/VantorRows.h"
+#include "logic/hero/VantorSaveValues.h"
 #include "logic/objects/LevelFlow.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/Global.h"
@@ -75,7 +76,6 @@ class HeroStart : public HeroTestWorld {
             Vars()->apst_TrackNode[start.i_Track] = AI_NativePosition();
         }
     }
-    AIModel_tdst_Stub &Stub(const char *name) const { return *AIModel_FindStub(name); }
     // How many times the hero stands in the actor manager's active row of the list.
     int Listed(int32_t list) const {
         AI_tdst_Instance *m = AI_InstanceOf(actorManager);
@@ -177,6 +177,20 @@ TEST_F(HeroStart, setUpWritesEveryTableElementByElement) {
     EXPECT_EQ(AIModel_ResolveRef(HV::mt_WeaponFx(v, 1)), Entry(hero, 13));
 }
 
+TEST_F(HeroStart, setUpReadsTheSavedValuesOverItsDefaults) {
+    HV::mi_SaveKey(Vars()) = 0x5a5a;
+    HV::mi_Health(Vars()) = 70;
+    HV::mi_MaxHealth(Vars()) = 130;
+    HV::mi_Vell(Vars()) = 6;
+    Vantor_fn_WriteSaveValues(hero);
+    HV::mi_Health(Vars()) = HV::mi_MaxHealth(Vars()) = HV::mi_Vell(Vars()) = 0;
+    StartTracks();
+    Frame();
+    EXPECT_EQ(HV::mi_Health(Vars()), 70);
+    EXPECT_EQ(HV::mi_MaxHealth(Vars()), 130);
+    EXPECT_EQ(HV::mi_Vell(Vars()), 6);
+}
+
 TEST_F(HeroStart, setUpThenInitialisationGiveAFullHeroAndHandTheTracksOver) {
     AI_EvalFunc_OBJHiddenSet_C(second, 1);
     GSV::mi_Equipment(AI_InstanceOf(globalState)) = 3;
@@ -193,7 +207,6 @@ TEST_F(HeroStart, setUpThenInitialisationGiveAFullHeroAndHandTheTracksOver) {
     EXPECT_EQ(HV::i_DrawnItems(v), 0) << "the sword on the back";
     // Set-up switches all three weapons off.
     for (int n = 0; n < 3; ++n) EXPECT_EQ(HV::mt_WeaponActive(v, n), 0) << "weapon " << n;
-    EXPECT_EQ(Stub("Vantor_fn_ReadSaveValues").ul_Calls, 1u);
     // Initialisation's hand-over.
     EXPECT_EQ(Vars()->apst_TrackFunction[0], frameControl);
     EXPECT_EQ(Vars()->apst_TrackFunction[2], movement);

@@ -50,13 +50,6 @@ TEST_F(ModelStubTable, eachProcedureHasOneRowFoundByItsName) {
 }
 
 TEST_F(ModelStubTable, bothNamesOfAPairRecordOnOneRow) {
-    int32_t started = 0;
-    Row("Vantor_fn_bStartHealthSource").i_Answer = 1;
-    Vantor_fn_bStartDrinking(nullptr, &started);
-    EXPECT_EQ(started, 1);
-    Vantor_fn_bStartHealthSource(nullptr, &started);
-    EXPECT_EQ(Row("Vantor_fn_bStartHealthSource").ul_Calls, 2u);
-
     Row("HealthSource_fn_fDraw").f_Answer = 12.5f;
     float taken = 0.0f;
     IO_HealSource_fn_fTake(nullptr, &taken, 30.0f);
@@ -69,7 +62,7 @@ TEST_F(ModelStubTable, answersAreNeutralUntilATestSetsThemAndAResetRestoresThem)
     Vantor_fn_iCountGroupNear(nullptr, &count, nullptr);
     EXPECT_EQ(count, 0) << "none near";
     Row("Vantor_fn_iCountGroupNear").i_Answer = 3;
-    Row("Vantor_fn_bTouchSpecialObject").i_Answer = 1;
+    Row("Vantor_fn_bStumbleOffLineEdge").i_Answer = 1;
     Vantor_fn_iCountGroupNear(nullptr, &count, nullptr);
     EXPECT_EQ(count, 3);
 
@@ -94,7 +87,7 @@ TEST_F(ModelStubTable, answersAreNeutralUntilATestSetsThemAndAResetRestoresThem)
     EXPECT_EQ(Row("Vantor_fn_iCountGroupNear").i_Answer, 0);
     EXPECT_EQ(Row("Vantor_fn_iCountGroupNear").ul_Calls, 0u);
     EXPECT_FLOAT_EQ(Row("RadiusZone_fn_FindPlace").st_Answer.x, 0.0f);
-    EXPECT_EQ(Row("Vantor_fn_bTouchSpecialObject").i_Answer, 0);
+    EXPECT_EQ(Row("Vantor_fn_bStumbleOffLineEdge").i_Answer, 0);
 }
 
 } // namespace

@@ -7,8 +7,10 @@
 
 #include <vector>
 
+#include "CameraLayout.h"
 #include "NetworkUserLayout.h"
 #include "ScriptedPathLayout.h"
+#include "VantorLayout.h"
 #include "VellManLayout.h"
 #include "ai/AIfactory.h"
 #include "ai/AIinterp.h"
@@ -413,12 +415,17 @@ TEST_F(SpawnerModel, TheLastDeathAsksTheCameraForItsViewWhenTheSpawnerWantsIt) {
     SP::mi_LastKillView(V(wanting)) = 1;
     for (OBJ_tdst_GameObject *each : {spawner, wanting}) SP::mi_StartsItself(V(each)) = 1;
     Frames(2);
-    const AIModel_tdst_Stub &asked = *AIModel_FindStub("Vantor_fn_CanTakeSpecialView");
+    // The hero ready for the view: sword drawn while standing.
+    SlotsVantor::mi_BhvClass(V(hero)) = 3;
+    SlotsVantor::b_CombatStance(V(hero)) = 1;
+    AI_tdst_Instance *cam = AI_InstanceOf(mainCamera);
     Report(spawner, Child(spawner, 0), 0.0f);
-    EXPECT_EQ(asked.ul_Calls, 0u);
+    EXPECT_EQ(SlotsCamera::SpecialViewActive(cam), 0);
+    EXPECT_EQ(SlotsVantor::b_ControlsEnabled(V(hero)), 1);
     Report(wanting, Child(wanting, 0), 0.0f);
-    EXPECT_EQ(asked.ul_Calls, 1u);
-    EXPECT_EQ(asked.pst_LastObject, hero);
+    EXPECT_EQ(SlotsCamera::SpecialViewActive(cam), 1);
+    EXPECT_EQ(SlotsCamera::SpecialViewKind(cam), 8);
+    EXPECT_EQ(SlotsVantor::b_ControlsEnabled(V(hero)), 0) << "the hero's controls taken for the view";
 
     SP::ao_Children(V(wanting), 5) = Ref(hero);
     {

@@ -5,6 +5,7 @@
 #include "GameInterfaceManagerLayout.h"
 #include "GlobalStateLayout.h"
 #include "VCR_ManagerLayout.h"
+#include "VantorLayout.h"
 #include "ai/AIcompiled.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIobjflags.h"
@@ -15,6 +16,7 @@
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
 #include "sdk/INOut/INOjoystick.h"
+#include "sound/sound_interface.h"
 #include "support/script_world.h"
 
 namespace {
@@ -30,8 +32,7 @@ protected:
         ScriptWorld::SetUp();
         state = ModelObject<SlotsGlobalState>(AIModel_C_Key_GlobalState);
         manager = ModelObject<SlotsVCR_Manager>(AIModel_C_Key_RewindManager, {VCR_Manager_StartTrack});
-        hero = NativeObject({});
-        BindKey(AIModel_C_Key_Hero, hero);
+        hero = ModelObject<SlotsVantor>(AIModel_C_Key_Hero);
         hud = NativeObject({});
         combat = ModelObject<SlotsCombatMgr>(0);
         for (auto [key, object] : {std::pair{kCombatKey, combat}, std::pair{kHudKey, hud}})
@@ -49,7 +50,6 @@ protected:
         ScriptWorld::TearDown();
     }
     AI_tdst_Instance *M() const { return AI_InstanceOf(manager); }
-    AIModel_tdst_Stub &Stub(const char *name) const { return *AIModel_FindStub(name); }
     // A rewind asked as the hero asks it, the recorder then playing back
     // (it has no entries of its own to play).
     int32_t Start(float time = 0.0f, int32_t stick = 1, int32_t reset = 0) {
@@ -222,13 +222,17 @@ TEST_F(RewindManager, theBudgetProceduresKeepTheLongerLockOut) {
         SCOPED_TRACE(c.what);
         AIModel_ResetStubs();
         recorder.ll_Budget = REC_C_MaxBudget;
+        SlotsVantor::f_TimePowerValue3320(AI_InstanceOf(hero)) = 0.5f;
+        SNDITF_SetGlobalLevelTarget(0.25f, 0.0f);
         S::mf_LockOutTime(M()) = c.before;
         VCR_Manager_fn_DrainRewindBudget(manager, c.asked);
         EXPECT_FLOAT_EQ(S::mf_LockOutTime(M()), c.after);
         EXPECT_EQ(recorder.ll_Budget == 0, c.drained);
-        EXPECT_EQ(Stub("Vantor_fn_ResetBlendState").ul_Calls, 1u);
-        EXPECT_EQ(Stub("Vantor_fn_ResetBlendState").pst_LastObject, hero);
-        EXPECT_EQ(Stub("Vantor_fn_ResetBlendState").i_LastInt, 0);
+        EXPECT_EQ(SlotsVantor::f_TimePowerValue3320(AI_InstanceOf(hero)), 1.0f) << "the hero's blend reset";
+        float level = 0.0f, seconds = 0.0f;
+        SNDITF_GetGlobalLevelMove(&level, &seconds);
+        EXPECT_EQ(level, 1.0f) << "the sound level faded back in";
+        EXPECT_EQ(seconds, 0.5f);
     }
 
     // Setting the time may shorten it; a negative time is traced and stored.

@@ -1,0 +1,238 @@
+// The hero walking up to a heal source: only a ready source (state 2) in
+// the object list ahead is taken; the hero turns towards the point 0.8 m
+// before it with the walk-in action (383 with the power value 7, else 382),
+// the source is flagged, and the camera gets the walk-in message 217. The
+// drinking at a source line: of two lines within 0.01 m the better-aligned
+// wins, a limited empty source is refused, and the loop runs while button 5
+// is held, the health is below its maximum and the source gives.
+#include <cmath>
+
+#include "IOListManagerLayout.h"
+#include "ai/ai_messages.h"
+#include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIinstance_builtins.h"
+#include "ai/builtins/AImaterials.h"
+#include "ai/builtins/AIobjmove.h"
+#include "engine/OBJects/OBJmessages.h"
+#include "engine/WORld/WORstruct.h"
+#include "engine/collision/COLreport.h"
+#include "logic/hero/VantorGrabs.h"
+#include "logic/hero/VantorRows.h"
+#include "sdk/INOut/INOjoystick.h"
+#include "logic/shared/AIModel.h"
+#include "logic/shared/ModelStubs.h"
+#include "logic/shared/WellKnown.h"
+#include "support/hero_test_world.h"
+#include "support/particle_holder.h"
+
+namespace hero_heal_source_test {
+
+using HV = SlotsVantor;
+
+int GroundTrack() { return AIModel_C_TrackDone; }
+
+class HeroHealSource : public HeroTestWorld {
+  protected:
+    void SetUp() override {
+        HeroTestWorld::SetUp();
+        GameTime = 12.0f;
+        ground = BindFunction(0xbb000013, GroundTrack);
+        WidenActionKit(400);
+        list = ModelObject<SlotsIOListManager>(AIModel_C_Key_IOListManager);
+        source = NativeObject({});
+        AI_tdst_Instance *l = AI_InstanceOf(list);
+        SlotsIOListManager::mi_Count(l) = 1;
+        SlotsIOListManager::ai_Type(l, 0) = 38;
+        SlotsIOListManager::ao_Object(l, 0) = AIModel_Ref(source);
+        PlaceHero({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+        // The camera's key on an object that keeps messages: the walk-in's receiver.
+        requests = NativeObject({});
+        BindKey(AIModel_C_Key_Camera, requests);
+        const MATH_tdst_Vector at{0.0f, 1.5f, 0.0f};
+        AI_EvalFunc_OBJPosSet_C(source, &at);
+    }
+    void TearDown() override {
+        AIModel_BindWellKnown(AIModel_C_Key_IOListManager, nullptr);
+        HeroTestWorld::TearDown();
+    }
+    AIModel_tdst_Stub &Stub(const char *name) const { return *AIModel_FindStub(name); }
+    int32_t Use() const {
+        int32_t out = -1;
+        Vantor_fn_bUseHealSource(hero, &out);
+        return out;
+    }
+    AI_tdst_Function *ground = nullptr;
+    OBJ_tdst_GameObject *list = nullptr, *source = nullptr, *requests = nullptr;
+};
+
+TEST_F(HeroHealSource, onlyAReadySourceIsWalkedTo) {
+    for (float state : {0.0f, 1.0f, 3.0f}) {
+        SCOPED_TRACE(state);
+        Stub("IO_HealSource_fn_fGetState").f_Answer = state;
+        EXPECT_EQ(Use(), 0);
+        EXPECT_EQ(HV::o_LinkedObject(Vars()), 0u) << "the source let go";
+        EXPECT_EQ(HV::b_HealNoSource(Vars()), int32_t(state));
+    }
+    EXPECT_EQ(AI_EvalFunc_MSGCount_C(requests), 0);
+    const MATH_tdst_Vector far{0.0f, 2.5f, 0.0f};
+    AI_EvalFunc_OBJPosSet_C(source, &far);
+    Stub("IO_HealSource_fn_fGetState").f_Answer = 2.0f;
+    EXPECT_EQ(Use(), 0) << "beyond 2 m";
+}
+
+TEST_F(HeroHealSource, aReadySourceStartsTheWalkInAndTellsTheCamera) {
+    for (int32_t power : {0, 7}) {
+        SCOPED_TRACE(power);
+        AIModel_ResetStubs();
+        AI_EvalFunc_MSGClearAll_C(requests);
+        Stub("IO_HealSource_fn_fGetState").f_Answer = 2.0f;
+        HV::i_PowerValue2220(Vars()) = power;
+        const int32_t walk = power == 7 ? 383 : 382;
+        ASSERT_EQ(Use(), 1);
+        EXPECT_EQ(AIModel_ResolveRef(HV::o_LinkedObject(Vars())), source);
+        EXPECT_EQ(Stub("IO_HealSource_fn_SetFlag").ul_Calls, 1u) << "an unflagged source is flagged";
+        EXPECT_EQ(Stub("IO_HealSource_fn_SetFlag").i_LastInt, 1);
+        EXPECT_EQ(HV::i_OrientStepCount(Vars()), 1);
+        EXPECT_NEAR(HV::av_OrientTargetPos(Vars(), 0).y, 0.7f, 1e-5f) << "0.8 m before the source";
+        EXPECT_EQ(HV::mi_BhvClass(Vars()), 3);
+        EXPECT_EQ(HV::mi_BhvId(Vars()), 1031);
+        EXPECT_EQ(HV::i_MoveItem(Vars()), -2);
+        EXPECT_NEAR(HV::v_BlendStartSight(Vars()).y, 1.0f, 1e-5f);
+        ASSERT_EQ(AI_EvalFunc_MSGCount_C(requests), 1);
+        const AI_tdst_Message *m = AI_EvalFunc_MSGGet_C(requests, 0);
+        EXPECT_EQ(m->i_Id, 2);
+        EXPECT_EQ(m->i_Int1, 217);
+        EXPECT_EQ(m->i_Int2, power == 7 ? 1 : 0);
+        EXPECT_NEAR(m->af_Vector2[1], 0.7f, 1e-5f);
+        EXPECT_EQ(m->st_Sender.ul_Word, AIModel_Ref(hero));
+        EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(hero), walk);
+    }
+}
+
+class HeroDrinking : public HeroHealSource {
+  protected:
+    void SetUp() override {
+        HeroHealSource::SetUp();
+        drinking = BindFunction(Vantor_RowKey(391), Vantor_bhv_HealthSource);
+        emitter = NativeObject({});
+        GiveParticleGenerator(emitter);
+        AIModel_BindKey(0x2e005825, AIModel_Ref(emitter));
+        receiver = NativeObject({});
+        AI_EvalFunc_AIGlobalSet_C(receiver, 1);
+    }
+    // A source line of flags 0x200000 across the sight at the distance from
+    // the hero's feet (0.5 m up), its vector turned the degrees from -y.
+    OBJ_tdst_GameObject *SourceLine(float distance, float degrees) {
+        const float y = std::sqrt(distance * distance - 0.25f), a = degrees * 3.14159265f / 180.0f;
+        return EventLine(0x200000, {-1.0f, y, 0.5f}, {1.0f, y, 0.5f}, {std::sin(a), -std::cos(a), 0.0f});
+    }
+    int32_t Start() const {
+        int32_t out = -1;
+        Vantor_fn_bStartHealthSource(hero, &out);
+        return out;
+    }
+    // One frame of the drinking loop after the action of the flags ended, button 5 held or not.
+    void LoopFrame(int32_t action, uint8_t flags, bool held) {
+        Vars()->apst_TrackFunction[2] = drinking;
+        Vars()->apst_TrackNode[2] = AI_NativePosition();
+        PlayAction(action, flags, true);
+        INO_ButtonMask = {held ? 1u << 5 : 0u, held ? 1u << 5 : 0u};
+        Frame();
+        INO_ButtonMask = {0, 0};
+    }
+    AI_tdst_Function *drinking = nullptr;
+    OBJ_tdst_GameObject *emitter = nullptr, *receiver = nullptr;
+};
+
+TEST_F(HeroDrinking, ofTwoLinesWithinACentimetreTheBetterAlignedWins) {
+    Stub("HealthSource_fn_iIsUnlimited").i_Answer = 1;
+    OBJ_tdst_GameObject *near = SourceLine(1.004f, 30.0f), *aligned = SourceLine(1.010f, 0.0f);
+    ASSERT_EQ(Start(), 1);
+    EXPECT_EQ(AIModel_ResolveRef(HV::mo_LinkObject(Vars())), aligned);
+    EXPECT_NE(AIModel_ResolveRef(HV::mo_LinkObject(Vars())), near);
+    EXPECT_EQ(HV::mi_SourceLoopAction(Vars()), 376);
+    EXPECT_EQ(HV::mb_UnlimitedSource(Vars()), 1);
+    EXPECT_NEAR(HV::av_OrientTargetPos(Vars(), 0).y, std::sqrt(1.010f * 1.010f - 0.25f) - 0.5f, 1e-4f)
+        << "0.5 m out along the line's vector";
+    EXPECT_EQ(AI_EvalFunc_MSGCount_C(aligned), 1) << "the source told of the start (206)";
+    EXPECT_EQ(AI_EvalFunc_MSGGet_C(aligned, 0)->i_Int1, 206);
+}
+
+TEST_F(HeroDrinking, aLineFartherThanACentimetreLosesWhateverItsAlignment) {
+    Stub("HealthSource_fn_iIsUnlimited").i_Answer = 1;
+    OBJ_tdst_GameObject *near = SourceLine(1.004f, 30.0f);
+    SourceLine(1.020f, 0.0f);
+    ASSERT_EQ(Start(), 1);
+    EXPECT_EQ(AIModel_ResolveRef(HV::mo_LinkObject(Vars())), near);
+}
+
+TEST_F(HeroDrinking, aLimitedEmptySourceIsRefusedWithTheObjectCleared) {
+    SourceLine(1.004f, 0.0f);
+    Stub("HealthSource_fn_iIsUnlimited").i_Answer = 0;
+    Stub("HealthSource_fn_fGetReserve").f_Answer = 0.0f;
+    EXPECT_EQ(Start(), 0);
+    EXPECT_EQ(HV::mo_LinkObject(Vars()), 0u);
+    EXPECT_EQ(Start(), 0);
+    HeroTestWorld::TearDown();
+    HeroDrinking::SetUp();
+    EXPECT_EQ(Start(), 0) << "no line at all";
+}
+
+TEST_F(HeroDrinking, theLoopRunsWhileButtonFiveIsHeldAndTheHealthIsBelowItsMaximum) {
+    Stub("HealthSource_fn_iIsUnlimited").i_Answer = 1;
+    OBJ_tdst_GameObject *line = SourceLine(1.004f, 0.0f);
+    ASSERT_EQ(Start(), 1);
+    AI_EvalFunc_MSGClearAll_C(line);
+    HV::mi_Health(Vars()) = 20;
+    HV::mi_MaxHealth(Vars()) = 100;
+    LoopFrame(375, 1, true);
+    EXPECT_EQ(HV::mi_Health(Vars()), 50) << "30 from an unlimited source";
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(hero), 376) << "the loop";
+    LoopFrame(376, 4, false);
+    EXPECT_EQ(HV::mi_Health(Vars()), 80) << "the loop that ran still gives";
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(hero), 377) << "button 5 released: the end action";
+    EXPECT_NE(AI_EvalFunc_GFXParticleFlagsGet_C(emitter) & 0x40000, 0);
+    ASSERT_GE(AI_EvalFunc_MSGCount_C(receiver), 1);
+    EXPECT_EQ(AI_EvalFunc_MSGGet_C(receiver, AI_EvalFunc_MSGCount_C(receiver) - 1)->i_Int1, 207);
+    LoopFrame(377, 8, false);
+    EXPECT_EQ(HV::mo_LinkObject(Vars()), 0u);
+    EXPECT_EQ(Vars()->apst_TrackFunction[2], ground) << "back to movement";
+    ASSERT_EQ(AI_EvalFunc_MSGCount_C(line), 1);
+    EXPECT_EQ(AI_EvalFunc_MSGGet_C(line, 0)->i_Int1, 207);
+
+    HV::mi_Health(Vars()) = 90;
+    HV::mo_LinkObject(Vars()) = AIModel_Ref(line);
+    LoopFrame(376, 4, true);
+    EXPECT_EQ(HV::mi_Health(Vars()), 100);
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(hero), 377) << "full health ends it with the button held";
+}
+
+TEST_F(HeroDrinking, aSurfaceSourceFacingAWallTurnsTheHeroAway) {
+    const bool ownTable = World->dst_Reports == nullptr;
+    if (ownTable) World->dst_Reports = COL_CreateReportTable();
+    COL_tdst_Material surface{};
+    surface.uw_Id = 53;
+    COL_tdst_Report &row = World->dst_Reports[0];
+    row = {};
+    row.pst_A = hero;
+    row.pst_Material = &surface;
+    row.ul_Flags = 64;
+    World->l_NbReports = 1;
+    for (bool wall : {false, true}) {
+        SCOPED_TRACE(wall);
+        if (wall) SolidActor({0.0f, 0.6f, 0.0f}, nullptr, 0); // a ball 1.2 up, where the free test looks
+        AI_EvalFunc_MSGClearAll_C(receiver);
+        ASSERT_EQ(Start(), 1);
+        EXPECT_EQ(HV::mi_SourceStartAction(Vars()), 378);
+        EXPECT_EQ(HV::mi_SourceLoopAction(Vars()), 379);
+        EXPECT_EQ(HV::mb_UnlimitedSource(Vars()), 1) << "a surface never runs dry";
+        ASSERT_EQ(AI_EvalFunc_MSGCount_C(receiver), 1);
+        const AI_tdst_Message *m = AI_EvalFunc_MSGGet_C(receiver, 0);
+        EXPECT_EQ(m->i_Int1, 206);
+        EXPECT_FLOAT_EQ(m->af_Vector1[1], wall ? -1.0f : 1.0f) << "the facing";
+    }
+    World->l_NbReports = 0;
+    if (ownTable) COL_FreeReportTable(World);
+}
+
+} // namespace hero_heal_source_test

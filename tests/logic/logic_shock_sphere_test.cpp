@@ -1,0 +1,127 @@
+// The expanding sphere effect object: its wait does nothing until the
+// trigger word is set, then starts the effect at the main actor; the
+// expansion reaches scale 8 at half a second by both halves' formulas and
+// 12 at one second, and a frame past one second applies the second half
+// before it puts the effect away and waits again.
+#include <cmath>
+#include <vector>
+
+#include "ShockSphereLayout.h"
+#include "ai/AIcompiled.h"
+#include "ai/builtins/AImatcolour.h"
+#include "ai/builtins/AIobjmove.h"
+#include "ai/builtins/AIseamcalls.h"
+#include "logic/hero/ShockSphere.h"
+#include "logic/shared/AIModel.h"
+#include "support/hero_test_world.h"
+
+namespace shock_sphere_test {
+
+using SS = SlotsShockSphere;
+
+struct PostFx {
+    int32_t index, number, on;
+    float value;
+};
+
+class ShockSphereEffect : public HeroTestWorld {
+  protected:
+    void SetUp() override {
+        HeroTestWorld::SetUp();
+        GameTime = 10.0f;
+        RealStep = 0.25f;
+        wait = BindFunction(ShockSphere_C_WaitKey, ShockSphere_bhv_Wait);
+        expand = BindFunction(ShockSphere_C_ExpandKey, ShockSphere_bhv_Expand);
+        sphere = ModelObject<SS>(0);
+        AI_InstanceOf(sphere)->apst_TrackFunction[0] = wait;
+        AI_InstanceOf(sphere)->apst_TrackNode[0] = AI_NativePosition();
+        PlaceHero({2.0f, 3.0f, 1.0f}, {0.0f, 1.0f, 0.0f});
+        AI_gst_MaterialColourCalls = {};
+    }
+    AI_tdst_Instance *V() const { return AI_InstanceOf(sphere); }
+    AI_tdst_Function *Track() const { return V()->apst_TrackFunction[0]; }
+    static std::vector<PostFx> PostFxCalls() {
+        std::vector<PostFx> calls;
+        for (uint32_t i = 0; i < AI_gul_EffectCallCount && i < AI_C_EffectLogSize; ++i)
+            if (AI_gast_EffectCalls[i].c_Op == AI_EffectCall_PostFX)
+                calls.push_back({AI_gast_EffectCalls[i].i_Key, AI_gast_EffectCalls[i].i_Number,
+                                 AI_gast_EffectCalls[i].i_Value, AI_gast_EffectCalls[i].f_Value});
+        return calls;
+    }
+    AI_tdst_Function *wait = nullptr, *expand = nullptr;
+    OBJ_tdst_GameObject *sphere = nullptr;
+};
+
+TEST_F(ShockSphereEffect, theWaitStartsNothingWhileTheTriggerIsClear) {
+    AIModel_ResetStubs();
+    Frame();
+    Frame();
+    EXPECT_EQ(Track(), wait);
+    EXPECT_TRUE(PostFxCalls().empty());
+    EXPECT_EQ(SS::mi_FxAlpha(V()), 0);
+}
+
+TEST_F(ShockSphereEffect, theStartPlacesTheSphereAtTheHeroAndSwitchesOnBothEffects) {
+    SS::mf_FxTrigger(V()) = 1.0f;
+    AIModel_ResetStubs();
+    Frame();
+    EXPECT_EQ(Track(), expand);
+    EXPECT_EQ(SS::mf_FxScale(V()), 0.001f);
+    EXPECT_EQ(SS::mi_FxAlpha(V()), 150);
+    EXPECT_EQ(SS::mf_FxStartTime(V()), GameTime);
+    EXPECT_EQ(SS::mf_FxTime(V()), GameTime);
+    MATH_tdst_Vector at;
+    AI_EvalFunc_OBJPosGet_C(sphere, &at);
+    EXPECT_FLOAT_EQ(at.x, 2.0f);
+    EXPECT_FLOAT_EQ(at.z, 1.001f);
+    EXPECT_EQ(AI_gst_MaterialColourCalls.pst_LastObject, sphere);
+    EXPECT_EQ(AI_gst_MaterialColourCalls.i_LastInt, 150) << "grey 150 in sub-material 0";
+    const std::vector<PostFx> calls = PostFxCalls();
+    ASSERT_EQ(calls.size(), 12u);
+    const PostFx want[] = {{18, 0, 1, 0.75f}, {18, 1, 1, 1.08f}, {18, 2, 1, 1.0f}, {18, 3, 1, 245.0f},
+                           {17, 0, 1, 10.0f}, {17, 1, 1, 0.0f},  {17, 2, 1, 0.0f}, {17, 3, 1, 0.0f},
+                           {17, 4, 1, 0.0f},  {17, 5, 1, 1.0f},  {17, 6, 1, 0.5f}, {17, 7, 1, 0.001f}};
+    for (size_t i = 0; i < calls.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(calls[i].index, want[i].index);
+        EXPECT_EQ(calls[i].number, want[i].number);
+        EXPECT_EQ(calls[i].on, want[i].on);
+        EXPECT_FLOAT_EQ(calls[i].value, want[i].value);
+    }
+}
+
+TEST_F(ShockSphereEffect, theExpansionGrowsToEightThenTwelveAndAFrameBeyondOneSecondPutsItAway) {
+    SS::mf_FxTrigger(V()) = 1.0f;
+    Frame();
+    ASSERT_EQ(Track(), expand);
+    Frame(); // e = 0.25
+    EXPECT_NEAR(SS::mf_FxScale(V()), 7.999f * std::sqrt(0.5f) + 0.001f, 1e-5f);
+    EXPECT_EQ(SS::mf_FxTrigger(V()), 0.0f) << "the trigger cleared";
+    Frame(); // e = 0.5
+    EXPECT_NEAR(SS::mf_FxScale(V()), 8.0f, 1e-5f) << "the first half's end";
+    EXPECT_NEAR(4.0f * std::sqrt((0.5f - 0.5f) / 0.5f) + 8.0f, 8.0f, 1e-6f) << "the second half's start";
+    EXPECT_NEAR(SS::mf_FxParam7(V()), 1.0f, 1e-6f);
+    Frame(); // e = 0.75
+    EXPECT_EQ(SS::mi_FxAlpha(V()), 75);
+    Frame(); // e = 1.0
+    EXPECT_NEAR(SS::mf_FxScale(V()), 12.0f, 1e-5f);
+    EXPECT_EQ(SS::mi_FxAlpha(V()), 0);
+    EXPECT_NEAR(SS::mf_FxParam5(V()), 0.001f, 1e-6f);
+    EXPECT_EQ(Track(), expand) << "at one second it still runs";
+
+    AIModel_ResetStubs();
+    Frame(); // e = 1.25
+    EXPECT_NEAR(SS::mf_FxScale(V()), 4.0f * std::sqrt(1.5f) + 8.0f, 1e-4f) << "the second half applied once more";
+    EXPECT_EQ(Track(), wait);
+    MATH_tdst_Vector at;
+    AI_EvalFunc_OBJPosGet_C(sphere, &at);
+    EXPECT_EQ(at.z, 0.001f) << "put away at the origin";
+    const std::vector<PostFx> calls = PostFxCalls();
+    ASSERT_EQ(calls.size(), 5u);
+    EXPECT_EQ(calls[3].index, 18);
+    EXPECT_EQ(calls[3].on, 0);
+    EXPECT_EQ(calls[4].index, 17);
+    EXPECT_EQ(calls[4].on, 0);
+}
+
+} // namespace shock_sphere_test
