@@ -21,17 +21,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// GCC says it builds with the address sanitizer by __SANITIZE_ADDRESS__,
-// clang (before 16) only through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define VANTOR_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VANTOR_ADDRESS_SANITIZER 1
-#endif
-#endif
-
-#if defined(VANTOR_SANITIZE) && defined(VANTOR_ADDRESS_SANITIZER)
+// Clang before 16 does not define __SANITIZE_ADDRESS__: its sanitizer builds
+// leave the arena unpoisoned.
+#if defined(VANTOR_SANITIZE) && defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #define VANTOR_ARENA_POISONING 1
 #endif
