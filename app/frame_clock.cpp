@@ -72,6 +72,12 @@ void TIM_SetTickSource(TIM_TickSource source, uint64_t ticksPerMicrosecond) {
 
 void TIM_SetFixedElapsed(int64_t microseconds) { g_fixedElapsed = microseconds; }
 
+bool TIM_GetFixedSeconds(double *seconds) {
+    if (g_fixedElapsed <= 0) return false;
+    *seconds = double(g_fixedClock) * 1e-6;
+    return true;
+}
+
 uint64_t Stopwatch::GetTicks() const { return m_running ? m_accumulated + (ReadTicks() - m_start) : m_accumulated; }
 
 void Stopwatch::Start() {

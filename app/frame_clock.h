@@ -24,6 +24,8 @@ void TIM_SetTickSource(TIM_TickSource source, uint64_t ticksPerMicrosecond);
 // the real time (TIM_GetTimeSeconds: a double click's gap, the scripts' real
 // clock) then advances by the same steps. 0 goes back to elapsed time.
 void TIM_SetFixedElapsed(int64_t microseconds);
+// True with the fixed steps' clock in seconds while a fixed step is set.
+bool TIM_GetFixedSeconds(double *seconds);
 
 class Stopwatch {
 public:

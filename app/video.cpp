@@ -58,6 +58,7 @@ struct MovieState {
     Clock::time_point lastCheck;
     Clock::time_point lastPicture;
     long framesShown = 0;
+    bool frameClock = false; // the movie runs on the fixed frame clock (Now)
     float startTime = 0.0f;
     std::vector<uint32_t> decodeBuffer;
     std::atomic<bool> loadPending{false};
@@ -90,6 +91,18 @@ bool SkipButtonDown() { return t_onMovieThread ? g_sample.skipButton.load() : VI
 bool GamePaused() { return t_onMovieThread ? g_sample.paused.load() : VIDEOENV_GamePaused(); }
 float GameTime() { return t_onMovieThread ? g_sample.gameTime.load() : VIDEOENV_GameTime(); }
 bool LoaderPresent() { return t_onMovieThread ? g_sample.loaderPresent.load() : VIDEOENV_LoaderPresent(); }
+
+// The movie's clock. A movie the frames step while every frame steps a fixed
+// time runs on that frame clock, so a run scripted by frame sees its pictures
+// and its end on the same frames on any machine; the intro thread's movies,
+// which play while the frames wait for a load, and every movie of a game on
+// real time run on the real clock.
+Clock::time_point Now() {
+    double seconds = 0.0;
+    if (g_video.frameClock && VIDEOENV_FixedFrameClock(seconds))
+        return Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
+    return Clock::now();
+}
 
 void RunPosted() {
     std::vector<std::function<void()>> calls;
@@ -260,7 +273,9 @@ bool VIDEO_Load() {
     VIDEOENV_StartSound(movie->decoder, track, MusicVolume());
     g_video.movie = movie;
     g_video.framesPerSecond = info.framesPerSecond > 0 ? info.framesPerSecond : 25.0;
-    g_video.clockStart = g_video.lastCheck = g_video.lastPicture = Clock::now();
+    double frameSeconds = 0.0;
+    g_video.frameClock = !PCVideoIntro::IsThreadActive() && VIDEOENV_FixedFrameClock(frameSeconds);
+    g_video.clockStart = g_video.lastCheck = g_video.lastPicture = Now();
     g_video.framesShown = 0;
     g_video.decodeBuffer.assign(size_t(info.width) * size_t(info.height), 0xFF000000u);
     g_video.textureFailed = false;
@@ -302,7 +317,7 @@ void VIDEO_BuildQuad(VIDEO_Vertex quad[4], int screenWidth, int screenHeight) {
 bool VIDEO_DecodeFrame() {
     VIDEO_Movie *movie = g_video.movie;
     if (!movie) return false;
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = Now();
     if (g_video.suspended || GamePaused()) {
         // The movie's clock stands still with it.
         g_video.clockStart += now - g_video.lastCheck;
@@ -335,8 +350,10 @@ bool VIDEO_DecodeFrame() {
     }
     // The movie ends with its sound: audio that a late thread fed behind the
     // picture plays out (a device that stops taking it is not waited for).
+    // On the frame clock it ends with its last picture: the device's pace
+    // is the real time's.
     if (!g_video.loop)
-        return VIDEOENV_SoundPlaying() &&
+        return !g_video.frameClock && VIDEOENV_SoundPlaying() &&
                std::chrono::duration<double>(now - g_video.lastPicture).count() < kMaxSecondsWithoutPicture;
     if (!plat::video::RewindMovie(movie->decoder)) return false;
     g_video.clockStart = g_video.lastPicture = now;

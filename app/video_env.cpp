@@ -77,6 +77,8 @@ bool VIDEOENV_SkipButtonDown() {
 bool VIDEOENV_GamePaused() { return APP_gi_Pause != 0; }
 float VIDEOENV_GameTime() { return TIM_gf_GameTime; }
 
+bool VIDEOENV_FixedFrameClock(double &seconds) { return TIM_GetFixedSeconds(&seconds); }
+
 void VIDEOENV_ScreenSize(int &width, int &height) {
     width = int(PCRender_GetBackBufferWidth());
     height = int(PCRender_GetBackBufferHeight());

@@ -17,6 +17,8 @@ bool VIDEOENV_AnySizeTextures();   // the hardware takes textures of any size
 bool VIDEOENV_SkipButtonDown();    // action button 0 or 9
 bool VIDEOENV_GamePaused();
 float VIDEOENV_GameTime();         // seconds
+// The frame clock in seconds, true, when every frame steps a fixed time (VANTOR_FRAME_TIME_US).
+bool VIDEOENV_FixedFrameClock(double &seconds);
 void VIDEOENV_ScreenSize(int &width, int &height);
 const char *VIDEOENV_MovieFolder();
 bool VIDEOENV_LoaderPresent();     // speed mode with a world loader

@@ -58,6 +58,8 @@ public:
 #ifdef VANTOR_ARENA_POISONING
     // Bytes a block of this allocator spans, which the quarantine poisons.
     virtual uint32_t BlockCapacity(const void *) { return 0; }
+    // Whether a block lies among this allocator's free memory: a second free.
+    virtual bool HoldsFreeBlock(const void *) { return false; }
 #endif
 
     // Front end: never null; throws zyl::MemoryException when the allocator fails.

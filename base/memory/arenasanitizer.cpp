@@ -69,8 +69,9 @@ private:
     uint8_t m_block[1024];
 };
 
-// A block freed again while it still waits: only a poisoned block can be one,
-// so the ring is searched only then. The caller holds the lock.
+// A block freed again, while it still waits or after its allocator took it
+// back: only a poisoned block can be one, so the ring and the allocator are
+// searched only then.
 [[noreturn]] void ReportDoubleFree(void *block) {
     std::fprintf(stderr,
                  "=================================================================\n"
@@ -80,6 +81,7 @@ private:
     std::abort();
 }
 
+// The caller holds the lock.
 bool IsWaiting(const void *block) {
     for (uint32_t i = 0; i < g_count; ++i)
         if (g_ring[(g_first + i) % kRingSize].block == block) return true;
@@ -93,6 +95,7 @@ bool IsWaiting(const void *block) {
 void Mem_Quarantine(Allocator *owner, void *block) {
     uint32_t bytes = owner->BlockCapacity(block);
     bool poisoned = __asan_address_is_poisoned(block);
+    if (poisoned && owner->HoldsFreeBlock(block)) ReportDoubleFree(block);
     Mem_Poison(block, bytes);
     Waiting taken[kEvictBatch];
     uint32_t n;

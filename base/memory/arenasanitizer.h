@@ -4,11 +4,13 @@
 // the allocators of the arena tell it which bytes are in use: a block is
 // addressable up to the size asked for and poisoned beyond it, free elements,
 // free extents and pages given back to the page manager are poisoned, except
-// the few bytes where the free lists keep their own links (the first 8 bytes
-// of a pool run, the 40 bytes of a free-extent node). Blocks freed through the
-// owner lookup (Mem_Free, the hybrid allocator) wait poisoned in a quarantine
-// before their allocator takes them back, so a late read or write of them is
-// reported rather than landing in a newer block. The quarantine is emptied
+// the 40 bytes of a free-extent node where the packed allocator keeps its
+// links (free pool elements are poisoned whole: the page lifts it only while
+// it reads or writes a run's words). Blocks freed through the owner lookup
+// (Mem_Free, the hybrid allocator) wait poisoned in a quarantine before their
+// allocator takes them back, so a late read or write of them is reported
+// rather than landing in a newer block, and a second free of a block, while
+// it waits or once its pool took it back, is reported at that free. The quarantine is emptied
 // before statistics are read and before an allocator dies, so counters stay
 // exact. At exit the registry's allocators report the blocks still live.
 //
@@ -19,6 +21,8 @@
 #include <cstddef>
 #include <cstdint>
 
+// Clang before 16 does not define __SANITIZE_ADDRESS__: its sanitizer builds
+// leave the arena unpoisoned.
 #if defined(VANTOR_SANITIZE) && defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #define VANTOR_ARENA_POISONING 1

@@ -195,6 +195,13 @@ void PoolAllocator::FreeLocked(void *block) {
     if (GiveElement(page, block)) Refile(page);
 }
 
+#ifdef VANTOR_ARENA_POISONING
+bool PoolAllocator::HoldsFreeBlock(const void *block) {
+    zyl::CriticalSectionLock hold(m_lock);
+    return PoolAllocatorPage::Of(block)->HoldsFree(block);
+}
+#endif
+
 // Blocks keep no record of the size asked for, so the statistics count whole
 // elements: a reallocation that stays in place changes none of them.
 void *PoolAllocator::Realloc(void *block, uint32_t size) {

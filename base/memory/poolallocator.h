@@ -54,6 +54,7 @@ public:
     void *MoveTo(Allocator *target, void *block, uint32_t size) override;
 #ifdef VANTOR_ARENA_POISONING
     uint32_t BlockCapacity(const void *block) override { return PoolAllocatorPage::Of(block)->elementSize; }
+    bool HoldsFreeBlock(const void *block) override;
 #endif
 
     // Copies of the counters, for statistics readers.

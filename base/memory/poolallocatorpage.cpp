@@ -12,26 +12,24 @@ void PoolAllocatorPage::Init(uint32_t size) {
     elementSize = size;
     allocCount = 0;
     capacity = kElementArea / size;
-    auto *run = reinterpret_cast<Run *>(Elements());
     Mem_Poison(Elements(), kElementArea);
-    Mem_Unpoison(run, sizeof(Run));
-    run->next = 0;
-    run->count = capacity;
-    firstRun = Mem_PtrToWord(run);
+    firstRun = Mem_PtrToWord(Elements());
+    WriteRun(firstRun, Run{0, capacity});
 }
 
-bool PoolAllocatorPage::GatherRuns(Run **runs, uint32_t *count) {
+bool PoolAllocatorPage::GatherRuns(RunAt *runs, uint32_t *count) {
     constexpr uint32_t kMaxRuns = 256;
     uint8_t *begin = Elements();
     uint8_t *end = begin + uint64_t(capacity) * elementSize;
     uint32_t n = 0, elements = 0;
-    for (uint32_t word = firstRun; word; word = Mem_WordTo<Run>(word)->next) {
+    for (uint32_t word = firstRun; word;) {
         auto *at = Mem_WordTo<uint8_t>(word);
         if (n == kMaxRuns || at < begin || at >= end) return false;
-        Run *run = reinterpret_cast<Run *>(at);
-        if (!run->count) return false;
-        runs[n++] = run;
-        elements += run->count;
+        Run run = ReadRun(word);
+        if (!run.count) return false;
+        runs[n++] = {at, run.count};
+        elements += run.count;
+        word = run.next;
     }
     if (elements != capacity - allocCount) return false;
     std::sort(runs, runs + n);
@@ -39,16 +37,26 @@ bool PoolAllocatorPage::GatherRuns(Run **runs, uint32_t *count) {
     return true;
 }
 
+bool PoolAllocatorPage::HoldsFree(const void *element) {
+    RunAt runs[256];
+    uint32_t n;
+    if (!GatherRuns(runs, &n)) return false;
+    auto *at = static_cast<const uint8_t *>(element);
+    for (uint32_t r = 0; r < n; ++r)
+        if (at >= runs[r].at && at < runs[r].at + uint64_t(runs[r].count) * elementSize) return true;
+    return false;
+}
+
 void PoolAllocatorPage::DumpAllocations(zyl::BlockStream *stream) {
-    Run *runs[256];
+    RunAt runs[256];
     uint32_t n;
     if (!GatherRuns(runs, &n)) return;
     zyl::Stream_Printf(stream, "%-12s\t%12s\r\n", "Address", "Used size");
     uint8_t *at = Elements();
     uint8_t *end = at + uint64_t(capacity) * elementSize;
     for (uint32_t r = 0; at < end;) {
-        if (r < n && at == reinterpret_cast<uint8_t *>(runs[r])) {
-            at += uint64_t(runs[r++]->count) * elementSize;
+        if (r < n && at == runs[r].at) {
+            at += uint64_t(runs[r++].count) * elementSize;
             continue;
         }
         zyl::Stream_Printf(stream, "0x%08X\t%14u\r\n", Mem_PtrToWord(at), elementSize);
@@ -58,12 +66,12 @@ void PoolAllocatorPage::DumpAllocations(zyl::BlockStream *stream) {
 }
 
 void PoolAllocatorPage::DumpFreeList(zyl::BlockStream *stream) {
-    Run *runs[256];
+    RunAt runs[256];
     uint32_t n;
     if (!GatherRuns(runs, &n) || !n) return;
     zyl::Stream_Printf(stream, "\r\nFreelist PoolAllocatorPage: 0x%08X(max alloc size: %u bytes)\r\n%-12s\t%12s\r\n",
                        Mem_PtrToWord(this), elementSize, "Address", "size");
     for (uint32_t r = 0; r < n; ++r)
-        zyl::Stream_Printf(stream, "0x%08X\t%14u\r\n", Mem_PtrToWord(runs[r]), runs[r]->count);
+        zyl::Stream_Printf(stream, "0x%08X\t%14u\r\n", Mem_PtrToWord(runs[r].at), runs[r].count);
     zyl::Stream_Printf(stream, "Number of nodes: %u\r\n", n);
 }

@@ -4,6 +4,11 @@
 // count, capacity); the elements follow from byte 32. Free elements form runs:
 // the first element of a run holds the next run and the number of consecutive
 // free elements there. The owning pool allocator's lock guards the page.
+// Sanitizer builds keep every free element poisoned whole, a run's own words
+// too: the page reads and writes them through ReadRun and WriteRun, so a late
+// write into a freed element or its second free is reported, never taken
+// into the free list (where it would hand the element out twice or give the
+// page back while it still holds live elements).
 #pragma once
 
 #include "base/memory/address32.h"
@@ -47,41 +52,56 @@ struct PoolAllocatorPage {
     // rarely still in the cache.
     void *Take() {
         uint32_t word = firstRun;
-        auto *run = Mem_WordTo<Run>(word);
-        uint32_t left = run->count - 1;
-        if (left) {
-            uint32_t restWord = word + elementSize;
-            auto *rest = Mem_WordTo<Run>(restWord);
-            Mem_Unpoison(rest, sizeof(Run));
-            rest->next = run->next;
-            rest->count = left;
-            firstRun = restWord;
+        Run run = ReadRun(word);
+        if (--run.count) {
+            firstRun = word + elementSize;
+            WriteRun(firstRun, run);
         } else {
-            firstRun = run->next;
+            firstRun = run.next;
             if (firstRun) __builtin_prefetch(Mem_WordToPtr(firstRun), 1);
         }
         ++allocCount;
-        return run;
+        return Mem_WordToPtr(word);
     }
-    // Puts an element back as a run of one at the head of the runs. Only a
-    // run's first words stay addressable in sanitizer builds.
+    // Puts an element back as a run of one at the head of the runs.
     void Give(void *element) {
-        auto *run = static_cast<Run *>(element);
-        Mem_Unpoison(run, sizeof(Run));
-        Mem_Poison(run + 1, elementSize - sizeof(Run));
-        run->next = firstRun;
-        run->count = 1;
-        firstRun = Mem_PtrToWord(run);
+        Mem_Poison(element, elementSize);
+        WriteRun(Mem_PtrToWord(element), Run{firstRun, 1});
+        firstRun = Mem_PtrToWord(element);
         --allocCount;
     }
     bool IsFull() const { return firstRun == 0; }
+
+    // Whether element lies in one of the free runs (a second free).
+    bool HoldsFree(const void *element);
 
     // Dump listings; both skip a page whose runs do not add up.
     void DumpAllocations(zyl::BlockStream *stream);
     void DumpFreeList(zyl::BlockStream *stream);
 
+    // A run's words, at a free element that stays poisoned in sanitizer builds.
+    static Run ReadRun(uint32_t word) {
+        auto *at = Mem_WordTo<Run>(word);
+        Mem_Unpoison(at, sizeof(Run));
+        Run run = *at;
+        Mem_Poison(at, sizeof(Run));
+        return run;
+    }
+    static void WriteRun(uint32_t word, Run run) {
+        auto *at = Mem_WordTo<Run>(word);
+        Mem_Unpoison(at, sizeof(Run));
+        *at = run;
+        Mem_Poison(at, sizeof(Run));
+    }
+
 private:
+    // A free run: its first element's address and its element count.
+    struct RunAt {
+        uint8_t *at;
+        uint32_t count;
+        bool operator<(const RunAt &other) const { return at < other.at; }
+    };
     // The page's free runs sorted by address; false when they do not add up.
-    bool GatherRuns(Run **runs, uint32_t *count);
+    bool GatherRuns(RunAt *runs, uint32_t *count);
 };
 static_assert(sizeof(PoolAllocatorPage) == PoolAllocatorPage::kHeaderSize, "eight words");

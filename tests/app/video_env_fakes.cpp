@@ -51,6 +51,12 @@ bool VIDEOENV_SkipButtonDown() { return World().skipButton; }
 bool VIDEOENV_GamePaused() { return World().paused; }
 float VIDEOENV_GameTime() { return World().gameTime; }
 
+bool VIDEOENV_FixedFrameClock(double &seconds) {
+    VideoFakeWorld world = World();
+    seconds = world.frameClock;
+    return world.frameClock >= 0.0;
+}
+
 void VIDEOENV_ScreenSize(int &width, int &height) {
     VideoFakeWorld world = World();
     width = world.screenWidth;

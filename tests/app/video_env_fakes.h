@@ -17,6 +17,7 @@ struct VideoFakeWorld {
     bool skipButton = false;
     bool paused = false;
     float gameTime = 0.0f;
+    double frameClock = -1.0; // the fixed frame clock's seconds; below 0: frames step the real time
     int screenWidth = 640, screenHeight = 480;
     std::string movieFolder; // with its trailing separator
     bool loader = false;

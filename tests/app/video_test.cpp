@@ -182,6 +182,36 @@ TEST_F(Movies, aMovieEndsOnceItsSoundHasPlayedOut) {
     EXPECT_EQ(CountVideoCalls("ResumeSounds"), 1);
 }
 
+// While every frame steps a fixed time, a movie the frames step runs on that
+// frame clock: a picture is due by the clock whatever the real time between
+// steps, and the movie ends with its last picture without waiting for the
+// device to take its sound (the device's pace is the real time's).
+TEST_F(Movies, aMovieTheFramesStepRunsOnTheFixedFrameClock) {
+    Write("Cine_001.int", 64, 48, {kRed, kGreen, kBlue}); // 25 pictures a second
+    m_world.frameClock = 10.0;
+    m_world.soundPlaying = true;
+    ResetVideoFakes(m_world);
+    VIDEO_PlayByName("Cine_001.int", false, false, 0);
+    VIDEO_Step();
+    ASSERT_EQ(g_videoFakes.drawnColours.size(), 1u);
+    WaitMs(100);
+    VIDEO_Step();
+    EXPECT_EQ(g_videoFakes.drawnColours.size(), 1u) << "real time passed, the frame clock stood still";
+    for (int step = 1; step <= 2; ++step) {
+        m_world.frameClock = 10.0 + 0.05 * step;
+        Set(m_world);
+        VIDEO_Step();
+        EXPECT_EQ(g_videoFakes.drawnColours.size(), size_t(step + 1)) << "one picture a 50 ms frame";
+    }
+    EXPECT_TRUE(VIDEO_gb_Playing);
+    EXPECT_EQ(CountVideoCalls("ResumeSounds"), 0);
+    m_world.frameClock = 10.15;
+    Set(m_world);
+    VIDEO_Step();
+    EXPECT_FALSE(VIDEO_gb_Playing) << "over with its last picture, its sound still playing";
+    EXPECT_EQ(CountVideoCalls("ResumeSounds"), 1);
+}
+
 TEST_F(Movies, numberedRequestsNameTheirKindsFile) {
     Write("Intersti/Inter_03.int", 64, 48, {kGreen});
     VIDEO_PlayNumbered(2, 3, false, false, 0);

@@ -65,11 +65,29 @@ const BadAccess kBadAccesses[] = {
          pages->FreePages(Mem_GetAllocator(0), run, 3);
          ReadByte(run + 4096 + 100);
      }},
+    {"write into the first word of a freed pool block its pool took back",
+     [] {
+         uint8_t *p = Block(0, 64);
+         Mem_Free(p);
+         Mem_DrainQuarantine();
+         WriteByte(p);
+     }},
     {"second free of a block",
      [] {
          uint8_t *p = Block(2, 100);
          Mem_Free(p);
          Mem_Free(p);
+     },
+     "AddressSanitizer: attempting double-free on arena block"},
+    {"second free of a pool block its pool took back",
+     [] {
+         // Its page keeps a live neighbour, so the pool keeps the page.
+         uint8_t *before = Block(2, 100), *p = Block(2, 100), *after = Block(2, 100);
+         Mem_Free(p);
+         Mem_DrainQuarantine();
+         Mem_Free(p);
+         Mem_Free(before);
+         Mem_Free(after);
      },
      "AddressSanitizer: attempting double-free on arena block"},
 };

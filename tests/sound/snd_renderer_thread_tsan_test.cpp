@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 // OpenAL Soft is not built for ThreadSanitizer: its mixer thread and the
@@ -59,6 +60,10 @@ protected:
     RendererThreadTest() { m_MakeRenderer = false; }
 };
 
+// A voice whose sound ended is freed by the manager when asked about it
+// (is playing or update answers 0), so its player must not stop it again.
+// The voice thread keeps to that, and plays a sound short enough (10 ms) for
+// one tick to mix it whole: every fourth voice is left to end.
 TEST_F(RendererThreadTest, StartsAndStopsWhileAnotherThreadPlaysVoices) {
     // A software sample, filled by a renderer of the test's own that ends before the loop.
     MakeRenderer();
@@ -66,16 +71,29 @@ TEST_F(RendererThreadTest, StartsAndStopsWhileAnotherThreadPlaysVoices) {
     stored.m_Id = 1;
     stored.m_SoftwareMixed = 1;
     stored.m_Encoding = 1;
-    stored.m_AttackSamples = 4410;
-    stored.m_AttackBytes = 8820;
-    auto *sample = reinterpret_cast<SoundResource *>(Sample(stored, ToneBytes(441, kRate, 4410)));
+    stored.m_AttackSamples = 441;
+    stored.m_AttackBytes = 882;
+    auto *sample = reinterpret_cast<SoundResource *>(Sample(stored, ToneBytes(441, kRate, 441)));
     RDSound3D::Stop(&m_Renderer);
 
     std::atomic<bool> done{false};
-    std::atomic<int> played{0};
+    std::atomic<int> played{0}, ended{0};
+    // Held by the game thread to end the manager, and by the voice thread
+    // while a voice plays out: the renderer's tick waits for the sound lock
+    // after its mix, so that voice is waited for without it.
+    std::mutex lifetime;
     std::thread voices([&] {
         SoundPlayParams params = snd_test::FlatParams();
         while (!done) {
+            if (played % 4 == 3) {
+                std::lock_guard alive(lifetime);
+                SND_tdhToolVoice voice = SND_fn_hPlayTool(sample, &params, 0);
+                if (voice == SND_C_NoToolVoice) continue;
+                ++played;
+                if (Eventually([&] { return !SND_gst_ToolVoiceOps.p_fn_IsPlaying(voice); })) ++ended;
+                else SND_gst_ToolVoiceOps.p_fn_Stop(voice);
+                continue;
+            }
             // One sound-lock scope per voice: the manager (and its voices) cannot end inside it.
             SND_tdstSoundLock lock;
             SND_tdhToolVoice voice = SND_fn_hPlayTool(sample, &params, 0);
@@ -83,8 +101,7 @@ TEST_F(RendererThreadTest, StartsAndStopsWhileAnotherThreadPlaysVoices) {
             ++played;
             std::this_thread::sleep_for(1ms);
             params.r_Volume = -6 * SND_C_One;
-            SND_gst_ToolVoiceOps.p_fn_Update(voice, &params);
-            SND_gst_ToolVoiceOps.p_fn_Stop(voice);
+            if (SND_gst_ToolVoiceOps.p_fn_Update(voice, &params)) SND_gst_ToolVoiceOps.p_fn_Stop(voice);
         }
     });
     for (int round = 0; round < 100; ++round) {
@@ -95,6 +112,7 @@ TEST_F(RendererThreadTest, StartsAndStopsWhileAnotherThreadPlaysVoices) {
         }
         // Every other round stops at once, before the thread's first tick.
         if (round % 2) std::this_thread::sleep_for(15ms);
+        std::lock_guard alive(lifetime);
         SND_tdstSoundLock lock;
         SND_fn_vDesInitTool();
         ASSERT_EQ(RD_fn_pGetCurrentRenderer(), nullptr);
@@ -102,6 +120,7 @@ TEST_F(RendererThreadTest, StartsAndStopsWhileAnotherThreadPlaysVoices) {
     done = true;
     voices.join();
     EXPECT_GT(played.load(), 0);
+    EXPECT_GT(ended.load(), 0);
     EXPECT_EQ(SND_fn_lGetDeferredCallCountSnd(), 0);
 }
 

@@ -1546,9 +1546,9 @@ TEST(RunDemo, shouldShowTheLogoAndPlayItsToneThenTheClosingMoviesIntoTheGamesOut
 
 // The title start's runs: the game's own order from the start-up sequence
 // through the title page, on fixed 17 ms frames with scripted input. The
-// start-up movies and the title's fade-in run on the real clock while the
-// frames go on counting, so the scripts leave room: the front end's first
-// page is up by frame 120 or so, and the first key comes at frame 200.
+// start-up movies run on those frames; the title's fade-in runs on the real
+// clock while the frames go on counting, so the scripts leave room: the front
+// end's first page is up by frame 120 or so, and the first key comes at frame 200.
 // GlobalState's saved words (the checkpoint's entry and map and the options
 // word) are logged every frame.
 constexpr uint32_t kGlobalStateKey = AIModel_C_Key_GlobalState;

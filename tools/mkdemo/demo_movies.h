@@ -26,8 +26,8 @@ constexpr int kDemoMovieWidth = 160, kDemoMovieHeight = 120, kDemoMovieFrames = 
 bool WriteDemoMovies(const std::string &folder);
 
 // The title-start demo's intro movies, under the names the start-up
-// sequence requests: one picture of a sixtieth of a second each (movies play
-// on the real clock while the game's frames go on counting: the shorter they
+// sequence requests: one picture of a sixtieth of a second each (on the real
+// clock the game's frames go on counting while they play: the shorter they
 // are, the fewer frames they take), one colour each, the tones of the logo.
 constexpr int kDemoIntroFrames = 1, kDemoIntroFramesPerSecond = 60;
 constexpr uint32_t kDemoIntroColours[5] = {0xFF803020, 0xFF308020, 0xFF203080, 0xFF808020, 0xFF208080};
