@@ -83,7 +83,7 @@ void Restart(COL_tdst_ReportIndex *index) {
 
 // Brings the chains up to the table's rows.
 void Update(COL_tdst_ReportIndex *index, const WOR_tdst_World *world) {
-    const int count = std::min(world->l_NbReports, COL_C_MaxReports);
+    const int count = std::clamp(world->l_NbReports, 0, COL_C_MaxReports);
     if (count < index->l_Indexed) Restart(index);
     const COL_tdst_Report *rows = world->dst_Reports;
     for (int row = index->l_Indexed; row < count; ++row) {

@@ -310,6 +310,10 @@ TEST_F(Reports, theIndexByObjectFindsTheRowsEveryWriterLeaves) {
     COL_OpenReportIndex(world);
     for (int i = 1; i + 1 < COL_C_MaxReports; ++i)
         ASSERT_EQ(seen(&many[size_t(i)]), Xs({float(i - 1), float(i)})) << i;
+    world->l_NbReports = -1;
+    EXPECT_EQ(seen(&many[1]), Xs()) << "a damaged count names no row";
+    world->l_NbReports = COL_C_MaxReports - 1;
+    EXPECT_EQ(seen(&many[1]), Xs({0, 1}));
     COL_CloseReportIndex(world);
 }
 
