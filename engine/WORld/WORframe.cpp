@@ -13,6 +13,7 @@
 #include "engine/animation/ANIstep.h"
 #include "engine/collision/COLbroadphase.h"
 #include "engine/collision/COLframe.h"
+#include "engine/collision/COLreportindex.h"
 #include "engine/collision/DYNpass.h"
 #include "engine/events/EVEpass.h"
 #include "engine/modifiers/MDFframe.h"
@@ -120,7 +121,9 @@ static void SimulationPasses(WOR_tdst_World *world) {
     WOR_gi_EventPassRunning = 0;
     ANI_WorldAnimationPass(world);
     WOR_gi_AIPassRunning = 1;
+    COL_OpenReportIndex(world);
     ENG_gst_ScriptLinks.pfnul_MainCall(world);
+    COL_CloseReportIndex(world);
     WOR_gi_AIPassRunning = 0;
     OBJ_HierarchyUpdateWorld(world);
     DYN_WorldPass(world);

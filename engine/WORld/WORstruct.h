@@ -26,6 +26,7 @@ struct WOR_tdst_View;
 struct WOR_tdst_KeyList;
 struct COL_tdst_BroadPhase;
 struct COL_tdst_Report;
+struct COL_tdst_ReportIndex;
 struct WOR_tdst_Portal;
 struct NET_tdst_Networks;
 struct GRI_tdst_GridList;
@@ -84,6 +85,7 @@ struct WOR_tdst_World {
     COL_tdst_BroadPhase *pst_BroadPhase; // made and freed with the world
     int32_t l_NbReports;                 // rows of dst_Reports written this frame
     COL_tdst_Report *dst_Reports;        // COL_C_MaxReports rows, made and freed with the world
+    COL_tdst_ReportIndex *pst_ReportIndex; // rows by object during the script pass; made on first use
     COL_tdst_LastCast st_LastCast;
     COL_tdst_EventLineQuery ast_EventLineQueries[COL_C_EventLineQueries];
     // Special effects (graphics/effects/effect.h): the auto, keyed and high lists.

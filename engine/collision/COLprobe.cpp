@@ -11,6 +11,7 @@
 #include "engine/animation/ANIobject.h"
 #include "engine/collision/COLpass.h"
 #include "engine/collision/COLreport.h"
+#include "engine/collision/COLreportindex.h"
 #include "engine/collision/DYNspeed.h"
 #include "sdk/MATHs/MATHtables.h"
 
@@ -175,6 +176,7 @@ void COL_ProbeApply(OBJ_tdst_GameObject *object, int firstReport, const MATH_tds
     if (!(f > 0.0f)) return;
     world->dst_Reports[firstReport] = world->dst_Reports[chosen];
     world->l_NbReports = context->l_NbReports = firstReport + 1;
+    COL_ReportRowsRewritten(world, firstReport);
     MATH_tdst_Vector position, move;
     Vec3_Lerp(&position, &start->T, &end->T, f);
     Vec3_Sub(&move, &position, &object->pst_Matrices[0].T);

@@ -12,6 +12,7 @@
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"
 #include "engine/collision/COLcob.h"
+#include "engine/collision/COLreportindex.h"
 #include "engine/collision/COLutil.h"
 #include "engine/collision/DYNspeed.h"
 
@@ -181,6 +182,7 @@ COL_tdst_Report *COL_CreateReportTable() {
 }
 
 void COL_FreeReportTable(WOR_tdst_World *world) {
+    COL_FreeReportIndex(world);
     Mem_Free(world->dst_Reports);
     world->dst_Reports = nullptr;
     world->l_NbReports = 0;
@@ -306,6 +308,7 @@ void COL_ReduceReports(COL_tdst_Context *context) {
         if (!(r->ul_Flags & COL_C_ReportSingleStep)) KeepOneWallContact(rows, i, world->l_NbReports);
         COL_MarkTouchedObject(context, a, 64);
     }
+    COL_ReportRowsRewritten(world, first);
 }
 
 void COL_ApplyReports(COL_tdst_Context *context) {
@@ -340,6 +343,7 @@ void COL_RemoveObjectReports(OBJ_tdst_GameObject *object, WOR_tdst_World *world)
         else
             ++i;
     }
+    COL_ReportRowsRewritten(world, 0);
     // A later pass of the frame writes after the rows that remain.
     if (COL_gst_Context.pst_World == world && COL_gst_Context.l_NbReports > world->l_NbReports)
         COL_gst_Context.l_NbReports = world->l_NbReports;

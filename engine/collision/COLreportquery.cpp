@@ -6,6 +6,7 @@
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/collision/COLreport.h"
+#include "engine/collision/COLreportindex.h"
 #include "engine/collision/COLutil.h"
 
 namespace {
@@ -29,14 +30,28 @@ const COL_tdst_Report *Referenced(const WOR_tdst_World *world, int32_t filter) {
     return index < RowCount(world) ? &world->dst_Reports[index] : nullptr;
 }
 
+// Calls visit(row, index) in row order on the rows that may name the object
+// (its own rows from the index, else every row) until it returns true; that
+// row, else null. The visitors still test whether the row names the object.
+template <class F>
+const COL_tdst_Report *ForRowsOf(const WOR_tdst_World *world, const OBJ_tdst_GameObject *object, F visit) {
+    int i = COL_ReportIndexFirst(world, object);
+    if (i == COL_C_ReportIndexClosed) {
+        for (i = 0; i < RowCount(world); ++i)
+            if (visit(world->dst_Reports[i], i)) return &world->dst_Reports[i];
+        return nullptr;
+    }
+    for (; i >= 0; i = COL_ReportIndexNext(world, object, i))
+        if (visit(world->dst_Reports[i], i)) return &world->dst_Reports[i];
+    return nullptr;
+}
+
 // Calls visit(row, index) on each matching row until it returns true; that row, else null.
 template <class F> const COL_tdst_Report *FirstMatch(const WOR_tdst_World *world, const OBJ_tdst_GameObject *object,
                                                      int32_t filter, F visit) {
-    for (int i = 0; i < RowCount(world); ++i) {
-        const COL_tdst_Report &row = world->dst_Reports[i];
-        if (COL_ReportMatches(&row, object, filter) && visit(row, i)) return &row;
-    }
-    return nullptr;
+    return ForRowsOf(world, object, [&](const COL_tdst_Report &row, int i) {
+        return COL_ReportMatches(&row, object, filter) && visit(row, i);
+    });
 }
 
 // The normal of the row as the object sees it.
@@ -77,17 +92,17 @@ OBJ_tdst_GameObject *Opposing(OBJ_tdst_GameObject *object, WOR_tdst_World *world
     float t = threshold == 0.0f ? 0.0f : 0.001f - threshold;
     *index = 0;
     OBJ_tdst_GameObject *answer = nullptr;
-    for (int i = 0; i < RowCount(world); ++i) {
-        const COL_tdst_Report &row = world->dst_Reports[i];
+    ForRowsOf(world, object, [&](const COL_tdst_Report &row, int i) {
         if (row.pst_A != object || !(row.ul_Flags & COL_C_ReportWall) || (row.ul_Flags & exclusion) || !row.pst_B)
-            continue;
+            return false;
         float d = Vec3_Dot(&row.st_Normal, direction);
         if (d < t) {
             answer = row.pst_B;
             *index = i;
             t = d;
         }
-    }
+        return false;
+    });
     return answer;
 }
 
@@ -136,13 +151,13 @@ OBJ_tdst_GameObject *COL_FindReportPartner(OBJ_tdst_GameObject *object, WOR_tdst
                                            uint32_t flagsB) {
     const uint32_t excluded = 0x80040000u | ((flagsA & COL_C_ReportMaterialMatch) ? 0u : 0x3000u);
     OBJ_tdst_GameObject *last = nullptr;
-    for (int i = 0; i < RowCount(world); ++i) {
-        const COL_tdst_Report &row = world->dst_Reports[i];
-        if (!Names(row, object) || (row.ul_Flags & excluded)) continue;
-        if ((row.ul_Flags & flagsA) == flagsA) return Other(row, object);
+    const COL_tdst_Report *first = ForRowsOf(world, object, [&](const COL_tdst_Report &row, int) {
+        if (!Names(row, object) || (row.ul_Flags & excluded)) return false;
+        if ((row.ul_Flags & flagsA) == flagsA) return true;
         if ((row.ul_Flags & flagsB) == flagsB) last = Other(row, object);
-    }
-    return last;
+        return false;
+    });
+    return first ? Other(*first, object) : last;
 }
 
 void COL_GetReportNormal(OBJ_tdst_GameObject *object, WOR_tdst_World *world, MATH_tdst_Vector *out,
@@ -167,14 +182,13 @@ MATH_tdst_Vector *COL_FindReportPoint(OBJ_tdst_GameObject *object, WOR_tdst_Worl
 MATH_tdst_Vector COL_FindReportPointBySurface(OBJ_tdst_GameObject *object, WOR_tdst_World *world, uint32_t mask,
                                                 int32_t *index) {
     *index = -1;
-    for (int i = 0; i < RowCount(world); ++i) {
-        const COL_tdst_Report &row = world->dst_Reports[i];
-        if (!Names(row, object) || (row.ul_Flags & 0xF0000) || !row.pst_Material || !(row.pst_Material->ul_Flags & mask))
-            continue;
+    const COL_tdst_Report *row = ForRowsOf(world, object, [&](const COL_tdst_Report &r, int i) {
+        if (!Names(r, object) || (r.ul_Flags & 0xF0000) || !r.pst_Material || !(r.pst_Material->ul_Flags & mask))
+            return false;
         *index = i;
-        return row.st_Point;
-    }
-    return kZero;
+        return true;
+    });
+    return row ? row->st_Point : kZero;
 }
 
 OBJ_tdst_GameObject *COL_FindOpposedReportObject(OBJ_tdst_GameObject *object, WOR_tdst_World *world,
@@ -286,28 +300,26 @@ int COL_CountReportNormals(OBJ_tdst_GameObject *object, WOR_tdst_World *world, i
 int COL_CollectReportPartners(WOR_tdst_World *world, OBJ_tdst_GameObject *object, int32_t filter,
                            OBJ_tdst_GameObject **out, int most) {
     int count = 0;
-    for (int i = 0; i < RowCount(world); ++i) {
-        const COL_tdst_Report &row = world->dst_Reports[i];
-        if (!MatchesAnyBit(row, object, filter)) continue;
+    ForRowsOf(world, object, [&](const COL_tdst_Report &row, int) {
+        if (!MatchesAnyBit(row, object, filter)) return false;
         OBJ_tdst_GameObject *other = Other(row, object);
         bool seen = false;
         for (int k = 0; k < count && !seen; ++k) seen = out[k] == other;
-        if (seen) continue;
+        if (seen) return false;
         out[count++] = other;
-        if (count >= most) break;
-    }
+        return count >= most;
+    });
     return count;
 }
 
 int COL_CollectReportPoints(WOR_tdst_World *world, OBJ_tdst_GameObject *object, MATH_tdst_Vector *out, int most,
                             int32_t filter) {
     int count = 0;
-    for (int i = 0; i < RowCount(world); ++i) {
-        const COL_tdst_Report &row = world->dst_Reports[i];
-        if (!MatchesAnyBit(row, object, filter)) continue;
+    ForRowsOf(world, object, [&](const COL_tdst_Report &row, int) {
+        if (!MatchesAnyBit(row, object, filter)) return false;
         out[count++] = row.st_Point;
-        if (count >= most) break;
-    }
+        return count >= most;
+    });
     return count;
 }
 
@@ -316,27 +328,25 @@ int COL_FindPushingObjects(OBJ_tdst_GameObject *object, WOR_tdst_World *world, O
     if (!object || !(object->ul_IdentityFlags & OBJ_C_IdentityFlag_ColMap)) return 0;
     const bool along = direction && !Vec3_IsNull(direction);
     int count = 0;
-    for (int i = 0; i < RowCount(world); ++i) {
-        const COL_tdst_Report &row = world->dst_Reports[i];
-        if (row.pst_B != object || (row.ul_Flags & mask) != mask) continue;
-        if (along && !(Vec3_Dot(&row.st_Normal, direction) > 0.0f)) continue;
+    ForRowsOf(world, object, [&](const COL_tdst_Report &row, int) {
+        if (row.pst_B != object || (row.ul_Flags & mask) != mask) return false;
+        if (along && !(Vec3_Dot(&row.st_Normal, direction) > 0.0f)) return false;
         out[count++] = row.pst_A;
-    }
+        return false;
+    });
     return count;
 }
 
 int COL_FindEdgeReport(WOR_tdst_World *world, OBJ_tdst_GameObject *object, MATH_tdst_Vector *point,
                        OBJ_tdst_GameObject **other, int *element, int *triangle) {
-    for (int i = 0; i < RowCount(world); ++i) {
-        const COL_tdst_Report &row = world->dst_Reports[i];
-        if (row.pst_A != object || !(row.ul_Flags & (COL_C_ReportWall | COL_C_ReportCeiling)) ||
-            !(row.ul_Flags & COL_C_ReportFeatures))
-            continue;
-        *point = row.st_Point;
-        *other = row.pst_B;
-        *element = row.l_Element;
-        *triangle = row.l_Triangle;
-        return 1;
-    }
-    return 0;
+    const COL_tdst_Report *row = ForRowsOf(world, object, [&](const COL_tdst_Report &r, int) {
+        return r.pst_A == object && (r.ul_Flags & (COL_C_ReportWall | COL_C_ReportCeiling)) &&
+               (r.ul_Flags & COL_C_ReportFeatures);
+    });
+    if (!row) return 0;
+    *point = row->st_Point;
+    *other = row->pst_B;
+    *element = row->l_Element;
+    *triangle = row->l_Triangle;
+    return 1;
 }

@@ -13,6 +13,7 @@
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/collision/COLreport.h"
+#include "engine/collision/COLreportindex.h"
 #include "engine/collision/DYNpass.h"
 #include "engine/collision/DYNrotation.h"
 #include "engine/collision/DYNspeed.h"
@@ -121,6 +122,7 @@ void COL_SortReportsBySpeed(WOR_tdst_World *world, int firstReport) {
         }
         if (candidate >= 0) std::swap(r, rows[candidate]);
     }
+    COL_ReportRowsRewritten(world, firstReport);
 }
 
 void COL_ApplyReportResponses(WOR_tdst_World *world, int firstReport) {

@@ -1,8 +1,11 @@
 // The report table: the writer's duplicate marking and limit, the filters and
 // queries, the reduction to one deciding contact, transfers between bodies,
 // the application with wall slide and restore, and removal of an object's rows.
+#include <vector>
+
 #include "engine/WORld/WORview.h"
 #include "engine/collision/COLreport.h"
+#include "engine/collision/COLreportindex.h"
 #include "engine/collision/COLreportquery.h"
 #include "engine/collision/DYNrecord.h"
 #include "engine/collision/DYNspeed.h"
@@ -236,6 +239,82 @@ TEST_F(Reports, removingAnObjectDropsItsRowsOnly) {
     EXPECT_EQ(context.l_NbReports, 2);
     EXPECT_EQ(Row(0).ul_Flags, 0x43u);
     EXPECT_EQ(Row(1).ul_Flags, 0x41u);
+}
+
+// While the index by object is open, each writer's rows (appended, moved by a
+// removal, rewritten by the reduction, cleared between frames) are found, in
+// row order, exactly as a walk of the whole table finds them.
+TEST_F(Reports, theIndexByObjectFindsTheRowsEveryWriterLeaves) {
+    // The x of each point the object's rows hold, in row order.
+    auto seen = [&](OBJ_tdst_GameObject *o) {
+        MATH_tdst_Vector points[COL_C_MaxReports];
+        const int n = COL_CollectReportPoints(world, o, points, COL_C_MaxReports, 0);
+        std::vector<float> xs;
+        for (int i = 0; i < n; ++i) xs.push_back(points[i].x);
+        return xs;
+    };
+    auto put = [&](OBJ_tdst_GameObject *rowA, OBJ_tdst_GameObject *rowB, uint32_t flags, float x,
+                   MATH_tdst_Vector correction = {0, 0, 0}) {
+        PutReportRow(world, rowA, rowB, {0, 0, 1}, flags, {x, 0, 0}, correction);
+        context.l_NbReports = world->l_NbReports;
+    };
+    using Xs = std::vector<float>;
+    OBJ_tdst_GameObject *c = Zoned(3, 0, 0);
+    COL_OpenReportIndex(world);
+    put(a, b, 0x40, 1);
+    put(c, b, 0x40, 2);
+    EXPECT_EQ(seen(a), Xs({1}));
+    EXPECT_EQ(seen(b), Xs({1, 2}));
+    context.pst_ZoneObject = c;
+    context.pst_CobObject = a;
+    MATH_tdst_Vector point{3, 0, 0}, normal{0, 0, 1}, none{0, 0, 0};
+    COL_AddReport(&point, &normal, &none, 0.0f, 0x40, -1, -1, &context);
+    EXPECT_EQ(seen(a), Xs({1, 3})) << "a row the writer appends";
+    EXPECT_EQ(seen(c), Xs({2, 3}));
+    put(b, c, 0x40, 4);
+    EXPECT_EQ(seen(b), Xs({1, 2, 4}));
+    // The removal moves the last rows into the freed places; the rows written
+    // next bring the count back to what was indexed.
+    COL_RemoveObjectReports(a, world);
+    put(c, nullptr, 0x40, 5);
+    put(b, b, 0x40, 6);
+    ASSERT_EQ(Count(), 4);
+    EXPECT_EQ(seen(a), Xs());
+    EXPECT_EQ(seen(b), Xs({4, 2, 6}));
+    EXPECT_EQ(seen(c), Xs({4, 2, 5}));
+    EXPECT_EQ(seen(nullptr), Xs({5})) << "a surface without an owner";
+    // The reduction gives the kept ground row the B of the higher push.
+    OBJ_tdst_GameObject *body = Body(6);
+    context.pst_ZoneObject = body;
+    context.pst_ZoneSet = ZoneSet(body);
+    put(body, b, COL_C_ReportGround, 7, {0, 0, 0.1f});
+    put(body, c, COL_C_ReportGround, 8, {0, 0, 0.2f});
+    EXPECT_EQ(seen(b), Xs({4, 2, 6, 7}));
+    // Of each object's ground rows one stays: 6, 5 and 8 become duplicates.
+    COL_ReduceReports(&context);
+    ASSERT_EQ(Row(4).pst_B, c);
+    EXPECT_EQ(seen(b), Xs({4, 2}));
+    EXPECT_EQ(seen(c), Xs({4, 2, 7}));
+    // The next frame's table, written while the index is closed.
+    COL_CloseReportIndex(world);
+    world->l_NbReports = 0;
+    put(c, a, 0x40, 9);
+    COL_OpenReportIndex(world);
+    EXPECT_EQ(seen(c), Xs({9}));
+    EXPECT_EQ(seen(b), Xs());
+    // Many objects, each named by two neighbouring rows.
+    std::vector<OBJ_tdst_GameObject> many(COL_C_MaxReports);
+    COL_CloseReportIndex(world);
+    world->l_NbReports = 0;
+    for (int i = 0; i + 1 < COL_C_MaxReports; ++i) put(&many[size_t(i)], &many[size_t(i) + 1], 0x40, float(i));
+    COL_OpenReportIndex(world);
+    for (int i = 1; i + 1 < COL_C_MaxReports; ++i)
+        ASSERT_EQ(seen(&many[size_t(i)]), Xs({float(i - 1), float(i)})) << i;
+    world->l_NbReports = -1;
+    EXPECT_EQ(seen(&many[1]), Xs()) << "a damaged count names no row";
+    world->l_NbReports = COL_C_MaxReports - 1;
+    EXPECT_EQ(seen(&many[1]), Xs({0, 1}));
+    COL_CloseReportIndex(world);
 }
 
 TEST_F(Reports, aGroundContactDecidesAndMovesTheObject) {
