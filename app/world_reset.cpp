@@ -5,6 +5,7 @@
 #include "ai/ai_objects.h"
 #include "ai/ai_sector.h"
 #include "app/frame_clock.h"
+#include "engine/collision/COLreportindex.h"
 #include "engine/WORld/WORview.h"
 #include "engine/collision/COLbroadphase.h"
 #include "engine/GRId/GRI_load.h"
@@ -28,6 +29,7 @@ void ENG_ResetWorld(WOR_tdst_World *world, int mode) {
     AI_ResetGlobals();
     AI_ResetSectors();
     world->l_NbReports = 0;
+    COL_ReportRowsRewritten(world, 0);
     WOR_View_KeepFirst(world);
 
     ENG_ReinitWorldObjects(world, mode);

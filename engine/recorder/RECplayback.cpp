@@ -1,6 +1,7 @@
 // The recorder's playback: a backward step of every entry's tracks a frame in
 // place of the world's passes, and the restore when it ends; see
 // time_recorder.h.
+#include "engine/collision/COLreportindex.h"
 #include "engine/recorder/RECtracks.h"
 
 #include "engine/OBJects/OBJaccess.h"
@@ -143,7 +144,10 @@ void CTimeRecorder::PlayEntries(float x) {
     const float a = x * 1000000.0f;
     ll_Budget = std::max<int64_t>(int64_t(a + float(ll_Budget)), 0);
     const int64_t d = int64_t(a);
-    if (WOR_gpst_CurrentWorld) WOR_gpst_CurrentWorld->l_NbReports = 0;
+    if (WOR_gpst_CurrentWorld) {
+        WOR_gpst_CurrentWorld->l_NbReports = 0;
+        COL_ReportRowsRewritten(WOR_gpst_CurrentWorld, 0);
+    }
     const float m = x * f_UnitScale;
     for (uint32_t i = 0; i < ul_NbEntries;) {
         CTimeRecorderEntry *entry = dpst_Entries[i];
