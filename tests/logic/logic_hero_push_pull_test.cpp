@@ -3,14 +3,22 @@
 // the unknown kind's grab, the hold state the stick's angle chooses with the
 // still bands between, letting go of button 5, and the box grab snap.
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "IOListManagerLayout.h"
+#include "GlobalStateLayout.h"
+#include "IO_BoxLayout.h"
+#include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIobjmove.h"
+#include "engine/collision/COLevent.h"
+#include "engine/collision/COLutil.h"
 #include "logic/hero/Vantor.h"
 #include "logic/hero/VantorGrabs.h"
 #include "logic/hero/VantorPushPull.h"
+#include "logic/objects/IOBox.h"
 #include "logic/objects/RotatingLever.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
@@ -18,6 +26,7 @@
 #include "sdk/INOut/INOjoystick.h"
 #include "support/hero_test_world.h"
 #include "support/level_object_scene.h"
+#include "tests/engine/collision/col_event_lines.h"
 
 namespace hero_push_pull_test {
 
@@ -71,6 +80,29 @@ class HeroPushPull : public LevelObjectScene {
         Vars()->apst_TrackFunction[3] = nullptr;
     }
     static inline int32_t g_started = -1;
+    // A push box of the box model, 1 m deep from y = 0.5 ahead of the hero,
+    // its grab line of flags 0x100100 across its near face at arm height
+    // (its vector towards the hero), its initialisation run: it lists itself
+    // in the registry as kind 1. Its near side is 1 long, its other 2.
+    OBJ_tdst_GameObject *PushBoxAhead() {
+        SlotsGlobalState::mi_ListsEnabled(AI_InstanceOf(globalState)) = 1;
+        OBJ_tdst_GameObject *box = ModelObject<SlotsIO_Box>(0, {IO_Box_InitTrack}, OBJ_C_IdentityFlag_ColMap);
+        BindModel(0xb6002471, AI_InstanceOf(box)->pst_Model);
+        const float bv[6] = {-0.5f, 0.5f, 0.0f, 0.5f, 1.5f, 1.5f};
+        std::memcpy(box->pst_BV, bv, sizeof bv);
+        // The box's set-up switches its first cobs off (its sliding
+        // collision): the grab line sits on the third, which stays on.
+        const Line grab{{-0.5f, 0.5f, 1.0f}, {0.5f, 0.5f, 1.0f}, 0x100100};
+        AddLineCobs(box, {{grab}, {}, {grab}});
+        for (COL_tdst_Cob *cob : {COL_MapOf(box)->dpst_Cob[0], COL_MapOf(box)->dpst_Cob[2]})
+            cob->pst_EventLines->dpst_Lines[0]->st_Up = cob->pst_EventLines->dpst_Lines[0]->st_SavedUp = {0.0f, -1.0f, 0.0f};
+        AI_tdst_Instance *b = AI_InstanceOf(box);
+        SlotsIO_Box::mf_EventObject_Length_A(b) = 1.0f;
+        SlotsIO_Box::mf_EventObject_Length_B(b) = 2.0f;
+        Frame();
+        PlaceHero({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}); // where the frame's fall took him from
+        return box;
+    }
     bool RoomAt(const MATH_tdst_Vector &point, const MATH_tdst_Vector &direction) {
         int32_t out = -1;
         Vantor_fn_bPushPullRoomFree(hero, &out, &point, &direction);
@@ -193,6 +225,51 @@ TEST_F(HeroPushPull, withoutAGrabLineTheSnapLetsGoWhateverTheClass) {
     Run(movement);
     Snap();
     EXPECT_EQ(HV::mo_LinkObject(Vars()), AIModel_Ref(box)) << "outside the hold the snap does nothing";
+}
+
+TEST_F(HeroPushPull, aBoxGrabStopsItsPushAndRegistersTheSnapEntry) {
+    OBJ_tdst_GameObject *box = PushBoxAhead();
+    AI_tdst_Instance *b = AI_InstanceOf(box);
+    SlotsIO_Box::mi_Value288(b) = 3;
+    // A step under way when the hero takes hold.
+    const MATH_tdst_Vector ahead{0.0f, 1.0f, 0.0f};
+    IO_Box_fn_StartPush(box, &ahead);
+    ASSERT_EQ(SlotsIO_Box::mi_Pushed(b), 1);
+    EXPECT_EQ(Start(), 1);
+    EXPECT_EQ(HV::o_LinkedObject(Vars()), AIModel_Ref(box));
+    EXPECT_EQ(HV::i_PushPullType(Vars()), 1) << "the kind the box listed itself with";
+    EXPECT_EQ(HV::i_BehaviourMode(Vars()), 25);
+    EXPECT_EQ(HV::i_BehaviourState(Vars()), 2501);
+    EXPECT_EQ(SlotsIO_Box::mi_Pushed(b), 0) << "the box's step is stopped";
+    EXPECT_EQ(SlotsIO_Box::mi_BoxState(b), IO_Box_C_AtRest);
+    EXPECT_FLOAT_EQ(HV::i_BoxPushResult(Vars()), 1.0f) << "the held side's length";
+    EXPECT_FLOAT_EQ(HV::i_PushPullValue(Vars()), 3.0f) << "the box's word 72";
+    int entries = 0;
+    for (int32_t i = 0; i < Vars()->i_NbCallbacks; ++i) {
+        const AI_tdst_Callback &entry = Vars()->pst_Callbacks[i];
+        if (entry.pst_Function == snap && entry.i_Kind == 2 && entry.pst_Object == hero) ++entries;
+    }
+    EXPECT_EQ(entries, 1) << "the snap registered once on the hero, kind 2";
+    // Letting go takes the entry out again and releases the box.
+    Vantor_fn_ResetLinkedObject(hero);
+    entries = 0;
+    for (int32_t i = 0; i < Vars()->i_NbCallbacks; ++i)
+        if (Vars()->pst_Callbacks[i].pst_Function == snap) ++entries;
+    EXPECT_EQ(entries, 0);
+    EXPECT_EQ(HV::o_LinkedObject(Vars()), 0u);
+}
+
+TEST_F(HeroPushPull, aPullObjectIsToldOfTheGrabWithMessage213) {
+    OBJ_tdst_GameObject *pull = Grabbable(0x100000, 9);
+    HV::i_PadIndex(Vars()) = 1;
+    while (AI_EvalFunc_MSGCount_C(pull) > 0) AI_EvalFunc_MSGGetLast_C(pull);
+    Start();
+    std::vector<AI_tdst_Message> got;
+    while (AI_EvalFunc_MSGCount_C(pull) > 0) got.push_back(*AI_EvalFunc_MSGGetLast_C(pull));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].i_Id, 213);
+    EXPECT_EQ(got[0].st_Second.ul_Word, AIModel_Ref(hero)) << "the hero who grabs";
+    EXPECT_EQ(got[0].i_Int1, 1) << "his pad";
 }
 
 // A level without the object registry: the grab finds nothing.
