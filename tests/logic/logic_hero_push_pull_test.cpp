@@ -9,6 +9,7 @@
 #include "IOListManagerLayout.h"
 #include "GlobalStateLayout.h"
 #include "IO_BoxLayout.h"
+#include "LevelEvent_320031F3Layout.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIhierarchy.h"
@@ -24,6 +25,9 @@
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/VectorOps.h"
 #include "sdk/INOut/INOjoystick.h"
+#include "sound/library/SNDevent.h"
+#include "sound/library/SNDplatform.h"
+#include "sound/sound_interface.h"
 #include "support/hero_test_world.h"
 #include "support/level_object_scene.h"
 #include "tests/engine/collision/col_event_lines.h"
@@ -270,6 +274,83 @@ TEST_F(HeroPushPull, aPullObjectIsToldOfTheGrabWithMessage213) {
     EXPECT_EQ(got[0].i_Id, 213);
     EXPECT_EQ(got[0].st_Second.ul_Word, AIModel_Ref(hero)) << "the hero who grabs";
     EXPECT_EQ(got[0].i_Int1, 1) << "his pad";
+}
+
+TEST_F(HeroPushPull, aBoxThatRefusesTheMoveHoldsStillWithThePushSoundStopped) {
+    OBJ_tdst_GameObject *box = PushBoxAhead(), *wall = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, 2.0f, 0.0f});
+    AI_tdst_Instance *b = AI_InstanceOf(box);
+    HV::mo_LinkObject(Vars()) = AIModel_Ref(box);
+    HV::mi_HoldKind(Vars()) = 1;
+    HV::mi_PushState(Vars()) = 4;
+    HV::h_PushSound(Vars()) = 7; // the drag loop playing
+    HV::mf_StickAngleFiltered(Vars()) = 0.3f;
+    HV::mf_StickMagnitude(Vars()) = 1.0f;
+    Run(pushPull);
+    for (int32_t face = 0; face < 6; ++face) SlotsIO_Box::mo_Blocked(b, face) = AIModel_Ref(wall);
+    Frame();
+    EXPECT_EQ(HV::mi_PushState(Vars()), 6);
+    EXPECT_EQ(Action(), 277);
+    EXPECT_EQ(HV::h_PushSound(Vars()), -2) << "the push sound stopped";
+    EXPECT_EQ(Track2(), pushPull) << "still holding";
+    for (int32_t face = 0; face < 6; ++face) SlotsIO_Box::mo_Blocked(b, face) = 0;
+    Frame();
+    EXPECT_EQ(HV::mi_PushState(Vars()), 4) << "the box may move now";
+    EXPECT_EQ(Action(), 278);
+    EXPECT_EQ(AI_EvalFunc_OBJFatherGet_C(box), hero) << "the held box goes with the hero";
+}
+
+// The strain sound (a loaded event behind its key, counted as effects
+// played) and the pad's rumble through the level-event object.
+TEST_F(HeroPushPull, aMoveAfterHalfASecondStillStrainsAndEveryMovingFrameRumbles) {
+    auto *strain = static_cast<SoundEvent *>(SND_fn_pvMallocSnd_Real(SND_C_EventSize, nullptr));
+    std::memset(strain, 0, SND_C_EventSize);
+    SND_fn_vSetEventWordSnd(strain, SND_C_EventEditorId, 0x7001);
+    SND_fn_vSetEventWordSnd(strain, SND_C_EventType, EVENT_PLAY);
+    SND_fn_vSetEventWordSnd(strain, SND_C_EventLoaded, 1);
+    ASSERT_TRUE(AIModel_BindKey(0xf00f0018, Mem_PtrToWord(strain)));
+    SNDITF_SoundOn = 1;
+    OBJ_tdst_GameObject *pad = ModelObject<SlotsLevelEvent_320031F3>(0x320031fa);
+    AI_tdst_Instance *queue = AI_InstanceOf(pad);
+    using Q = SlotsLevelEvent_320031F3;
+    HV::mi_HoldKind(Vars()) = 14;
+    HV::mf_StickMagnitude(Vars()) = 1.0f;
+    Run(pushPull);
+    const struct {
+        const char *what;
+        float angle, sinceChange;
+        int32_t stateBefore, state, sounds;
+        float effort;
+    } cases[] = {
+        {"a move 1 s after the change strains", 0.3f, 1.0f, 6, 4, 1, 1.0f},
+        {"a move 0.4 s after it does not", 0.3f, 0.4f, 6, 4, 0, 0.25f},
+        {"a move from another move does not", 2.6f, 1.0f, 4, 5, 0, 0.25f},
+        {"holding still neither strains nor rumbles", 0.75f, 1.0f, 6, 6, 0, 0.25f},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        HV::mi_PushState(Vars()) = c.stateBefore;
+        HV::mf_PushEffort(Vars()) = 0.25f;
+        HV::mf_StickAngleFiltered(Vars()) = c.angle;
+        Q::mi_QueueCount(queue) = 0;
+        // The frame's clock runs from GameTime to GameTime + the frame's step.
+        HV::mf_PushStateTime(Vars()) = GameTime + RealStep - c.sinceChange;
+        const int effects = SNDITF_EffectCount();
+        Frame();
+        const float dt = AI_EvalFunc_TIMEGetDt_C();
+        EXPECT_EQ(HV::mi_PushState(Vars()), c.state);
+        EXPECT_EQ(SNDITF_EffectCount() - effects, c.sounds);
+        if (c.state == 6) {
+            EXPECT_EQ(Q::mi_QueueCount(queue), 0);
+            EXPECT_FLOAT_EQ(HV::mf_PushEffort(Vars()), c.effort) << "no fade while still";
+            continue;
+        }
+        ASSERT_EQ(Q::mi_QueueCount(queue), 1) << "one rumble a moving frame";
+        EXPECT_FLOAT_EQ(Q::af_QueueFirst(queue, 0), 85.0f * c.effort);
+        EXPECT_FLOAT_EQ(Q::af_QueueSecond(queue, 0), 85.0f * c.effort);
+        EXPECT_FLOAT_EQ(HV::mf_PushEffort(Vars()), c.effort - 0.05f * dt) << "the effort fades by 0.05 a second";
+    }
+    SNDITF_SoundOn = 0;
+    SND_fn_vFreeSnd(strain);
 }
 
 // A level without the object registry: the grab finds nothing.
