@@ -14,6 +14,7 @@
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIobjmove.h"
+#include "engine/OBJects/OBJaccess.h"
 #include "engine/collision/COLevent.h"
 #include "engine/collision/COLutil.h"
 #include "logic/hero/Vantor.h"
@@ -351,6 +352,43 @@ TEST_F(HeroPushPull, aMoveAfterHalfASecondStillStrainsAndEveryMovingFrameRumbles
     }
     SNDITF_SoundOn = 0;
     SND_fn_vFreeSnd(strain);
+}
+
+// Letting go of an object that is no box: message 103; a pull object (kind
+// 9) is put back on its line, where the line along its sight meets the
+// plane across that sight through its first place, at its first height.
+TEST_F(HeroPushPull, lettingGoTellsTheObjectAndPutsAPullObjectBackOnItsLine) {
+    const struct {
+        int32_t kind;
+        MATH_tdst_Vector after;
+    } cases[] = {
+        {9, {3.0f, 2.0f, 0.5f}},
+        {2, {3.0f, 5.0f, 0.8f}}, // a lever stays where it is
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        OBJ_tdst_GameObject *object = NativeObject({}, nullptr, OBJ_C_IdentityFlag_HasInitialPos);
+        MATH_tdst_Matrix *first = OBJ_GetInitMatrix(object);
+        ASSERT_NE(first, &object->pst_Matrices[0]);
+        first->T = {1.0f, 2.0f, 0.5f};
+        // Its sight is -y, as at its start; the hero dragged it aside and up.
+        const MATH_tdst_Vector moved{3.0f, 5.0f, 0.8f};
+        AI_EvalFunc_OBJPosSet_C(object, &moved);
+        AI_EvalFunc_OBJHierarchyAttach_C(object, hero);
+        HV::o_LinkedObject(Vars()) = AIModel_Ref(object);
+        HV::i_PushPullType(Vars()) = c.kind;
+        Vantor_fn_ResetLinkedObject(hero);
+        EXPECT_EQ(AI_EvalFunc_OBJFatherGet_C(object), nullptr) << "it leaves the hero";
+        const MATH_tdst_Vector at = VectorOps::PositionOf(object);
+        EXPECT_NEAR(at.x, c.after.x, 1e-5f);
+        EXPECT_NEAR(at.y, c.after.y, 1e-5f);
+        EXPECT_NEAR(at.z, c.after.z, 1e-5f);
+        std::vector<int32_t> ids;
+        while (AI_EvalFunc_MSGCount_C(object) > 0) ids.push_back(AI_EvalFunc_MSGGetLast_C(object)->i_Id);
+        EXPECT_EQ(ids, std::vector<int32_t>{103});
+        EXPECT_EQ(HV::o_LinkedObject(Vars()), 0u);
+        EXPECT_EQ(HV::i_LeverPushDir(Vars()), -1);
+    }
 }
 
 // A level without the object registry: the grab finds nothing.
