@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIanimation.h"
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIobjflags.h"
@@ -256,6 +257,53 @@ TEST_F(HeroOnRope, aJumpOffAskedFromOutsideGivesTheRopeItsImpulse) {
     const float scale = std::fabs(rope->st_Swing.m_fTimeScale);
     EXPECT_GE(scale, 0.4f * 0.5f / 0.785398f - 1e-5f);
     EXPECT_LE(scale, 0.75f * 0.5f / 0.785398f + 1e-5f);
+}
+
+// The jump away from a pole (button 0 just pressed): its direction J is the
+// pole's axis nearest the horizontal sight, or, with the stick held, minus
+// the one nearest the stick's direction; the jump's animation starts at
+// min(k, 0.5) of its frames and the turn to J takes (1 - k) of action 249,
+// k = 1 - the angle from the sight to J over pi. The hero faces +y on the pole.
+TEST_F(HeroPoleRope, theJumpAwayTakesItsDirectionFromTheStickOrTheSight) {
+    BindFunction(0x33000bb9, StayingTrack);
+    const struct {
+        const char *what;
+        MATH_tdst_Vector stick;
+        MATH_tdst_Vector j;
+        float startFraction, turnFraction;
+    } cases[] = {
+        {"no stick: along the sight, k = 1", {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, 0.5f, 0.0f},
+        {"stick ahead: away behind, k = 0", {0.0f, -1.0f, 1.0f}, {0.0f, -1.0f, 0.0f}, 0.0f, 1.0f},
+        // The stick's x runs along the camera's first axis, -x here.
+        {"stick mostly aside: the other side, k = 0.5", {0.9f, -0.3f, 1.0f}, {1.0f, 0.0f, 0.0f}, 0.5f, 0.5f},
+        {"a stick under the dead zone counts as none", {0.0f, -0.2f, 0.2f}, {0.0f, 1.0f, 0.0f}, 0.5f, 0.0f},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto &c = cases[i];
+        SCOPED_TRACE(c.what);
+        const float x = 10.0f * float(i);
+        OBJ_tdst_GameObject *pole = Pole(0.3f, 0.0f, 6.0f, x);
+        PlaceHero({x + 1.0f, -0.9f, 0.0f}, {0.0f, 1.0f, 0.0f});
+        HV::o_LinkedObject(Vars()) = AIModel_Ref(pole);
+        Stick(0.0f, 0.0f, 0.0f);
+        PressedAgo(0, 1.0f); // the last case's press is long past
+        Hold(1091);
+        Frame();
+        Stick(c.stick.x, c.stick.y, c.stick.z);
+        PressedAgo(0, 0.05f);
+        Frame();
+        ASSERT_EQ(Action(), 249);
+        const MATH_tdst_Vector j = HV::av_OrientSight(Vars(), 0);
+        EXPECT_NEAR(j.x, c.j.x, 1e-4f);
+        EXPECT_NEAR(j.y, c.j.y, 1e-4f);
+        EXPECT_NEAR(j.z, 0.0f, 1e-4f);
+        const float frames = float(AI_EvalFunc_ANIPlayerFrameCountGet_C(hero, 0));
+        ASSERT_GT(frames, 0.0f);
+        EXPECT_NEAR(AI_EvalFunc_ANIPlayerFrameGet_C(hero, 0), frames * c.startFraction, 1e-3f);
+        EXPECT_NEAR(HV::af_OrientTime(Vars(), 0), c.turnFraction * AI_EvalFunc_ACTActionDurationGet_C(hero, 249), 1e-4f);
+        EXPECT_EQ(HV::o_LinkedObject(Vars()), 0u);
+        EXPECT_EQ(HV::b_FallStarted(Vars()), 0);
+    }
 }
 
 TEST_F(HeroPoleRope, aPoleJumpAwayWithNoTrackInTheDataGoesAirborne) {
