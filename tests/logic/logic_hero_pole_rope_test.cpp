@@ -5,6 +5,7 @@
 // from a pole or a column.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIanimation.h"
@@ -21,8 +22,10 @@
 #include "logic/hero/VantorPoleRope.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/VectorOps.h"
+#include "logic/shared/WellKnown.h"
 #include "sdk/INOut/INOjoystick.h"
 #include "support/hero_test_world.h"
+#include "support/particle_holder.h"
 #include "support/rope_rig.h"
 
 namespace hero_pole_rope_test {
@@ -244,6 +247,44 @@ TEST_F(HeroOnRope, buttonOneDropsAndButtonFiveJumpsOff) {
     EXPECT_EQ(HV::b_RopeImpulseDone(Vars()), 1);
 }
 
+// Climbing a rope shakes it: every eleventh AI frame a new random force in
+// -20..20 across (none up), the same from the same seed.
+TEST_F(HeroOnRope, climbingPicksANewWobbleEveryEleventhFrame) {
+    std::vector<std::vector<MATH_tdst_Vector>> runs;
+    for (int run = 0; run < 2; ++run) {
+        Seed(7);
+        HV::v_RopeWobble(Vars()) = {0.0f, 0.0f, 0.0f};
+        Stick(0.0f, -1.0f, 1.0f);
+        std::vector<MATH_tdst_Vector> seen;
+        std::vector<int> changedAt;
+        MATH_tdst_Vector last = HV::v_RopeWobble(Vars());
+        for (int frame = 0; frame < 30; ++frame) {
+            Frame();
+            ASSERT_EQ(Track2(), track);
+            const MATH_tdst_Vector w = HV::v_RopeWobble(Vars());
+            if (w.x != last.x || w.y != last.y) {
+                changedAt.push_back(frame);
+                seen.push_back(w);
+            }
+            last = w;
+        }
+        ASSERT_GE(changedAt.size(), 2u);
+        for (size_t i = 1; i < changedAt.size(); ++i) EXPECT_EQ(changedAt[i] - changedAt[i - 1], 11);
+        for (const MATH_tdst_Vector &w : seen) {
+            EXPECT_LE(std::fabs(w.x), 20.0f);
+            EXPECT_LE(std::fabs(w.y), 20.0f);
+            EXPECT_EQ(w.z, 0.0f);
+        }
+        runs.push_back(seen);
+        PlaceHero({1.0f, -0.2f, 1.5f}, {0.0f, 1.0f, 0.0f});
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    for (size_t i = 0; i < runs[0].size(); ++i) {
+        EXPECT_EQ(runs[0][i].x, runs[1][i].x) << "seeded";
+        EXPECT_EQ(runs[0][i].y, runs[1][i].y);
+    }
+}
+
 TEST_F(HeroOnRope, aJumpOffAskedFromOutsideGivesTheRopeItsImpulse) {
     Frame();
     rope->st_Swing.m_fAngle = 0.5f;
@@ -303,6 +344,33 @@ TEST_F(HeroPoleRope, theJumpAwayTakesItsDirectionFromTheStickOrTheSight) {
         EXPECT_NEAR(HV::af_OrientTime(Vars(), 0), c.turnFraction * AI_EvalFunc_ACTActionDurationGet_C(hero, 249), 1e-4f);
         EXPECT_EQ(HV::o_LinkedObject(Vars()), 0u);
         EXPECT_EQ(HV::b_FallStarted(Vars()), 0);
+    }
+}
+
+// Sliding down a pole of surface kind 2 adds a particle at the pole every
+// 0.1 s (every other 0.05 s frame); a plain pole adds none.
+TEST_F(HeroPoleRope, slidingDownASurfaceOfKindTwoThrowsAParticleEveryTenthOfASecond) {
+    OBJ_tdst_GameObject *dust = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, 0.0f, -20.0f});
+    ASSERT_TRUE(AIModel_BindKey(0x2e004f22, AIModel_Ref(dust)));
+    ParticleGenerator *generator = GiveParticleGenerator(dust);
+    for (const int32_t kind : {2, 1}) {
+        SCOPED_TRACE(kind);
+        ++generator->l_ChangeStamp; // a fresh state: no instance yet
+        const float x = kind == 2 ? 0.0f : 10.0f;
+        Pole(0.3f, 0.0f, 6.0f, x);
+        PlaceHero({x + 1.0f, -0.9f, 3.0f}, {0.0f, 1.0f, 0.0f});
+        Hold(1091);
+        HV::i_PoleSurfaceKind(Vars()) = kind;
+        HV::f_ParticleTime(Vars()) = 0.0f;
+        Stick(0.0f, 1.0f, 1.0f);
+        for (int i = 0; i < 6; ++i) Frame();
+        EXPECT_EQ(Action(), 202) << "sliding";
+        const std::vector<MATH_tdst_Vector> added = AddedInstances(dust);
+        ASSERT_EQ(added.size(), kind == 2 ? 3u : 0u);
+        for (const MATH_tdst_Vector &at : added) {
+            EXPECT_NEAR(at.x, x, 1e-4f) << "on the pole";
+            EXPECT_NEAR(at.y, 0.0f, 1e-4f);
+        }
     }
 }
 

@@ -13,9 +13,12 @@
 #include "engine/OBJects/OBJstruct.h"
 #include "graphics/effects/particle_generator.h"
 #include "graphics/effects/particle_state.h"
+#include "graphics/graphic_object.h"
 
 // The object's generator, made for it (instance capacity grows to 33).
 inline ParticleGenerator *GiveParticleGenerator(OBJ_tdst_GameObject *object, int32_t particles = 8) {
+    // A test run alone finds the type table still empty: fill it first.
+    if (!GFX_gast_TypeTable[GRO_C_TypeParticleGenerator].pfn_Retain) GFX_InitTypeTable();
     if (GFX_gast_TypeTable[GRO_C_TypeParticleGenerator].pfn_Load != ParticleGen_Load) ParticleGen_Register();
     const uint32_t identity = object->ul_IdentityFlags;
     if (!OBJ_pst_GetVisual(object))
