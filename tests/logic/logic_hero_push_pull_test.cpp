@@ -12,9 +12,11 @@
 #include "LevelEvent_320031F3Layout.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIanimation.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJaccess.h"
+#include "engine/animation/ANIstruct.h"
 #include "engine/collision/COLevent.h"
 #include "engine/collision/COLutil.h"
 #include "logic/hero/Vantor.h"
@@ -388,6 +390,57 @@ TEST_F(HeroPushPull, lettingGoTellsTheObjectAndPutsAPullObjectBackOnItsLine) {
         EXPECT_EQ(ids, std::vector<int32_t>{103});
         EXPECT_EQ(HV::o_LinkedObject(Vars()), 0u);
         EXPECT_EQ(HV::i_LeverPushDir(Vars()), -1);
+    }
+}
+
+// The hold's blend and rate, one 0.1 s frame in a held state: a free move
+// eases channel 1 towards (m - 0.25) / 0.75, capped at 1 - the blend limit,
+// by 0.7 x dt, its rate 10..50 by that weight; a side step against an
+// obstacle eases both weights towards 1 by 3 x dt, channel 2 carrying the
+// effort, rate 15; a box held by a short side (travel below 1.1, the other
+// end above 2.9) drops the weight, rate 3.
+TEST_F(HeroPushPull, theHoldsBlendAndRateFollowTheMove) {
+    EightChannels();
+    OBJ_tdst_GameObject *box = PushBoxAhead();
+    SlotsIO_Box::mf_EventObject_Length_B(AI_InstanceOf(box)) = 3.0f;
+    OBJ_tdst_GameObject *ball = Obstacle({0.0f, 0.0f, -50.0f});
+    const struct {
+        const char *what;
+        int32_t kind, state;
+        float angle, magnitude, limit, travel;
+        MATH_tdst_Vector ball;
+        float walk, effort, channel1, channel2, rate;
+    } cases[] = {
+        {"full push", 14, 4, 0.3f, 1.0f, 0.0f, 1.0f, {0, 0, -50}, 0.07f, 0.0f, 0.07f, 0.0f, 12.8f},
+        {"half stick", 14, 4, 0.3f, 0.625f, 0.3f, 1.0f, {0, 0, -50}, 0.035f, 0.0f, 0.035f, 0.0f, 11.4f},
+        {"the blend limit caps it", 14, 4, 0.3f, 1.0f, 0.6f, 1.0f, {0, 0, -50}, 0.028f, 0.0f, 0.028f, 0.0f, 11.12f},
+        {"a side step against a ball", 14, 3, 1.5f, 1.0f, 0.0f, 1.0f, {1.5f, 0.0f, 0.5f}, 0.3f, 0.3f, 0.0f, 0.3f, 15.0f},
+        {"a box held by its short side", 1, 4, 0.3f, 1.0f, 0.0f, 1.0f, {0, 0, -50}, 0.0f, 0.0f, 0.0f, 0.0f, 3.0f},
+        {"a box held by its long side", 1, 4, 0.3f, 1.0f, 0.0f, 3.0f, {0, 0, -50}, 0.07f, 0.0f, 0.07f, 0.0f, 12.8f},
+    };
+    Run(pushPull);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        AI_EvalFunc_OBJPosSet_C(ball, &c.ball);
+        PlaceHero({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+        HV::mo_LinkObject(Vars()) = c.kind == 1 ? AIModel_Ref(box) : 0u;
+        HV::mi_HoldKind(Vars()) = c.kind;
+        HV::mi_PushState(Vars()) = c.state; // no change of state this frame
+        HV::mf_StickAngleFiltered(Vars()) = c.angle;
+        HV::mf_StickMagnitude(Vars()) = c.magnitude;
+        HV::mf_PushBlendLimit(Vars()) = c.limit;
+        HV::mf_BoxTravel(Vars()) = c.travel;
+        HV::mf_WalkBlend(Vars()) = 0.0f;
+        HV::mf_AnimBlendValue(Vars()) = 0.0f;
+        ANI_tdst_Channel *channels = ANI_ActionPlayer(ANI_ObjectAnim(hero))->st_Player.pst_Channels;
+        channels[1].st_Data = channels[0].st_Data; // the move's animation on channel 1
+        Frame();
+        ASSERT_EQ(HV::mi_PushState(Vars()), c.state);
+        EXPECT_NEAR(HV::mf_WalkBlend(Vars()), c.walk, 1e-5f);
+        EXPECT_NEAR(HV::mf_AnimBlendValue(Vars()), c.effort, 1e-5f);
+        EXPECT_NEAR(AI_EvalFunc_ANIChannelWeightGet_C(hero, 1), c.channel1, 1e-5f);
+        EXPECT_NEAR(AI_EvalFunc_ANIChannelWeightGet_C(hero, 2), c.channel2, 1e-5f);
+        EXPECT_NEAR(AI_EvalFunc_ANIPlayerRateGet_C(hero, 0), c.rate, 1e-4f);
     }
 }
 
