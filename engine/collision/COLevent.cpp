@@ -407,6 +407,9 @@ int COL_EventLineQueryBoxLocal(int n, OBJ_tdst_GameObject *object, const MATH_td
     Vec3_Scale(&middle, 0.5f);
     Vec3_Sub(&half, q, p);
     Vec3_Scale(&half, 0.5f);
+    // The box between the two corners whichever way round they are given: a
+    // negative extent would meet nothing.
+    half = {std::fabs(half.x), std::fabs(half.y), std::fabs(half.z)};
     Matrix_TransformVertex(&centre, m, &middle);
     if (m->lType & MATH_Ci_Scale) half = {half.x * m->Sx, half.y * m->Sy, half.z * m->Sz};
     float obb[15] = {centre.x, centre.y, centre.z};

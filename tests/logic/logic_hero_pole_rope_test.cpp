@@ -3,10 +3,13 @@
 // rope's attach, drop, jump by button 5 and jump asked from outside with its
 // impulse, the pole's jump away to a track no data gives, and the release
 // from a pole or a column.
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIanimation.h"
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIobjflags.h"
@@ -20,8 +23,10 @@
 #include "logic/hero/VantorPoleRope.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/VectorOps.h"
+#include "logic/shared/WellKnown.h"
 #include "sdk/INOut/INOjoystick.h"
 #include "support/hero_test_world.h"
+#include "support/particle_holder.h"
 #include "support/rope_rig.h"
 
 namespace hero_pole_rope_test {
@@ -243,6 +248,45 @@ TEST_F(HeroOnRope, buttonOneDropsAndButtonFiveJumpsOff) {
     EXPECT_EQ(HV::b_RopeImpulseDone(Vars()), 1);
 }
 
+// Climbing a rope shakes it: every eleventh AI frame a new random force in
+// -20..20 across (none up), the same from the same seed.
+TEST_F(HeroOnRope, climbingPicksANewWobbleEveryEleventhFrame) {
+    std::vector<std::vector<MATH_tdst_Vector>> runs;
+    for (int run = 0; run < 2; ++run) {
+        Seed(7);
+        HV::v_RopeWobble(Vars()) = {0.0f, 0.0f, 0.0f};
+        Stick(0.0f, -1.0f, 1.0f);
+        std::vector<MATH_tdst_Vector> seen;
+        std::vector<int> changedAt;
+        MATH_tdst_Vector last = HV::v_RopeWobble(Vars());
+        for (int frame = 0; frame < 30; ++frame) {
+            Frame();
+            ASSERT_EQ(Track2(), track);
+            const MATH_tdst_Vector w = HV::v_RopeWobble(Vars());
+            if (w.x != last.x || w.y != last.y) {
+                changedAt.push_back(frame);
+                seen.push_back(w);
+            }
+            last = w;
+        }
+        ASSERT_GE(changedAt.size(), 2u);
+        for (size_t i = 1; i < changedAt.size(); ++i) EXPECT_EQ(changedAt[i] - changedAt[i - 1], 11);
+        for (const MATH_tdst_Vector &w : seen) {
+            EXPECT_LE(std::fabs(w.x), 20.0f);
+            EXPECT_LE(std::fabs(w.y), 20.0f);
+            EXPECT_EQ(w.z, 0.0f);
+        }
+        runs.push_back(seen);
+        PlaceHero({1.0f, -0.2f, 1.5f}, {0.0f, 1.0f, 0.0f});
+    }
+    // The eleventh frames fall by the AI frame count, so the runs may see
+    // a different number of them; the forces drawn come in the same order.
+    for (size_t i = 0; i < std::min(runs[0].size(), runs[1].size()); ++i) {
+        EXPECT_EQ(runs[0][i].x, runs[1][i].x) << "seeded";
+        EXPECT_EQ(runs[0][i].y, runs[1][i].y);
+    }
+}
+
 TEST_F(HeroOnRope, aJumpOffAskedFromOutsideGivesTheRopeItsImpulse) {
     Frame();
     rope->st_Swing.m_fAngle = 0.5f;
@@ -256,6 +300,80 @@ TEST_F(HeroOnRope, aJumpOffAskedFromOutsideGivesTheRopeItsImpulse) {
     const float scale = std::fabs(rope->st_Swing.m_fTimeScale);
     EXPECT_GE(scale, 0.4f * 0.5f / 0.785398f - 1e-5f);
     EXPECT_LE(scale, 0.75f * 0.5f / 0.785398f + 1e-5f);
+}
+
+// The jump away from a pole (button 0 just pressed): its direction J is the
+// pole's axis nearest the horizontal sight, or, with the stick held, minus
+// the one nearest the stick's direction; the jump's animation starts at
+// min(k, 0.5) of its frames and the turn to J takes (1 - k) of action 249,
+// k = 1 - the angle from the sight to J over pi. The hero faces +y on the pole.
+TEST_F(HeroPoleRope, theJumpAwayTakesItsDirectionFromTheStickOrTheSight) {
+    BindFunction(0x33000bb9, StayingTrack);
+    const struct {
+        const char *what;
+        MATH_tdst_Vector stick;
+        MATH_tdst_Vector j;
+        float startFraction, turnFraction;
+    } cases[] = {
+        {"no stick: along the sight, k = 1", {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, 0.5f, 0.0f},
+        {"stick ahead: away behind, k = 0", {0.0f, -1.0f, 1.0f}, {0.0f, -1.0f, 0.0f}, 0.0f, 1.0f},
+        // The stick's x runs along the camera's first axis, -x here.
+        {"stick mostly aside: the other side, k = 0.5", {0.9f, -0.3f, 1.0f}, {1.0f, 0.0f, 0.0f}, 0.5f, 0.5f},
+        {"a stick under the dead zone counts as none", {0.0f, -0.2f, 0.2f}, {0.0f, 1.0f, 0.0f}, 0.5f, 0.0f},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto &c = cases[i];
+        SCOPED_TRACE(c.what);
+        const float x = 10.0f * float(i);
+        OBJ_tdst_GameObject *pole = Pole(0.3f, 0.0f, 6.0f, x);
+        PlaceHero({x + 1.0f, -0.9f, 0.0f}, {0.0f, 1.0f, 0.0f});
+        HV::o_LinkedObject(Vars()) = AIModel_Ref(pole);
+        Stick(0.0f, 0.0f, 0.0f);
+        PressedAgo(0, 1.0f); // the last case's press is long past
+        Hold(1091);
+        Frame();
+        Stick(c.stick.x, c.stick.y, c.stick.z);
+        PressedAgo(0, 0.05f);
+        Frame();
+        ASSERT_EQ(Action(), 249);
+        const MATH_tdst_Vector j = HV::av_OrientSight(Vars(), 0);
+        EXPECT_NEAR(j.x, c.j.x, 1e-4f);
+        EXPECT_NEAR(j.y, c.j.y, 1e-4f);
+        EXPECT_NEAR(j.z, 0.0f, 1e-4f);
+        const float frames = float(AI_EvalFunc_ANIPlayerFrameCountGet_C(hero, 0));
+        ASSERT_GT(frames, 0.0f);
+        EXPECT_NEAR(AI_EvalFunc_ANIPlayerFrameGet_C(hero, 0), frames * c.startFraction, 1e-3f);
+        EXPECT_NEAR(HV::af_OrientTime(Vars(), 0), c.turnFraction * AI_EvalFunc_ACTActionDurationGet_C(hero, 249), 1e-4f);
+        EXPECT_EQ(HV::o_LinkedObject(Vars()), 0u);
+        EXPECT_EQ(HV::b_FallStarted(Vars()), 0);
+    }
+}
+
+// Sliding down a pole of surface kind 2 adds a particle at the pole every
+// 0.1 s (every other 0.05 s frame); a plain pole adds none.
+TEST_F(HeroPoleRope, slidingDownASurfaceOfKindTwoThrowsAParticleEveryTenthOfASecond) {
+    OBJ_tdst_GameObject *dust = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, 0.0f, -20.0f});
+    ASSERT_TRUE(AIModel_BindKey(0x2e004f22, AIModel_Ref(dust)));
+    ParticleGenerator *generator = GiveParticleGenerator(dust);
+    for (const int32_t kind : {2, 1}) {
+        SCOPED_TRACE(kind);
+        ++generator->l_ChangeStamp; // a fresh state: no instance yet
+        const float x = kind == 2 ? 0.0f : 10.0f;
+        Pole(0.3f, 0.0f, 6.0f, x);
+        PlaceHero({x + 1.0f, -0.9f, 3.0f}, {0.0f, 1.0f, 0.0f});
+        Hold(1091);
+        HV::i_PoleSurfaceKind(Vars()) = kind;
+        HV::f_ParticleTime(Vars()) = 0.0f;
+        Stick(0.0f, 1.0f, 1.0f);
+        for (int i = 0; i < 6; ++i) Frame();
+        EXPECT_EQ(Action(), 202) << "sliding";
+        const std::vector<MATH_tdst_Vector> added = AddedInstances(dust);
+        ASSERT_EQ(added.size(), kind == 2 ? 3u : 0u);
+        for (const MATH_tdst_Vector &at : added) {
+            EXPECT_NEAR(at.x, x, 1e-4f) << "on the pole";
+            EXPECT_NEAR(at.y, 0.0f, 1e-4f);
+        }
+    }
 }
 
 TEST_F(HeroPoleRope, aPoleJumpAwayWithNoTrackInTheDataGoesAirborne) {

@@ -108,6 +108,24 @@ TEST_F(HeroWalling, aHeadOnWallWallsOnlyWithAFullStickAndAHangLineAtLeastTwoPoin
     }
 }
 
+// A hang point found no higher than the hero is a bad detection: traced
+// with its position and no walling. The hero looks 50 degrees down, so his
+// probe along the sight meets the wall 1.2 m ahead 0.43 m below his feet,
+// and the search up from there finds the hang line 0.2 m below them.
+TEST_F(HeroWalling, aHangPointFoundBelowTheHeroIsTracedAndRejected) {
+    Wall({0.0f, 1.2f, 0.0f}, {0.0f, -1.0f, 0.0f});
+    EventLine(0x1, {-5.0f, 1.2f, -0.2f}, {5.0f, 1.2f, -0.2f}, {0.0f, -1.0f, 0.0f});
+    const MATH_tdst_Vector down{0.0f, 0.642788f, -0.766044f}, up{0.0f, 0.766044f, 0.642788f};
+    AI_EvalFunc_OBJSightBankingSet_C(hero, &down, &up);
+    HV::i_BehaviourState(Vars()) = 1031;
+    const uint32_t traces = AIModel_gul_TraceCount;
+    EXPECT_EQ(Entry(), 0);
+    EXPECT_EQ(HV::i_BehaviourState(Vars()), 1031);
+    EXPECT_GT(AIModel_gul_TraceCount, traces);
+    EXPECT_STREQ(AIModel_LastTrace(), "Vantor->fn_GotoWallingEntry : HangPoint found is lower than current position. "
+                                      "Bad detection. Position : (0.000, 1.200, -0.200)");
+}
+
 TEST_F(HeroWalling, aWallMetWithinTwoSecondsOfTheDustBouncesIntoAFallByTheAngle) {
     const struct {
         float degrees;

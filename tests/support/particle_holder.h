@@ -13,6 +13,7 @@
 #include "engine/OBJects/OBJstruct.h"
 #include "graphics/effects/particle_generator.h"
 #include "graphics/effects/particle_state.h"
+#include "graphics/graphic_object.h"
 
 // The object's generator, made for it (instance capacity grows to 33).
 inline ParticleGenerator *GiveParticleGenerator(OBJ_tdst_GameObject *object, int32_t particles = 8) {

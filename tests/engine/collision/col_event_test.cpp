@@ -188,6 +188,11 @@ TEST_F(EventTest, boxAndParallelogramQueriesInTheObjectsFrame) {
     const MATH_tdst_Vector p{-0.5f, -0.5f, -0.5f}, q{0.5f, 0.5f, 0.5f}, far{5, 5, 5}, further{6, 6, 6};
     EXPECT_EQ(COL_EventLineQueryBoxLocal(0, o, &p, &q), 1);
     EXPECT_EQ(COL_EventLineQueryBoxLocal(0, o, &far, &further), 0);
+    // The corners may come either way round, on any axis.
+    const MATH_tdst_Vector mixedA{0.5f, -0.5f, 0.5f}, mixedB{-0.5f, 0.5f, -0.5f};
+    EXPECT_EQ(COL_EventLineQueryBoxLocal(0, o, &q, &p), 1);
+    EXPECT_EQ(COL_EventLineQueryBoxLocal(0, o, &mixedA, &mixedB), 1);
+    EXPECT_EQ(COL_EventLineQueryBoxLocal(0, o, &further, &far), 0);
     const MATH_tdst_Vector at{0, 0.5f, 0};
     EXPECT_EQ(COL_EventLineQueryAxesLocal(1, o, &at, 1, 1), 1) << "the plane x = 0 of the object crosses the line";
     const MATH_tdst_Vector off{0, 3, 0};
