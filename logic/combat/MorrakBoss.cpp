@@ -446,3 +446,5 @@ AI_tdst_CompiledList g_morrakBossList{kMorrakBossRows, int32_t(std::size(kMorrak
 } // namespace
 
 void Morrak_Boss_RegisterTracks() { AI_RegisterCompiledList(&g_morrakBossList); }
+
+const AI_tdst_CompiledList &Morrak_Boss_CompiledList() { return g_morrakBossList; }

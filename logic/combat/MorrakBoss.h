@@ -29,6 +29,7 @@
 
 #include "logic/shared/EnemyUtilities.h"
 
+struct AI_tdst_CompiledList;
 struct OBJ_tdst_GameObject;
 struct AI_tdst_Message;
 struct MATH_tdst_Vector;
@@ -177,3 +178,5 @@ inline constexpr auto &Morrak_Boss_Track497 = Morrak_Boss_CounterSpecialTrack;
 inline constexpr auto &Morrak_Boss_Track498 = Morrak_Boss_StunnedTrack;
 
 void Morrak_Boss_RegisterTracks();
+// The double's compiled rows, for worlds that bind its tracks one by one.
+const AI_tdst_CompiledList &Morrak_Boss_CompiledList();

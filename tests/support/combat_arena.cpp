@@ -8,6 +8,7 @@
 
 #include "GlobalStateLayout.h"
 #include "TaliseLayout.h"
+#include "ai/AIcompiled.h"
 #include "base/memory/address32.h"
 #include "base/memory/allocator.h"
 #include "ai/builtins/AIinstance_builtins.h"
@@ -126,33 +127,8 @@ OBJ_tdst_GameObject *CombatArena::Flyer(const MATH_tdst_Vector &at, int32_t stat
 
 OBJ_tdst_GameObject *CombatArena::Double(const MATH_tdst_Vector &at, std::vector<AI_tdpfn_Native> tracks) {
     if (!swordTemplate) {
-        static constexpr std::pair<uint32_t, AI_tdpfn_Native> kTracks[] = {
-            {Morrak_Boss_C_InitKey, Morrak_Boss_Init},
-            {Morrak_Boss_C_InitTrackKey, Morrak_Boss_InitTrack},
-            {Morrak_Boss_C_SetupKey, Morrak_Boss_SetupTrack},
-            {Morrak_Boss_C_MessageKey, Morrak_Boss_MessageTrack},
-            {Morrak_Boss_C_SenseKey, Morrak_Boss_SenseTrack},
-            {Morrak_Boss_C_BehaviourKey, Morrak_Boss_BehaviourTrack},
-            {Morrak_Boss_C_RemoveKey, Morrak_Boss_RemoveTrack},
-            {Morrak_Boss_C_DeathKey, Morrak_Boss_DeathTrack},
-            {Morrak_Boss_C_GuardTrackKey, Morrak_Boss_GuardTrack},
-            {Morrak_Boss_C_AttackCloseKey, Morrak_Boss_AttackCloseTrack},
-            {Morrak_Boss_C_ComboKey, Morrak_Boss_ComboTrack},
-            {Morrak_Boss_C_CounterKey, Morrak_Boss_CounterTrack},
-            {Morrak_Boss_C_RiposteKey, Morrak_Boss_RiposteTrack},
-            {Morrak_Boss_C_StrafeKey, Morrak_Boss_StrafeTrack},
-            {Morrak_Boss_C_RecoilKey, Morrak_Boss_RecoilTrack},
-            {Morrak_Boss_C_CounterSpecialKey, Morrak_Boss_CounterSpecialTrack},
-            {Morrak_Boss_C_StunnedKey, Morrak_Boss_StunnedTrack},
-            {Morrak_Boss_C_NavToAttackKey, Morrak_Boss_NavToAttackTrack},
-            {Morrak_Boss_C_IdleKey, Morrak_Boss_Track484},
-            {Morrak_Boss_C_CircleKey, Morrak_Boss_bhv_TurnAndAdvance},
-            {Morrak_Boss_C_MoveKey, Morrak_Boss_bhv_Move},
-            {Morrak_Boss_C_HurtKey, Morrak_Boss_bhv_HitReaction},
-            {Morrak_Boss_C_ApproachKey, Morrak_Boss_bhv_CloseIn},
-            {Morrak_Boss_C_BlockedKey, Morrak_Boss_Track494},
-            {Morrak_Boss_C_EndKey, Morrak_Boss_bhv_End}};
-        for (const auto &[key, native] : kTracks) BindFunction(key, native);
+        const AI_tdst_CompiledList &rows = Morrak_Boss_CompiledList();
+        for (int32_t i = 0; i < rows.i_Count; ++i) BindFunction(rows.pst_Rows[i].ul_Key, rows.pst_Rows[i].pfn_Native);
         constexpr uint32_t kHangs = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject |
                                     OBJ_C_IdentityFlag_Hierarchy;
         firstCopyTemplate = PlacedObject(kHangs, {100.0f, 100.0f, 0.0f});
