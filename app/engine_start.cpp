@@ -123,20 +123,25 @@ void ENG_InitMenuLibrary() {
     g_pMenuSystem = new (std::nothrow) MNU_CSystemQuarn();
 }
 
-void ENG_InitApplication() {
-    APP_gpfn_EngineFrame = ENG_OneFrame;
+void ENG_LinkGameClock(int32_t *loopRunning) {
     ENG_tdst_AppLinks &links = ENG_gst_AppLinks;
-    links.pfnv_ResetWorld = ENG_ResetWorld;
-    links.pi_LoopRunning = &APP_gi_LoopRunning;
+    links.pi_LoopRunning = loopRunning;
     links.pf_GameTime = &TIM_gf_GameTime;
     links.pull_GameTime = &TIM_gull_GameTime;
     links.pull_PlayTimeStart = &TIM_gull_PlayTimeStart;
     links.pull_PlayTimeStop = &TIM_gull_PlayTimeStop;
     links.pfnv_ResetPlayTime = TIM_ResetPlayTime;
     links.pi_RepeatDelta = &TIM_gi_RepeatDelta;
-    links.pfnv_UpdateButtons = INO_UpdateButtons;
     links.pll_FrameDelta = &TIM_gll_FrameDelta;
     links.pfnv_SetGameTime = TIM_SetGameTime;
+}
+
+void ENG_InitApplication() {
+    APP_gpfn_EngineFrame = ENG_OneFrame;
+    ENG_tdst_AppLinks &links = ENG_gst_AppLinks;
+    links.pfnv_ResetWorld = ENG_ResetWorld;
+    ENG_LinkGameClock(&APP_gi_LoopRunning);
+    links.pfnv_UpdateButtons = INO_UpdateButtons;
     PCHD_LinkScriptSaves();
     APP_LinkScriptFrontEnd();
     ENG_gi_FullResortRequest = 1;

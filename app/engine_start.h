@@ -12,5 +12,7 @@ extern uint32_t ENG_gul_DisplayOption;
 void ENG_InitModules();
 void ENG_CloseModules();
 void ENG_InitApplication();
+// The engine's links to the game's frame clock and play time, and whether the loop runs.
+void ENG_LinkGameClock(int32_t *loopRunning);
 void ENG_CloseApplication();
 void ENG_InitMenuLibrary();

@@ -100,16 +100,7 @@ void Frame() {
 // clock (without it the scripts' time stands still, and so do the soldiers).
 void Open() {
     ENG_InitModules();
-    ENG_tdst_AppLinks &links = ENG_gst_AppLinks;
-    links.pi_LoopRunning = &g_loopRunning;
-    links.pf_GameTime = &TIM_gf_GameTime;
-    links.pull_GameTime = &TIM_gull_GameTime;
-    links.pull_PlayTimeStart = &TIM_gull_PlayTimeStart;
-    links.pull_PlayTimeStop = &TIM_gull_PlayTimeStop;
-    links.pfnv_ResetPlayTime = TIM_ResetPlayTime;
-    links.pi_RepeatDelta = &TIM_gi_RepeatDelta;
-    links.pll_FrameDelta = &TIM_gll_FrameDelta;
-    links.pfnv_SetGameTime = TIM_SetGameTime;
+    ENG_LinkGameClock(&g_loopRunning);
     PCHD_LinkScriptSaves();
 }
 
