@@ -119,16 +119,9 @@ int main(int argc, char **argv) {
         std::printf("cell %u x %u; a middle sample after 2 s: ours %.5f, plain %.5f\n", ours.cell->uw_W,
                     ours.cell->uw_H, ours.Sample(), plain.Sample());
     }
-    for (const bench::Side &side :
-         {bench::Side{"water cell step", Run<OurWater>}, bench::Side{"plain water loop", Run<PlainWater>}})
-        bench::WithFastest(benchmark::RegisterBenchmark(side.name, side.run));
-    bench::Initialize(argc, argv,
-                      {"--benchmark_repetitions=9", "--benchmark_enable_random_interleaving=true",
-                       "--benchmark_report_aggregates_only=true", "--benchmark_min_time=0.05"});
-    bench::RatioReporter reporter(bench::Keep::kFastest, bench::Clock::kCpu, benchmark::ConsoleReporter::OO_Tabular);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    reporter.PrintRatio("water vs plain", "water cell step", "plain water loop");
+    bench::RunFastestPairs(argc, argv,
+                           {{"water vs plain", {"water cell step", Run<OurWater>}, {"plain water loop", Run<PlainWater>}}},
+                           9, 0.05);
     MDF_CloseTypes();
     return 0;
 }
