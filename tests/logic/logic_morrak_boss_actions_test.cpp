@@ -17,6 +17,7 @@
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/VectorOps.h"
 #include "support/combat_arena.h"
+#include "support/posted_results.h"
 #include "tests/engine/collision/col_zone_fixture.h"
 
 namespace {
@@ -45,16 +46,9 @@ protected:
         ContextScope scope(boss);
         return track();
     }
-    // The results posted since the last call (id * 1000000 + code), taken from the double's list.
-    std::vector<int64_t> Posted() {
-        std::vector<int64_t> results;
-        while (AI_EvalFunc_MSGCount_C(boss) > 0) {
-            const AI_tdst_Message *m = AI_EvalFunc_MSGGetLast_C(boss);
-            results.push_back(int64_t(m->i_Id) * 1000000 + m->i_Int1);
-        }
-        return results;
-    }
-    static int64_t R(int32_t id, int32_t code) { return int64_t(id) * 1000000 + code; }
+    // The results posted since the last call, taken from the double's list.
+    std::vector<int64_t> Posted() { return TakePostedResults(boss); }
+    static int64_t R(int32_t id, int32_t code) { return PostedResult(id, code); }
     int32_t Action() const { return AI_EvalFunc_ACTCurrentActionGet_C(boss); }
     // The double's sword: the sword template itself, 1 above the origin, its first axis along x.
     OBJ_tdst_GameObject *SwordAt(const MATH_tdst_Vector &at) {

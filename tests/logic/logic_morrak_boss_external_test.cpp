@@ -20,6 +20,7 @@
 #include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 #include "support/combat_arena.h"
+#include "support/posted_results.h"
 
 namespace {
 
@@ -68,15 +69,9 @@ protected:
         ContextScope scope(boss);
         return track();
     }
-    std::vector<int64_t> Posted() {
-        std::vector<int64_t> results;
-        while (AI_EvalFunc_MSGCount_C(boss) > 0) {
-            const AI_tdst_Message *m = AI_EvalFunc_MSGGetLast_C(boss);
-            results.push_back(int64_t(m->i_Id) * 1000000 + m->i_Int1);
-        }
-        return results;
-    }
-    static int64_t R(int32_t id, int32_t code) { return int64_t(id) * 1000000 + code; }
+    // The results posted since the last call, taken from the double's list.
+    std::vector<int64_t> Posted() { return TakePostedResults(boss); }
+    static int64_t R(int32_t id, int32_t code) { return PostedResult(id, code); }
     OBJ_tdst_GameObject *boss = nullptr, *rewind = nullptr;
     AI_tdst_Instance *v = nullptr;
 };

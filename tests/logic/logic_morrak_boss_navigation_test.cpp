@@ -12,6 +12,7 @@
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/combat/MorrakBoss.h"
 #include "support/combat_arena.h"
+#include "support/posted_results.h"
 
 namespace {
 
@@ -50,15 +51,9 @@ protected:
         ContextScope scope(boss);
         return Morrak_Boss_NavToAttackTrack();
     }
-    std::vector<int64_t> Posted() {
-        std::vector<int64_t> results;
-        while (AI_EvalFunc_MSGCount_C(boss) > 0) {
-            const AI_tdst_Message *m = AI_EvalFunc_MSGGetLast_C(boss);
-            results.push_back(int64_t(m->i_Id) * 1000000 + m->i_Int1);
-        }
-        return results;
-    }
-    static int64_t R(int32_t id, int32_t code) { return int64_t(id) * 1000000 + code; }
+    // The results posted since the last call, taken from the double's list.
+    std::vector<int64_t> Posted() { return TakePostedResults(boss); }
+    static int64_t R(int32_t id, int32_t code) { return PostedResult(id, code); }
     // A wall across x = 10.5 +- 0.05 from y = 12 to 14.
     OBJ_tdst_GameObject *WallBetween() { return Block({9.0f, 12.9f, 0.0f}, {12.0f, 13.1f, 3.0f}); }
     OBJ_tdst_GameObject *boss = nullptr;
