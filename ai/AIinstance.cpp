@@ -131,6 +131,8 @@ void AI_RetainFunction(AI_tdst_Function *function) {
 
 void AI_ReleaseFunction(AI_tdst_Function *function) {
     if (!function || --function->w_UseCount > 0) return;
+    // The interpreter keeps the function it ran last as the caller of the next execute.
+    if (AI_gpst_CurrentFunction == function) AI_gpst_CurrentFunction = nullptr;
     LOA_DeleteAddress(function);
     AI_FreeDecoded(function->pst_Decoded);
     Mem_Free(function->pst_Nodes);

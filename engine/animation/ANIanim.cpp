@@ -73,17 +73,25 @@ OBJ_tdst_GameObject *FirstObject(const GRP_tdst_Group *group) {
 }
 
 // The own skeleton removes its bones with its last use. A skeleton set up
-// from a loaded one holds the template's own bones: the template then only
-// loses a use, and when others still hold it, it forgets the removed bones.
+// from a loaded one holds the template's own bones, which other objects set
+// up from the same template hold too: while the template has other users the
+// own skeleton lets go of its bones without removing them, and the template's
+// last use removes them.
 void ReleaseSkeletons(ANI_tdst_Anim *anim, int checkpoint) {
     GRP_tdst_Group *own = anim->pst_SavedSkeleton ? anim->pst_SavedSkeleton : anim->pst_Skeleton;
     GRP_tdst_Group *model = anim->pst_SkeletonModel;
     const bool shared = own && model && own != model && FirstObject(own) && FirstObject(own) == FirstObject(model);
+    if (!shared) {
+        GRP_Release(own, checkpoint);
+        return GRP_Release(model, checkpoint);
+    }
+    if (model->l_NbUsers > 1) {
+        if (--own->l_NbUsers <= 0) GRP_Free(own);
+        --model->l_NbUsers;
+        return;
+    }
     GRP_Release(own, checkpoint);
-    if (!shared) return GRP_Release(model, checkpoint);
-    if (--model->l_NbUsers <= 0) return GRP_Free(model);
-    for (PtrTable_tdst_Pair *p = PtrTable_FirstPair(model->pst_Objects); p < PtrTable_EndPair(model->pst_Objects); ++p)
-        p->ul_Key = 1;
+    GRP_Free(model);
 }
 
 } // namespace

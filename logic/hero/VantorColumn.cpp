@@ -45,7 +45,7 @@ namespace {
 
 constexpr int Done = AIModel_C_TrackDone;
 constexpr int32_t kHolding = 1093, kAttacking = 1094, kLeaving = 1095, kAirState = 1043, kHangState = 1073;
-constexpr int32_t kHandA = 64, kHandB = 128, kSliding = 16, kGround = 64, kCeiling = 0x100000;
+constexpr int32_t kHandA = 64, kHandB = 128, kSliding = 16, kGround = 64;
 constexpr int32_t kUp = 1, kDown = 2, kSideA = 3, kSideB = 4;
 constexpr int32_t kOverTop = 294, kTurn = 295, kTurned = 296, kTurnEnd = 297, kSlide = 300, kToGround = 307,
                   kNoJump = 310, kAttackRecover = 315, kBackToColumn = 319, kPreviousSlideA = 298,

@@ -147,6 +147,7 @@ namespace Global {
 
 void Global_fn_ChangeMap(OBJ_tdst_GameObject *global, uint32_t map, int32_t entry) {
     S::Procedure scope(global);
+    g_refs.Refresh();
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
     OBJ_tdst_GameObject *object = AI_gpst_CurrentGameObject;
     if (AI_tdst_Instance *state = FlowState()) {
@@ -189,6 +190,7 @@ void fn_KillOutOfWorld(OBJ_tdst_GameObject *global) {
 
 void fn_ActorDeathCheckpoint(OBJ_tdst_GameObject *global) {
     S::Procedure scope(global);
+    g_refs.Refresh();
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
     AIModel_Trace("Actor Death. Go to the latest checkpoint");
     AI_EvalFunc_WORObjectsEnable_C(0, -1);

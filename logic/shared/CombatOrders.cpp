@@ -303,6 +303,7 @@ void fn_TakeTarget(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *target) {
 void fn_ScanTargets(OBJ_tdst_GameObject *actor, int32_t *out, OBJ_tdst_GameObject *reference, int32_t zone) {
     S::Procedure scope(actor);
     if (!reference) return;
+    g_combatOrdersRefs.Refresh();
     AI_tdst_Instance *self = Self();
     MATH_tdst_Vector from{}, to{};
     AI_EvalFunc_COLZoneBoxMinGet_C(reference, kScanZone, &from);

@@ -393,6 +393,18 @@ TEST_F(ScriptLoad, badNodesCutTheirListToNothing) {
     }
 }
 
+// The function the interpreter ran last is forgotten with its last use: a
+// later execute must not take a freed function for its caller.
+TEST(FunctionRelease, theFunctionRunLastIsForgottenWithItsLastUse) {
+    auto *function = static_cast<AI_tdst_Function *>(Mem_AllocZeroed(sizeof(AI_tdst_Function)));
+    function->w_UseCount = 2;
+    AI_gpst_CurrentFunction = function;
+    AI_ReleaseFunction(function);
+    EXPECT_EQ(AI_gpst_CurrentFunction, function) << "still in use";
+    AI_ReleaseFunction(function);
+    EXPECT_EQ(AI_gpst_CurrentFunction, nullptr);
+}
+
 TEST(TranslationTables, parseVersionsEntriesAndErrors) {
     AI_FreeLoadedFunctions();
     auto load = [](const std::vector<datakit::TranslationEntry> &entries, int version = 1) {

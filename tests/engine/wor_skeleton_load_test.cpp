@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJload.h"
@@ -29,7 +30,8 @@
 namespace {
 
 constexpr uint32_t kKit = 0x3E000007, kAction = 0x3E000008, kWorld = 0x3E000000, kList = 0x3E000001, kActor = 0x3E000002, kTracks = 0x3E000003,
-                   kShape = 0x3E000004, kGroup = 0x3E000005, kBones = 0x3E000006, kBone0 = 0x3E000010, kPage = 0x3E000030;
+                   kShape = 0x3E000004, kGroup = 0x3E000005, kBones = 0x3E000006, kBone0 = 0x3E000010, kPage = 0x3E000030,
+                   kTwin = 0x3E000040;
 
 // A world with one animated object: a three-bone chain, a shape and a track
 // list, written in the order they load.
@@ -45,10 +47,11 @@ protected:
         KeyLoaderArchiveTest::TearDown();
     }
     // withKit: the actor plays action 0 of a kit (one item: the same track list) instead of a default list.
-    void Build(bool compact, bool withKit = false) {
+    // twins: a second actor set up from the same skeleton, shape and tracks.
+    void Build(bool compact, bool withKit = false, bool twins = false) {
         datakit::WowWorld world;
         world.name = "Skeletons";
-        world.objectCount = 1;
+        world.objectCount = twins ? 2 : 1;
         world.objectListKey = kList;
         datakit::GaoObject actor;
         actor.identity = 0x1000 | 0x2;
@@ -60,13 +63,14 @@ protected:
         actor.boneVisuals = {{false, {}}, {true, listed}};
         std::vector<std::pair<uint32_t, std::vector<uint8_t>>> files = {
             {kWorld, datakit::WriteWow(world, compact)},
-            {kList, datakit::WriteObjectList({kActor}, compact)},
+            {kList, datakit::WriteObjectList(twins ? std::vector<uint32_t>{kActor, kTwin} : std::vector<uint32_t>{kActor}, compact)},
             {kActor, datakit::WriteGao(actor, compact)},
             {kShape, datakit::WriteShape({{0, 7, 0xFF}, {1, 8, 0xFD}, {2, 9, 0xFE}})},
             {kGroup, datakit::WriteGroup(kBones, 0x55)},
             {kTracks, Tracks(compact)},
             {kBones, datakit::WriteObjectList({kBone0, kBone0 + 1, kBone0 + 2}, compact)},
         };
+        if (twins) files.insert(files.begin() + 3, {kTwin, datakit::WriteGao(actor, compact)});
         if (withKit) {
             datakit::ActionFile action;
             datakit::ActionItemFile item;
@@ -170,6 +174,39 @@ TEST_F(SkeletonLoadTest, loadingAndDestroyingAnAnimatedWorldGivesBackItsMemory) 
     BIG_FreeTempBuffers();
     AllocatorCounts start = DefaultAllocatorCounts();
     WOR_World_Destroy(WOR_LoadWorld(kWorld, 1));
+    BIG_FreeTempBuffers();
+    EXPECT_EQ(DefaultAllocatorCounts(), start);
+}
+
+// Two actors set up from one skeleton pose the template's bones together: the
+// first to go leaves them to the other, and the last takes them away.
+TEST_F(SkeletonLoadTest, bonesSharedByTwoActorsStayUntilTheLastOfThemGoes) {
+    Build(false, false, true);
+    WOR_World_Destroy(WOR_LoadWorld(kWorld, 1));
+    BIG_FreeTempBuffers();
+    AllocatorCounts start = DefaultAllocatorCounts();
+    WOR_tdst_World *world = WOR_LoadWorld(kWorld, 1);
+    ASSERT_NE(world, nullptr);
+    std::vector<OBJ_tdst_GameObject *> actors;
+    for (PtrTable_tdst_Pair *p = PtrTable_FirstPair(&world->st_AllWorldObjects); p < PtrTable_EndPair(&world->st_AllWorldObjects); ++p)
+        if (!PtrTable_IsFree(p->ul_Key))
+            if (auto *o = Mem_WordTo<OBJ_tdst_GameObject>(p->ul_Key); o->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims) actors.push_back(o);
+    ASSERT_EQ(actors.size(), 2u);
+    ANI_tdst_Anim *second = ANI_ObjectAnim(actors[1]);
+    ASSERT_EQ(ANI_ObjectAnim(actors[0])->pst_SkeletonModel, second->pst_SkeletonModel);
+    ASSERT_EQ(ANI_Bone(ANI_ObjectAnim(actors[0]), 0), ANI_Bone(second, 0)) << "the template's own bones";
+    EXPECT_EQ(second->pst_SkeletonModel->l_NbUsers, 2);
+
+    WOR_DetachObject(world, actors[0]);
+    OBJ_GameObject_Remove(actors[0], 0);
+    EXPECT_EQ(second->pst_SkeletonModel->l_NbUsers, 1);
+    for (uint32_t i = 0; i < 3; ++i) {
+        OBJ_tdst_GameObject *bone = ANI_Bone(second, i);
+        ASSERT_NE(bone, nullptr);
+        EXPECT_TRUE(PairTable_FindEntry(&world->st_AllWorldObjects, Mem_PtrToWord(bone))) << "bone " << i << " stays";
+    }
+    EXPECT_EQ(world->st_AllWorldObjects.ul_NbUsed, 4u) << "the second actor and its bones";
+    WOR_World_Destroy(world);
     BIG_FreeTempBuffers();
     EXPECT_EQ(DefaultAllocatorCounts(), start);
 }
