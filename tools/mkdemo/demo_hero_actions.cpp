@@ -3,6 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <iterator>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -60,6 +61,19 @@ const PathAction kHangKit[] = {
     {128, kOnce, 0, {{kClimbUp, {0.0f, 0.0f, kDemoHeroClimbRise}}, {kClimbOn, {0.0f, -kClimbForward, kDemoHeroClimbRise}}}},
 };
 constexpr int kEdgeSetFirst = 123, kEdgeSetLast = 141;
+// The hold of a push-pull object, in the same root mode, looping: holding
+// still (277) in place, the push (278) along his sight, the pull (279) back,
+// the side steps (281 to his left, 282 to his right), each at
+// kDemoHeroPushSpeed; the object he holds is his child, so it goes along.
+constexpr uint16_t kPushFrames = 60;
+constexpr float kPushStep = kDemoHeroPushSpeed * float(kPushFrames) / 60.0f;
+const PathAction kPushKit[] = {
+    {277, kLoop, 0, {{kPushFrames, {0.0f, 0.0f, 0.0f}}}},
+    {278, kLoop, 0, {{kPushFrames, {0.0f, -kPushStep, 0.0f}}}},
+    {279, kLoop, 0, {{kPushFrames, {0.0f, kPushStep, 0.0f}}}},
+    {281, kLoop, 0, {{kPushFrames, {kPushStep, 0.0f, 0.0f}}}},
+    {282, kLoop, 0, {{kPushFrames, {-kPushStep, 0.0f, 0.0f}}}},
+};
 // The air's actions. The falls play in place in the free mode (item mode 1:
 // the root moves nothing, so the speed the air keeps and gravity alone carry
 // him): the fall (59) after a jump and the falls off an edge (69, 70). The
@@ -333,9 +347,10 @@ uint32_t AddDemoHeroKit(datakit::ArchiveWriter &archive) {
     slots[kStandWithSword] =
         AddAction(archive, kHeroActions, kHeroLists, kStandWithSword, standWithSword(), kStillRate, kLoop, 0);
     slots[kGuard] = AddAction(archive, kHangActions, kHangLists, kGuard, standWithSword(), kStillRate, kLoop, 0);
-    for (const PathAction &a : kHangKit)
-        slots[size_t(a.number)] =
-            AddAction(archive, kHangActions, kHangLists, a.number, RootPath(a.path), kStillRate, a.loop, a.flags);
+    for (const std::span<const PathAction> kit : {std::span<const PathAction>(kHangKit), std::span<const PathAction>(kPushKit)})
+        for (const PathAction &a : kit)
+            slots[size_t(a.number)] =
+                AddAction(archive, kHangActions, kHangLists, a.number, RootPath(a.path), kStillRate, a.loop, a.flags);
     for (const AirAction &a : kAirKit)
         slots[size_t(a.number)] = AddAction(archive, kHangActions, kHangLists, a.number,
                                             RootPath({{a.frames, {0.0f, 0.0f, 0.0f}}}), kStillRate, a.loop, 0, a.mode);
