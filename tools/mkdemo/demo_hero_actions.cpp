@@ -79,9 +79,11 @@ const PathAction kPushKit[] = {
 // him): the fall (59) after a jump and the falls off an edge (69, 70). The
 // landings after a drop are on the ground again, in the root mode: the roll
 // (60) and the hard landing (61); so are the catches of a ledge in flight
-// (179 to 188), in place as the hang's. The second player's actions, the
-// arms' reach for a ledge (222) and the sword's sheathing at a jump (437),
-// have no tracks: a root track there would move him too. The long jump (54)
+// (179 to 188), in place as the hang's. The second player's arms' reach for
+// a ledge (222) has no tracks: a root track there would move him too. The
+// sheathing (437, at a jump or a grab) holds the scabbard's place for a
+// moment and ends, so the second player is idle again: a push-pull hold
+// moves only while it is. The long jump (54)
 // is the one that carries him, in the root mode (its arc becomes his speed):
 // up and forward and down below the take-off's height, kDemoHeroShortJump
 // long on channel 0 and kDemoHeroLongJump on channel 1, which the run-up's
@@ -96,7 +98,9 @@ constexpr AirAction kAirKit[] = {
     {59, 30, kLoop, kFreeMode}, {60, 30, kOnce, kRootMode}, {61, 45, kOnce, kRootMode},  {69, 30, kLoop, kFreeMode},
     {70, 30, kLoop, kFreeMode},
 };
-constexpr int kSecondPlayerActions[] = {222, 437, 439};
+constexpr int kSecondPlayerActions[] = {222, 439};
+constexpr int kSheathe = 437;
+constexpr uint16_t kSheatheFrames = 20;
 // A blow that hurts him throws him from ahead, his sides or behind (409, 411, 413, 415), each throw ending in
 // its landing (410, 412, 414, 416): in place, played once. A throw is two items, the flight and its end: the
 // thrown hero lands once the end item has played the blow's share of its frames, so a throw of one item
@@ -360,6 +364,10 @@ uint32_t AddDemoHeroKit(datakit::ArchiveWriter &archive) {
     for (int number : kSecondPlayerActions)
         slots[size_t(number)] = AddAction(archive, kHangActions, kHangLists, number,
                                           datakit::WriteTrackList(datakit::TrackList{}), kStillRate, kOnce, 0, kFreeMode);
+    slots[kSheathe] = AddAction(
+        archive, kHangActions, kHangLists, kSheathe,
+        TrackList({PathTrack(kScabbardPlace, {{kSheatheFrames, kScabbardPlace}}, kScabbardBone, true)}), kStillRate,
+        kOnce, 0, kFreeMode);
     slots[kLongJump] = AddAction(archive, kHangActions, kHangLists, kLongJump, RootPath(LongJumpArc(kDemoHeroShortJump)),
                                  kStillRate, kOnce, 0, kRootMode, RootPath(LongJumpArc(kDemoHeroLongJump)));
     constexpr uint16_t kDrawFrames = 20;

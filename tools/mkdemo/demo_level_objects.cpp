@@ -300,6 +300,11 @@ datakit::CobEventLine GrabLine(const datakit::Vec3 &a, const datakit::Vec3 &b, c
 uint32_t AddPushBox(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     const float h = kDemoPushBoxSide / 2.0f, top = kDemoPushBoxSide;
     const MATH_tdst_Vector min{-h, -h, 0.0f}, max{h, h, top};
+    // The lines stand a little out from the faces: the grab's clearance rays
+    // start 0.64 in from the stand point, 0.04 past a line, and must start
+    // outside the box.
+    constexpr float kLineOut = 0.1f;
+    const float l = h + kLineOut;
     datakit::VarsFile vars = DefaultVars<IO_BoxLayout, SlotsIO_Box>(kIO_BoxLayoutRows);
     SetVar(vars, "mk_owner", {uint32_t(kPushBoxOwner)});
     SetVar(vars, "mf_EventObject_Length_A", {FloatBits(kDemoPushBoxSide)});
@@ -314,10 +319,10 @@ uint32_t AddPushBox(datakit::ArchiveWriter &archive, datakit::ScriptLayout layou
     cob.type = 1;
     cob.shape = {max.x, max.y, max.z, min.x, min.y, min.z}; // maximum, then minimum
     datakit::CobFile withLines = cob;
-    withLines.lines = {GrabLine({h, -h, top}, {h, h, top}, {1.0f, 0.0f, 0.0f}),
-                       GrabLine({-h, h, top}, {-h, -h, top}, {-1.0f, 0.0f, 0.0f}),
-                       GrabLine({h, h, top}, {-h, h, top}, {0.0f, 1.0f, 0.0f}),
-                       GrabLine({-h, -h, top}, {h, -h, top}, {0.0f, -1.0f, 0.0f})};
+    withLines.lines = {GrabLine({l, -h, top}, {l, h, top}, {1.0f, 0.0f, 0.0f}),
+                       GrabLine({-l, h, top}, {-l, -h, top}, {-1.0f, 0.0f, 0.0f}),
+                       GrabLine({h, l, top}, {-h, l, top}, {0.0f, 1.0f, 0.0f}),
+                       GrabLine({-h, -l, top}, {h, -l, top}, {0.0f, -1.0f, 0.0f})};
     archive.AddFile(kPushBoxCobs, datakit::WriteCob(withLines));
     archive.AddFile(kPushBoxCobs + 1, datakit::WriteCob(cob));
     archive.AddFile(kPushBoxCobs + 2, datakit::WriteCob(withLines));

@@ -23,7 +23,7 @@
 // - a push box (the box model 0xb6002471, a cube of kDemoPushBoxSide standing
 //   on its origin) on the hero's strip west of his start, which lists itself
 //   as IO type 1: a grab line (flags 0x100100) along the top edge of each
-//   face, its vector out of the face, so the hero takes hold from any side,
+//   face, a hand's breadth out from it, its vector out of the face, so the hero takes hold from any side,
 //   on its first and third cobs (its set-up switches the first off while it
 //   rests); zone 2 a tested box of its size and the actors' kind bit, so a
 //   floor switch counts it;
