@@ -3,7 +3,8 @@
 // button held through a cinematic does not act at once. Placement and the
 // checkpoint reset end in standing movement (class 0, no item), whatever
 // the hero was doing; placement lets go of a rope he holds (its modifier put
-// back to rest) and forgets the line and the linked object in class 9. A
+// back to rest), forgets the line and the linked object in class 9, and has
+// the visual's reference recomputed at the new place. A
 // missing hero (a map without him) is a call that does nothing.
 #include "GlobalStateLayout.h"
 
@@ -78,6 +79,7 @@ void Vantor_fn_ApplyPlacement(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector 
         S::o_LineOwner(self) = 0;
         S::o_LinkedObject(self) = 0;
     }
+    AI_EvalFunc_OBJVisualRefReset_C(hero);
     Vantor_fn_ResetZoneCentres(hero);
     BackToMovement(hero);
 }

@@ -10,6 +10,7 @@
 #include "ai/builtins/AIparticles.h"
 #include "ai/builtins/AIseamcalls.h"
 #include "base/memory/address32.h"
+#include "engine/animation/ANIstruct.h"
 #include "engine/modifiers/MDFrope.h"
 #include "logic/hero/Vantor.h"
 #include "logic/hero/VantorCombat.h"
@@ -65,8 +66,12 @@ TEST_F(HeroServices, placementWithZeroVectorsMovesAndTurnsNothingButReturnsToMov
     EXPECT_EQ(Track2(), movement);
     EXPECT_EQ(HV::mi_BhvClass(Vars()), 3);
 
+    ANI_tdst_Anim *anim = ANI_ObjectAnim(hero);
+    ASSERT_NE(anim, nullptr);
+    anim->st_RefBlock.ul_Flags = 0x40;
     const MATH_tdst_Vector at{5.0f, -3.0f, 2.0f}, facing{3.0f, 0.0f, 4.0f};
     Vantor_fn_ApplyPlacement(hero, &at, &facing);
+    EXPECT_EQ(anim->st_RefBlock.ul_Flags, 0x08u) << "the reference to recompute, its blend ended";
     EXPECT_EQ(AI_EvalFunc_OBJFatherGet_C(hero), nullptr) << "placed: detached";
     EXPECT_FLOAT_EQ(Vantor::Position(hero).x, 5.0f);
     EXPECT_FLOAT_EQ(Vantor::Position(hero).z, 2.0f);
