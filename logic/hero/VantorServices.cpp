@@ -114,3 +114,10 @@ void Vantor_fn_SetGlobalProgressBit(OBJ_tdst_GameObject *hero, int32_t kind) {
         if (int32_t *bits = refs.Var(0)) *bits |= 1 << kind;
     Vantor_fn_TraceGlobalFlags(hero);
 }
+
+void Vantor_fn_GetWord463(OBJ_tdst_GameObject *hero, int32_t *out) {
+    *out = 0;
+    if (!hero) return;
+    S::Procedure scope(hero);
+    *out = S::mi_SwordKind(Self());
+}

@@ -165,8 +165,18 @@ TEST_F(HeroServices, theActorTimeStampIsTheCombatManagersEngagementStamp) {
     EXPECT_EQ(SlotsCombatMgr::mt_EngageTime(m, 1), GameTime);
 }
 
+TEST_F(HeroServices, theWord463IsTheSwordKind) {
+    int32_t answer = -1;
+    HV::mi_SwordKind(Vars()) = 2;
+    Vantor_fn_GetWord463(hero, &answer);
+    EXPECT_EQ(answer, 2);
+}
+
 TEST_F(HeroServices, aMissingHeroIsANeutralCall) {
     int32_t answer = 7;
+    Vantor_fn_GetWord463(nullptr, &answer);
+    EXPECT_EQ(answer, 0);
+    answer = 7;
     MATH_tdst_Vector point{1.0f, 1.0f, 1.0f};
     Vantor_fn_EnableControls(nullptr, 1);
     Vantor_fn_ApplyPlacement(nullptr, &point, &point);
