@@ -105,14 +105,15 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     // front-end trigger, profile chooser, overlap object and view switch, the hero's strip,
     // ledge, yard, ray caster, scabbard and himself, the companion, the camera manager, the camera zone and
     // the camera, and the level objects (rewind manager, trap and its
-    // generator, lever, its two doors and pusher, floor switch and its door),
+    // generator, lever, its two doors and pusher, floor switch and its door,
+    // the object registry, the push box and its floor switch and door),
     // the wind's post, lantern and fan, the actor manager, the combat manager,
     // its marker template, the fight watcher, and the spawner with its three
     // spots, two soldier templates and their sword, the arena's floor, camera
     // zone, watcher, trigger and network root, the hero's sword, the level's
     // lights and its backdrop follow the start world's own objects. The
     // scabbard's one bone enters with the bones.
-    constexpr size_t kListed = datakit::kStartWorldObjects + 52 + mkdemo::kDemoLights + mkdemo::kDemoBackdropParts,
+    constexpr size_t kListed = datakit::kStartWorldObjects + 56 + mkdemo::kDemoLights + mkdemo::kDemoBackdropParts,
                      kBones = datakit::kStartWorldBones + mkdemo::kDemoHeroBones + mkdemo::kDemoCompanionBones + 1 +
                               mkdemo::kDemoSoldierBones;
     ASSERT_EQ(objects.size(), kListed + kBones);
