@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "FlockFlyerLayout.h"
 #include "FlockManagerLayout.h"
@@ -25,6 +26,7 @@
 #include "base/memory/address32.h"
 #include "engine/animation/ANIstruct.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/collision/COLcob.h"
 #include "logic/combat/ActorManager.h"
 #include "logic/combat/FlockFlyer.h"
 #include "logic/combat/FlockManager.h"
@@ -67,7 +69,8 @@ protected:
     // A flyer of the flock at the position: its frame track first, its behaviour on track 2.
     OBJ_tdst_GameObject *Flyer(const MATH_tdst_Vector &at) {
         OBJ_tdst_GameObject *flyer = ModelObject<SlotsFlockFlyer>(
-            0, {FlockFlyer_FrameTrack, Idle, Idle}, OBJ_C_IdentityFlag_Anims | OBJ_C_IdentityFlag_Dyna);
+            0, {FlockFlyer_FrameTrack, Idle, Idle},
+            OBJ_C_IdentityFlag_Anims | OBJ_C_IdentityFlag_Dyna | OBJ_C_IdentityFlag_ColMap);
         std::vector<int> items(16, 1);
         ANI_ObjectAnim(flyer)->pst_ActionKit = RootLineKit(items.data(), uint16_t(items.size()));
         AI_EvalFunc_ACTActionSet_C(flyer, 0);
@@ -173,7 +176,7 @@ TEST_F(FlockFlyerTest, SteeringArrivesAtItsTarget) {
 // member whose leader is itself) flies to the network target at the leader's; a null velocity first
 // becomes (0, 0, 0.1) and nothing else happens that frame.
 TEST_F(FlockFlyerTest, WanderingFollowsTheLeaderWithSeparation) {
-    OBJ_tdst_GameObject *lead = Flyer({20, 0, 0}), *member = Flyer({0, 0, 0}), *near = Flyer({0.5f, 0, 0});
+    OBJ_tdst_GameObject *lead = Flyer({20, 0, 0}), *member = Flyer({0, 0, 0}), *near = Flyer({0, 0.5f, 0});
     Join(lead), Join(member), Join(near);
     O::mi_Leader(Vars(owner)) = 0;
     for (OBJ_tdst_GameObject *f : {lead, member, near}) F::mv_Target(Vars(f)) = {0, -30, 0};
@@ -185,8 +188,9 @@ TEST_F(FlockFlyerTest, WanderingFollowsTheLeaderWithSeparation) {
     Run(member, FlockFlyer_WanderTrack);
     const MATH_tdst_Vector v = F::mv_Velocity(Vars(member));
     EXPECT_GT(v.x, 0.0f) << "towards the leader";
+    EXPECT_LT(v.y, 0.0f) << "away from the neighbour";
     EXPECT_NEAR(Length(v), 2.0f, 1e-4f) << "the members' top speed";
-    // The separation pushes it away from its neighbour at +x: without the neighbour it would fly faster +x.
+    // Without the neighbour it flies straighter at the leader.
     const float withNeighbour = v.x / Length(v);
     F::mv_Velocity(Vars(member)) = {0, 0, 0.1f};
     Place(near, {0, 50, 0});
@@ -231,6 +235,7 @@ TEST_F(FlockFlyerTest, ASlowingHitSlowsTheFlyerForTenSeconds) {
     OBJ_tdst_GameObject *f = Flyer({0, 0, 0});
     AI_tdst_Instance *v = Vars(f);
     Hurt(f, 2, 0.0f);
+    Frame();
     Frame();
     EXPECT_TRUE(F::mi_Flags(v) & 2);
     const float first = F::mf_SlowFactor(v);
@@ -374,15 +379,18 @@ TEST_F(FlockFlyerTest, TheAttackPointFacesTheHangingHero) {
 // Approach -> circle within 4; the dive after the delay when the hero is not in state 21 and the height
 // gap is below 3; wander again after the circling time.
 TEST_F(FlockFlyerTest, ApproachCircleDiveAndBackToWandering) {
-    Place(hero, {0, 0, 0});
+    Place(hero, {0, 0, 1});
     const MATH_tdst_Vector sight{0, 1, 0};
     AI_EvalFunc_OBJSightSet_C(hero, &sight);
     SlotsVantor::mi_BhvClass(Vars(hero)) = 7;
     OBJ_tdst_GameObject *f = Flyer({0, -4, 3.5f});
     AI_tdst_Instance *v = Vars(f);
     Frame();
+    MATH_tdst_Vector point{};
+    FlockFlyer_fn_GetAttackPoint(f, &point);
+    EXPECT_NEAR(Distance(point, Pos(f)), 0.0f, 1e-4f) << point.x << " " << point.y << " " << point.z;
     Run(f, FlockFlyer_ApproachTrack);
-    EXPECT_EQ(Track2(f), functions[FlockFlyer_C_CircleKey]);
+    EXPECT_EQ(Track2(f), functions[FlockFlyer_C_CircleKey]) << F::mv_Target(v).y << " " << F::mv_OwnPosition(v).y << " " << F::mv_OwnPosition(v).z;
     EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(f), 11);
     EXPECT_GE(F::mf_DiveDelay(v), 3.0f);
     EXPECT_LE(F::mf_DiveDelay(v), 6.0f);
@@ -470,10 +478,15 @@ TEST_F(FlockFlyerTest, ChasersFarAwayAndCameraFlyersAtTheCameraDie) {
 TEST_F(FlockFlyerTest, TheWeaponHitsEachObjectOncePerAttack) {
     OBJ_tdst_GameObject *f = Flyer({0, 0, 0});
     AI_tdst_Instance *v = Vars(f);
+    const MATH_tdst_Vector centre{};
+    COL_CobAdd(f, COL_C_CobSphere, nullptr, nullptr, &centre);
     AI_EvalFunc_COLCobFlagsSetMask_C(f, 8, 0);
+    const float bv[6] = {-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
+    std::memcpy(f->pst_BV, bv, sizeof bv);
     OBJ_tdst_GameObject *bodies[4];
     for (int i = 0; i < 4; ++i) bodies[i] = HeroBody({0.2f * float(i), 0, 0});
     for (OBJ_tdst_GameObject *b : bodies) AI_EvalFunc_COLZoneTagSet_C(b, 2, 1);
+    Frame();
     ResetTraces();
     int32_t out = 0;
     VellBird_fn_CheckForWeaponCollision2(f, &out);
@@ -547,7 +560,7 @@ protected:
                                                                {FlockManager_C_ControlKey, FlockManager_Control}};
         for (const auto &[key, native] : tracks) functions[key] = BindFunction(key, native);
         flyerTemplate = Flyer({0, 0, -50});
-        BindKey(FlockManager_C_TemplateKey, flyerTemplate);
+        AIModel_BindKey(FlockManager_C_TemplateKey, Ref32::Of(flyerTemplate).ul_Word);
         AI_tdst_Instance *o = Vars(owner);
         O::mo_Source(o) = AIModel_Ref(source);
         O::mo_Network(o) = AIModel_Ref(nodes[0]);
@@ -616,7 +629,7 @@ TEST_F(FlockManagerTest, GenerationUnderTheCeiling) {
         EXPECT_EQ(taken[0].i_Int2, 4);
         EXPECT_EQ(AIModel_ResolveRef(taken[0].st_Sender.ul_Word), owner);
     }
-    EXPECT_EQ(Vars(owner)->apst_TrackFunction[2], nullptr);
+    EXPECT_EQ(Vars(owner)->apst_TrackFunction[2], functions[FlockManager_C_ProximityKey]) << "all made";
 }
 
 // In a sphere the members wander the network from its first object; the release ends them at once.
@@ -736,7 +749,9 @@ TEST_F(FlockManagerTest, ThePressingFlockHurtsAndTheSwordScattersIt) {
     const float expected[] = {2.0f, 1.75f, 1.5f, 1.25f, 1.2f, 1.2f};
     for (int i = 0; i < 6; ++i) EXPECT_NEAR(gaps[size_t(i)], expected[i], RealStep + 1e-3f) << i;
 
-    OBJ_tdst_GameObject *sword = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0, 0, 0});
+    OBJ_tdst_GameObject *sword = PlacedObject(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ColMap, {0, 0, 0});
+    const MATH_tdst_Vector centre{};
+    COL_CobAdd(sword, COL_C_CobSphere, nullptr, nullptr, &centre);
     SlotsVantor::mo_Sword(Vars(hero)) = AIModel_Ref(sword);
     AI_EvalFunc_COLCobFlagsSetMask_C(sword, 8, 0);
     RunFlock(FlockManager_Control);
