@@ -434,7 +434,7 @@ void VellBird_fn_CheckForWeaponCollision2(OBJ_tdst_GameObject *flyer, int32_t *o
     constexpr int32_t kMost = 3;
     AIModel_LocalArray met(kMost);
     const int32_t found =
-        met.Elements() ? AI_EvalFunc_COLBVOverlapList_C(flyer, met.Elements(), kMost, 2, COL_C_CollectOtherZoneMeetsBV, 0, 0, 0)
+        met.Elements() ? AI_EvalFunc_COLBVOverlapList_C(flyer, met.Elements(), kMost, 2, COL_C_CollectOtherZoneMeetsBV, -1, 0, 0)
                        : 0;
     if (found <= 0) return;
     AI_EvalFunc_ACTNextItemGet_C(flyer);

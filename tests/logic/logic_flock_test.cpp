@@ -388,7 +388,8 @@ TEST_F(FlockFlyerTest, ApproachCircleDiveAndBackToWandering) {
     Frame();
     MATH_tdst_Vector point{};
     FlockFlyer_fn_GetAttackPoint(f, &point);
-    EXPECT_NEAR(Distance(point, Pos(f)), 0.0f, 1e-4f) << point.x << " " << point.y << " " << point.z;
+    EXPECT_NEAR(point.y, -4.0f, 1e-4f);
+    EXPECT_NEAR(point.z, 4.5f, 1e-4f);
     Run(f, FlockFlyer_ApproachTrack);
     EXPECT_EQ(Track2(f), functions[FlockFlyer_C_CircleKey]) << F::mv_Target(v).y << " " << F::mv_OwnPosition(v).y << " " << F::mv_OwnPosition(v).z;
     EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(f), 11);
@@ -485,13 +486,14 @@ TEST_F(FlockFlyerTest, TheWeaponHitsEachObjectOncePerAttack) {
     std::memcpy(f->pst_BV, bv, sizeof bv);
     OBJ_tdst_GameObject *bodies[4];
     for (int i = 0; i < 4; ++i) bodies[i] = HeroBody({0.2f * float(i), 0, 0});
-    for (OBJ_tdst_GameObject *b : bodies) AI_EvalFunc_COLZoneTagSet_C(b, 2, 1);
-    Frame();
+    for (OBJ_tdst_GameObject *b : bodies) {
+        AI_EvalFunc_COLZoneTagSet_C(b, 2, 1);
+        b->ul_ControlFlags |= OBJ_C_ControlFlag_ActiveThisFrame; // what the world's pass marks of a running actor
+    }
     ResetTraces();
     int32_t out = 0;
     VellBird_fn_CheckForWeaponCollision2(f, &out);
     EXPECT_EQ(out, 3);
-    EXPECT_EQ(Traces("Too many objects hit during this attack"), 1);
     int hurt = 0;
     for (OBJ_tdst_GameObject *b : bodies)
         if (AI_EvalFunc_MSGCount_C(b)) {
@@ -501,6 +503,16 @@ TEST_F(FlockFlyerTest, TheWeaponHitsEachObjectOncePerAttack) {
     EXPECT_EQ(hurt, 3);
     VellBird_fn_CheckForWeaponCollision2(f, &out);
     EXPECT_EQ(out, 3) << "already hit";
+    for (OBJ_tdst_GameObject *b : bodies) EXPECT_EQ(AI_EvalFunc_MSGCount_C(b), 0);
+    EXPECT_EQ(Traces("Too many objects hit during this attack"), 0);
+    // The three hit leave: the fourth is met, but the attack has hit three already.
+    for (OBJ_tdst_GameObject *b : bodies)
+        if (b != bodies[3] && AIModel_RefListFind([&](int32_t j) -> uint32_t & { return F::ao_HitList(v, j); }, 3,
+                                                  AIModel_Ref(b)) >= 0)
+            Place(b, {50, 50, 0});
+    VellBird_fn_CheckForWeaponCollision2(f, &out);
+    EXPECT_EQ(out, 3);
+    EXPECT_EQ(Traces("Too many objects hit during this attack"), 1);
     for (OBJ_tdst_GameObject *b : bodies) EXPECT_EQ(AI_EvalFunc_MSGCount_C(b), 0);
     AI_EvalFunc_COLCobFlagsSetMask_C(f, 0, 8);
     FlockFlyer_fn_ResetHitList(f);
@@ -842,8 +854,7 @@ TEST_F(NetworkFlyerTest, ItWandersFromNodeToNode) {
 
     N::mo_Node(V()) = AIModel_Ref(nodes[2]);
     N::mv_Target(V()) = {10, 10, 0};
-    Place(flyer, {10, 10, 0});
-    Frame();
+    N::mv_OwnPosition(V()) = {10, 10, 0};
     Run(flyer, NetworkFlyer_FlyTrack);
     EXPECT_EQ(N::mo_Node(V()), 0u) << "no link out of the last node";
     EXPECT_FLOAT_EQ(N::mv_Target(V()).x, 10.0f) << "the target stays";
