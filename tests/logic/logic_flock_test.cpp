@@ -675,6 +675,29 @@ TEST_F(FlockManagerTest, GenerationInASphereAndTheRelease) {
     }
 }
 
+// Generation re-uses the member stored at its index: a dead one (state 6) moves to its new place, a live
+// one stays where it is; both get their order again and stay listed once.
+TEST_F(FlockManagerTest, GenerationReusesStoredMembers) {
+    AI_tdst_Instance *o = Vars(owner);
+    OBJ_tdst_GameObject *dead = Flyer({30, 30, 0}), *live = Flyer({40, 40, 0});
+    Join(dead), Join(live);
+    F::mi_Class(Vars(dead)) = 6;
+    O::mi_Generated(o) = 0;
+    O::mi_Wanted(o) = 2;
+    O::mi_Mode(o) = 1;
+    int32_t made = 0;
+    FlockManager_fn_GenerateInSphere(owner, &made, 3);
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(O::mi_Count(o), 2) << "listed once";
+    EXPECT_LE(Distance(Pos(dead), Pos(source)), 1.0001f);
+    EXPECT_FLOAT_EQ(Pos(live).x, 40.0f);
+    for (OBJ_tdst_GameObject *m : {dead, live}) {
+        const auto taken = Taken(m);
+        ASSERT_EQ(taken.size(), 1u);
+        EXPECT_EQ(taken[0].i_Int2, 3);
+    }
+}
+
 // The initialisation clamps a total above 25 (traced) and squares the radius; 110 starts the generation,
 // 111 releases the flock and clears track 2.
 TEST_F(FlockManagerTest, InitAndMessages) {
