@@ -10,6 +10,9 @@
 #include "logic/combat/CreatureDouble.h"
 #include "logic/combat/EnemyBehaviour.h"
 #include "logic/combat/MorrakBoss.h"
+#include "logic/combat/FlockFlyer.h"
+#include "logic/combat/FlockManager.h"
+#include "logic/combat/NetworkFlyer.h"
 #include "logic/combat/NetworkMover.h"
 #include "logic/combat/SmallModels.h"
 #include "logic/combat/Spawner.h"
@@ -79,7 +82,10 @@ void LOGIC_RegisterModels() {
     CompanionCue_RegisterTracks();
     CreatureDouble_RegisterTracks();
     EnemyBehaviour_RegisterTracks();
+    FlockFlyer_RegisterTracks();
+    FlockManager_RegisterTracks();
     Morrak_Boss_RegisterTracks();
+    NetworkFlyer_RegisterTracks();
     NetworkMover_RegisterTracks();
     SmallModels_RegisterTracks();
     Spawner_RegisterTracks();
