@@ -474,6 +474,8 @@ const AI_tdst_CompiledRow kCameraRows[] = {
     {Camera_C_PadFreeModeTrackKey, Camera_PadFreeModeTrack},
     {Camera_C_CombatTrackKey, Camera_CombatTrack},
     {Camera_C_BehaviourModeTrackKey, Camera_BehaviourModeTrack},
+    {Camera_C_TargetTrackKey, Camera_TargetTrack},
+    {Camera_C_RailTrackKey, Camera_RailTrack},
 };
 AI_tdst_CompiledList g_cameraList{kCameraRows, int32_t(std::size(kCameraRows)), nullptr, SlotsCamera::Info().ul_Words};
 

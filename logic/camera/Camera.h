@@ -77,8 +77,11 @@ void Camera_fn_CountZoneSlots(OBJ_tdst_GameObject *camera, int32_t *count);
 void Camera_fn_PruneZoneSlots(OBJ_tdst_GameObject *camera);
 
 // Behaviour tracks (CameraFollow, CameraOrbit, CameraFreeMode,
-// CameraCombatTrack, CameraModeTrack) and the state track (CameraStateTrack).
+// CameraCombatTrack, CameraModeTrack, CameraTargetRail) and the state track
+// (CameraStateTrack).
 int Camera_StateTrack();
+int Camera_RailTrack();
+int Camera_TargetTrack();
 int Camera_FollowTrack();
 int Camera_State2Track();
 int Camera_RecentreViewTrack();
@@ -87,7 +90,7 @@ int Camera_CombatTrack();
 int Camera_BehaviourModeTrack();
 
 // Camera tracks installed by key that the later camera work builds (stub
-// rows: the first five record their run and stay; the framing track records
+// rows: the first three record their run and stay; the framing track records
 // the Mode it was handed and the special-view track the kind, and each
 // clears its own track, the special-view track after lowering
 // SpecialViewActive, so the state track re-applies the camera state the
@@ -95,8 +98,6 @@ int Camera_BehaviourModeTrack();
 int Camera_MessageTrack();
 int Camera_ZoneTransitionTrack();
 int Camera_ScriptedPathTrack();
-int Camera_RailTrack();
-int Camera_TargetTrack();
 int Camera_FramingTrack();
 int Camera_SpecialViewTrack();
 

@@ -149,10 +149,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // stays.
     {"Camera_ScriptedPathTrack", "stays", "camera cinematics and the remaining camera tracks",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Camera_RailTrack, until camera cinematics and the remaining camera tracks. Records its run and stays.
-    {"Camera_RailTrack", "stays", "camera cinematics and the remaining camera tracks", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Camera_TargetTrack, until camera cinematics and the remaining camera tracks. Records its run and stays.
-    {"Camera_TargetTrack", "stays", "camera cinematics and the remaining camera tracks", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Camera_FramingTrack, until camera cinematics and the remaining camera tracks. Records Mode, clears its
 // track.
     {"Camera_FramingTrack", "clears its track", "camera cinematics and the remaining camera tracks",
@@ -474,8 +470,6 @@ int HandedTrack(AIModel_tdeStub stub, int32_t word) {
 int Camera_MessageTrack() { return StubTrack(AIModel_Stub_Camera_MessageTrack); }
 int Camera_ZoneTransitionTrack() { return StubTrack(AIModel_Stub_Camera_ZoneTransitionTrack); }
 int Camera_ScriptedPathTrack() { return StubTrack(AIModel_Stub_Camera_ScriptedPathTrack); }
-int Camera_RailTrack() { return StubTrack(AIModel_Stub_Camera_RailTrack); }
-int Camera_TargetTrack() { return StubTrack(AIModel_Stub_Camera_TargetTrack); }
 int Camera_FramingTrack() { return HandedTrack(AIModel_Stub_Camera_FramingTrack, SlotsCamera::Mode(AI_gpst_CurrentInstance)); }
 int Camera_SpecialViewTrack() {
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;

@@ -59,8 +59,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Camera_MessageTrack,      // Camera_MessageTrack
     AIModel_Stub_Camera_ZoneTransitionTrack,   // Camera_ZoneTransitionTrack
     AIModel_Stub_Camera_ScriptedPathTrack,         // Camera_ScriptedPathTrack
-    AIModel_Stub_Camera_RailTrack,         // Camera_RailTrack
-    AIModel_Stub_Camera_TargetTrack,       // Camera_TargetTrack
     AIModel_Stub_Camera_FramingTrack,      // Camera_FramingTrack
     AIModel_Stub_Camera_SpecialViewTrack,  // Camera_SpecialViewTrack
     AIModel_Stub_VellEnemy_fn_TakeActionFlag1,
