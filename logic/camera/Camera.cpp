@@ -476,6 +476,7 @@ const AI_tdst_CompiledRow kCameraRows[] = {
     {Camera_C_BehaviourModeTrackKey, Camera_BehaviourModeTrack},
     {Camera_C_TargetTrackKey, Camera_TargetTrack},
     {Camera_C_RailTrackKey, Camera_RailTrack},
+    {Camera_C_ShakeTrackKey, Camera_ShakeTrack},
 };
 AI_tdst_CompiledList g_cameraList{kCameraRows, int32_t(std::size(kCameraRows)), nullptr, SlotsCamera::Info().ul_Words};
 

@@ -39,6 +39,7 @@ constexpr uint32_t Camera_C_FramingTrackKey = 0x55000048;
 constexpr uint32_t Camera_C_SpecialViewTrackKey = 0x9000114b; // Camera_SpecialViewTrack
 constexpr uint32_t Camera_C_HoldTrackKey = 0x5500004e;        // Camera_HoldTrack: sets Reevaluate
 constexpr uint32_t Camera_C_RecentreViewTrackKey = 0x5500002d;
+constexpr uint32_t Camera_C_ShakeTrackKey = 0x5500001a;
 constexpr int32_t Camera_C_ZoneSlots = 8;
 constexpr int32_t Camera_C_ZoneHistory = 10;
 
@@ -77,9 +78,10 @@ void Camera_fn_CountZoneSlots(OBJ_tdst_GameObject *camera, int32_t *count);
 void Camera_fn_PruneZoneSlots(OBJ_tdst_GameObject *camera);
 
 // Behaviour tracks (CameraFollow, CameraOrbit, CameraFreeMode,
-// CameraCombatTrack, CameraModeTrack, CameraTargetRail) and the state track
-// (CameraStateTrack).
+// CameraCombatTrack, CameraModeTrack, CameraTargetRail), the state track
+// (CameraStateTrack) and the shake and look track beside them (CameraShake).
 int Camera_StateTrack();
+int Camera_ShakeTrack();
 int Camera_RailTrack();
 int Camera_TargetTrack();
 int Camera_FollowTrack();
