@@ -477,6 +477,7 @@ const AI_tdst_CompiledRow kCameraRows[] = {
     {Camera_C_TargetTrackKey, Camera_TargetTrack},
     {Camera_C_RailTrackKey, Camera_RailTrack},
     {Camera_C_ShakeTrackKey, Camera_ShakeTrack},
+    {Camera_C_FramingTrackKey, Camera_FramingTrack},
 };
 AI_tdst_CompiledList g_cameraList{kCameraRows, int32_t(std::size(kCameraRows)), nullptr, SlotsCamera::Info().ul_Words};
 

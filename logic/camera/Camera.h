@@ -78,10 +78,11 @@ void Camera_fn_CountZoneSlots(OBJ_tdst_GameObject *camera, int32_t *count);
 void Camera_fn_PruneZoneSlots(OBJ_tdst_GameObject *camera);
 
 // Behaviour tracks (CameraFollow, CameraOrbit, CameraFreeMode,
-// CameraCombatTrack, CameraModeTrack, CameraTargetRail), the state track
+// CameraCombatTrack, CameraModeTrack, CameraTargetRail, CameraFraming), the state track
 // (CameraStateTrack) and the shake and look track beside them (CameraShake).
 int Camera_StateTrack();
 int Camera_ShakeTrack();
+int Camera_FramingTrack();
 int Camera_RailTrack();
 int Camera_TargetTrack();
 int Camera_FollowTrack();
@@ -92,15 +93,13 @@ int Camera_CombatTrack();
 int Camera_BehaviourModeTrack();
 
 // Camera tracks installed by key that the later camera work builds (stub
-// rows: the first three record their run and stay; the framing track records
-// the Mode it was handed and the special-view track the kind, and each
-// clears its own track, the special-view track after lowering
+// rows: the first three record their run and stay; the special-view track
+// records the kind and clears its own track after lowering
 // SpecialViewActive, so the state track re-applies the camera state the
 // next frame).
 int Camera_MessageTrack();
 int Camera_ZoneTransitionTrack();
 int Camera_ScriptedPathTrack();
-int Camera_FramingTrack();
 int Camera_SpecialViewTrack();
 
 // The camera's rows of the compiled-function table.

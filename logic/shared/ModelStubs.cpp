@@ -149,10 +149,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // stays.
     {"Camera_ScriptedPathTrack", "stays", "camera cinematics and the remaining camera tracks",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Camera_FramingTrack, until camera cinematics and the remaining camera tracks. Records Mode, clears its
-// track.
-    {"Camera_FramingTrack", "clears its track", "camera cinematics and the remaining camera tracks",
-      0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Camera_SpecialViewTrack, until camera cinematics and the remaining camera tracks. Records the kind,
 // lowers SpecialViewActive, clears its track.
     {"Camera_SpecialViewTrack", "clears its track", "camera cinematics and the remaining camera tracks",
@@ -457,8 +453,8 @@ int StubTrack(AIModel_tdeStub stub) {
     return AIModel_C_TrackDone;
 }
 
-// A behaviour the state track handed over: the row records the word (Mode,
-// or the special view's kind) and the track clears itself.
+// A behaviour the state track handed over: the row records the word (the
+// special view's kind) and the track clears itself.
 int HandedTrack(AIModel_tdeStub stub, int32_t word) {
     AIModel_StubRecord(stub, AI_gpst_CurrentGameObject, word);
     AI_EvalFunc_AITrackCurClear_C();
@@ -470,7 +466,6 @@ int HandedTrack(AIModel_tdeStub stub, int32_t word) {
 int Camera_MessageTrack() { return StubTrack(AIModel_Stub_Camera_MessageTrack); }
 int Camera_ZoneTransitionTrack() { return StubTrack(AIModel_Stub_Camera_ZoneTransitionTrack); }
 int Camera_ScriptedPathTrack() { return StubTrack(AIModel_Stub_Camera_ScriptedPathTrack); }
-int Camera_FramingTrack() { return HandedTrack(AIModel_Stub_Camera_FramingTrack, SlotsCamera::Mode(AI_gpst_CurrentInstance)); }
 int Camera_SpecialViewTrack() {
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
     SlotsCamera::SpecialViewActive(self) = 0;

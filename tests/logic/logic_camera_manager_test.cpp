@@ -331,6 +331,10 @@ TEST(CameraRows, theManagerCameraAndZoneRowsReachTheCompiledTable) {
         {Camera_C_PadFreeModeTrackKey, Camera_PadFreeModeTrack},
         {Camera_C_CombatTrackKey, Camera_CombatTrack},
         {Camera_C_BehaviourModeTrackKey, Camera_BehaviourModeTrack},
+        {Camera_C_TargetTrackKey, Camera_TargetTrack},
+        {Camera_C_RailTrackKey, Camera_RailTrack},
+        {Camera_C_ShakeTrackKey, Camera_ShakeTrack},
+        {Camera_C_FramingTrackKey, Camera_FramingTrack},
         {CamZone_C_InitKey, CamZone_Init},
         {CamZone_C_MessageTrackKey, CamZone_MessageTrack},
         {CamZone_C_SetupBoxKey, CamZone_SetupBox},
@@ -339,8 +343,7 @@ TEST(CameraRows, theManagerCameraAndZoneRowsReachTheCompiledTable) {
         {CamZone_C_UnregisterKey, CamZone_Unregister},
     };
     for (const auto &[key, native] : rows) EXPECT_EQ(AI_FindCompiledFunction(key), native) << std::hex << key;
-    for (uint32_t key : {Camera_C_MessageTrackKey, Camera_C_ZoneTransitionTrackKey, Camera_C_FramingTrackKey,
-                         Camera_C_SpecialViewTrackKey})
+    for (uint32_t key : {Camera_C_MessageTrackKey, Camera_C_ZoneTransitionTrackKey, Camera_C_SpecialViewTrackKey})
         EXPECT_EQ(AI_FindCompiledFunction(key), nullptr) << "a track not built stays a loaded script: " << std::hex << key;
 }
 
