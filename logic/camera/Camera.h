@@ -92,11 +92,10 @@ int Camera_PadFreeModeTrack();
 int Camera_CombatTrack();
 int Camera_BehaviourModeTrack();
 
-// Camera tracks installed by key that the later camera work builds (stub
-// rows: the first three record their run and stay; the special-view track
-// records the kind and clears its own track after lowering
-// SpecialViewActive, so the state track re-applies the camera state the
-// next frame).
+// The message track and the small tracks (CameraMessages), and the
+// special-view track the later camera work builds (a stub row: it records
+// the kind and clears its own track after lowering SpecialViewActive, so the
+// state track re-applies the camera state the next frame).
 int Camera_MessageTrack();
 int Camera_ZoneTransitionTrack();
 int Camera_ScriptedPathTrack();

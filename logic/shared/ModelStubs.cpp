@@ -139,16 +139,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: LevelEvent_8A000280_fn_UpdateSaveFlags, until visibility rooms and small level events. Does nothing.
     {"LevelEvent_8A000280_fn_UpdateSaveFlags", "nothing", "visibility rooms and small level events",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Camera_MessageTrack, until camera cinematics and the remaining camera tracks. Records its run and stays.
-    {"Camera_MessageTrack", "stays", "camera cinematics and the remaining camera tracks", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Camera_ZoneTransitionTrack, until camera cinematics and the remaining camera tracks. Records its run and
-// stays.
-    {"Camera_ZoneTransitionTrack", "stays", "camera cinematics and the remaining camera tracks",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Camera_ScriptedPathTrack, until camera cinematics and the remaining camera tracks. Records its run and
-// stays.
-    {"Camera_ScriptedPathTrack", "stays", "camera cinematics and the remaining camera tracks",
-      0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Camera_SpecialViewTrack, until camera cinematics and the remaining camera tracks. Records the kind,
 // lowers SpecialViewActive, clears its track.
     {"Camera_SpecialViewTrack", "clears its track", "camera cinematics and the remaining camera tracks",
@@ -446,30 +436,14 @@ void LevelEvent_8A000280_fn_UpdateSaveFlags(OBJ_tdst_GameObject *object) {
     AIModel_StubRecord(AIModel_Stub_LevelEvent_8A000280_fn_UpdateSaveFlags, object);
 }
 
-namespace {
-
-int StubTrack(AIModel_tdeStub stub) {
-    AIModel_StubRecord(stub, AI_gpst_CurrentGameObject);
-    return AIModel_C_TrackDone;
-}
-
-// A behaviour the state track handed over: the row records the word (the
-// special view's kind) and the track clears itself.
-int HandedTrack(AIModel_tdeStub stub, int32_t word) {
-    AIModel_StubRecord(stub, AI_gpst_CurrentGameObject, word);
-    AI_EvalFunc_AITrackCurClear_C();
-    return AIModel_C_TrackDone;
-}
-
-} // namespace
-
-int Camera_MessageTrack() { return StubTrack(AIModel_Stub_Camera_MessageTrack); }
-int Camera_ZoneTransitionTrack() { return StubTrack(AIModel_Stub_Camera_ZoneTransitionTrack); }
-int Camera_ScriptedPathTrack() { return StubTrack(AIModel_Stub_Camera_ScriptedPathTrack); }
+// The state track handed the special view over: the row records its kind,
+// and the track lowers SpecialViewActive and clears itself.
 int Camera_SpecialViewTrack() {
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
     SlotsCamera::SpecialViewActive(self) = 0;
-    return HandedTrack(AIModel_Stub_Camera_SpecialViewTrack, SlotsCamera::SpecialViewKind(self));
+    AIModel_StubRecord(AIModel_Stub_Camera_SpecialViewTrack, AI_gpst_CurrentGameObject, SlotsCamera::SpecialViewKind(self));
+    AI_EvalFunc_AITrackCurClear_C();
+    return AIModel_C_TrackDone;
 }
 
 void VellEnemy_fn_TakeActionFlag1(OBJ_tdst_GameObject *actor, int32_t flag) {

@@ -53,12 +53,7 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_RodPuzzle_fn_Update,
     // A level event's save preparation.
     AIModel_Stub_LevelEvent_8A000280_fn_UpdateSaveFlags,
-    // The camera's tracks not built yet.
-    // Camera tracks installed by key: each records its run and stays (1000),
-    // except the special-view track, which records its kind and clears its track.
-    AIModel_Stub_Camera_MessageTrack,      // Camera_MessageTrack
-    AIModel_Stub_Camera_ZoneTransitionTrack,   // Camera_ZoneTransitionTrack
-    AIModel_Stub_Camera_ScriptedPathTrack,         // Camera_ScriptedPathTrack
+    // The camera's special-view track: it records its kind and clears its track.
     AIModel_Stub_Camera_SpecialViewTrack,  // Camera_SpecialViewTrack
     AIModel_Stub_VellEnemy_fn_TakeActionFlag1,
     AIModel_Stub_VellMan_fn_GetDispatchObject,
