@@ -488,6 +488,7 @@ const AI_tdst_CompiledRow kCameraRows[] = {
     {Camera_C_HoldTrackKey, Camera_HoldTrack},
     {Camera_C_DebugTrackKey, Camera_DebugTrack},
     {Camera_C_DebugFrustumTrackKey, Camera_DebugFrustumTrack},
+    {Camera_C_SpecialViewTrackKey, Camera_SpecialViewTrack},
 };
 AI_tdst_CompiledList g_cameraList{kCameraRows, int32_t(std::size(kCameraRows)), nullptr, SlotsCamera::Info().ul_Words};
 

@@ -92,10 +92,8 @@ int Camera_PadFreeModeTrack();
 int Camera_CombatTrack();
 int Camera_BehaviourModeTrack();
 
-// The message track and the small tracks (CameraMessages), and the
-// special-view track the later camera work builds (a stub row: it records
-// the kind and clears its own track after lowering SpecialViewActive, so the
-// state track re-applies the camera state the next frame).
+// The message track and the small tracks (CameraMessages) and the
+// special-view track (CameraSpecialViews).
 int Camera_MessageTrack();
 int Camera_ZoneTransitionTrack();
 int Camera_ScriptedPathTrack();

@@ -1,5 +1,9 @@
 // The camera's procedures for cinematics: the cinematic mode a scripted
 // path or a special view puts the camera in.
+// Not built: Camera_fn_PlaceOnTarget, _StartEndView, _PlaceAfterCinematic,
+// _bIsBusy, _bNoSpecialView8, _SetEngineParam and
+// CAM_Manager_fn_EndScriptedPath, until camera cinematics and the remaining
+// camera tracks. Nothing calls them yet.
 #pragma once
 
 #include <cstdint>

@@ -139,10 +139,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: LevelEvent_8A000280_fn_UpdateSaveFlags, until visibility rooms and small level events. Does nothing.
     {"LevelEvent_8A000280_fn_UpdateSaveFlags", "nothing", "visibility rooms and small level events",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Camera_SpecialViewTrack, until camera cinematics and the remaining camera tracks. Records the kind,
-// lowers SpecialViewActive, clears its track.
-    {"Camera_SpecialViewTrack", "clears its track", "camera cinematics and the remaining camera tracks",
-      0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_TakeActionFlag1, no rule given: every action change hands it the new action's flag 1, but
 // nothing says what the soldier does with it. Does nothing.
     {"VellEnemy_fn_TakeActionFlag1", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
@@ -434,16 +430,6 @@ void RodPuzzle_fn_Update(OBJ_tdst_GameObject *puzzle) { AIModel_StubRecord(AIMod
 
 void LevelEvent_8A000280_fn_UpdateSaveFlags(OBJ_tdst_GameObject *object) {
     AIModel_StubRecord(AIModel_Stub_LevelEvent_8A000280_fn_UpdateSaveFlags, object);
-}
-
-// The state track handed the special view over: the row records its kind,
-// and the track lowers SpecialViewActive and clears itself.
-int Camera_SpecialViewTrack() {
-    AI_tdst_Instance *self = AI_gpst_CurrentInstance;
-    SlotsCamera::SpecialViewActive(self) = 0;
-    AIModel_StubRecord(AIModel_Stub_Camera_SpecialViewTrack, AI_gpst_CurrentGameObject, SlotsCamera::SpecialViewKind(self));
-    AI_EvalFunc_AITrackCurClear_C();
-    return AIModel_C_TrackDone;
 }
 
 void VellEnemy_fn_TakeActionFlag1(OBJ_tdst_GameObject *actor, int32_t flag) {

@@ -53,8 +53,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_RodPuzzle_fn_Update,
     // A level event's save preparation.
     AIModel_Stub_LevelEvent_8A000280_fn_UpdateSaveFlags,
-    // The camera's special-view track: it records its kind and clears its track.
-    AIModel_Stub_Camera_SpecialViewTrack,  // Camera_SpecialViewTrack
     AIModel_Stub_VellEnemy_fn_TakeActionFlag1,
     AIModel_Stub_VellMan_fn_GetDispatchObject,
     AIModel_Stub_Enemy_fn_PlayRecoil,

@@ -345,6 +345,7 @@ TEST(CameraRows, theManagerCameraAndZoneRowsReachTheCompiledTable) {
         {Camera_C_HoldTrackKey, Camera_HoldTrack},
         {Camera_C_DebugTrackKey, Camera_DebugTrack},
         {Camera_C_DebugFrustumTrackKey, Camera_DebugFrustumTrack},
+        {Camera_C_SpecialViewTrackKey, Camera_SpecialViewTrack},
         {CamZone_C_InitKey, CamZone_Init},
         {CamZone_C_MessageTrackKey, CamZone_MessageTrack},
         {CamZone_C_SetupBoxKey, CamZone_SetupBox},
@@ -353,7 +354,6 @@ TEST(CameraRows, theManagerCameraAndZoneRowsReachTheCompiledTable) {
         {CamZone_C_UnregisterKey, CamZone_Unregister},
     };
     for (const auto &[key, native] : rows) EXPECT_EQ(AI_FindCompiledFunction(key), native) << std::hex << key;
-    EXPECT_EQ(AI_FindCompiledFunction(Camera_C_SpecialViewTrackKey), nullptr) << "a track not built stays a loaded script";
 }
 
 } // namespace
