@@ -2,6 +2,7 @@
 
 #include "logic/camera/CAM_Manager.h"
 #include "logic/camera/CamZone.h"
+#include "logic/camera/FlyCamera.h"
 #include "logic/camera/Camera.h"
 #include "logic/combat/ActionCycler.h"
 #include "logic/combat/ActorManager.h"
@@ -60,6 +61,7 @@ void LOGIC_RegisterModels() {
     CAM_Manager_RegisterTracks();
     Camera_RegisterTracks();
     CamZone_RegisterTracks();
+    FlyCamera_RegisterTracks();
     TriggerTracks_Register();
     GameInterfaceManager_RegisterTracks();
     Menus_RegisterTracks();

@@ -100,6 +100,9 @@ void AI_EvalFunc_SNDGroupVolumeSet_C(int32_t group, float decibels) { Guarded<SN
 void AI_EvalFunc_SNDListenerSet_C(OBJ_tdst_GameObject *object) {
     if (CSoundListener *listener = Listener()) listener->SetObject(object);
 }
+void AI_EvalFunc_SNDListenerPosSet_C(OBJ_tdst_GameObject *object) {
+    if (CSoundListener *listener = Listener()) listener->SetObject(object);
+}
 void AI_EvalFunc_SNDListenerOrientSet_C(OBJ_tdst_GameObject *object) {
     if (CSoundListener *listener = Listener()) listener->m_Orientation = object;
 }

@@ -22,6 +22,8 @@ int32_t AI_EvalFunc_SNDPlayForced_C(OBJ_tdst_GameObject *object, int32_t group, 
 float AI_EvalFunc_SNDGroupVolumeGet_C(int32_t group);
 void AI_EvalFunc_SNDGroupVolumeSet_C(int32_t group, float decibels);
 void AI_EvalFunc_SNDListenerSet_C(OBJ_tdst_GameObject *object);
+// The listener's position taken from the object (null: none), while sound is on.
+void AI_EvalFunc_SNDListenerPosSet_C(OBJ_tdst_GameObject *object);
 void AI_EvalFunc_SNDListenerOrientSet_C(OBJ_tdst_GameObject *object);
 int32_t AI_EvalFunc_SNDStatePlay_C(int32_t state, uint32_t event);
 int32_t AI_EvalFunc_SNDStateRequest_C(int32_t state);

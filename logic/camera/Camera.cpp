@@ -16,6 +16,7 @@
 #include "ai/builtins/AIobjmove.h"
 #include "logic/camera/CAM_Manager.h"
 #include "logic/camera/CamZone.h"
+#include "logic/camera/CameraMessages.h"
 #include "logic/camera/CameraPlacement.h"
 #include "logic/camera/CameraRequests.h"
 #include "logic/camera/CameraShared.h"
@@ -474,6 +475,20 @@ const AI_tdst_CompiledRow kCameraRows[] = {
     {Camera_C_PadFreeModeTrackKey, Camera_PadFreeModeTrack},
     {Camera_C_CombatTrackKey, Camera_CombatTrack},
     {Camera_C_BehaviourModeTrackKey, Camera_BehaviourModeTrack},
+    {Camera_C_TargetTrackKey, Camera_TargetTrack},
+    {Camera_C_RailTrackKey, Camera_RailTrack},
+    {Camera_C_ShakeTrackKey, Camera_ShakeTrack},
+    {Camera_C_FramingTrackKey, Camera_FramingTrack},
+    {Camera_C_MessageTrackKey, Camera_MessageTrack},
+    {Camera_C_ActivateKey, Camera_Activate},
+    {Camera_C_DeactivateKey, Camera_Deactivate},
+    {Camera_C_ClearTracksKey, Camera_ClearTracks},
+    {Camera_C_ZoneTransitionTrackKey, Camera_ZoneTransitionTrack},
+    {Camera_C_ScriptedPathTrackKey, Camera_ScriptedPathTrack},
+    {Camera_C_HoldTrackKey, Camera_HoldTrack},
+    {Camera_C_DebugTrackKey, Camera_DebugTrack},
+    {Camera_C_DebugFrustumTrackKey, Camera_DebugFrustumTrack},
+    {Camera_C_SpecialViewTrackKey, Camera_SpecialViewTrack},
 };
 AI_tdst_CompiledList g_cameraList{kCameraRows, int32_t(std::size(kCameraRows)), nullptr, SlotsCamera::Info().ul_Words};
 

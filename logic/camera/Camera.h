@@ -39,6 +39,7 @@ constexpr uint32_t Camera_C_FramingTrackKey = 0x55000048;
 constexpr uint32_t Camera_C_SpecialViewTrackKey = 0x9000114b; // Camera_SpecialViewTrack
 constexpr uint32_t Camera_C_HoldTrackKey = 0x5500004e;        // Camera_HoldTrack: sets Reevaluate
 constexpr uint32_t Camera_C_RecentreViewTrackKey = 0x5500002d;
+constexpr uint32_t Camera_C_ShakeTrackKey = 0x5500001a;
 constexpr int32_t Camera_C_ZoneSlots = 8;
 constexpr int32_t Camera_C_ZoneHistory = 10;
 
@@ -77,8 +78,13 @@ void Camera_fn_CountZoneSlots(OBJ_tdst_GameObject *camera, int32_t *count);
 void Camera_fn_PruneZoneSlots(OBJ_tdst_GameObject *camera);
 
 // Behaviour tracks (CameraFollow, CameraOrbit, CameraFreeMode,
-// CameraCombatTrack, CameraModeTrack) and the state track (CameraStateTrack).
+// CameraCombatTrack, CameraModeTrack, CameraTargetRail, CameraFraming), the state track
+// (CameraStateTrack) and the shake and look track beside them (CameraShake).
 int Camera_StateTrack();
+int Camera_ShakeTrack();
+int Camera_FramingTrack();
+int Camera_RailTrack();
+int Camera_TargetTrack();
 int Camera_FollowTrack();
 int Camera_State2Track();
 int Camera_RecentreViewTrack();
@@ -86,18 +92,11 @@ int Camera_PadFreeModeTrack();
 int Camera_CombatTrack();
 int Camera_BehaviourModeTrack();
 
-// Camera tracks installed by key that the later camera work builds (stub
-// rows: the first five record their run and stay; the framing track records
-// the Mode it was handed and the special-view track the kind, and each
-// clears its own track, the special-view track after lowering
-// SpecialViewActive, so the state track re-applies the camera state the
-// next frame).
+// The message track and the small tracks (CameraMessages) and the
+// special-view track (CameraSpecialViews).
 int Camera_MessageTrack();
 int Camera_ZoneTransitionTrack();
 int Camera_ScriptedPathTrack();
-int Camera_RailTrack();
-int Camera_TargetTrack();
-int Camera_FramingTrack();
 int Camera_SpecialViewTrack();
 
 // The camera's rows of the compiled-function table.

@@ -42,9 +42,6 @@ constexpr int32_t kReturnMode = 6, kZoneCut = 2;
 V CombatTrackAdd(const V &a, const V &b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 V CombatTrackSub(const V &a, const V &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
-// The current track's node slot back to -1 (the native position).
-void RestartNode() { Self()->apst_TrackNode[AI_gi_CurrentTrackIndex] = AI_NativePosition(); }
-
 bool CombatTrackRay(OBJ_tdst_GameObject *camera, int32_t index, const V &from, const V &along, int32_t flags) {
     int32_t hit = 0;
     Camera_fn_RayTestCached(camera, &hit, index, &from, &along, -1, 0, 0, flags);
@@ -114,7 +111,7 @@ void PlaceFirstFrame(OBJ_tdst_GameObject *camera) {
     AimAtLookPoint(camera, r);
     S::CombatParamsChanged(self) = 0;
     S::ZoneEntry(self) = 0;
-    RestartNode();
+    CameraModel_RestartTrack();
 }
 
 bool ShouldLeave(OBJ_tdst_GameObject *camera) {
@@ -303,7 +300,7 @@ int Camera_CombatTrack() {
     int32_t ended = 0;
     Camera_fn_UpdateInsert(camera, &ended);
     if (ended) {
-        RestartNode();
+        CameraModel_RestartTrack();
         return AIModel_C_TrackDone;
     }
     if (S::InsertKind(self) != 0 && S::InsertRefused(self) == 0) {

@@ -136,6 +136,8 @@ AI_tdst_Function *CameraModel_Track(OBJ_tdst_GameObject *object, int32_t track) 
     return instance ? instance->apst_TrackFunction[track] : nullptr;
 }
 
+void CameraModel_RestartTrack() { Self()->apst_TrackNode[AI_gi_CurrentTrackIndex] = AI_NativePosition(); }
+
 int32_t Camera_ZoneHoldsActor(uint32_t zone, uint32_t actor) {
     OBJ_tdst_GameObject *zoneObject = AIModel_ResolveRef(zone), *actorObject = AIModel_ResolveRef(actor);
     if (!zoneObject || !actorObject) return 0;

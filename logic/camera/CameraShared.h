@@ -40,6 +40,8 @@ constexpr int32_t Camera_C_RayClearZoneFlag = 0x40;
 void CameraModel_SetTrack(int32_t track, AI_tdst_Function *function);
 // The function a track of the object's instance runs, or null.
 AI_tdst_Function *CameraModel_Track(OBJ_tdst_GameObject *object, int32_t track);
+// The running track's node slot back to -1 (its native position): the track starts afresh next frame.
+void CameraModel_RestartTrack();
 
 // The Global model's pad sticks (negated pad values) of the player's entry:
 // stick 0 the first (movement) stick, 1 the second (camera) stick.

@@ -1,5 +1,12 @@
 // The scripted-path model's procedures other models call; the path model
 // itself comes with the scripted paths.
+// Not built: the scripted-path model's tracks (ScriptedPath_ClearTrack2,
+// _Init, _Load, _MessageTrack, _PlayTrack, _Stop, _Save), its procedures
+// ScriptedPath_fn_Start, _GetViewFov, _SaveState, _LoadState, _Stop,
+// _SetupActors, _RestoreActors, _ApplyFinalPlacement, the sound stream
+// built-ins AI_EvalFunc_SNDStreamPosGet_C, _SNDStreamPosStore_C and
+// _SNDStreamPosClear_C, until camera cinematics and the remaining camera tracks. A path plays only
+// its data's own scripts; the camera reads the words below.
 #pragma once
 
 #include <cstdint>

@@ -80,6 +80,11 @@ int MovieTrigger_RunTrack() {
     return AIModel_C_TrackDone;
 }
 
+// Not built: the cinematic trigger's CineTrigger_MainTrack, _RunTrack,
+// _MessageTrack, _Save, _Load and CineTrigger_fn_WaitMessage, _IsDelayOver,
+// _FreezeWorld, _ThawWorld, _SaveState, _LoadState (and this start track's
+// slot-9 stamp and message list), until camera cinematics and the remaining
+// camera tracks. The start track arms the trigger for its data's main track.
 int CineTrigger_Init() {
     g_triggerTracksRefs.Refresh();
     AI_tdst_Instance *self = Self();

@@ -50,6 +50,7 @@ inline void Vantor_fn_GetStickAngle(OBJ_tdst_GameObject *hero, float *out, int32
     Vantor_fn_fGetSteerAngle(hero, out, filtered);
 }
 inline void Vantor_fn_ResetInputState(OBJ_tdst_GameObject *hero) { Vantor_fn_ResetPadState(hero); }
+inline void Vantor_fn_ResetControlState(OBJ_tdst_GameObject *hero) { Vantor_fn_ResetPadState(hero); }
 inline void Vantor_fn_bButtonPressedRecently(OBJ_tdst_GameObject *hero, int32_t *out, int32_t pad, int32_t button,
                                              float seconds) {
     Vantor_fn_bButtonPressedWithin(hero, out, pad, button, seconds);

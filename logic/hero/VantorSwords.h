@@ -20,6 +20,10 @@ void Vantor_fn_iGetWeaponIndex(OBJ_tdst_GameObject *hero, int32_t *out);
 // its set; 0 takes the equipped set away when kindToRemove is -1 or its kind.
 void Vantor_fn_EquipWeaponSet(OBJ_tdst_GameObject *hero, uint32_t holder, int32_t kindToRemove);
 
+// The same procedure under the camera cinematics' name: the item of the variant.
+inline void Vantor_fn_SetItem(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *item, int32_t variant) {
+    Vantor_fn_SetSword(hero, item, variant);
+}
 // The same procedure under the name of the behaviour families.
 inline void Vantor_fn_EquipSword(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *sword, int32_t kind) {
     Vantor_fn_SetSword(hero, sword, kind);

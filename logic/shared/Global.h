@@ -54,3 +54,7 @@ void fn_GenerateFootStepParticles(OBJ_tdst_GameObject *global, int32_t type, int
 void fn_KillOutOfWorld(OBJ_tdst_GameObject *global);
 
 } // namespace Global
+
+// The scripted path's names for the cinematic count (the counter fni_IsCounterPositive reads).
+inline void Global_fn_IncrementCounter(OBJ_tdst_GameObject *global) { Global::fn_IncCinematicCount(global); }
+inline void Global_fn_DecrementCounter(OBJ_tdst_GameObject *global) { Global::fn_DecCinematicCount(global); }

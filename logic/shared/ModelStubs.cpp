@@ -127,28 +127,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: LevelEvent_8A000280_fn_UpdateSaveFlags, until visibility rooms and small level events. Does nothing.
     {"LevelEvent_8A000280_fn_UpdateSaveFlags", "nothing", "visibility rooms and small level events",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Camera_MessageTrack, until camera cinematics and the remaining camera tracks. Records its run and stays.
-    {"Camera_MessageTrack", "stays", "camera cinematics and the remaining camera tracks", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Camera_ZoneTransitionTrack, until camera cinematics and the remaining camera tracks. Records its run and
-// stays.
-    {"Camera_ZoneTransitionTrack", "stays", "camera cinematics and the remaining camera tracks",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Camera_ScriptedPathTrack, until camera cinematics and the remaining camera tracks. Records its run and
-// stays.
-    {"Camera_ScriptedPathTrack", "stays", "camera cinematics and the remaining camera tracks",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Camera_RailTrack, until camera cinematics and the remaining camera tracks. Records its run and stays.
-    {"Camera_RailTrack", "stays", "camera cinematics and the remaining camera tracks", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Camera_TargetTrack, until camera cinematics and the remaining camera tracks. Records its run and stays.
-    {"Camera_TargetTrack", "stays", "camera cinematics and the remaining camera tracks", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Camera_FramingTrack, until camera cinematics and the remaining camera tracks. Records Mode, clears its
-// track.
-    {"Camera_FramingTrack", "clears its track", "camera cinematics and the remaining camera tracks",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Camera_SpecialViewTrack, until camera cinematics and the remaining camera tracks. Records the kind,
-// lowers SpecialViewActive, clears its track.
-    {"Camera_SpecialViewTrack", "clears its track", "camera cinematics and the remaining camera tracks",
-      0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_TakeActionFlag1, no rule given: every action change hands it the new action's flag 1, but
 // nothing says what the soldier does with it. Does nothing.
     {"VellEnemy_fn_TakeActionFlag1", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
@@ -415,35 +393,6 @@ void RodPuzzle_fn_Update(OBJ_tdst_GameObject *puzzle) { AIModel_StubRecord(AIMod
 
 void LevelEvent_8A000280_fn_UpdateSaveFlags(OBJ_tdst_GameObject *object) {
     AIModel_StubRecord(AIModel_Stub_LevelEvent_8A000280_fn_UpdateSaveFlags, object);
-}
-
-namespace {
-
-int StubTrack(AIModel_tdeStub stub) {
-    AIModel_StubRecord(stub, AI_gpst_CurrentGameObject);
-    return AIModel_C_TrackDone;
-}
-
-// A behaviour the state track handed over: the row records the word (Mode,
-// or the special view's kind) and the track clears itself.
-int HandedTrack(AIModel_tdeStub stub, int32_t word) {
-    AIModel_StubRecord(stub, AI_gpst_CurrentGameObject, word);
-    AI_EvalFunc_AITrackCurClear_C();
-    return AIModel_C_TrackDone;
-}
-
-} // namespace
-
-int Camera_MessageTrack() { return StubTrack(AIModel_Stub_Camera_MessageTrack); }
-int Camera_ZoneTransitionTrack() { return StubTrack(AIModel_Stub_Camera_ZoneTransitionTrack); }
-int Camera_ScriptedPathTrack() { return StubTrack(AIModel_Stub_Camera_ScriptedPathTrack); }
-int Camera_RailTrack() { return StubTrack(AIModel_Stub_Camera_RailTrack); }
-int Camera_TargetTrack() { return StubTrack(AIModel_Stub_Camera_TargetTrack); }
-int Camera_FramingTrack() { return HandedTrack(AIModel_Stub_Camera_FramingTrack, SlotsCamera::Mode(AI_gpst_CurrentInstance)); }
-int Camera_SpecialViewTrack() {
-    AI_tdst_Instance *self = AI_gpst_CurrentInstance;
-    SlotsCamera::SpecialViewActive(self) = 0;
-    return HandedTrack(AIModel_Stub_Camera_SpecialViewTrack, SlotsCamera::SpecialViewKind(self));
 }
 
 void VellEnemy_fn_TakeActionFlag1(OBJ_tdst_GameObject *actor, int32_t flag) {

@@ -48,16 +48,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_RodPuzzle_fn_Update,
     // A level event's save preparation.
     AIModel_Stub_LevelEvent_8A000280_fn_UpdateSaveFlags,
-    // The camera's tracks not built yet.
-    // Camera tracks installed by key: each records its run and stays (1000),
-    // except the two that record their Mode or kind and clear their track.
-    AIModel_Stub_Camera_MessageTrack,      // Camera_MessageTrack
-    AIModel_Stub_Camera_ZoneTransitionTrack,   // Camera_ZoneTransitionTrack
-    AIModel_Stub_Camera_ScriptedPathTrack,         // Camera_ScriptedPathTrack
-    AIModel_Stub_Camera_RailTrack,         // Camera_RailTrack
-    AIModel_Stub_Camera_TargetTrack,       // Camera_TargetTrack
-    AIModel_Stub_Camera_FramingTrack,      // Camera_FramingTrack
-    AIModel_Stub_Camera_SpecialViewTrack,  // Camera_SpecialViewTrack
     AIModel_Stub_VellEnemy_fn_TakeActionFlag1,
     AIModel_Stub_VellMan_fn_GetDispatchObject,
     AIModel_Stub_Enemy_fn_PlayRecoil,

@@ -15,6 +15,7 @@
 #include "logic/camera/CAM_Manager.h"
 #include "logic/camera/CamZone.h"
 #include "logic/camera/Camera.h"
+#include "logic/camera/CameraMessages.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
 #include "support/camera_scene.h"
@@ -331,6 +332,20 @@ TEST(CameraRows, theManagerCameraAndZoneRowsReachTheCompiledTable) {
         {Camera_C_PadFreeModeTrackKey, Camera_PadFreeModeTrack},
         {Camera_C_CombatTrackKey, Camera_CombatTrack},
         {Camera_C_BehaviourModeTrackKey, Camera_BehaviourModeTrack},
+        {Camera_C_TargetTrackKey, Camera_TargetTrack},
+        {Camera_C_RailTrackKey, Camera_RailTrack},
+        {Camera_C_ShakeTrackKey, Camera_ShakeTrack},
+        {Camera_C_FramingTrackKey, Camera_FramingTrack},
+        {Camera_C_MessageTrackKey, Camera_MessageTrack},
+        {Camera_C_ActivateKey, Camera_Activate},
+        {Camera_C_DeactivateKey, Camera_Deactivate},
+        {Camera_C_ClearTracksKey, Camera_ClearTracks},
+        {Camera_C_ZoneTransitionTrackKey, Camera_ZoneTransitionTrack},
+        {Camera_C_ScriptedPathTrackKey, Camera_ScriptedPathTrack},
+        {Camera_C_HoldTrackKey, Camera_HoldTrack},
+        {Camera_C_DebugTrackKey, Camera_DebugTrack},
+        {Camera_C_DebugFrustumTrackKey, Camera_DebugFrustumTrack},
+        {Camera_C_SpecialViewTrackKey, Camera_SpecialViewTrack},
         {CamZone_C_InitKey, CamZone_Init},
         {CamZone_C_MessageTrackKey, CamZone_MessageTrack},
         {CamZone_C_SetupBoxKey, CamZone_SetupBox},
@@ -339,9 +354,6 @@ TEST(CameraRows, theManagerCameraAndZoneRowsReachTheCompiledTable) {
         {CamZone_C_UnregisterKey, CamZone_Unregister},
     };
     for (const auto &[key, native] : rows) EXPECT_EQ(AI_FindCompiledFunction(key), native) << std::hex << key;
-    for (uint32_t key : {Camera_C_MessageTrackKey, Camera_C_ZoneTransitionTrackKey, Camera_C_FramingTrackKey,
-                         Camera_C_SpecialViewTrackKey})
-        EXPECT_EQ(AI_FindCompiledFunction(key), nullptr) << "a track not built stays a loaded script: " << std::hex << key;
 }
 
 } // namespace

@@ -161,11 +161,9 @@ TEST_F(CameraState, aSpecialViewHoldsTheCameraAndThePadIsNotRead) {
     Run(Bit(10));
     EXPECT_EQ(Track2(), Bound(Camera_C_SpecialViewTrackKey));
     EXPECT_EQ(CS::Mode(c), 0) << "the recentre button is not read";
-    Frame(); // the special view's stand-in lowers the request and clears its track
-    EXPECT_EQ(CS::SpecialViewActive(c), 0);
-    EXPECT_EQ(AIModel_gast_Stubs[AIModel_Stub_Camera_SpecialViewTrack].i_LastInt, 10);
-    Run();
-    EXPECT_EQ(Track2(), Bound(Camera_C_FollowTrackKey)) << "an empty track 2 re-applies the camera state";
+    Frame();
+    EXPECT_EQ(CS::SpecialViewActive(c), 1) << "kind 10 holds until it is lowered elsewhere";
+    EXPECT_EQ(CS::SpecialViewPhase(c), 2);
 }
 
 TEST_F(CameraState, theRecentreButtonHandsOverWithModeSixteen) {

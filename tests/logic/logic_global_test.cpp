@@ -119,6 +119,13 @@ TEST_F(GlobalProcedures, cinematicCountAndStepState) {
     int32_t out = 0;
     Global::fni_IsCounterPositive(global, &out);
     EXPECT_EQ(out, 1);
+    Global_fn_IncrementCounter(global);
+    EXPECT_EQ(S::mi_CinematicCount(Self()), 2) << "the scripted path's name counts the same";
+    Global_fn_DecrementCounter(global);
+    Global_fn_DecrementCounter(global);
+    Global::fni_IsCounterPositive(global, &out);
+    EXPECT_EQ(out, 0);
+    Global::fn_IncCinematicCount(global);
     S::mi_StepEnable(Self()) = 1;
     std::vector<int32_t> states;
     for (int i = 0; i < 3; ++i) {

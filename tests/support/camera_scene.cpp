@@ -74,6 +74,7 @@ void CameraScene::SetUp() {
         {Camera_C_CombatTrackKey, Camera_CombatTrack},
         {Camera_C_BehaviourModeTrackKey, Camera_BehaviourModeTrack},
         {Camera_C_FramingTrackKey, Camera_FramingTrack},
+        {Camera_C_ShakeTrackKey, Camera_ShakeTrack},
         {CamZone_C_MessageTrackKey, CamZone_MessageTrack},
         {CamZone_C_RegisterKey, CamZone_Register},
         {CamZone_C_StopKey, CamZone_Stop},

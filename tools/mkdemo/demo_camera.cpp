@@ -58,6 +58,10 @@ void AddCameraManager(datakit::ArchiveWriter &archive, datakit::ScriptLayout lay
                     {}, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
 }
 
+// Not built: the demo's cinematic (a scripted path, a cinematic trigger on
+// the hero's strip and Camera_Activate in place of the view hand-over
+// script), until camera cinematics and the remaining camera tracks. The demo
+// plays no cinematic.
 void AddCamera(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     datakit::VarsFile vars = DefaultVars<CameraLayout, SlotsCamera>(kCameraLayoutRows);
     SetVar(vars, "RequestedCameraState", {1});
