@@ -38,6 +38,7 @@
 #include "logic/objects/GlobalMain.h"
 #include "logic/objects/EventObject.h"
 #include "logic/objects/FloorSwitch.h"
+#include "logic/objects/HealthSource.h"
 #include "logic/objects/IOTraps.h"
 #include "logic/objects/PressureSwitch.h"
 #include "logic/objects/IOBox.h"
@@ -68,6 +69,7 @@ void LOGIC_RegisterModels() {
     IO_Box_RegisterTracks();
     FloorSwitch_RegisterTracks();
     IO_PressureSwitch_RegisterTracks();
+    IO_PowerOrb_RegisterTracks();
     EventObject_RegisterTracks();
     SavePoint_RegisterTracks();
     Sector_RegisterTracks();
