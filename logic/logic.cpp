@@ -37,17 +37,32 @@
 #include "logic/managers/SectorManager.h"
 #include "logic/objects/GlobalMain.h"
 #include "logic/objects/EventObject.h"
+#include "logic/objects/Breakable.h"
 #include "logic/objects/FloorSwitch.h"
 #include "logic/objects/HealthSource.h"
 #include "logic/objects/IOTraps.h"
 #include "logic/objects/PressureSwitch.h"
 #include "logic/objects/IOBox.h"
 #include "logic/objects/RotatingLever.h"
+#include "logic/objects/SwingPole.h"
 #include "logic/objects/VCRManager.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
 #include "logic/story/LevelEventModel.h"
 
+// Not built: the collapsing floor (CollapsingFloor), until collapsing floors, breakables, swing poles and power orbs. Its
+// rows are not registered: a floor of the level data stays whole.
+// Not built: the breakable target (IO_BreakableTarget), until collapsing floors, breakables, swing poles and power orbs.
+// Its rows are not registered: a target of the level data takes no hit.
+// Not built: the leaning pole (LeaningPole), until collapsing floors, breakables, swing poles and power orbs. Its rows
+// are not registered: the pole stands still.
+// Not built: the trapeze trigger (IO_TrapezeTrigger), until collapsing floors, breakables, swing poles and power orbs.
+// Its rows are not registered: it fires nothing.
+// Not built: the receptacle (IO_Receptacle), until collapsing floors, breakables, swing poles and power orbs. Its rows
+// are not registered: it fires nothing.
+// Not built: the relay, collapse chain, event sequencer, companion point and curve display (IO_Relay,
+// IO_CollapseChain, IO_EventSequencer, IO_CompanionPoint), until collapsing floors, breakables, swing poles and power
+// orbs. Their rows are not registered: they pass nothing on.
 void LOGIC_RegisterModels() {
     AIModel_RegisterShared();
     Global_RegisterTracks();
@@ -70,6 +85,8 @@ void LOGIC_RegisterModels() {
     FloorSwitch_RegisterTracks();
     IO_PressureSwitch_RegisterTracks();
     IO_PowerOrb_RegisterTracks();
+    Breakable_RegisterTracks();
+    SwingPole_RegisterTracks();
     EventObject_RegisterTracks();
     SavePoint_RegisterTracks();
     Sector_RegisterTracks();
