@@ -38,7 +38,12 @@
 #include "logic/objects/GlobalMain.h"
 #include "logic/objects/EventObject.h"
 #include "logic/objects/Breakable.h"
+#include "logic/objects/CollapseChain.h"
+#include "logic/objects/CompanionPoint.h"
+#include "logic/objects/CurveDisplay.h"
+#include "logic/objects/EventSequencer.h"
 #include "logic/objects/FloorSwitch.h"
+#include "logic/objects/Relay.h"
 #include "logic/objects/HealthSource.h"
 #include "logic/objects/IOTraps.h"
 #include "logic/objects/PressureSwitch.h"
@@ -60,9 +65,6 @@
 // Its rows are not registered: it fires nothing.
 // Not built: the receptacle (IO_Receptacle), until collapsing floors, breakables, swing poles and power orbs. Its rows
 // are not registered: it fires nothing.
-// Not built: the relay, collapse chain, event sequencer, companion point and curve display (IO_Relay,
-// IO_CollapseChain, IO_EventSequencer, IO_CompanionPoint), until collapsing floors, breakables, swing poles and power
-// orbs. Their rows are not registered: they pass nothing on.
 void LOGIC_RegisterModels() {
     AIModel_RegisterShared();
     Global_RegisterTracks();
@@ -87,6 +89,11 @@ void LOGIC_RegisterModels() {
     IO_PowerOrb_RegisterTracks();
     Breakable_RegisterTracks();
     SwingPole_RegisterTracks();
+    IO_Relay_RegisterTracks();
+    IO_CollapseChain_RegisterTracks();
+    IO_EventSequencer_RegisterTracks();
+    IO_CompanionPoint_RegisterTracks();
+    CurveDisplay_RegisterTracks();
     EventObject_RegisterTracks();
     SavePoint_RegisterTracks();
     Sector_RegisterTracks();
