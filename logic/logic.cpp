@@ -44,6 +44,7 @@
 #include "logic/objects/EventSequencer.h"
 #include "logic/objects/FloorSwitch.h"
 #include "logic/objects/Relay.h"
+#include "logic/objects/TrapezeTrigger.h"
 #include "logic/objects/HealthSource.h"
 #include "logic/objects/IOTraps.h"
 #include "logic/objects/PressureSwitch.h"
@@ -61,8 +62,6 @@
 // Its rows are not registered: a target of the level data takes no hit.
 // Not built: the leaning pole (LeaningPole), until collapsing floors, breakables, swing poles and power orbs. Its rows
 // are not registered: the pole stands still.
-// Not built: the trapeze trigger (IO_TrapezeTrigger), until collapsing floors, breakables, swing poles and power orbs.
-// Its rows are not registered: it fires nothing.
 // Not built: the receptacle (IO_Receptacle), until collapsing floors, breakables, swing poles and power orbs. Its rows
 // are not registered: it fires nothing.
 void LOGIC_RegisterModels() {
@@ -94,6 +93,7 @@ void LOGIC_RegisterModels() {
     IO_EventSequencer_RegisterTracks();
     IO_CompanionPoint_RegisterTracks();
     CurveDisplay_RegisterTracks();
+    IO_TrapezeTrigger_RegisterTracks();
     EventObject_RegisterTracks();
     SavePoint_RegisterTracks();
     Sector_RegisterTracks();
