@@ -44,6 +44,7 @@
 #include "logic/objects/EventSequencer.h"
 #include "logic/objects/FloorSwitch.h"
 #include "logic/objects/LeaningPole.h"
+#include "logic/objects/Receptacle.h"
 #include "logic/objects/Relay.h"
 #include "logic/objects/TrapezeTrigger.h"
 #include "logic/objects/HealthSource.h"
@@ -61,8 +62,6 @@
 // rows are not registered: a floor of the level data stays whole.
 // Not built: the breakable target (IO_BreakableTarget), until collapsing floors, breakables, swing poles and power orbs.
 // Its rows are not registered: a target of the level data takes no hit.
-// Not built: the receptacle (IO_Receptacle), until collapsing floors, breakables, swing poles and power orbs. Its rows
-// are not registered: it fires nothing.
 void LOGIC_RegisterModels() {
     AIModel_RegisterShared();
     Global_RegisterTracks();
@@ -94,6 +93,7 @@ void LOGIC_RegisterModels() {
     CurveDisplay_RegisterTracks();
     IO_TrapezeTrigger_RegisterTracks();
     LeaningPole_RegisterTracks();
+    IO_Receptacle_RegisterTracks();
     EventObject_RegisterTracks();
     SavePoint_RegisterTracks();
     Sector_RegisterTracks();
