@@ -38,6 +38,7 @@
 #include "logic/objects/GlobalMain.h"
 #include "logic/objects/EventObject.h"
 #include "logic/objects/Breakable.h"
+#include "logic/objects/BreakableTarget.h"
 #include "logic/objects/CollapseChain.h"
 #include "logic/objects/CompanionPoint.h"
 #include "logic/objects/CurveDisplay.h"
@@ -60,8 +61,6 @@
 
 // Not built: the collapsing floor (CollapsingFloor), until collapsing floors, breakables, swing poles and power orbs. Its
 // rows are not registered: a floor of the level data stays whole.
-// Not built: the breakable target (IO_BreakableTarget), until collapsing floors, breakables, swing poles and power orbs.
-// Its rows are not registered: a target of the level data takes no hit.
 void LOGIC_RegisterModels() {
     AIModel_RegisterShared();
     Global_RegisterTracks();
@@ -94,6 +93,7 @@ void LOGIC_RegisterModels() {
     IO_TrapezeTrigger_RegisterTracks();
     LeaningPole_RegisterTracks();
     IO_Receptacle_RegisterTracks();
+    IO_BreakableTarget_RegisterTracks();
     EventObject_RegisterTracks();
     SavePoint_RegisterTracks();
     Sector_RegisterTracks();
