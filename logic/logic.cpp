@@ -40,6 +40,7 @@
 #include "logic/objects/Breakable.h"
 #include "logic/objects/BreakableTarget.h"
 #include "logic/objects/CollapseChain.h"
+#include "logic/objects/CollapsingFloor.h"
 #include "logic/objects/CompanionPoint.h"
 #include "logic/objects/CurveDisplay.h"
 #include "logic/objects/EventSequencer.h"
@@ -59,8 +60,6 @@
 #include "logic/shared/ModelStubs.h"
 #include "logic/story/LevelEventModel.h"
 
-// Not built: the collapsing floor (CollapsingFloor), until collapsing floors, breakables, swing poles and power orbs. Its
-// rows are not registered: a floor of the level data stays whole.
 void LOGIC_RegisterModels() {
     AIModel_RegisterShared();
     Global_RegisterTracks();
@@ -94,6 +93,7 @@ void LOGIC_RegisterModels() {
     LeaningPole_RegisterTracks();
     IO_Receptacle_RegisterTracks();
     IO_BreakableTarget_RegisterTracks();
+    CollapsingFloor_RegisterTracks();
     EventObject_RegisterTracks();
     SavePoint_RegisterTracks();
     Sector_RegisterTracks();
