@@ -41,11 +41,24 @@
 #include "logic/managers/SectorManager.h"
 #include "logic/objects/GlobalMain.h"
 #include "logic/objects/EventObject.h"
+#include "logic/objects/Breakable.h"
+#include "logic/objects/BreakableTarget.h"
+#include "logic/objects/CollapseChain.h"
+#include "logic/objects/CollapsingFloor.h"
+#include "logic/objects/CompanionPoint.h"
+#include "logic/objects/CurveDisplay.h"
+#include "logic/objects/EventSequencer.h"
 #include "logic/objects/FloorSwitch.h"
+#include "logic/objects/LeaningPole.h"
+#include "logic/objects/Receptacle.h"
+#include "logic/objects/Relay.h"
+#include "logic/objects/TrapezeTrigger.h"
+#include "logic/objects/HealthSource.h"
 #include "logic/objects/IOTraps.h"
 #include "logic/objects/PressureSwitch.h"
 #include "logic/objects/IOBox.h"
 #include "logic/objects/RotatingLever.h"
+#include "logic/objects/SwingPole.h"
 #include "logic/objects/VCRManager.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
@@ -73,6 +86,19 @@ void LOGIC_RegisterModels() {
     IO_Box_RegisterTracks();
     FloorSwitch_RegisterTracks();
     IO_PressureSwitch_RegisterTracks();
+    IO_PowerOrb_RegisterTracks();
+    Breakable_RegisterTracks();
+    SwingPole_RegisterTracks();
+    IO_Relay_RegisterTracks();
+    IO_CollapseChain_RegisterTracks();
+    IO_EventSequencer_RegisterTracks();
+    IO_CompanionPoint_RegisterTracks();
+    CurveDisplay_RegisterTracks();
+    IO_TrapezeTrigger_RegisterTracks();
+    LeaningPole_RegisterTracks();
+    IO_Receptacle_RegisterTracks();
+    IO_BreakableTarget_RegisterTracks();
+    CollapsingFloor_RegisterTracks();
     EventObject_RegisterTracks();
     SavePoint_RegisterTracks();
     Sector_RegisterTracks();

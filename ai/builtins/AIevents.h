@@ -16,6 +16,8 @@ void AI_EvalFunc_EVEStop_C(OBJ_tdst_GameObject *object);
 void AI_EvalFunc_EVEReset_C(OBJ_tdst_GameObject *object);
 void AI_EvalFunc_EVETrackStart_C(OBJ_tdst_GameObject *object, int32_t track);
 int32_t AI_EvalFunc_EVETrackIsStopped_C(OBJ_tdst_GameObject *object, int32_t track);
+// 1 when track n is not running, also when the object has no such track (nothing is waited for).
+int32_t AI_EvalFunc_EVETrackFinished_C(OBJ_tdst_GameObject *object, int32_t track);
 // 1 when no track that has events is running.
 int32_t AI_EvalFunc_EVEFinished_C(OBJ_tdst_GameObject *object);
 // The track's last event becomes current, at its end.

@@ -84,6 +84,12 @@ int32_t AI_EvalFunc_EVETrackIsStopped_C(OBJ_tdst_GameObject *object, int32_t tra
     const EVE_tdst_TrackRun *run = Run(object, track);
     return run && !(run->uw_Flags & EVE_C_RunFlag_Running) ? 1 : 0;
 }
+int32_t AI_EvalFunc_EVETrackFinished_C(OBJ_tdst_GameObject *object, int32_t track) {
+    const EVE_tdst_Data *data = EVE_ObjectData(object);
+    if (!data || !data->pst_ListTracks || !data->pst_Runs) return 1;
+    if (track < 0 || track >= data->uw_NumRuns || track >= data->pst_ListTracks->uw_NumTracks) return 1;
+    return data->pst_Runs[track].uw_Flags & EVE_C_RunFlag_Running ? 0 : 1;
+}
 int32_t AI_EvalFunc_EVEFinished_C(OBJ_tdst_GameObject *object) {
     const EVE_tdst_Data *data = Data(object);
     if (!data) return 1;

@@ -150,14 +150,6 @@ void ScaleSet(OBJ_tdst_GameObject *o, const MATH_tdst_Vector *scale) {
     if (o) OBJ_SetScale(o, scale);
 }
 
-void ScaleUniformSet(OBJ_tdst_GameObject *o, float scale) {
-    if (!o) return;
-    const bool h = InHierarchy(o);
-    if (h) OBJ_HierarchyUpdateGlobal(o);
-    OBJ_SetUniformScale(o, scale);
-    if (h) OBJ_HierarchyComputeLocal(o);
-}
-
 void ScaleGet(OBJ_tdst_GameObject *o, MATH_tdst_Vector *out) {
     if (!o) return;
     if (o->pst_Matrices->lType & MATH_Ci_Scale)
@@ -173,6 +165,14 @@ float ScaleMaxGet(OBJ_tdst_GameObject *o) {
 }
 
 } // namespace
+
+void AI_EvalFunc_OBJScaleUniformSet_C(OBJ_tdst_GameObject *o, float scale) {
+    if (!o) return;
+    const bool h = InHierarchy(o);
+    if (h) OBJ_HierarchyUpdateGlobal(o);
+    OBJ_SetUniformScale(o, scale);
+    if (h) OBJ_HierarchyComputeLocal(o);
+}
 
 void AI_EvalFunc_OBJTranslate_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector *v) {
     if (!object) return;
@@ -371,7 +371,7 @@ AI_tdst_Node *AI_EvalFunc_OBJTurnToObject(AI_tdst_Node *node) {
 }
 AI_tdst_Node *AI_EvalFunc_OBJScaleSet(AI_tdst_Node *node) { return MakeEvaluator<&ScaleSet, Obj, Vector>(node); }
 AI_tdst_Node *AI_EvalFunc_OBJScaleUniformSet(AI_tdst_Node *node) {
-    return MakeEvaluator<&ScaleUniformSet, Obj, Float>(node);
+    return MakeEvaluator<&AI_EvalFunc_OBJScaleUniformSet_C, Obj, Float>(node);
 }
 AI_tdst_Node *AI_EvalFunc_OBJPosGet(AI_tdst_Node *node) { return MakeVectorEvaluator<&AI_EvalFunc_OBJPosGet_C, Obj>(node); }
 AI_tdst_Node *AI_EvalFunc_OBJSightGet(AI_tdst_Node *node) {

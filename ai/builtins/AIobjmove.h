@@ -27,6 +27,8 @@ void AI_EvalFunc_OBJRotateAroundZ_C(OBJ_tdst_GameObject *object, float angle);
 void AI_EvalFunc_OBJRotateAxis_C(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *axis, float angle);
 // The pose is refreshed only outside the event pass.
 void AI_EvalFunc_OBJPosSet_C(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *position);
+// The same scale on the three axes.
+void AI_EvalFunc_OBJScaleUniformSet_C(OBJ_tdst_GameObject *object, float scale);
 void AI_EvalFunc_OBJPosCopy_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *source);
 void AI_EvalFunc_OBJMatrixCopy_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *source);
 void AI_EvalFunc_OBJRotationSet_C(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *sight,

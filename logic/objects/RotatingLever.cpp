@@ -24,20 +24,21 @@
 
 namespace {
 
-enum { kRotatingLeverRegistry, kMessageTrack, kStopWatch, kDeactivation, kRotatingLeverKeys };
+enum { kRotatingLeverRegistry, kMessageTrack, kStopWatch, kDeactivation, kRotatingLeverGrabNotice, kRotatingLeverKeys };
 RefCache<kRotatingLeverKeys> g_rotatingLeverRefs({{{'(', AIModel_C_Key_IOListManager},
                          {'\'', IO_RotatingLever_C_MessageKey},
                          {'\'', IO_RotatingLever_C_StopWatchKey},
-                         {'\'', IO_RotatingLever_C_DeactivationKey}}});
+                         {'\'', IO_RotatingLever_C_DeactivationKey},
+                         {'\'', IO_RotatingLever_C_GrabNoticeKey}}});
 
 constexpr const char *kKeyNotSet = "The Owner's Key is not set. The object will not be where it is currently, but will "
                                    "be replace to it's original position";
 constexpr int32_t kSlots = 10, kLeverType = 2, kQuarterTurnKind = 1;
 constexpr float kQuarterTurn = 1.570796f;
 constexpr float kQuarterSpeed = 0.5f, kFreeSpeed = 0.75f, kGrabDistance = 1.2f;
-constexpr int32_t kRotatingLeverPressed = 206, kRotatingLeverReleased = 207, kTurnForward = 239, kTurnBackward = 240, kGrabbed = 260;
+constexpr int32_t kRotatingLeverPressed = 206, kRotatingLeverReleased = 207, kTurnForward = 239, kTurnBackward = 240, kGrabbed = 260, kRotatingLeverLetGo = 261;
 constexpr int32_t kDrive = 213, kRotatingLeverStart = 110, kRotatingLeverStop = 111, kRotatingLeverSave = 7;
-constexpr int32_t kDriveFraction = 1, kDriveStep = 3, kStopWatchTrack = 2, kRemovalCallback = 6;
+constexpr int32_t kDriveFraction = 1, kDriveStep = 3, kStopWatchTrack = 2, kRotatingLeverGrabTrack = 3, kRemovalCallback = 6;
 constexpr int32_t kAllFlags = 0x3F;
 const MATH_tdst_Vector kUp{0.0f, 0.0f, 1.0f};
 
@@ -316,6 +317,42 @@ void IO_RotatingLever_fn_SendValueToLinked(OBJ_tdst_GameObject *lever, int32_t c
 void IO_RotatingLever_fn_SendTurnValueToLinked(OBJ_tdst_GameObject *lever, int32_t code) {
     SlotsIO_RotatingLever::Procedure scope(lever);
     SendTurnValue(code);
+}
+
+void IO_RotatingLever_fn_bTakeHold(OBJ_tdst_GameObject *lever, int32_t *out) {
+    SlotsIO_RotatingLever::Procedure scope(lever);
+    g_rotatingLeverRefs.Refresh();
+    AI_tdst_Instance *self = Self();
+    *out = 0;
+    if (RotatingLeverHas(IO_Lever_C_Held)) return;
+    RotatingLeverFlags() = (RotatingLeverFlags() & ~IO_Lever_C_Turning) | IO_Lever_C_Held;
+    if (SlotsIO_RotatingLever::mi_LinkCount(self) > 0) {
+        if (SlotsIO_RotatingLever::mf_GrabNoticeDelay(self) <= 0.0f) {
+            SendValue(kGrabbed);
+        } else {
+            SlotsIO_RotatingLever::mf_GrabTime(self) = AI_EvalFunc_TIMEGet_C();
+            AI_EvalFunc_AITrackChange_C(kRotatingLeverGrabTrack, g_rotatingLeverRefs.Function(kRotatingLeverGrabNotice));
+        }
+    }
+    *out = 1;
+}
+
+void IO_RotatingLever_fn_LetGo(OBJ_tdst_GameObject *lever, int32_t *out) {
+    SlotsIO_RotatingLever::Procedure scope(lever);
+    g_rotatingLeverRefs.Refresh();
+    AI_tdst_Instance *self = Self();
+    if (RotatingLeverHas(IO_Lever_C_Turning)) {
+        RotatingLeverSound(SlotsIO_RotatingLever::mi_SoundStop(self));
+        Notify(2);
+    }
+    RotatingLeverFlags() &= ~(IO_Lever_C_Held | IO_Lever_C_Turning);
+    if (SlotsIO_RotatingLever::mi_LinkCount(self) > 0) {
+        if (self->apst_TrackFunction[kRotatingLeverGrabTrack])
+            AI_EvalFunc_AITrackClear_C(kRotatingLeverGrabTrack);
+        else
+            SendValue(kRotatingLeverLetGo);
+    }
+    *out = 1;
 }
 
 void IO_RotatingLever_fn_SaveState(OBJ_tdst_GameObject *lever) {

@@ -9,8 +9,10 @@
 // (id 213: kind 1 a fraction between its limits, kind 3 a step times its
 // gear ratio), levers among them. Its level data puts the initialisation on
 // track 0 (it hands over to the message track) and the registration on track
-// 1 (it clears itself). Taking hold and letting go belong to the lever's
-// grab procedures, not built here. Procedures take the lever first.
+// 1 (it clears itself). The hero takes hold (held bit) and lets go; a linked
+// lever tells its linked objects of the grab (260, at once or after its
+// notice delay on track 3) and of the release (261). Procedures take the
+// lever first.
 #pragma once
 
 #include <cstdint>
@@ -58,8 +60,9 @@ void IO_RotatingLever_fn_SendTurnValueToLinked(OBJ_tdst_GameObject *lever, int32
 // Flags, angle and stop angle under the owner key.
 void IO_RotatingLever_fn_SaveState(OBJ_tdst_GameObject *lever);
 void IO_RotatingLever_fn_LoadState(OBJ_tdst_GameObject *lever);
-// Taking hold (1 and the held flag unless already held) and letting go: stub rows.
+// 0 when held already; else 1, the held bit set and the moved bit cleared.
 void IO_RotatingLever_fn_bTakeHold(OBJ_tdst_GameObject *lever, int32_t *out);
+// Clears both bits; a lever that moved plays its stop sound and notifies its stop (type 2); 1.
 void IO_RotatingLever_fn_LetGo(OBJ_tdst_GameObject *lever, int32_t *out);
 
 int IO_RotatingLever_InitTrack();

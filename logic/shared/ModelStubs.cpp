@@ -27,15 +27,11 @@
 #include "logic/hero/VantorLines.h"
 #include "logic/hero/VantorMessages.h"
 #include "logic/hero/VantorSwitching.h"
-#include "logic/objects/Breakable.h"
-#include "logic/objects/HealthSource.h"
 #include "logic/objects/IOListManager.h"
 #include "logic/objects/IOObject.h"
 #include "logic/objects/PullObject.h"
 #include "logic/objects/RodPuzzle.h"
 #include "logic/objects/RotatingLever.h"
-#include "logic/objects/SwingPole.h"
-#include "logic/objects/UsableObject.h"
 #include "logic/shared/Global.h"
 #include "logic/story/StoryScripts.h"
 #include "CameraLayout.h"
@@ -67,54 +63,8 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: CombatManager_fn_LoopGuard, no rule given: a spawner reports its entries not yet spawned, and its
 // message is known but not its limit. Does nothing.
     {"CombatManager_fn_LoopGuard", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: HealthSource_fn_fDraw, until collapsing floors, breakables, swing poles and power orbs. Answers 0.0.
-    {"HealthSource_fn_fDraw", "0.0 (f_Answer)", "collapsing floors, breakables, swing poles and power orbs",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: HealthSource_fn_fGetReserve, until collapsing floors, breakables, swing poles and power orbs. Answers
-// 0.0.
-    {"HealthSource_fn_fGetReserve", "0.0 (f_Answer)", "collapsing floors, breakables, swing poles and power orbs",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: HealthSource_fn_iIsUnlimited, until collapsing floors, breakables, swing poles and power orbs. Answers
-// 0.
-    {"HealthSource_fn_iIsUnlimited", "0 (i_Answer)", "collapsing floors, breakables, swing poles and power orbs",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_HealSource_fn_fGetState, until collapsing floors, breakables, swing poles and power orbs. Answers
-// 0.0.
-    {"IO_HealSource_fn_fGetState", "0.0 (f_Answer)", "collapsing floors, breakables, swing poles and power orbs",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_HealSource_fn_iGetFlag, until collapsing floors, breakables, swing poles and power orbs. Answers 0.
-    {"IO_HealSource_fn_iGetFlag", "0 (i_Answer)", "collapsing floors, breakables, swing poles and power orbs",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_HealSource_fn_SetFlag, until collapsing floors, breakables, swing poles and power orbs. Does nothing.
-    {"IO_HealSource_fn_SetFlag", "nothing", "collapsing floors, breakables, swing poles and power orbs",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: UsableObject_fn_SetInUse, until collapsing floors, breakables, swing poles and power orbs. Does nothing.
-    {"UsableObject_fn_SetInUse", "nothing", "collapsing floors, breakables, swing poles and power orbs",
-      0, nullptr, 0, 0.0f, 0, {}},
 // Not built: IO_Object_fn_GetValue284, until rod and forge puzzles and their level objects. Answers 0.
     {"IO_Object_fn_GetValue284", "0 (i_Answer)", "rod and forge puzzles and their level objects",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_RotatingLever_fn_bTakeHold, until collapsing floors, breakables, swing poles and power orbs. Answers
-// 0.
-    {"IO_RotatingLever_fn_bTakeHold", "0 (i_Answer)", "collapsing floors, breakables, swing poles and power orbs",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_RotatingLever_fn_LetGo, until collapsing floors, breakables, swing poles and power orbs. Answers 0.
-    {"IO_RotatingLever_fn_LetGo", "0 (i_Answer)", "collapsing floors, breakables, swing poles and power orbs",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: SwingPole_fn_SetGrabType, until collapsing floors, breakables, swing poles and power orbs. Does nothing.
-    {"SwingPole_fn_SetGrabType", "nothing", "collapsing floors, breakables, swing poles and power orbs",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: SwingPole_fn_StartSwing, until collapsing floors, breakables, swing poles and power orbs. Does nothing.
-    {"SwingPole_fn_StartSwing", "nothing", "collapsing floors, breakables, swing poles and power orbs",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: SwingPole_fn_UpdateSwing, until collapsing floors, breakables, swing poles and power orbs. Does nothing.
-    {"SwingPole_fn_UpdateSwing", "nothing", "collapsing floors, breakables, swing poles and power orbs",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Breakable_fn_Break, until collapsing floors, breakables, swing poles and power orbs. Does nothing.
-    {"Breakable_fn_Break", "nothing", "collapsing floors, breakables, swing poles and power orbs",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Breakable_fn_iGetResistance, until collapsing floors, breakables, swing poles and power orbs. Answers 0.
-    {"Breakable_fn_iGetResistance", "0 (i_Answer)", "collapsing floors, breakables, swing poles and power orbs",
       0, nullptr, 0, 0.0f, 0, {}},
 // Not built: PullObject_fn_iFilterMove, until rod and forge puzzles and their level objects. Answers the fallback.
     {"PullObject_fn_iFilterMove", "the fallback", "rod and forge puzzles and their level objects",
@@ -311,73 +261,9 @@ void CombatManager_fn_LoopGuard(OBJ_tdst_GameObject *manager, int32_t count) {
     AIModel_StubRecord(AIModel_Stub_CombatManager_fn_LoopGuard, manager, count);
 }
 
-void HealthSource_fn_fDraw(OBJ_tdst_GameObject *source, float *out, float amount) {
-    AIModel_StubRecord(AIModel_Stub_HealthSource_fn_fDraw, source, 0, amount);
-    *out = AIModel_gast_Stubs[AIModel_Stub_HealthSource_fn_fDraw].f_Answer;
-}
-
-void HealthSource_fn_fGetReserve(OBJ_tdst_GameObject *source, float *out) {
-    AIModel_StubRecord(AIModel_Stub_HealthSource_fn_fGetReserve, source);
-    *out = AIModel_gast_Stubs[AIModel_Stub_HealthSource_fn_fGetReserve].f_Answer;
-}
-
-void HealthSource_fn_iIsUnlimited(OBJ_tdst_GameObject *source, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_HealthSource_fn_iIsUnlimited, source);
-    *out = AIModel_gast_Stubs[AIModel_Stub_HealthSource_fn_iIsUnlimited].i_Answer;
-}
-
-void IO_HealSource_fn_fGetState(OBJ_tdst_GameObject *source, float *out) {
-    AIModel_StubRecord(AIModel_Stub_IO_HealSource_fn_fGetState, source);
-    *out = AIModel_gast_Stubs[AIModel_Stub_IO_HealSource_fn_fGetState].f_Answer;
-}
-
-void IO_HealSource_fn_iGetFlag(OBJ_tdst_GameObject *source, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_IO_HealSource_fn_iGetFlag, source);
-    *out = AIModel_gast_Stubs[AIModel_Stub_IO_HealSource_fn_iGetFlag].i_Answer;
-}
-
-void IO_HealSource_fn_SetFlag(OBJ_tdst_GameObject *source, int32_t value) {
-    AIModel_StubRecord(AIModel_Stub_IO_HealSource_fn_SetFlag, source, value);
-}
-
-void UsableObject_fn_SetInUse(OBJ_tdst_GameObject *object, int32_t value) {
-    AIModel_StubRecord(AIModel_Stub_UsableObject_fn_SetInUse, object, value);
-}
-
 void IO_Object_fn_GetValue284(OBJ_tdst_GameObject *object, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_IO_Object_fn_GetValue284, object);
     *out = AIModel_gast_Stubs[AIModel_Stub_IO_Object_fn_GetValue284].i_Answer;
-}
-
-void IO_RotatingLever_fn_bTakeHold(OBJ_tdst_GameObject *lever, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_IO_RotatingLever_fn_bTakeHold, lever);
-    *out = AIModel_gast_Stubs[AIModel_Stub_IO_RotatingLever_fn_bTakeHold].i_Answer;
-}
-
-void IO_RotatingLever_fn_LetGo(OBJ_tdst_GameObject *lever, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_IO_RotatingLever_fn_LetGo, lever);
-    *out = AIModel_gast_Stubs[AIModel_Stub_IO_RotatingLever_fn_LetGo].i_Answer;
-}
-
-void SwingPole_fn_SetGrabType(OBJ_tdst_GameObject *pole, int32_t type) {
-    AIModel_StubRecord(AIModel_Stub_SwingPole_fn_SetGrabType, pole, type);
-}
-
-void SwingPole_fn_StartSwing(OBJ_tdst_GameObject *pole) {
-    AIModel_StubRecord(AIModel_Stub_SwingPole_fn_StartSwing, pole);
-}
-
-void SwingPole_fn_UpdateSwing(OBJ_tdst_GameObject *pole, const MATH_tdst_Vector *point) {
-    AIModel_StubRecordVector(AIModel_Stub_SwingPole_fn_UpdateSwing, pole, point);
-}
-
-void Breakable_fn_Break(OBJ_tdst_GameObject *breakable) {
-    AIModel_StubRecord(AIModel_Stub_Breakable_fn_Break, breakable);
-}
-
-void Breakable_fn_iGetResistance(OBJ_tdst_GameObject *breakable, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Breakable_fn_iGetResistance, breakable);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Breakable_fn_iGetResistance].i_Answer;
 }
 
 void PullObject_fn_iFilterMove(OBJ_tdst_GameObject *object, int32_t *out, int32_t wanted, int32_t fallback) {

@@ -122,4 +122,17 @@ TEST_F(EventTrackBuiltins, outOfRangeTracksAndMissingListsChangeNothing) {
     OBJ_GameObject_Remove(bare);
 }
 
+TEST_F(EventTrackBuiltins, aTrackIsFinishedWhenNotRunningOrAbsent) {
+    Run(0).uw_Flags = EVE_C_RunFlag_Running;
+    Run(1).uw_Flags = 0;
+    const uint32_t errors = AI_gul_ScriptErrorCount;
+    EXPECT_EQ(AI_EvalFunc_EVETrackFinished_C(Self, 0), 0);
+    EXPECT_EQ(AI_EvalFunc_EVETrackFinished_C(Self, 1), 1);
+    for (int32_t track : {3, -1}) EXPECT_EQ(AI_EvalFunc_EVETrackFinished_C(Self, track), 1) << track;
+    OBJ_tdst_GameObject *bare = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject);
+    EXPECT_EQ(AI_EvalFunc_EVETrackFinished_C(bare, 0), 1) << "no list: nothing to wait for";
+    OBJ_GameObject_Remove(bare);
+    EXPECT_EQ(AI_gul_ScriptErrorCount, errors) << "asking is no error";
+}
+
 } // namespace

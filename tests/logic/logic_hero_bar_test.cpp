@@ -8,13 +8,13 @@
 #include <cmath>
 
 #include "GlobalLayout.h"
+#include "SwingPoleLayout.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIobjmove.h"
 #include "engine/animation/ANIstruct.h"
 #include "logic/hero/VantorBar.h"
 #include "logic/shared/AIModel.h"
-#include "logic/shared/ModelStubs.h"
 #include "logic/shared/VectorOps.h"
 #include "sdk/INOut/INOjoystick.h"
 #include "support/hero_test_world.h"
@@ -340,25 +340,22 @@ TEST_F(HeroBarSwing, theStickBeyondHundredAndTwentyDegreesTurnsDuringAnItemOfFla
 }
 
 TEST_F(HeroBarSwing, aSwingPolesAxisSetsTheTargetOffsetAndHearsOfTheBody) {
-    AI_tdst_Model *poleModel = WordModel(64);
-    BindModel(0x33000f88, poleModel);
-    OBJ_tdst_GameObject *pole = NativeObject({}, poleModel);
+    OBJ_tdst_GameObject *pole = ModelObject<SlotsSwingPole>(0);
+    BindModel(0x33000f88, AI_InstanceOf(pole)->pst_Model);
     const MATH_tdst_Vector at{0.0f, 0.5f, 3.0f};
     AI_EvalFunc_OBJPosSet_C(pole, &at);
+    AI_EvalFunc_OBJSightGet_C(pole, &SlotsSwingPole::mv_RestSight(AI_InstanceOf(pole)));
     HV::mo_LinkObject(Vars()) = AIModel_Ref(pole);
-    AIModel_tdst_Stub &update = *AIModel_FindStub("SwingPole_fn_UpdateSwing");
-    const uint32_t calls = update.ul_Calls;
     Play(152, 0, 1, false);
     const MATH_tdst_Vector from = VectorOps::PositionOf(hero);
-    Step();
-    MATH_tdst_Vector axis;
+    MATH_tdst_Vector axis; // the axis the hero reads before the pole leans
     AI_EvalFunc_OBJAxisGetB_C(pole, &axis);
+    Step();
     const float t = VectorOps::Dot(VectorOps::Sub(from, at), axis);
     MATH_tdst_Vector toAxis = VectorOps::Sub(VectorOps::AddScaled(at, axis, t), from);
     toAxis.z -= 2.4f;
     AI_Test_ExpectVec(HV::v_CameraHint(Vars()), toAxis, "to the foot on the pole's axis, less the hands' height");
-    EXPECT_EQ(update.ul_Calls, calls + 1);
-    EXPECT_EQ(update.pst_LastObject, pole);
+    EXPECT_GT(SlotsSwingPole::mf_Lean(AI_InstanceOf(pole)), 0.0f) << "the pole leans towards the body";
 }
 
 TEST_F(HeroBarSwing, buttonOneWithoutTheSwingButtonDropsAndNoBarLineLetsGo) {

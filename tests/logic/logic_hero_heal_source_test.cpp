@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "IOListManagerLayout.h"
+#include "IO_PowerOrbLayout.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIinstance_builtins.h"
@@ -20,7 +21,6 @@
 #include "logic/hero/VantorRows.h"
 #include "sdk/INOut/INOjoystick.h"
 #include "logic/shared/AIModel.h"
-#include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
 #include "support/hero_test_world.h"
 #include "support/particle_holder.h"
@@ -39,7 +39,7 @@ class HeroHealSource : public HeroTestWorld {
         ground = BindFunction(0xbb000013, GroundTrack);
         WidenActionKit(400);
         list = ModelObject<SlotsIOListManager>(AIModel_C_Key_IOListManager);
-        source = NativeObject({});
+        source = ModelObject<SlotsIO_PowerOrb>(0);
         AI_tdst_Instance *l = AI_InstanceOf(list);
         SlotsIOListManager::mi_Count(l) = 1;
         SlotsIOListManager::ai_Type(l, 0) = 38;
@@ -55,7 +55,7 @@ class HeroHealSource : public HeroTestWorld {
         AIModel_BindWellKnown(AIModel_C_Key_IOListManager, nullptr);
         HeroTestWorld::TearDown();
     }
-    AIModel_tdst_Stub &Stub(const char *name) const { return *AIModel_FindStub(name); }
+    void Kind(int32_t kind) const { SlotsIO_PowerOrb::mi_Kind(AI_InstanceOf(source)) = kind; }
     int32_t Use() const {
         int32_t out = -1;
         Vantor_fn_bUseHealSource(hero, &out);
@@ -66,32 +66,31 @@ class HeroHealSource : public HeroTestWorld {
 };
 
 TEST_F(HeroHealSource, onlyAReadySourceIsWalkedTo) {
-    for (float state : {0.0f, 1.0f, 3.0f}) {
-        SCOPED_TRACE(state);
-        Stub("IO_HealSource_fn_fGetState").f_Answer = state;
+    for (int32_t kind : {0, 1, 3}) {
+        SCOPED_TRACE(kind);
+        Kind(kind);
         EXPECT_EQ(Use(), 0);
         EXPECT_EQ(HV::o_LinkedObject(Vars()), 0u) << "the source let go";
-        EXPECT_EQ(HV::b_HealNoSource(Vars()), int32_t(state));
+        EXPECT_EQ(HV::b_HealNoSource(Vars()), kind);
     }
     EXPECT_EQ(AI_EvalFunc_MSGCount_C(requests), 0);
     const MATH_tdst_Vector far{0.0f, 2.5f, 0.0f};
     AI_EvalFunc_OBJPosSet_C(source, &far);
-    Stub("IO_HealSource_fn_fGetState").f_Answer = 2.0f;
+    Kind(2);
     EXPECT_EQ(Use(), 0) << "beyond 2 m";
 }
 
 TEST_F(HeroHealSource, aReadySourceStartsTheWalkInAndTellsTheCamera) {
     for (int32_t power : {0, 7}) {
         SCOPED_TRACE(power);
-        AIModel_ResetStubs();
         AI_EvalFunc_MSGClearAll_C(requests);
-        Stub("IO_HealSource_fn_fGetState").f_Answer = 2.0f;
+        Kind(2);
+        SlotsIO_PowerOrb::mi_HeroWord(AI_InstanceOf(source)) = 0;
         HV::i_PowerValue2220(Vars()) = power;
         const int32_t walk = power == 7 ? 383 : 382;
         ASSERT_EQ(Use(), 1);
         EXPECT_EQ(AIModel_ResolveRef(HV::o_LinkedObject(Vars())), source);
-        EXPECT_EQ(Stub("IO_HealSource_fn_SetFlag").ul_Calls, 1u) << "an unflagged source is flagged";
-        EXPECT_EQ(Stub("IO_HealSource_fn_SetFlag").i_LastInt, 1);
+        EXPECT_EQ(SlotsIO_PowerOrb::mi_HeroWord(AI_InstanceOf(source)), 1) << "an unflagged source is flagged";
         EXPECT_EQ(HV::i_OrientStepCount(Vars()), 1);
         EXPECT_NEAR(HV::av_OrientTargetPos(Vars(), 0).y, 0.7f, 1e-5f) << "0.8 m before the source";
         EXPECT_EQ(HV::mi_BhvClass(Vars()), 3);
@@ -121,10 +120,15 @@ class HeroDrinking : public HeroHealSource {
         AI_EvalFunc_AIGlobalSet_C(receiver, 1);
     }
     // A source line of flags 0x200000 across the sight at the distance from
-    // the hero's feet (0.5 m up), its vector turned the degrees from -y.
-    OBJ_tdst_GameObject *SourceLine(float distance, float degrees) {
+    // the hero's feet (0.5 m up), its vector turned the degrees from -y,
+    // owned by a power orb of the kind (1 unlimited) holding the amount.
+    OBJ_tdst_GameObject *SourceLine(float distance, float degrees, int32_t kind = 1, float amount = -1.0f) {
         const float y = std::sqrt(distance * distance - 0.25f), a = degrees * 3.14159265f / 180.0f;
-        return EventLine(0x200000, {-1.0f, y, 0.5f}, {1.0f, y, 0.5f}, {std::sin(a), -std::cos(a), 0.0f});
+        OBJ_tdst_GameObject *line = EventLine(0x200000, {-1.0f, y, 0.5f}, {1.0f, y, 0.5f},
+                                              {std::sin(a), -std::cos(a), 0.0f}, AI_InstanceOf(source)->pst_Model);
+        SlotsIO_PowerOrb::mi_Kind(AI_InstanceOf(line)) = kind;
+        SlotsIO_PowerOrb::mf_Amount(AI_InstanceOf(line)) = amount;
+        return line;
     }
     int32_t Start() const {
         int32_t out = -1;
@@ -145,7 +149,6 @@ class HeroDrinking : public HeroHealSource {
 };
 
 TEST_F(HeroDrinking, ofTwoLinesWithinACentimetreTheBetterAlignedWins) {
-    Stub("HealthSource_fn_iIsUnlimited").i_Answer = 1;
     OBJ_tdst_GameObject *near = SourceLine(1.004f, 30.0f), *aligned = SourceLine(1.010f, 0.0f);
     ASSERT_EQ(Start(), 1);
     EXPECT_EQ(AIModel_ResolveRef(HV::mo_LinkObject(Vars())), aligned);
@@ -159,7 +162,6 @@ TEST_F(HeroDrinking, ofTwoLinesWithinACentimetreTheBetterAlignedWins) {
 }
 
 TEST_F(HeroDrinking, aLineFartherThanACentimetreLosesWhateverItsAlignment) {
-    Stub("HealthSource_fn_iIsUnlimited").i_Answer = 1;
     OBJ_tdst_GameObject *near = SourceLine(1.004f, 30.0f);
     SourceLine(1.020f, 0.0f);
     ASSERT_EQ(Start(), 1);
@@ -167,9 +169,7 @@ TEST_F(HeroDrinking, aLineFartherThanACentimetreLosesWhateverItsAlignment) {
 }
 
 TEST_F(HeroDrinking, aLimitedEmptySourceIsRefusedWithTheObjectCleared) {
-    SourceLine(1.004f, 0.0f);
-    Stub("HealthSource_fn_iIsUnlimited").i_Answer = 0;
-    Stub("HealthSource_fn_fGetReserve").f_Answer = 0.0f;
+    SourceLine(1.004f, 0.0f, 0, 0.0f);
     EXPECT_EQ(Start(), 0);
     EXPECT_EQ(HV::mo_LinkObject(Vars()), 0u);
     EXPECT_EQ(Start(), 0);
@@ -179,7 +179,6 @@ TEST_F(HeroDrinking, aLimitedEmptySourceIsRefusedWithTheObjectCleared) {
 }
 
 TEST_F(HeroDrinking, theLoopRunsWhileButtonFiveIsHeldAndTheHealthIsBelowItsMaximum) {
-    Stub("HealthSource_fn_iIsUnlimited").i_Answer = 1;
     OBJ_tdst_GameObject *line = SourceLine(1.004f, 0.0f);
     ASSERT_EQ(Start(), 1);
     AI_EvalFunc_MSGClearAll_C(line);

@@ -9,6 +9,7 @@
 #include "GameInterfaceManagerLayout.h"
 #include "GlobalStateLayout.h"
 #include "IOListManagerLayout.h"
+#include "IO_PowerOrbLayout.h"
 #include "ai/AItime.h"
 #include "engine/world_change.h"
 #include "ai/ai_messages.h"
@@ -49,13 +50,12 @@ class HeroHealth : public HeroTestWorld {
         BindObjectKey(kHealthHudKey, hud);
         HudParts_Attach(hud);
         AIModel_BindKey(kPowerEndSoundKey, 0x5150);
-        source = NativeObject({});
+        source = ModelObject<SlotsIO_PowerOrb>(0);
     }
     // Binds the key's well-known row, or the key alone where it has none.
     static void BindObjectKey(uint32_t key, OBJ_tdst_GameObject *object) {
         if (!AIModel_BindWellKnown(key, object)) AIModel_BindKey(key, Ref32::Of(object).ul_Word);
     }
-    AIModel_tdst_Stub &Stub(const char *name) const { return *AIModel_FindStub(name); }
     int32_t Ask(void (*query)(OBJ_tdst_GameObject *, int32_t *)) const {
         int32_t out = -99;
         query(hero, &out);
@@ -69,43 +69,41 @@ class HeroHealth : public HeroTestWorld {
     OBJ_tdst_GameObject *hud = nullptr, *source = nullptr;
 };
 
+// The linked source is a power orb of the kind holding the amount.
 struct HealCase {
     const char *what;
-    int32_t noSource, health;
-    float drawn, reserveLeft;
+    int32_t noSource, health, kind;
+    float amount;
     int32_t wantHealth, wantEmpty;
+    float wantLeft;
 };
 
 TEST_F(HeroHealth, HealDrawsFromTheLinkedSourceOrGainsThirtyWithout) {
     const HealCase cases[] = {
-        {"source with 10 left runs dry", 0, 50, 10.0f, 0.0f, 60, 1},
-        {"source with plenty", 0, 50, 30.0f, 40.0f, 80, 0},
-        {"full health still draws", 0, 100, 30.0f, 5.0f, 100, 0},
-        {"no source", 1, 50, 0.0f, 0.0f, 80, 0},
-        {"half a point rounds to even (down)", 0, 50, 10.5f, 1.0f, 60, 0},
-        {"half a point rounds to even (up)", 0, 50, 11.5f, 1.0f, 62, 0},
+        {"source with 10 left runs dry", 0, 50, 0, 10.0f, 60, 1, 0.0f},
+        {"source with plenty", 0, 50, 0, 70.0f, 80, 0, 40.0f},
+        {"full health still draws", 0, 100, 0, 35.0f, 100, 0, 5.0f},
+        {"no source", 1, 50, 0, 70.0f, 80, 0, 70.0f},
+        {"half a point rounds to even (down)", 0, 50, 0, 10.5f, 60, 1, 0.0f},
+        {"half a point rounds to even (up)", 0, 50, 0, 11.5f, 62, 1, 0.0f},
+        {"an unlimited orb gives thirty and is not drained", 0, 50, 1, -1.0f, 80, 0, -1.0f},
     };
+    AI_tdst_Instance *orb = AI_InstanceOf(source);
     for (const HealCase &c : cases) {
         SCOPED_TRACE(c.what);
-        AIModel_ResetStubs();
         HH::i_HealthMax(Vars()) = 100;
         HH::i_Health(Vars()) = c.health;
         HH::i_HealValue3248(Vars()) = 7;
         HH::b_HealNoSource(Vars()) = c.noSource;
         HH::o_LinkedObject(Vars()) = Mem_PtrToWord(source);
-        Stub("HealthSource_fn_fDraw").f_Answer = c.drawn;
-        Stub("HealthSource_fn_fGetReserve").f_Answer = c.reserveLeft;
+        SlotsIO_PowerOrb::mi_Kind(orb) = c.kind;
+        SlotsIO_PowerOrb::mf_Amount(orb) = c.amount;
         int32_t empty = -1;
         Vantor_fn_Heal(hero, &empty);
         EXPECT_EQ(HH::i_Health(Vars()), c.wantHealth);
         EXPECT_EQ(empty, c.wantEmpty);
         EXPECT_EQ(HH::i_HealValue3248(Vars()), 0);
-        const AIModel_tdst_Stub &draw = Stub("HealthSource_fn_fDraw");
-        EXPECT_EQ(draw.ul_Calls, c.noSource ? 0u : 1u);
-        if (!c.noSource) {
-            EXPECT_EQ(draw.pst_LastObject, source);
-            EXPECT_EQ(draw.f_LastFloat, 30.0f) << "a loop asks the source for 30";
-        }
+        EXPECT_FLOAT_EQ(SlotsIO_PowerOrb::mf_Amount(orb), c.wantLeft);
     }
 }
 
@@ -119,7 +117,6 @@ TEST_F(HeroHealth, HealWithoutALinkedObjectGainsNothingAndEndsTheLoop) {
     EXPECT_EQ(HH::i_Health(Vars()), 40);
     EXPECT_EQ(empty, 1);
     EXPECT_STREQ(AIModel_LastTrace(), "Vantor->fn_Heal : no linked source.");
-    EXPECT_EQ(Stub("HealthSource_fn_fDraw").ul_Calls, 0u);
 }
 
 TEST_F(HeroHealth, RegenerationAddsAPointASecondWhileTheSwitchIsOn) {
@@ -436,11 +433,12 @@ TEST_F(HeroHealth, CameraHintTellsTheCameraWhetherOneIsSet) {
     }
 }
 
+// The source ahead is a power orb of the kind (1 the open one).
 struct DrinkAheadCase {
     const char *what;
     int32_t inWater;
     MATH_tdst_Vector sourceAt;
-    float sourceState;
+    int32_t sourceKind;
     int32_t want;
 };
 
@@ -456,18 +454,18 @@ TEST_F(HeroHealth, DrinkingAheadInWaterOrAtAnOpenSourceInFront) {
     SlotsIOListManager::ai_Type(list, 1) = 38;
     SlotsIOListManager::ao_Object(list, 1) = AIModel_Ref(source);
     const DrinkAheadCase cases[] = {
-        {"open source 2 m ahead", 0, {0.0f, 2.0f, 0.0f}, 1.0f, 1},
-        {"closed source", 0, {0.0f, 2.0f, 0.0f}, 0.5f, 0},
-        {"source 4 m ahead is out of reach", 0, {0.0f, 4.0f, 0.0f}, 1.0f, 0},
-        {"source behind", 0, {0.0f, -2.0f, 0.0f}, 1.0f, 0},
-        {"source beside, at the cone's edge", 0, {2.0f, 0.0f, 0.0f}, 1.0f, 1},
-        {"in water, whatever the sources", 1, {0.0f, -2.0f, 0.0f}, 0.0f, 1},
+        {"open source 2 m ahead", 0, {0.0f, 2.0f, 0.0f}, 1, 1},
+        {"closed source", 0, {0.0f, 2.0f, 0.0f}, 0, 0},
+        {"source 4 m ahead is out of reach", 0, {0.0f, 4.0f, 0.0f}, 1, 0},
+        {"source behind", 0, {0.0f, -2.0f, 0.0f}, 1, 0},
+        {"source beside, at the cone's edge", 0, {2.0f, 0.0f, 0.0f}, 1, 1},
+        {"in water, whatever the sources", 1, {0.0f, -2.0f, 0.0f}, 0, 1},
     };
     for (const DrinkAheadCase &c : cases) {
         SCOPED_TRACE(c.what);
         PlaceHero({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
         AI_EvalFunc_OBJPosSet_C(source, &c.sourceAt);
-        Stub("IO_HealSource_fn_fGetState").f_Answer = c.sourceState;
+        SlotsIO_PowerOrb::mi_Kind(AI_InstanceOf(source)) = c.sourceKind;
         HH::b_InWater(Vars()) = c.inWater;
         EXPECT_EQ(Ask(Vantor_fn_bCanDrinkAhead), c.want);
     }

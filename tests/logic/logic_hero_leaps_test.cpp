@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Actor_ManagerLayout.h"
+#include "BreakableLayout.h"
 #include "CombatMgrLayout.h"
 #include "GlobalStateLayout.h"
 #include "IOListManagerLayout.h"
@@ -19,6 +20,7 @@
 #include "engine/collision/COLstruct.h"
 #include "logic/combat/ActorManager.h"
 #include "logic/hero/VantorCombat.h"
+#include "logic/objects/Breakable.h"
 #include "logic/hero/VantorRows.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
@@ -263,7 +265,9 @@ TEST_F(HeroLeaps, aMultiTargetAttackPutsTheHeroBesideTheTargetAndHurtsIt) {
     Floor();
     AI_tdst_Model *plain = WordModel(64);
     // A breakable on the way (kind 10 in the registry), one beside it.
-    OBJ_tdst_GameObject *onTheWay = Obstacle({2.0f, 5.0f, 0.0f}), *aside = Obstacle({-4.0f, 5.0f, 0.0f});
+    AI_tdst_Model *breakable = AI_InstanceOf(ModelObject<SlotsBreakable>(0))->pst_Model;
+    OBJ_tdst_GameObject *onTheWay = Obstacle({2.0f, 5.0f, 0.0f}, breakable),
+                        *aside = Obstacle({-4.0f, 5.0f, 0.0f}, breakable);
     SlotsIOListManager::mi_ObjectCount(AI_InstanceOf(registry)) = 2;
     SlotsIOListManager::mt_Objects(AI_InstanceOf(registry), 0) = AIModel_Ref(onTheWay);
     SlotsIOListManager::mt_ObjectKinds(AI_InstanceOf(registry), 0) = 10;
@@ -308,13 +312,12 @@ TEST_F(HeroLeaps, aMultiTargetAttackPutsTheHeroBesideTheTargetAndHurtsIt) {
             effect |= AI_gast_EffectCalls[i].i_Key == 1030 && AI_gast_EffectCalls[i].i_Number == 26100 &&
                       AI_gast_EffectCalls[i].i_Value == c.effect;
         EXPECT_TRUE(effect);
-        const AIModel_tdst_Stub &broken = *AIModel_FindStub("Breakable_fn_Break");
-        if (c.stick) {
-            EXPECT_EQ(broken.ul_Calls, 1u);
-            EXPECT_EQ(broken.pst_LastObject, onTheWay);
-        } else {
-            EXPECT_EQ(broken.ul_Calls, 0u) << "none on the short way";
-        }
+        int32_t broken = -1, besideBroken = -1;
+        Breakable_fn_bIsBroken(onTheWay, &broken);
+        Breakable_fn_bIsBroken(aside, &besideBroken);
+        EXPECT_EQ(broken, c.stick ? 1 : 0) << "only the long way breaks what lies on it";
+        EXPECT_EQ(besideBroken, 0);
+        SlotsBreakable::mf_BreakTime(AI_InstanceOf(onTheWay)) = 0.0f;
         if (c.soldierTarget) {
             EXPECT_EQ(AI_EvalFunc_MSGCount_C(enemy), 0) << "handed to its model, not sent";
         } else {

@@ -11,7 +11,6 @@
 #include "logic/hero/VantorLever.h"
 #include "logic/objects/RotatingLever.h"
 #include "logic/shared/AIModel.h"
-#include "logic/shared/ModelStubs.h"
 #include "logic/shared/VectorOps.h"
 #include "sdk/INOut/INOjoystick.h"
 #include "support/level_object_scene.h"
@@ -119,11 +118,10 @@ TEST_F(HeroLever, lettingGoOfButtonFiveReleasesTheLeverAndABusySecondPlayerOnlyH
     EXPECT_EQ(L::mf_Angle(Lever()), 0.0f) << "the second player's action holds the turn";
     AI_EvalFunc_ACTPlayerStop_C(hero, 0);
 
-    AIModel_tdst_Stub &letGo = *AIModel_FindStub("IO_RotatingLever_fn_LetGo");
-    const uint32_t calls = letGo.ul_Calls;
+    L::mi_LeverFlags(Lever()) |= IO_Lever_C_Held;
     INO_ButtonMask = {0, 0};
     Frame();
-    EXPECT_EQ(letGo.ul_Calls, calls + 1);
+    EXPECT_EQ(L::mi_LeverFlags(Lever()) & IO_Lever_C_Held, 0) << "the lever let go";
     EXPECT_EQ(HV::o_LinkedObject(Vars()), 0u);
     EXPECT_EQ(Track2(), movement);
 }

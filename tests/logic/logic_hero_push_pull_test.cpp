@@ -9,7 +9,9 @@
 #include "IOListManagerLayout.h"
 #include "GlobalStateLayout.h"
 #include "IO_BoxLayout.h"
+#include "IO_RotatingLeverLayout.h"
 #include "LevelEvent_320031F3Layout.h"
+#include "ai/AItime.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIanimation.h"
@@ -27,6 +29,7 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/VectorOps.h"
+#include "logic/shared/WellKnown.h"
 #include "sdk/INOut/INOjoystick.h"
 #include "sound/library/SNDevent.h"
 #include "sound/library/SNDplatform.h"
@@ -58,9 +61,10 @@ class HeroPushPull : public LevelObjectScene {
         LevelObjectScene::TearDown();
     }
     // An edge of the flags across the sight 0.5 m ahead at arm height, its
-    // owner listed in the registry with the kind.
-    OBJ_tdst_GameObject *Grabbable(uint32_t flags, int32_t kind) {
-        OBJ_tdst_GameObject *owner = EventLine(flags, {-0.5f, 0.5f, 1.0f}, {0.5f, 0.5f, 1.0f}, {0.0f, -1.0f, 0.0f});
+    // owner (of the model, when given) listed in the registry with the kind.
+    OBJ_tdst_GameObject *Grabbable(uint32_t flags, int32_t kind, AI_tdst_Model *model = nullptr) {
+        OBJ_tdst_GameObject *owner =
+            EventLine(flags, {-0.5f, 0.5f, 1.0f}, {0.5f, 0.5f, 1.0f}, {0.0f, -1.0f, 0.0f}, model);
         AI_tdst_Instance *list = AI_InstanceOf(registry);
         const int32_t n = IOS::mi_ObjectCount(list);
         IOS::mt_Objects(list, n) = AIModel_Ref(owner);
@@ -139,12 +143,15 @@ TEST_F(HeroPushPull, aSingleBlockedClearanceRayRefusesTheRoom) {
 }
 
 TEST_F(HeroPushPull, aLeverAlreadyHeldIsNotGrabbedAndAFreeOneGoesToTheLeverHold) {
-    OBJ_tdst_GameObject *lever = Grabbable(0x80, 2);
-    AIModel_FindStub("IO_RotatingLever_fn_bTakeHold")->i_Answer = 0;
+    AI_tdst_Model *leverModel = AI_InstanceOf(ModelObject<SlotsIO_RotatingLever>(0))->pst_Model;
+    OBJ_tdst_GameObject *lever = Grabbable(0x80, 2, leverModel);
+    int32_t &flags = SlotsIO_RotatingLever::mi_LeverFlags(AI_InstanceOf(lever));
+    flags = IO_Lever_C_Held;
     EXPECT_EQ(Start(), 0);
     EXPECT_EQ(HV::o_LinkedObject(Vars()), 0u);
-    AIModel_FindStub("IO_RotatingLever_fn_bTakeHold")->i_Answer = 1;
+    flags = 0;
     EXPECT_EQ(Start(), 1);
+    EXPECT_EQ(flags, IO_Lever_C_Held) << "the lever is held";
     EXPECT_EQ(HV::o_LinkedObject(Vars()), AIModel_Ref(lever));
     EXPECT_EQ(HV::i_BehaviourMode(Vars()), 25);
     EXPECT_EQ(HV::i_BehaviourState(Vars()), 2503);

@@ -2,10 +2,12 @@
 // actor is grabbed and what the registry leaves for the hero, the kinds of
 // listed objects, and the breakables a moving segment breaks.
 #include "IOListManagerLayout.h"
+#include "BreakableLayout.h"
 #include "IO_BoxLayout.h"
 #include "RodPuzzleLayout.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIobjmove.h"
+#include "logic/objects/Breakable.h"
 #include "logic/objects/IOBox.h"
 #include "logic/objects/IOListManager.h"
 #include "logic/objects/RodPuzzle.h"
@@ -188,7 +190,7 @@ TEST_F(RegistryGrab, theSegmentBreaksBreakablesStrictlyInsideTheirReach) {
     // 1.2 r^2 = 1.2f exactly at a = 1.09544516 (a^2 rounds to it).
     constexpr float kExact = 1.09544516f;
     ASSERT_EQ(kExact * kExact, 1.2f * 1.0f * 1.0f);
-    AIModel_tdst_Stub &broken = *AIModel_FindStub("Breakable_fn_Break");
+    AI_tdst_Model *breakableModel = AI_InstanceOf(ModelObject<SlotsBreakable>(0))->pst_Model;
     const struct {
         float a;
         int32_t kind;
@@ -196,18 +198,16 @@ TEST_F(RegistryGrab, theSegmentBreaksBreakablesStrictlyInsideTheirReach) {
     } cases[] = {{kExact, 10, false}, {1.09f, 10, true}, {1.09f, 1, false}, {0.0f, 9, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.a << " kind " << c.kind);
-        OBJ_tdst_GameObject *breakable = Obstacle({0.0f, 0.0f, 0.0f});
+        OBJ_tdst_GameObject *breakable = Obstacle({0.0f, 0.0f, 0.0f}, breakableModel);
         ASSERT_EQ(AI_EvalFunc_COLBVRadiusGet_C(breakable), 1.0f);
         IOS::mi_ObjectCount(List()) = 0;
         List(0, nullptr, 10); // an empty entry is skipped
         List(1, breakable, c.kind);
-        const uint32_t calls = broken.ul_Calls;
         const MATH_tdst_Vector from{c.a, -5.0f, 0.0f}, to{c.a, 5.0f, 0.0f};
         IOList_fn_BreakAlongSegment(registry, &from, &to);
-        EXPECT_EQ(broken.ul_Calls - calls, c.breaks ? 1u : 0u);
-        if (c.breaks) {
-            EXPECT_EQ(broken.pst_LastObject, breakable);
-        }
+        int32_t broken = -1;
+        Breakable_fn_bIsBroken(breakable, &broken);
+        EXPECT_EQ(broken, c.breaks ? 1 : 0);
     }
 }
 

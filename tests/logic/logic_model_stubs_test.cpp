@@ -1,6 +1,6 @@
-// The stub table: one row per procedure not built yet, found by name, its
-// calls recorded on that row under either of a procedure's two names, and
-// the neutral answers a test may change and a reset restores.
+// The stub table: one row per procedure not built yet, found by name, no
+// row for the second name of a pair, and the neutral answers a test may
+// change and a reset restores.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -15,7 +15,6 @@
 #include "logic/hero/VantorHealth.h"
 #include "logic/hero/VantorLines.h"
 #include "logic/hero/VantorMessages.h"
-#include "logic/objects/HealthSource.h"
 #include "logic/objects/PullObject.h"
 #include "logic/shared/ModelStubs.h"
 
@@ -47,14 +46,6 @@ TEST_F(ModelStubTable, eachProcedureHasOneRowFoundByItsName) {
     for (const char *alias : {"Vantor_fn_SetTargetOffset", "VantorAI_EnterState21", "Vantor_fn_UpdateWeaponHits",
                               "Vantor_fn_bTryPushPull", "Vantor_fn_bTryCatchLedge", "IO_HealSource_fn_fTake"})
         EXPECT_EQ(AIModel_FindStub(alias), nullptr) << alias;
-}
-
-TEST_F(ModelStubTable, bothNamesOfAPairRecordOnOneRow) {
-    Row("HealthSource_fn_fDraw").f_Answer = 12.5f;
-    float taken = 0.0f;
-    IO_HealSource_fn_fTake(nullptr, &taken, 30.0f);
-    EXPECT_FLOAT_EQ(taken, 12.5f);
-    EXPECT_FLOAT_EQ(Row("HealthSource_fn_fDraw").f_LastFloat, 30.0f);
 }
 
 TEST_F(ModelStubTable, answersAreNeutralUntilATestSetsThemAndAResetRestoresThem) {

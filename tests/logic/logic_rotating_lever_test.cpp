@@ -1,6 +1,6 @@
 // The rotating lever in the level-object scene: limits and quarter turns,
 // turn notices and the stop watch, levers driving levers, locking, the saved
-// state and a lever whose limits are equal.
+// state, a lever whose limits are equal, and taking hold and letting go.
 #include <cmath>
 #include <vector>
 
@@ -53,8 +53,18 @@ protected:
         }
         return codes;
     }
+    static int32_t Hold(OBJ_tdst_GameObject *lever) {
+        int32_t out = -1;
+        IO_RotatingLever_fn_bTakeHold(lever, &out);
+        return out;
+    }
+    static int32_t LetGo(OBJ_tdst_GameObject *lever) {
+        int32_t out = -1;
+        IO_RotatingLever_fn_LetGo(lever, &out);
+        return out;
+    }
     OBJ_tdst_GameObject *receiver = nullptr;
-    AI_tdst_Function *messageTrack = nullptr, *stopWatch = nullptr;
+    AI_tdst_Function *messageTrack = nullptr, *stopWatch = nullptr, *grabNotice = nullptr;
 };
 
 TEST_F(RotatingLever, aFreeLeverStopsAtItsForwardLimitAndIsClampedBackAtZero) {
@@ -181,6 +191,55 @@ TEST_F(RotatingLever, aLeverWithEqualLimitsDrivesNoFraction) {
     EXPECT_TRUE(std::isfinite(applied));
     EXPECT_TRUE(Codes(target, 213).empty()) << "no 0/0 fraction sent";
     EXPECT_GT(AIModel_gul_TraceCount, traces);
+}
+
+TEST_F(RotatingLever, takingHoldTellsTheLinkedObjectsAtOnceOrAfterTheNoticeDelayAndOnlyOnce) {
+    grabNotice = BindFunction(IO_RotatingLever_C_GrabNoticeKey, IO_RotatingLever_GrabNoticeTrack);
+    OBJ_tdst_GameObject *lever = Lever(90.0f, -90.0f);
+    AI_tdst_Instance *l = AI_InstanceOf(lever);
+    Frame();
+    L::mi_LeverFlags(l) |= IO_Lever_C_Turning;
+    EXPECT_EQ(Hold(lever), 1);
+    EXPECT_EQ(L::mi_LeverFlags(l) & (IO_Lever_C_Held | IO_Lever_C_Turning), IO_Lever_C_Held)
+        << "held, and not moved yet";
+    EXPECT_EQ(Codes(receiver), std::vector<int32_t>{260}) << "no notice delay: at once";
+    EXPECT_EQ(Hold(lever), 0) << "a held lever is not taken again";
+    EXPECT_TRUE(Codes(receiver).empty());
+    EXPECT_EQ(LetGo(lever), 1);
+    EXPECT_EQ(Codes(receiver), std::vector<int32_t>{261}) << "let go without a move";
+    EXPECT_EQ(L::mi_LeverFlags(l) & IO_Lever_C_Held, 0);
+
+    L::mf_GrabNoticeDelay(l) = 0.5f;
+    EXPECT_EQ(Hold(lever), 1);
+    EXPECT_EQ(l->apst_TrackFunction[3], grabNotice);
+    Frame();
+    EXPECT_TRUE(Codes(receiver).empty()) << "the notice waits its delay";
+    for (int i = 0; i < 6; ++i) Frame();
+    EXPECT_EQ(Codes(receiver), std::vector<int32_t>{260});
+    EXPECT_EQ(l->apst_TrackFunction[3], nullptr);
+    LetGo(lever);
+    Codes(receiver);
+
+    EXPECT_EQ(Hold(lever), 1);
+    EXPECT_EQ(LetGo(lever), 1);
+    EXPECT_EQ(l->apst_TrackFunction[3], nullptr) << "a waiting notice is dropped";
+    EXPECT_TRUE(Codes(receiver).empty()) << "and nothing is sent in its place";
+}
+
+TEST_F(RotatingLever, lettingGoAfterAMoveNotifiesTheStopBeforeTheRelease) {
+    OBJ_tdst_GameObject *lever = Lever(90.0f, -90.0f);
+    OBJ_tdst_GameObject *unlinked = ModelObject<SlotsIO_RotatingLever>(0, {IO_RotatingLever_InitTrack});
+    Frame();
+    for (OBJ_tdst_GameObject *o : {lever, unlinked}) Hold(o);
+    Codes(receiver);
+    Apply(lever, 0.2f);
+    Apply(unlinked, 0.2f);
+    ASSERT_TRUE(L::mi_LeverFlags(AI_InstanceOf(lever)) & IO_Lever_C_Turning);
+    EXPECT_EQ(LetGo(lever), 1);
+    EXPECT_EQ(Codes(receiver), (std::vector<int32_t>{207, 261})) << "the stop (type 2) then the release";
+    EXPECT_EQ(L::mi_LeverFlags(AI_InstanceOf(lever)) & (IO_Lever_C_Held | IO_Lever_C_Turning), 0);
+    EXPECT_EQ(LetGo(unlinked), 1);
+    EXPECT_EQ(L::mi_LeverFlags(AI_InstanceOf(unlinked)) & (IO_Lever_C_Held | IO_Lever_C_Turning), 0);
 }
 
 } // namespace

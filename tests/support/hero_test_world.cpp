@@ -225,8 +225,8 @@ void HeroTestWorld::WidenActionKit(int actions, int itemsEach) const {
 
 void HeroTestWorld::StepHeroDynamics() const { DYN_ObjectStep(hero); }
 
-OBJ_tdst_GameObject *HeroTestWorld::Obstacle(const MATH_tdst_Vector &at) {
-    OBJ_tdst_GameObject *o = NativeObject({}, nullptr, OBJ_C_IdentityFlag_ColMap);
+OBJ_tdst_GameObject *HeroTestWorld::Obstacle(const MATH_tdst_Vector &at, AI_tdst_Model *model) {
+    OBJ_tdst_GameObject *o = NativeObject({}, model, OBJ_C_IdentityFlag_ColMap);
     o->pst_Matrices[0].T = at;
     o->pst_Matrices[0].lType |= MATH_Ci_Translation;
     const float bv[6] = {-1, -1, -1, 1, 1, 1};

@@ -92,8 +92,9 @@ protected:
     // 50-57; the scabbard's 0), or null.
     static OBJ_tdst_GameObject *Entry(OBJ_tdst_GameObject *object, int entry);
     // A solid ball: an object with a unit sphere cob centred at the point,
-    // listed among the ray caster's overlaps (the objects world rays meet).
-    OBJ_tdst_GameObject *Obstacle(const MATH_tdst_Vector &at);
+    // listed among the ray caster's overlaps (the objects world rays meet),
+    // of the model when given.
+    OBJ_tdst_GameObject *Obstacle(const MATH_tdst_Vector &at, AI_tdst_Model *model = nullptr);
     // A standing actor of the model: its feet at the point, a unit sphere cob
     // 1.2 above them (where sight rays between actors look) whose surface is
     // of the material type (what a ray hit reads back), met by world rays.

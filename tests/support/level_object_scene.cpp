@@ -56,6 +56,8 @@ void LevelObjectScene::SetUp() {
 }
 
 void LevelObjectScene::TearDown() {
+    if (m_grid) GRI_RemoveGrid(m_grid->grid, 0);
+    m_grid.reset();
     AI_CloseDelayedMessages();
     HeroTestWorld::TearDown();
 }
@@ -113,3 +115,13 @@ bool LevelObjectScene::RunUntilMode(OBJ_tdst_GameObject *trap, int32_t mode, int
     }
     return SlotsIO_Traps::mi_RunMode(TrapVars(trap)) == mode;
 }
+
+void LevelObjectScene::MakeGrid() {
+    m_grid = std::make_unique<MemoryGrid>(4, 4, 4, 4, 16, std::vector<GridCells>(16, GridCells(256, 0)));
+    m_grid->grid->f_Height = 1.0f;
+    GRI_tdst_Grid *grids[1] = {m_grid->grid};
+    GRI_tdst_GridList list{grids, 1};
+    GRI_AddWorldGrids(&list);
+}
+
+uint8_t &LevelObjectScene::Cell(const MATH_tdst_Vector &at) { return m_grid->At(int(at.x), int(at.y)); }

@@ -5,15 +5,18 @@
 // 2) that meets the victims' zone 2, the part templates and effect
 // generators the traps duplicate (plain objects bound to their keys), and
 // other victims (zone 2 tagged 1) that keep the hurt messages they get, and
-// floor plates whose zone 2 meets the victims' and the hero's.
+// floor plates whose zone 2 meets the victims' and the hero's, and on
+// demand a floor grid of 64 x 64 one-metre cells from the origin, all 0.
 // Delayed messages arrive at the pass after they are due.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "IO_TrapsLayout.h"
 #include "ai/AIstruct.h"
 #include "support/hero_test_world.h"
+#include "tests/engine/gri_grid_fixture.h"
 
 class LevelObjectScene : public HeroTestWorld {
 protected:
@@ -33,7 +36,13 @@ protected:
     // Frames until the trap's run mode is the mode (at most the frames), the
     // trap's actions ending at once; true when reached.
     bool RunUntilMode(OBJ_tdst_GameObject *trap, int32_t mode, int frames = 400);
+    // The floor grid, added to the world; the cell under the point (x and y 0 to 64).
+    void MakeGrid();
+    uint8_t &Cell(const MATH_tdst_Vector &at);
 
     OBJ_tdst_GameObject *registry = nullptr;
     AI_tdst_Function *messageRow = nullptr, *warmUpRow = nullptr, *attackRow = nullptr, *resetRow = nullptr;
+
+private:
+    std::unique_ptr<MemoryGrid> m_grid;
 };
