@@ -46,6 +46,7 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
 #include "logic/story/LevelEventModel.h"
+#include "logic/story/VisibilityRooms.h"
 
 void LOGIC_RegisterModels() {
     AIModel_RegisterShared();
@@ -72,6 +73,7 @@ void LOGIC_RegisterModels() {
     SavePoint_RegisterTracks();
     Sector_RegisterTracks();
     LevelEvent_RegisterTracks();
+    VisibilityRooms_RegisterTracks();
     Actor_Manager_RegisterTracks();
     ActionCycler_RegisterTracks();
     CombatMgr_RegisterTracks();

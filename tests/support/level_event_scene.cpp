@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "Actor_ManagerLayout.h"
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
 #include "IOListManagerLayout.h"
@@ -19,11 +20,15 @@
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/WORld/WORrender.h"
+#include "engine/WORld/WORview.h"
+#include "engine/animation/GRPgroup.h"
 #include "logic/managers/SectorManager.h"
 #include "logic/objects/VCRManager.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
 #include "logic/story/LevelEvent_8A000256.h"
+#include "logic/story/VisibilityRooms.h"
 #include "sound/sound_interface.h"
 #include "sound/sound_managers.h"
 #include "tests/engine/action_kits.h"
@@ -40,7 +45,7 @@ constexpr uint32_t kBoundKeys[] = {
     Sector_C_MessageTrackKey,        Sector_C_EnterActionsKey,      Sector_C_LeaveActionsKey,
     Sector_C_EndKey,                 LevelEvent_8A000256_C_MessageKey, LevelEvent_8A000256_C_DispatchKey,
     LevelEvent_8A000256_C_DeactivateKey, LevelEvent_8A000256_C_DefaultKey, LevelEvent_8A000256_C_ActivateKey,
-    LevelEvent_8A000256_C_SaveKey};
+    LevelEvent_8A000256_C_SaveKey, VisibilityRoom_C_CurrentRoomKey, VisibilityDoor_C_ExitSideKey};
 
 void SetBox(OBJ_tdst_GameObject *object, const MATH_tdst_Vector &half) {
     const float bv[12] = {-half.x, -half.y, -half.z, half.x, half.y, half.z,
@@ -59,6 +64,7 @@ void LevelEventScene::SetUp() {
     WOR_Universe_Add(World, true);
     LevelEvent_RegisterTracks();
     Sector_RegisterTracks();
+    VisibilityRooms_RegisterTracks();
     for (uint32_t key : kBoundKeys) BindFunction(key, AI_FindCompiledFunction(key));
 
     globalState = ModelObject<SlotsGlobalState>(AIModel_C_Key_GlobalState);
@@ -70,6 +76,11 @@ void LevelEventScene::SetUp() {
     relay = ModelObject<SlotsLevelEvent_320031F3>(AIModel_C_Key_FeedbackRelay);
     rewind = ModelObject<SlotsVCR_Manager>(0);
     if (!AIModel_BindKey(AIModel_C_Key_RewindManager, AIModel_Ref(rewind))) ADD_FAILURE() << "the key table is full";
+    actorManager = ModelObject<SlotsActor_Manager>(AIModel_C_Key_ActorManager);
+    camera = NativeObject({});
+    if (!AIModel_BindKey(AIModel_C_Key_Camera, AIModel_Ref(camera))) ADD_FAILURE() << "the key table is full";
+    ASSERT_GE(World->ul_NbViews, 1u);
+    World->pst_View[0].pst_Father = camera;
 
     hero = ModelObject<SlotsVantor>(AIModel_C_Key_Hero, {}, OBJ_C_IdentityFlag_Anims);
     std::vector<int> items(kHeroActions, 1);
@@ -83,13 +94,47 @@ void LevelEventScene::SetUp() {
     AI_gpst_MainActors[1] = companion;
 
     SNDITF_SoundOn = 1;
-    CVoiceManager *voices = CVoiceManager::Create();
+    CVoiceManager::Create();
+    RegisterBank(kBank);
+}
+
+void LevelEventScene::RegisterBank(int32_t bank) {
     int32_t ids[kVoices];
     for (int32_t i = 0; i < kVoices; ++i) ids[i] = kFirstVoice + i;
-    voices->AddVoiceList(nullptr, kBank, kVoices, ids, 1);
+    CVoiceManager::GetInstance()->AddVoiceList(nullptr, bank, kVoices, ids, 1);
+}
+
+void LevelEventScene::ShowView() {
+    m_savedDisplay = GFX_gpst_CurrentDisplay;
+    m_display = Display_Create();
+    m_driver.emplace().Install(m_display);
+    m_display->l_Width = 800;
+    m_display->l_Height = 600;
+    WOR_tdst_View *view = &World->pst_View[0];
+    view->pst_Display = m_display;
+    WOR_View_FollowObject(view);
+    WOR_SetViewCamera(view);
+}
+
+OBJ_tdst_GameObject *LevelEventScene::Group(const std::vector<OBJ_tdst_GameObject *> &members,
+                                            OBJ_tdst_GameObject *owner) {
+    if (!owner) owner = NativeObject({});
+    GRP_tdst_Group *group = GRP_Create();
+    for (OBJ_tdst_GameObject *member : members) GRP_AddObject(group, member);
+    GRP_ObjAttachGroup(owner, group);
+    owner->ul_IdentityFlags |= OBJ_C_IdentityFlag_Group;
+    return owner;
 }
 
 void LevelEventScene::TearDown() {
+    if (m_display) {
+        World->pst_View[0].pst_Display = nullptr;
+        Display_Destroy(m_display);
+        m_display = nullptr;
+        GFX_gpst_CurrentDisplay = m_savedDisplay;
+        m_driver.reset();
+    }
+    World->pst_View[0].pst_Father = nullptr;
     CVoiceManager::Destroy();
     SNDITF_SoundOn = 0;
     AI_gpst_MainActors[0] = AI_gpst_MainActors[1] = nullptr;
