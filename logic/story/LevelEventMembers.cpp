@@ -6,9 +6,13 @@
 
 #include "ai/AIcompiled.h"
 #include "logic/story/LevelEventModel.h"
+#include "logic/story/LevelEvent_64007831.h"
 #include "logic/story/LevelEvent_8A000256.h"
+#include "logic/story/LevelEvent_8A000642.h"
+#include "logic/story/LevelEvent_8A000650.h"
 
-const LevelEvent_tdst_Member *const LevelEvent_gapst_Members[] = {&LevelEvent_8A000256_Member};
+const LevelEvent_tdst_Member *const LevelEvent_gapst_Members[] = {&LevelEvent_8A000256_Member, &LevelEvent_8A000650_Member,
+                                                                  &LevelEvent_8A000642_Member};
 const int32_t LevelEvent_gi_Members = int32_t(std::size(LevelEvent_gapst_Members));
 
 namespace {
@@ -35,6 +39,16 @@ const AI_tdst_CompiledRow kMemberRows[] = {
     {LevelEvent_8A000256_C_DeactivateKey, Deactivate<LevelEvent_8A000256_Member>},
     {LevelEvent_8A000256_C_ActivateKey, Activate<LevelEvent_8A000256_Member>},
     {LevelEvent_8A000256_C_SaveKey, EventMembersSave<LevelEvent_8A000256_Member>},
+    {LevelEvent_8A000650_C_MessageKey, EventMembersMessage<LevelEvent_8A000650_Member>},
+    {LevelEvent_8A000650_C_DeactivateKey, Deactivate<LevelEvent_8A000650_Member>},
+    {LevelEvent_8A000650_C_ActivateKey, Activate<LevelEvent_8A000650_Member>},
+    {LevelEvent_8A000650_C_SaveKey, EventMembersSave<LevelEvent_8A000650_Member>},
+    {LevelEvent_8A000642_C_MessageKey, EventMembersMessage<LevelEvent_8A000642_Member>},
+    {LevelEvent_8A000642_C_DispatchKey, Dispatch<LevelEvent_8A000642_Member>},
+    {LevelEvent_8A000642_C_DeactivateKey, Deactivate<LevelEvent_8A000642_Member>},
+    {LevelEvent_8A000642_C_ActivateKey, Activate<LevelEvent_8A000642_Member>},
+    // A level event of one track beside the members.
+    {LevelEvent_64007831_C_Key, LevelEvent_64007831_Track},
 };
 constexpr auto kDefaultRows = DefaultRows(std::make_index_sequence<std::size(kDefaultKeys)>());
 AI_tdst_CompiledList g_members{kMemberRows, int32_t(std::size(kMemberRows)), nullptr};

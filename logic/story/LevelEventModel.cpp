@@ -4,6 +4,7 @@
 #include "ai/AIinterp.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIinstance_builtins.h"
+#include "ai/builtins/AIsound.h"
 #include "logic/companion/Talise.h"
 #include "logic/managers/SectorManager.h"
 #include "logic/objects/IOListManager.h"
@@ -15,12 +16,14 @@ namespace {
 
 using GS = SlotsGlobalState;
 
-enum { kGlobalState, kSectorManager, kRegistry, kGlobal, kKeys };
+enum { kGlobalState, kSectorManager, kRegistry, kGlobal, kCamera, kActorManager, kKeys };
 enum { kWatchersOn, kListenersOn, kForeign };
 RefCache<kKeys, kForeign> g_refs({{{'(', AIModel_C_Key_GlobalState},
                                    {'(', AIModel_C_Key_SectorManager},
                                    {'(', AIModel_C_Key_IOListManager},
-                                   {'(', AIModel_C_Key_Global}}},
+                                   {'(', AIModel_C_Key_Global},
+                                   {'(', AIModel_C_Key_Camera},
+                                   {'(', AIModel_C_Key_ActorManager}}},
                                  {{{kGlobalState, GlobalStateLayout::mi_WatchersEnabled},
                                    {kGlobalState, GlobalStateLayout::mi_ListsEnabled}}});
 
@@ -85,6 +88,13 @@ int LevelEvent_ActivateTrack(const LevelEvent_tdst_Member &member) {
 int LevelEvent_MessageTrack(const LevelEvent_tdst_Member &member) {
     if (!EventModelFits(member)) return AIModel_C_TrackDone;
     OBJ_tdst_GameObject *self = AI_gpst_CurrentGameObject;
+    if (member.b_RefreshCompanion)
+        EventModelWord(member, member.i_CompanionSlot) = AIModel_Ref(AI_EvalFunc_AIGlobalGet_C(1));
+    if (member.i_PendingSlot >= 0 && EventModelWord(member, member.i_PendingSlot)) {
+        member.pfn_Resume(self);
+        EventModelWord(member, member.i_PendingSlot) = 0;
+    }
+    if (member.pfn_Prologue) member.pfn_Prologue(self);
     while (AI_EvalFunc_MSGCount_C(self) > 0) {
         const AI_tdst_Message message = *AI_EvalFunc_MSGGetLast_C(self);
         if (message.i_Id == LevelEvent_C_SaveId) {
@@ -117,6 +127,10 @@ int LevelEvent_MessageTrack(const LevelEvent_tdst_Member &member) {
 int LevelEvent_DispatchTrack(const LevelEvent_tdst_Member &member) {
     if (!EventModelFits(member)) return AIModel_C_TrackDone;
     OBJ_tdst_GameObject *self = AI_gpst_CurrentGameObject;
+    if (member.pfn_Dispatch) {
+        member.pfn_Dispatch(self);
+        return AIModel_C_TrackDone;
+    }
     for (int32_t r = 0; r < member.i_PerFrame; ++r) {
         const LevelEvent_tdst_PerFrame &row = member.pst_PerFrame[r];
         const uint32_t mask = LevelFlags_Mask(row.i_Bit);
@@ -172,4 +186,28 @@ void LevelEvent_RunSetEvent(const LevelEvent_tdst_Member &member, OBJ_tdst_GameO
         if (event.pfn_Every) event.pfn_Every(object);
         return;
     }
+}
+
+void LevelEvent_SetArrayElement(OBJ_tdst_GameObject *object, int32_t slot, int32_t value) {
+    Slots<struct LevelEventArrays>::i32(AI_InstanceOf(object), uint32_t(slot)) = value;
+}
+
+int32_t LevelEvent_ArrayElement(OBJ_tdst_GameObject *object, int32_t slot) {
+    return Slots<struct LevelEventArrays>::i32(AI_InstanceOf(object), uint32_t(slot));
+}
+
+void LevelEvent_Say(OBJ_tdst_GameObject *speaker, int32_t bank, int32_t line, float delay) {
+    if (speaker) AI_EvalFunc_SNDPlayVoice_C(speaker, bank, line, 0, delay);
+}
+
+OBJ_tdst_GameObject *LevelEvent_Object(LevelEvent_tdeObject which) {
+    g_refs.Refresh();
+    switch (which) {
+    case LevelEvent_Object_Camera: return g_refs.Object(kCamera);
+    case LevelEvent_Object_Global: return g_refs.Object(kGlobal);
+    case LevelEvent_Object_Registry: return g_refs.Object(kRegistry);
+    case LevelEvent_Object_ActorManager: return g_refs.Object(kActorManager);
+    case LevelEvent_Object_GlobalState: return g_refs.Object(kGlobalState);
+    }
+    return nullptr;
 }

@@ -86,6 +86,15 @@ struct LevelEvent_tdst_Member {
     LevelEvent_tdpfn_SetEvent pfn_SetEvent;
     LevelEvent_tdpfn_Trigger pfn_Trigger;
     LevelEvent_tdpfn_Procedure pfn_Save, pfn_Restore;
+    // The message track's prologue, every run before its first message: the
+    // companion slot refreshed; while the pending slot holds non-zero, the
+    // resume step once and the slot cleared; then the member's own step.
+    bool b_RefreshCompanion = false;
+    int32_t i_PendingSlot = -1;
+    LevelEvent_tdpfn_Procedure pfn_Resume = nullptr;
+    LevelEvent_tdpfn_Procedure pfn_Prologue = nullptr;
+    // A dispatch of the member's own, in place of the per-frame table.
+    LevelEvent_tdpfn_Procedure pfn_Dispatch = nullptr;
 };
 
 // The member's tracks (each returns 1000).
@@ -101,6 +110,32 @@ int LevelEvent_DefaultTrack();
 // latch word as it was before the message.
 void LevelEvent_RunSetEvent(const LevelEvent_tdst_Member &member, OBJ_tdst_GameObject *object, int32_t n, int32_t on,
                             const LevelEvent_tdst_Event *events, int32_t count);
+
+// A member whose event states are integer arrays: slot First + n holds 1 or
+// 0 for event n (the message track has range-tested n). The setter and
+// tester take the flag words' shapes.
+void LevelEvent_SetArrayElement(OBJ_tdst_GameObject *object, int32_t slot, int32_t value);
+int32_t LevelEvent_ArrayElement(OBJ_tdst_GameObject *object, int32_t slot);
+template <int32_t First> void LevelEvent_fn_SetArrayState(OBJ_tdst_GameObject *object, int32_t n, int32_t on) {
+    LevelEvent_SetArrayElement(object, First + n, on ? 1 : 0);
+}
+template <int32_t First> void LevelEvent_fn_TestArrayState(OBJ_tdst_GameObject *object, int32_t *out, int32_t n) {
+    *out = LevelEvent_ArrayElement(object, First + n);
+}
+
+// Line of the voice bank for the speaker (queue mode 0); an absent speaker
+// says nothing.
+void LevelEvent_Say(OBJ_tdst_GameObject *speaker, int32_t bank, int32_t line, float delay);
+// The well-known objects the members reach, resolved once per reference
+// generation; null when not loaded.
+enum LevelEvent_tdeObject : int32_t {
+    LevelEvent_Object_Camera, // 0xcc000403, the narrator's speaker
+    LevelEvent_Object_Global,
+    LevelEvent_Object_Registry, // the IO list manager
+    LevelEvent_Object_ActorManager,
+    LevelEvent_Object_GlobalState,
+};
+OBJ_tdst_GameObject *LevelEvent_Object(LevelEvent_tdeObject which);
 
 // Every member's descriptor, for the rows and the tests.
 extern const LevelEvent_tdst_Member *const LevelEvent_gapst_Members[];

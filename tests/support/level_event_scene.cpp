@@ -37,7 +37,7 @@
 namespace {
 
 constexpr int kHeroActions = 200;
-constexpr int32_t kFirstVoice = 1000, kVoices = 6;
+constexpr int32_t kFirstVoice = 1000, kVoices = 20, kBankStride = 100;
 
 // Every key whose function the level events and sectors resolve.
 constexpr uint32_t kBoundKeys[] = {
@@ -100,7 +100,8 @@ void LevelEventScene::SetUp() {
 
 void LevelEventScene::RegisterBank(int32_t bank) {
     int32_t ids[kVoices];
-    for (int32_t i = 0; i < kVoices; ++i) ids[i] = kFirstVoice + i;
+    for (int32_t i = 0; i < kVoices; ++i) ids[i] = kFirstVoice + kBankStride * int32_t(m_banks.size()) + i;
+    m_banks.push_back(bank);
     CVoiceManager::GetInstance()->AddVoiceList(nullptr, bank, kVoices, ids, 1);
 }
 
@@ -136,6 +137,7 @@ void LevelEventScene::TearDown() {
     }
     World->pst_View[0].pst_Father = nullptr;
     CVoiceManager::Destroy();
+    m_banks.clear();
     SNDITF_SoundOn = 0;
     AI_gpst_MainActors[0] = AI_gpst_MainActors[1] = nullptr;
     WOR_gpst_CurrentWorld = nullptr;
@@ -146,10 +148,11 @@ void LevelEventScene::TearDown() {
 OBJ_tdst_GameObject *LevelEventScene::Member(const LevelEvent_tdst_Member &member, int32_t ownerKey) {
     AI_tdst_Model *&model = m_memberModels[member.psz_Name];
     if (!model) model = WordModel(member.st_Layout.ul_Words * 4);
-    OBJ_tdst_GameObject *event =
-        NativeObject({AI_FindCompiledFunction(member.ul_MessageKey), AI_FindCompiledFunction(member.ul_DispatchKey)},
-                     model);
-    Slots<struct MemberWords>::i32(Vars(event), uint32_t(member.st_SaveMap.i_OwnerKeySlot)) = ownerKey;
+    std::vector<AI_tdpfn_Native> tracks{AI_FindCompiledFunction(member.ul_MessageKey)};
+    if (member.ul_DispatchKey) tracks.push_back(AI_FindCompiledFunction(member.ul_DispatchKey));
+    OBJ_tdst_GameObject *event = NativeObject(tracks, model);
+    if (member.st_SaveMap.i_OwnerKeySlot >= 0)
+        Slots<struct MemberWords>::i32(Vars(event), uint32_t(member.st_SaveMap.i_OwnerKeySlot)) = ownerKey;
     return event;
 }
 
@@ -191,7 +194,8 @@ std::vector<LevelEventScene::Line> LevelEventScene::Lines() const {
     const int total = voices->HistoryCount() + voices->QueuedCount();
     for (int i = 0; i < total; ++i) {
         const VoiceEntry &entry = voices->Entry((voices->First() + i) % CVoiceManager::C_RingSize);
-        lines.push_back({entry.pst_Object, entry.i_Event - kFirstVoice, entry.f_Delay});
+        const int32_t id = entry.i_Event - kFirstVoice;
+        lines.push_back({entry.pst_Object, id % kBankStride, entry.f_Delay, m_banks.at(size_t(id / kBankStride))});
     }
     return lines;
 }

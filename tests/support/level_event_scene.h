@@ -35,6 +35,7 @@ protected:
         OBJ_tdst_GameObject *pst_Speaker;
         int32_t i_Line;
         float f_Delay;
+        int32_t i_Bank;
     };
 
     void SetUp() override;
@@ -56,8 +57,8 @@ protected:
     std::vector<Line> Lines() const;
     // An object of the test model with a box volume at the position.
     OBJ_tdst_GameObject *Box(const MATH_tdst_Vector &at, const MATH_tdst_Vector &half);
-    // Registers a voice bank of lines 0-5 for Lines().
-    static void RegisterBank(int32_t bank);
+    // Registers a voice bank of lines 0-19 for Lines().
+    void RegisterBank(int32_t bank);
     // View 0 gets a display of 800 x 600, following the camera object.
     void ShowView();
     // The owner (a new object when null) gets a group holding the objects.
@@ -71,5 +72,6 @@ private:
     DisplayData *m_display = nullptr, *m_savedDisplay = nullptr;
     std::optional<RecordingDriver> m_driver;
     std::map<std::string, AI_tdst_Model *> m_memberModels;
+    std::vector<int32_t> m_banks;
     WOR_tdst_WorldTable m_universe{};
 };

@@ -1,0 +1,213 @@
+// The level-event members beyond the template's complete one, each in the
+// level-event scene with the real companion, hero and registry.
+#include <algorithm>
+
+#include "GlobalLayout.h"
+#include "GlobalStateLayout.h"
+#include "IOListManagerLayout.h"
+#include "LevelEvent_64007831Layout.h"
+#include "LevelEvent_8A000642Layout.h"
+#include "LevelEvent_8A000650Layout.h"
+#include "Sector_ManagerLayout.h"
+#include "SpawnerLayout.h"
+#include "TaliseLayout.h"
+#include "VantorLayout.h"
+#include "ai/AIcompiled.h"
+#include "ai/AIfactory.h"
+#include "ai/ai.h"
+#include "logic/shared/AIModel.h"
+#include "logic/shared/WellKnown.h"
+#include "logic/story/LevelEvent_64007831.h"
+#include "logic/story/LevelEvent_8A000642.h"
+#include "logic/story/LevelEvent_8A000650.h"
+#include "support/level_event_scene.h"
+#include "sound/sound_managers.h"
+#include "support/sound_script_rig.h"
+
+namespace {
+
+using T = SlotsTalise;
+using MemberWords = Slots<struct MemberBlock>;
+
+class LevelEvents : public LevelEventScene {
+protected:
+    OBJ_tdst_GameObject *Start(const LevelEvent_tdst_Member &m, int32_t ownerKey = -1) {
+        member = &m;
+        OBJ_tdst_GameObject *object = Member(m, ownerKey);
+        RunOnce(object, m.ul_ActivateKey);
+        Frame(); // a new object's tracks first run on the pass after next
+        return object;
+    }
+    void Send(OBJ_tdst_GameObject *object, int32_t kind, int32_t n) {
+        Inject(object, 2, kind, member->i_Base + n);
+        Frame();
+    }
+    size_t Said(OBJ_tdst_GameObject *speaker, int32_t bank, int32_t line) const {
+        const auto lines = Lines();
+        return size_t(std::count_if(lines.begin(), lines.end(), [&](const Line &l) {
+            return l.pst_Speaker == speaker && l.i_Bank == bank && l.i_Line == line;
+        }));
+    }
+    static uint32_t &Word(OBJ_tdst_GameObject *object, int32_t slot) {
+        return MemberWords::ref(Vars(object), uint32_t(slot));
+    }
+    OBJ_tdst_GameObject *Goal() const { return AIModel_ResolveRef(T::mo_Goal(Vars(companion))); }
+    bool Listening(OBJ_tdst_GameObject *object) const {
+        for (int32_t s = 0; s < 3; ++s)
+            if (AIModel_ResolveRef(SlotsIOListManager::ao_Listener(Vars(registry), s)) == object) return true;
+        return false;
+    }
+    bool Watching(OBJ_tdst_GameObject *object) const {
+        for (int32_t w = 0; w < 3; ++w)
+            if (AIModel_ResolveRef(SlotsSector_Manager::ao_Watchers(Vars(manager), w)) == object) return true;
+        return false;
+    }
+    void SetHeroFree(bool free) const {
+        SlotsVantor::i_Health(Vars(hero)) = free ? 10 : 0;
+    }
+    const LevelEvent_tdst_Member *member = nullptr;
+};
+
+using Event8A000650 = LevelEvents;
+
+TEST_F(Event8A000650, onlyItsTriggersCountAndTrigger0CallsTheCompanionBack) {
+    using E = SlotsLevelEvent_8A000650;
+    OBJ_tdst_GameObject *event = Start(LevelEvent_8A000650_Member, 0x650);
+    EXPECT_EQ(SlotsGlobalState::mi_StateVoiceNumber(Vars(globalState)), 7);
+    EXPECT_EQ(SlotsGlobal::mi_FlagMask(Vars(global)) & 1, 1);
+    EXPECT_TRUE(Listening(event));
+    EXPECT_FALSE(Watching(event)) << "no sector watcher";
+    for (int32_t n = 0; n < 5; ++n)
+        for (int32_t kind : {350, 351}) Send(event, kind, n);
+    EXPECT_EQ(E::mi_TriggerWord(Vars(event)), 0);
+    EXPECT_EQ(Goal(), nullptr);
+    T::mi_CombatEnabled(Vars(companion)) = 0;
+    Send(event, 352, 0);
+    EXPECT_EQ(Goal(), hero) << "the companion runs back to the hero";
+    EXPECT_EQ(T::mi_CombatEnabled(Vars(companion)), 1);
+    T::mo_Goal(Vars(companion)) = 0;
+    Send(event, 352, 4);
+    EXPECT_EQ(E::mi_TriggerWord(Vars(event)), 0x11);
+    EXPECT_EQ(Goal(), nullptr) << "triggers 1-4 only set their bit";
+    Send(event, 352, 5);
+    EXPECT_EQ(E::mi_TriggerWord(Vars(event)), 0x11) << "code 1505 is past the triggers";
+    // The companion slot comes back on every message run.
+    E::mo_Companion(Vars(event)) = 0;
+    Frame();
+    EXPECT_EQ(AIModel_ResolveRef(E::mo_Companion(Vars(event))), companion);
+}
+
+class Event64007831 : public LevelEvents {
+protected:
+    using E = SlotsLevelEvent_64007831;
+    void SetUp() override {
+        LevelEvents::SetUp();
+        CVoiceManager::Destroy();
+        rig.Start();
+        for (uint32_t key : {LevelEvent_64007831_C_LastSound, LevelEvent_64007831_C_NoneSound})
+            if (!AIModel_BindKey(key, SoundScriptRig::Word(rig.Play(Id(key))))) ADD_FAILURE() << "key table full";
+        group = ModelObject<SlotsSpawner>(0);
+        SlotsSpawner::mi_Capacity(Vars(group)) = 4;
+        if (!AIModel_BindKey(kGroupKey, AIModel_Ref(group))) ADD_FAILURE() << "key table full";
+        watcher = ModelObject<E>(0, {LevelEvent_64007831_Track});
+        E::mi_GroupKey(Vars(watcher)) = int32_t(kGroupKey);
+        SetHeroFree(true);
+    }
+    void TearDown() override {
+        rig.Stop();
+        CVoiceManager::Create();
+        LevelEvents::TearDown();
+    }
+    static int32_t Id(uint32_t key) { return int32_t(key & 0xffffu); }
+    int Plays(uint32_t key) const {
+        const auto played = rig.m_Tool.Played();
+        return int(std::count(played.begin(), played.end(), Id(key)));
+    }
+    void Remaining(int32_t n) {
+        SlotsSpawner::mi_Killed(Vars(group)) = 4 - n;
+        Frame();
+        Frame();
+    }
+    static constexpr uint32_t kGroupKey = 0x5a000031;
+    SoundScriptRig rig;
+    OBJ_tdst_GameObject *group = nullptr, *watcher = nullptr;
+};
+
+TEST_F(Event64007831, theLastMemberAndNoneLeftEachPlayTheirSoundOnce) {
+    Frame();
+    Remaining(2);
+    EXPECT_EQ(Plays(LevelEvent_64007831_C_LastSound) + Plays(LevelEvent_64007831_C_NoneSound), 0);
+    Remaining(1);
+    EXPECT_EQ(Plays(LevelEvent_64007831_C_LastSound), 1);
+    Remaining(0);
+    EXPECT_EQ(Plays(LevelEvent_64007831_C_NoneSound), 1);
+    EXPECT_EQ(E::mi_LastPlayed(Vars(watcher)), 0);
+    Remaining(1);
+    EXPECT_EQ(Plays(LevelEvent_64007831_C_LastSound), 2) << "back to one: the first sound again";
+    EXPECT_EQ(Plays(LevelEvent_64007831_C_NoneSound), 1);
+    // More left and the hero's counter at 0: the track ends.
+    SetHeroFree(false);
+    Remaining(3);
+    EXPECT_EQ(Vars(watcher)->apst_TrackFunction[0], nullptr);
+}
+
+TEST_F(Event64007831, withoutAGroupNothingHappens) {
+    E::mi_GroupKey(Vars(watcher)) = -1;
+    Remaining(1);
+    E::mi_GroupKey(Vars(watcher)) = 0x5a0000ff; // nothing loaded has it
+    Remaining(1);
+    EXPECT_EQ(Plays(LevelEvent_64007831_C_LastSound), 0);
+    EXPECT_NE(Vars(watcher)->apst_TrackFunction[0], nullptr);
+}
+
+class Event8A000642 : public LevelEvents {
+protected:
+    using E = SlotsLevelEvent_8A000642;
+    void SetUp() override {
+        LevelEvents::SetUp();
+        RegisterBank(LevelEvent_8A000642_C_Bank);
+        event = Start(LevelEvent_8A000642_Member, 0x642);
+    }
+    size_t Remarks() const { return Said(hero, LevelEvent_8A000642_C_Bank, 0); }
+    OBJ_tdst_GameObject *event = nullptr;
+};
+
+TEST_F(Event8A000642, theRemarkWaitsForTheHeroWhileItsEventStaysSet) {
+    EXPECT_EQ(SlotsGlobalState::mi_StateVoiceNumber(Vars(globalState)), 5);
+    EXPECT_TRUE(Watching(event));
+    EXPECT_FALSE(Listening(event));
+    SetHeroFree(false);
+    Send(event, 350, 0);
+    Frame();
+    EXPECT_EQ(Remarks(), 0u);
+    EXPECT_EQ(E::mi_Armed(Vars(event)), 1) << "armed, waiting";
+    Send(event, 351, 0);
+    SetHeroFree(true);
+    Frame();
+    EXPECT_EQ(Remarks(), 0u) << "a reset suspends it";
+    Send(event, 350, 0);
+    EXPECT_EQ(Remarks(), 1u) << "a new set resumes it";
+    EXPECT_EQ(E::mi_Armed(Vars(event)), 0);
+    Frame();
+    EXPECT_EQ(Remarks(), 1u);
+}
+
+TEST_F(Event8A000642, aSecondSetDoesNotRearmAndARestoreKeepsItDisarmed) {
+    SetHeroFree(true);
+    Send(event, 350, 0);
+    EXPECT_EQ(Remarks(), 1u);
+    Send(event, 351, 0);
+    Send(event, 350, 0);
+    Frame();
+    EXPECT_EQ(Remarks(), 1u) << "the latch bit is on: no rearming";
+    RunOnce(event, LevelEvent_8A000642_C_DeactivateKey);
+    EXPECT_FALSE(Watching(event));
+    OBJ_tdst_GameObject *again = Start(LevelEvent_8A000642_Member, 0x642);
+    EXPECT_EQ(E::mi_LatchWord(Vars(again)), 1);
+    EXPECT_EQ(E::mi_Armed(Vars(again)), 0);
+    Send(again, 350, 0);
+    Frame();
+    EXPECT_EQ(Said(hero, LevelEvent_8A000642_C_Bank, 0), 1u) << "said once, also after the restore";
+}
+
+} // namespace
