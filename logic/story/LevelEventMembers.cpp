@@ -6,13 +6,14 @@
 
 #include "ai/AIcompiled.h"
 #include "logic/story/LevelEventModel.h"
+#include "logic/story/LevelEvent_640016E5.h"
 #include "logic/story/LevelEvent_64007831.h"
 #include "logic/story/LevelEvent_8A000256.h"
 #include "logic/story/LevelEvent_8A000642.h"
 #include "logic/story/LevelEvent_8A000650.h"
 
 const LevelEvent_tdst_Member *const LevelEvent_gapst_Members[] = {&LevelEvent_8A000256_Member, &LevelEvent_8A000650_Member,
-                                                                  &LevelEvent_8A000642_Member};
+                                                                  &LevelEvent_8A000642_Member, &LevelEvent_640016E5_Member};
 const int32_t LevelEvent_gi_Members = int32_t(std::size(LevelEvent_gapst_Members));
 
 namespace {
@@ -47,6 +48,11 @@ const AI_tdst_CompiledRow kMemberRows[] = {
     {LevelEvent_8A000642_C_DispatchKey, Dispatch<LevelEvent_8A000642_Member>},
     {LevelEvent_8A000642_C_DeactivateKey, Deactivate<LevelEvent_8A000642_Member>},
     {LevelEvent_8A000642_C_ActivateKey, Activate<LevelEvent_8A000642_Member>},
+    {LevelEvent_640016E5_C_MessageKey, EventMembersMessage<LevelEvent_640016E5_Member>},
+    {LevelEvent_640016E5_C_DispatchKey, Dispatch<LevelEvent_640016E5_Member>},
+    {LevelEvent_640016E5_C_DeactivateKey, Deactivate<LevelEvent_640016E5_Member>},
+    {LevelEvent_640016E5_C_ActivateKey, Activate<LevelEvent_640016E5_Member>},
+    {LevelEvent_640016E5_C_SaveKey, EventMembersSave<LevelEvent_640016E5_Member>},
     // A level event of one track beside the members.
     {LevelEvent_64007831_C_Key, LevelEvent_64007831_Track},
 };

@@ -28,6 +28,7 @@ RefCache<kKeys, kForeign> g_refs({{{'(', AIModel_C_Key_GlobalState},
                                    {kGlobalState, GlobalStateLayout::mi_ListsEnabled}}});
 
 constexpr int32_t kAiByte = 100;
+constexpr int32_t kNotifyId = 110;
 
 uint32_t &EventModelWord(const LevelEvent_tdst_Member &member, int32_t slot) {
     return *AIModel_Word(member.st_Layout, AI_gpst_CurrentInstance, uint32_t(slot));
@@ -210,4 +211,19 @@ OBJ_tdst_GameObject *LevelEvent_Object(LevelEvent_tdeObject which) {
     case LevelEvent_Object_GlobalState: return g_refs.Object(kGlobalState);
     }
     return nullptr;
+}
+
+void LevelEvent_Notify(OBJ_tdst_GameObject *receiver, OBJ_tdst_GameObject *self) {
+    if (receiver) AI_EvalFunc_MSGSendFull_C(receiver, kNotifyId, self, self, nullptr, nullptr, 0.0f, 0.0f, 0, 0);
+}
+
+void LevelEvent_SaveState(const LevelEvent_tdst_Member &member, OBJ_tdst_GameObject *object,
+                          void (*prepare)(OBJ_tdst_GameObject *)) {
+    AIModel_ProcedureScope scope(member.st_Layout, object, member.psz_Name);
+    LevelEvent_SaveMap(member.st_SaveMap, prepare);
+}
+
+void LevelEvent_RestoreState(const LevelEvent_tdst_Member &member, OBJ_tdst_GameObject *object) {
+    AIModel_ProcedureScope scope(member.st_Layout, object, member.psz_Name);
+    LevelEvent_RestoreMap(member.st_SaveMap);
 }

@@ -126,6 +126,14 @@ template <int32_t First> void LevelEvent_fn_TestArrayState(OBJ_tdst_GameObject *
 // Line of the voice bank for the speaker (queue mode 0); an absent speaker
 // says nothing.
 void LevelEvent_Say(OBJ_tdst_GameObject *speaker, int32_t bank, int32_t line, float delay);
+// Message 110 to the receiver (when there is one), this object its sender
+// and second object, every other field 0.
+void LevelEvent_Notify(OBJ_tdst_GameObject *receiver, OBJ_tdst_GameObject *self);
+// A member's save and restore of its descriptor's map, under its context;
+// the preparation, when given, runs before the words are written.
+void LevelEvent_SaveState(const LevelEvent_tdst_Member &member, OBJ_tdst_GameObject *object,
+                          void (*prepare)(OBJ_tdst_GameObject *) = nullptr);
+void LevelEvent_RestoreState(const LevelEvent_tdst_Member &member, OBJ_tdst_GameObject *object);
 // The well-known objects the members reach, resolved once per reference
 // generation; null when not loaded.
 enum LevelEvent_tdeObject : int32_t {

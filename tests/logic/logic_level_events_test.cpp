@@ -5,6 +5,7 @@
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
 #include "IOListManagerLayout.h"
+#include "LevelEvent_640016E5Layout.h"
 #include "LevelEvent_64007831Layout.h"
 #include "LevelEvent_8A000642Layout.h"
 #include "LevelEvent_8A000650Layout.h"
@@ -17,6 +18,7 @@
 #include "ai/ai.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
+#include "logic/story/LevelEvent_640016E5.h"
 #include "logic/story/LevelEvent_64007831.h"
 #include "logic/story/LevelEvent_8A000642.h"
 #include "logic/story/LevelEvent_8A000650.h"
@@ -64,6 +66,18 @@ protected:
     }
     void SetHeroFree(bool free) const {
         SlotsVantor::i_Health(Vars(hero)) = free ? 10 : 0;
+    }
+    void Wait(float seconds) {
+        for (float t = 0.0f; t < seconds - 0.01f; t += RealStep) Frame();
+    }
+    // Places for the member's object slots, one a metre apart.
+    std::vector<OBJ_tdst_GameObject *> Places(OBJ_tdst_GameObject *object, int32_t first, int32_t count) {
+        std::vector<OBJ_tdst_GameObject *> places;
+        for (int32_t i = 0; i < count; ++i) {
+            places.push_back(Box({float(i + 1), 0, 0}, {0.2f, 0.2f, 0.2f}));
+            Word(object, first + i) = AIModel_Ref(places.back());
+        }
+        return places;
     }
     const LevelEvent_tdst_Member *member = nullptr;
 };
@@ -208,6 +222,91 @@ TEST_F(Event8A000642, aSecondSetDoesNotRearmAndARestoreKeepsItDisarmed) {
     Send(again, 350, 0);
     Frame();
     EXPECT_EQ(Said(hero, LevelEvent_8A000642_C_Bank, 0), 1u) << "said once, also after the restore";
+}
+
+class Event640016E5 : public LevelEvents {
+protected:
+    using E = SlotsLevelEvent_640016E5;
+    void SetUp() override {
+        LevelEvents::SetUp();
+        RegisterBank(LevelEvent_640016E5_C_Bank);
+        RegisterBank(LevelEvent_640016E5_C_TriggerBank);
+        event = Start(LevelEvent_640016E5_Member, 0x16e5);
+        places = Places(event, int32_t(LevelEvent_640016E5Layout::ao_Places), 6);
+    }
+    size_t Says(OBJ_tdst_GameObject *speaker, int32_t line) const {
+        return Said(speaker, LevelEvent_640016E5_C_Bank, line);
+    }
+    OBJ_tdst_GameObject *event = nullptr;
+    std::vector<OBJ_tdst_GameObject *> places;
+};
+
+TEST_F(Event640016E5, event2EndsAPendingReminderAndStartsTheClosingLines) {
+    Send(event, 350, 1);
+    EXPECT_EQ(Says(companion, 4), 1u);
+    EXPECT_EQ(E::mi_ActiveWord(Vars(event)) & 0x6, 0x2) << "the reminder waits";
+    Wait(2.0f);
+    Send(event, 350, 2);
+    EXPECT_EQ(E::mi_ActiveWord(Vars(event)) & 0x6, 0x4) << "the reminder ends, the closing lines start";
+    Wait(5.5f);
+    EXPECT_EQ(Says(companion, 12), 1u);
+    Wait(30.0f);
+    EXPECT_EQ(Says(companion, 10), 0u) << "no reminder any more";
+    EXPECT_EQ(Says(hero, 15), 1u);
+    EXPECT_EQ(Goal(), places[2]) << "her last walk";
+    EXPECT_EQ(E::mi_ActiveWord(Vars(event)) & 0x4, 0);
+}
+
+TEST_F(Event640016E5, afterTheReminderEvent2ChangesNothing) {
+    Send(event, 350, 1);
+    Wait(30.5f);
+    EXPECT_EQ(Says(companion, 10), 1u);
+    EXPECT_EQ(Says(hero, 11), 1u);
+    const float closing = E::mf_ReminderTime(Vars(event));
+    Wait(1.0f);
+    Send(event, 350, 2);
+    EXPECT_FLOAT_EQ(E::mf_ReminderTime(Vars(event)), closing) << "the closing lines keep their start";
+    Wait(25.0f);
+    EXPECT_EQ(Says(companion, 12), 1u);
+    EXPECT_EQ(Says(hero, 15), 1u);
+}
+
+TEST_F(Event640016E5, theFinalExchangeIsSkippedOnceEvent2Or3WasSet) {
+    struct Case {
+        const char *what;
+        std::vector<int32_t> before;
+        size_t lines;
+    } cases[] = {{"nothing before", {}, 1}, {"event 2 before", {2}, 0}, {"event 3 before", {3}, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        OBJ_tdst_GameObject *scene = Start(LevelEvent_640016E5_Member);
+        E::mi_FinalAllowed(Vars(scene)) = 1;
+        for (int32_t n : c.before) Send(scene, 350, n);
+        const size_t before = Says(companion, 6);
+        Send(scene, 350, 1);
+        Frame();
+        EXPECT_EQ(Says(companion, 6) - before, c.lines);
+        EXPECT_EQ(E::mi_ActiveWord(Vars(scene)) & 0x8, 0);
+        RunOnce(scene, LevelEvent_640016E5_C_DeactivateKey);
+    }
+}
+
+TEST_F(Event640016E5, perFrameWorkWaitsForTheCompanionAndItsPlacesAreReleased) {
+    Send(event, 350, 0);
+    EXPECT_EQ(Goal(), places[0]) << "teleported to the start, walking to the first place";
+    EXPECT_EQ(Says(companion, 0), 1u);
+    AI_gpst_MainActors[1] = nullptr;
+    Wait(12.0f);
+    EXPECT_EQ(E::mi_Steps(Vars(event)) & 3, 0) << "nothing without the companion";
+    EXPECT_EQ(E::mi_ActiveWord(Vars(event)) & 1, 1) << "the bit waits";
+    AI_gpst_MainActors[1] = companion;
+    Frame();
+    Frame();
+    EXPECT_EQ(E::mi_Steps(Vars(event)) & 3, 3);
+    EXPECT_EQ(Goal(), places[1]);
+    EXPECT_EQ(E::mi_ActiveWord(Vars(event)) & 1, 0);
+    RunOnce(event, LevelEvent_640016E5_C_DeactivateKey);
+    EXPECT_EQ(T::mo_Goal(Vars(companion)), 0u) << "the companion forgot the member's places";
 }
 
 } // namespace
