@@ -136,9 +136,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
       0, nullptr, 0, 0.0f, 0, {}},
 // Not built: RodPuzzle_fn_Update, until rod and forge puzzles and their level objects. Does nothing.
     {"RodPuzzle_fn_Update", "nothing", "rod and forge puzzles and their level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: LevelEvent_8A000280_fn_UpdateSaveFlags, until visibility rooms and small level events. Does nothing.
-    {"LevelEvent_8A000280_fn_UpdateSaveFlags", "nothing", "visibility rooms and small level events",
-      0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Camera_MessageTrack, until camera cinematics and the remaining camera tracks. Records its run and stays.
     {"Camera_MessageTrack", "stays", "camera cinematics and the remaining camera tracks", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Camera_ZoneTransitionTrack, until camera cinematics and the remaining camera tracks. Records its run and
@@ -449,10 +446,6 @@ void RodPuzzle_fn_SetLeversLocked(OBJ_tdst_GameObject *puzzle, int32_t on) {
 }
 
 void RodPuzzle_fn_Update(OBJ_tdst_GameObject *puzzle) { AIModel_StubRecord(AIModel_Stub_RodPuzzle_fn_Update, puzzle); }
-
-void LevelEvent_8A000280_fn_UpdateSaveFlags(OBJ_tdst_GameObject *object) {
-    AIModel_StubRecord(AIModel_Stub_LevelEvent_8A000280_fn_UpdateSaveFlags, object);
-}
 
 namespace {
 

@@ -52,7 +52,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_RodPuzzle_fn_SetLeversLocked,
     AIModel_Stub_RodPuzzle_fn_Update,
     // A level event's save preparation.
-    AIModel_Stub_LevelEvent_8A000280_fn_UpdateSaveFlags,
     // The camera's tracks not built yet.
     // Camera tracks installed by key: each records its run and stays (1000),
     // except the two that record their Mode or kind and clear their track.

@@ -135,7 +135,8 @@ int LevelEvent_DispatchTrack(const LevelEvent_tdst_Member &member) {
     for (int32_t r = 0; r < member.i_PerFrame; ++r) {
         const LevelEvent_tdst_PerFrame &row = member.pst_PerFrame[r];
         const uint32_t mask = LevelFlags_Mask(row.i_Bit);
-        if (!(EventModelWord(member, member.st_ActiveWord.i_Slot) & mask)) continue;
+        const int32_t slot = row.i_Slot >= 0 ? row.i_Slot : member.st_ActiveWord.i_Slot;
+        if (!(EventModelWord(member, slot) & mask)) continue;
         if (row.b_WhileSet && !(EventModelWord(member, member.st_SetWord.i_Slot) & mask)) continue;
         if (row.pfn_Update) row.pfn_Update(self);
     }

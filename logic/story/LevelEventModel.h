@@ -50,10 +50,12 @@ struct LevelEvent_tdst_Event {
 
 // A per-frame bit: the procedure runs while the active-word bit is set (and,
 // when b_WhileSet, the set-word bit of the same number); null is empty work.
+// The bit lies in the member's active word unless i_Slot names another word.
 struct LevelEvent_tdst_PerFrame {
     int32_t i_Bit;
     LevelEvent_tdpfn_Procedure pfn_Update;
     bool b_WhileSet;
+    int32_t i_Slot = -1;
 };
 
 // The activation steps, run in the member's order.

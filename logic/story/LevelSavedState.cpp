@@ -6,7 +6,7 @@
 #include "ai/builtins/AIactions.h"
 #include "logic/objects/SavedState.h"
 #include "logic/shared/Slots.h"
-#include "logic/story/StoryScripts.h"
+#include "logic/story/LevelEvent_8A000280.h"
 
 namespace {
 
@@ -103,6 +103,11 @@ void LevelEvent_8A0001AD_fn_RestoreState(OBJ_tdst_GameObject *object) {
 void LevelEvent_8A000280_fn_SaveState(OBJ_tdst_GameObject *object) {
     SavedStateW::Procedure scope(object);
     LevelEvent_SaveMap(k8A000280, LevelEvent_8A000280_fn_UpdateSaveFlags);
+}
+
+void LevelEvent_8A000280_fn_RestoreState(OBJ_tdst_GameObject *object) {
+    SavedStateW::Procedure scope(object);
+    LevelEvent_RestoreMap(k8A000280);
 }
 
 void LevelEvent_8A000218_fn_SaveState(OBJ_tdst_GameObject *object) {

@@ -66,6 +66,7 @@ void LevelEvent_8A0001AD_fn_SaveState(OBJ_tdst_GameObject *object);
 void LevelEvent_8A0001AD_fn_RestoreState(OBJ_tdst_GameObject *object);
 // Runs the model's save preparation first.
 void LevelEvent_8A000280_fn_SaveState(OBJ_tdst_GameObject *object);
+void LevelEvent_8A000280_fn_RestoreState(OBJ_tdst_GameObject *object);
 void LevelEvent_8A000218_fn_SaveState(OBJ_tdst_GameObject *object);
 void LevelEvent_8A000218_fn_RestoreState(OBJ_tdst_GameObject *object);
 

@@ -10,5 +10,3 @@ struct OBJ_tdst_GameObject;
 // The query of the story-script model of row modelRow (0 to 5 in the
 // registry's order) on the listener: 1 for yes.
 int32_t StoryScript_fni_AnswerListenerQuery(OBJ_tdst_GameObject *listener, int32_t modelRow);
-// Level event 8A000280's save preparation: brings its flag words up to date.
-void LevelEvent_8A000280_fn_UpdateSaveFlags(OBJ_tdst_GameObject *object);

@@ -7,6 +7,7 @@
 #include "IOListManagerLayout.h"
 #include "LevelEvent_640016E5Layout.h"
 #include "LevelEvent_64007831Layout.h"
+#include "LevelEvent_8A000280Layout.h"
 #include "LevelEvent_8A000642Layout.h"
 #include "LevelEvent_8A000650Layout.h"
 #include "Sector_ManagerLayout.h"
@@ -16,10 +17,13 @@
 #include "ai/AIcompiled.h"
 #include "ai/AIfactory.h"
 #include "ai/ai.h"
+#include "logic/objects/IOListManager.h"
+#include "sound/sound_managers.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
 #include "logic/story/LevelEvent_640016E5.h"
 #include "logic/story/LevelEvent_64007831.h"
+#include "logic/story/LevelEvent_8A000280.h"
 #include "logic/story/LevelEvent_8A000642.h"
 #include "logic/story/LevelEvent_8A000650.h"
 #include "support/level_event_scene.h"
@@ -307,6 +311,93 @@ TEST_F(Event640016E5, perFrameWorkWaitsForTheCompanionAndItsPlacesAreReleased) {
     EXPECT_EQ(E::mi_ActiveWord(Vars(event)) & 1, 0);
     RunOnce(event, LevelEvent_640016E5_C_DeactivateKey);
     EXPECT_EQ(T::mo_Goal(Vars(companion)), 0u) << "the companion forgot the member's places";
+}
+
+class Event8A000280 : public LevelEvents {
+protected:
+    using E = SlotsLevelEvent_8A000280;
+    void SetUp() override {
+        LevelEvents::SetUp();
+        for (int32_t bank : {610101, 610102, 610103, 610201, 610202}) RegisterBank(bank);
+        event = Start(LevelEvent_8A000280_Member, 0x280);
+        places = Places(event, int32_t(LevelEvent_8A000280Layout::ao_Places), 11);
+    }
+    OBJ_tdst_GameObject *PlaceOf(int32_t slot) const { return places[size_t(slot - 13)]; }
+    OBJ_tdst_GameObject *event = nullptr;
+    std::vector<OBJ_tdst_GameObject *> places;
+};
+
+TEST_F(Event8A000280, aSaveBetweenEvent6AndTrigger5ResumesTheMeetingOnce) {
+    OBJ_tdst_GameObject *lever = Box({9, 0, 0}, {0.2f, 0.2f, 0.2f});
+    IOListManager::fn_SetKeyedValue(registry, AIModel_Ref(lever), LevelEvent_8A000280_C_InteractionKey);
+    Send(event, 350, 6);
+    EXPECT_EQ(Goal(), lever) << "the companion goes to use the lever";
+    Inject(event, 7, 1);
+    Frame();
+    EXPECT_EQ(E::mi_Progress(Vars(event)) & 2, 2) << "the pending start is recorded";
+    int32_t answer = 0;
+    LevelEvent_8A000280_fn_bQueryListenerFlag(event, &answer);
+    EXPECT_EQ(answer, 1);
+    RunOnce(event, LevelEvent_8A000280_C_DeactivateKey);
+
+    // The reload: the pending switch of the data runs the step on the first message run.
+    OBJ_tdst_GameObject *again = Member(LevelEvent_8A000280_Member, 0x280);
+    E::mi_PendingStart(Vars(again)) = 1;
+    places = Places(again, int32_t(LevelEvent_8A000280Layout::ao_Places), 11);
+    RunOnce(again, LevelEvent_8A000280_C_ActivateKey);
+    T::mo_Goal(Vars(companion)) = 0;
+    Frame();
+    Frame();
+    EXPECT_EQ(E::mi_PendingStart(Vars(again)), 0);
+    EXPECT_EQ(E::mi_TriggerWord(Vars(again)) & 0x20, 0x20) << "trigger 5 replayed";
+    EXPECT_EQ(Goal(), PlaceOf(18)) << "teleported to place 20, then walking to the meeting";
+    EXPECT_EQ(E::mi_MeetingWord(Vars(again)) & 0x20, 0x20);
+    LevelEvent_8A000280_fn_bQueryListenerFlag(again, &answer);
+    EXPECT_EQ(answer, 0);
+    T::mo_Goal(Vars(companion)) = 0;
+    Frame();
+    EXPECT_EQ(T::mo_Goal(Vars(companion)), 0u) << "once only";
+}
+
+TEST_F(Event8A000280, withoutAPendingStartTheStepChangesNothing) {
+    OBJ_tdst_GameObject *again = Member(LevelEvent_8A000280_Member, 0x281);
+    E::mi_PendingStart(Vars(again)) = 1;
+    RunOnce(again, LevelEvent_8A000280_C_ActivateKey);
+    Frame();
+    Frame();
+    EXPECT_EQ(E::mi_PendingStart(Vars(again)), 0);
+    EXPECT_EQ(E::mi_TriggerWord(Vars(again)), 0);
+    EXPECT_EQ(Goal(), nullptr);
+}
+
+TEST_F(Event8A000280, event7CutsThePlayingVoiceAndEachMeetingLineIsSaidOnce) {
+    LevelEvent_Say(hero, 610101, 3, 5.0f);
+    Frame();
+    ASSERT_EQ(CVoiceManager::GetInstance()->QueuedCount(), 1);
+    Send(event, 350, 7);
+    EXPECT_EQ(CVoiceManager::GetInstance()->QueuedCount(), 0) << "the waiting voice is cut";
+    EXPECT_EQ(E::mi_ActiveWord(Vars(event)) & 0x80, 0x80);
+    Wait(3.0f);
+    EXPECT_EQ(Said(companion, 610202, 3), 0u) << "the wait restarts until trigger 5";
+    Send(event, 352, 5);
+    EXPECT_EQ(Said(companion, 610202, 3), 1u) << "trigger 5 after event 7: the meeting lines";
+    EXPECT_EQ(Said(hero, 610202, 4), 1u);
+    Wait(3.0f);
+    EXPECT_EQ(Said(companion, 610202, 3), 1u) << "bit 7's lines are the same, said once";
+    EXPECT_EQ(Said(hero, 610202, 4), 1u);
+    EXPECT_EQ(Goal(), PlaceOf(22));
+    EXPECT_EQ(E::mi_ActiveWord(Vars(event)) & 0x80, 0);
+}
+
+TEST_F(Event8A000280, codesPastTheTriggersStillReachTheEvents) {
+    for (int32_t n = 7; n < 15; ++n) Send(event, 352, n);
+    EXPECT_EQ(E::mi_TriggerWord(Vars(event)), 0);
+    for (int32_t n = 7; n < 15; ++n) Send(event, 350, n);
+    EXPECT_EQ(uint32_t(E::mi_LatchWord(Vars(event))), 0x7f80u);
+    EXPECT_EQ(Goal(), PlaceOf(23)) << "event 14 sends her to place 23";
+    for (int32_t n = 7; n < 15; ++n) Send(event, 351, n);
+    EXPECT_EQ(E::mi_SetWord(Vars(event)), 0);
+    EXPECT_EQ(Goal(), hero) << "the reset of event 14 calls her back";
 }
 
 } // namespace
