@@ -47,6 +47,15 @@ void EventModelSave(const LevelEvent_tdst_Member &member, OBJ_tdst_GameObject *s
     if (member.pfn_Save) member.pfn_Save(self);
 }
 
+// Writes event n of a word: the setter of a flag word, or the array element.
+void EventModelSet(const LevelEvent_tdst_Member &member, const LevelEvent_tdst_FlagWord &word,
+                   OBJ_tdst_GameObject *self, int32_t n, int32_t on) {
+    if (member.b_Arrays)
+        EventModelWord(member, word.i_Slot + n) = on ? 1 : 0;
+    else
+        word.pfn_Set(self, n, on);
+}
+
 void Step(const LevelEvent_tdst_Member &member, LevelEvent_tdeStep step, OBJ_tdst_GameObject *self) {
     switch (step) {
     case LevelEvent_Step_Actors:
@@ -110,14 +119,14 @@ int LevelEvent_MessageTrack(const LevelEvent_tdst_Member &member) {
             if (n < 0 || n >= member.i_SetCount) break;
             const int32_t on = message.i_Int1 == LevelEvent_C_SetMessage;
             member.pfn_SetEvent(self, n, on);
-            member.st_SetWord.pfn_Set(self, n, on);
-            if (on) member.st_LatchWord.pfn_Set(self, n, 1);
+            EventModelSet(member, member.st_SetWord, self, n, on);
+            if (on) EventModelSet(member, member.st_LatchWord, self, n, 1);
             break;
         }
         case LevelEvent_C_TriggerMessage:
             if (n < 0 || n >= member.i_TriggerCount) break;
             member.pfn_Trigger(self, n);
-            member.st_TriggerWord.pfn_Set(self, n, 1);
+            EventModelSet(member, member.st_TriggerWord, self, n, 1);
             break;
         default: break;
         }
@@ -182,20 +191,10 @@ void LevelEvent_RunSetEvent(const LevelEvent_tdst_Member &member, OBJ_tdst_GameO
             if (event.pfn_Reset) event.pfn_Reset(object);
             return;
         }
-        int32_t latched = 0;
-        member.pfn_LatchTest(object, &latched, n);
-        if (!latched && event.pfn_First) event.pfn_First(object);
+        if (!LevelEvent_IsOn(member, member.st_LatchWord, n) && event.pfn_First) event.pfn_First(object);
         if (event.pfn_Every) event.pfn_Every(object);
         return;
     }
-}
-
-void LevelEvent_SetArrayElement(OBJ_tdst_GameObject *object, int32_t slot, int32_t value) {
-    Slots<struct LevelEventArrays>::i32(AI_InstanceOf(object), uint32_t(slot)) = value;
-}
-
-int32_t LevelEvent_ArrayElement(OBJ_tdst_GameObject *object, int32_t slot) {
-    return Slots<struct LevelEventArrays>::i32(AI_InstanceOf(object), uint32_t(slot));
 }
 
 void LevelEvent_Say(OBJ_tdst_GameObject *speaker, int32_t bank, int32_t line, float delay) {
@@ -227,4 +226,14 @@ void LevelEvent_SaveState(const LevelEvent_tdst_Member &member, OBJ_tdst_GameObj
 void LevelEvent_RestoreState(const LevelEvent_tdst_Member &member, OBJ_tdst_GameObject *object) {
     AIModel_ProcedureScope scope(member.st_Layout, object, member.psz_Name);
     LevelEvent_RestoreMap(member.st_SaveMap);
+}
+
+bool LevelEvent_IsOn(const LevelEvent_tdst_Member &member, const LevelEvent_tdst_FlagWord &word, int32_t n) {
+    if (member.b_Arrays) return EventModelWord(member, word.i_Slot + n) != 0;
+    if (&word == &member.st_LatchWord) {
+        int32_t latched = 0;
+        member.pfn_LatchTest(AI_gpst_CurrentGameObject, &latched, n);
+        return latched != 0;
+    }
+    return (EventModelWord(member, word.i_Slot) & LevelFlags_Mask(n)) != 0;
 }

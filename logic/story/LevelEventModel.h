@@ -97,7 +97,15 @@ struct LevelEvent_tdst_Member {
     LevelEvent_tdpfn_Procedure pfn_Prologue = nullptr;
     // A dispatch of the member's own, in place of the per-frame table.
     LevelEvent_tdpfn_Procedure pfn_Dispatch = nullptr;
+    // Event states in integer arrays rather than flag words: the set, latch
+    // and trigger words' slots are those of element 0 of each array, element
+    // n holds 1 or 0 for event n, and their setters are not used.
+    bool b_Arrays = false;
 };
+
+// Whether event n is on in the member's word (a flag-word bit, or an array
+// element), on the current object.
+bool LevelEvent_IsOn(const LevelEvent_tdst_Member &member, const LevelEvent_tdst_FlagWord &word, int32_t n);
 
 // The member's tracks (each returns 1000).
 int LevelEvent_ActivateTrack(const LevelEvent_tdst_Member &member);
@@ -112,18 +120,6 @@ int LevelEvent_DefaultTrack();
 // latch word as it was before the message.
 void LevelEvent_RunSetEvent(const LevelEvent_tdst_Member &member, OBJ_tdst_GameObject *object, int32_t n, int32_t on,
                             const LevelEvent_tdst_Event *events, int32_t count);
-
-// A member whose event states are integer arrays: slot First + n holds 1 or
-// 0 for event n (the message track has range-tested n). The setter and
-// tester take the flag words' shapes.
-void LevelEvent_SetArrayElement(OBJ_tdst_GameObject *object, int32_t slot, int32_t value);
-int32_t LevelEvent_ArrayElement(OBJ_tdst_GameObject *object, int32_t slot);
-template <int32_t First> void LevelEvent_fn_SetArrayState(OBJ_tdst_GameObject *object, int32_t n, int32_t on) {
-    LevelEvent_SetArrayElement(object, First + n, on ? 1 : 0);
-}
-template <int32_t First> void LevelEvent_fn_TestArrayState(OBJ_tdst_GameObject *object, int32_t *out, int32_t n) {
-    *out = LevelEvent_ArrayElement(object, First + n);
-}
 
 // Line of the voice bank for the speaker (queue mode 0); an absent speaker
 // says nothing.

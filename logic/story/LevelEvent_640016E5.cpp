@@ -13,8 +13,8 @@ namespace {
 using S16E5 = SlotsLevelEvent_640016E5;
 using L16E5 = LevelEvent_640016E5Layout;
 
-enum : int32_t { kFirstWalkPlace = 0, kSecondWalkPlace = 1, kLastPlace = 2, kStartPlace = 3 };
-enum : int32_t { kStepFirstWalk = 0, kStepSecondWalk = 1, kStepClosing = 3, kStepFinal = 5, kStepReminder = 6 };
+enum : int32_t { k16E5FirstWalkPlace = 0, k16E5SecondWalkPlace = 1, k16E5LastPlace = 2, k16E5StartPlace = 3 };
+enum : int32_t { k16E5StepFirstWalk = 0, k16E5StepSecondWalk = 1, k16E5StepClosing = 3, k16E5StepFinal = 5, k16E5StepReminder = 6 };
 
 OBJ_tdst_GameObject *Companion16E5() { return AIModel_ResolveRef(S16E5::mo_Companion(Self())); }
 OBJ_tdst_GameObject *Hero16E5() { return AIModel_ResolveRef(S16E5::mo_Hero(Self())); }
@@ -35,7 +35,7 @@ void Say16E5(OBJ_tdst_GameObject *speaker, int32_t line, float delay) {
 // Starts the closing lines (per-frame bit 2) once: the reminder is given.
 void StartClosing16E5(OBJ_tdst_GameObject *object) {
     Script186_fn_SetFlagBit(object, 2, 1);
-    LevelFlagsG_fn_SetFlag(object, kStepReminder, 1);
+    LevelFlagsG_fn_SetFlag(object, k16E5StepReminder, 1);
     S16E5::mf_ReminderTime(Self()) = AI_EvalFunc_TIMEGet_C();
 }
 
@@ -98,8 +98,8 @@ void LevelEvent_640016E5_fn_OnSetEvent00(OBJ_tdst_GameObject *object) {
     OBJ_tdst_GameObject *companion = Companion16E5();
     if (!companion) return;
     Talise_fn_ClearOrders(companion);
-    Talise_fn_OrderTeleportTo(companion, Place16E5(kStartPlace));
-    Talise_fn_OrderWalkTo(companion, Place16E5(kFirstWalkPlace));
+    Talise_fn_OrderTeleportTo(companion, Place16E5(k16E5StartPlace));
+    Talise_fn_OrderWalkTo(companion, Place16E5(k16E5FirstWalkPlace));
     Talise_fn_SetStateWord(companion, 0);
     LevelEvent_Notify(AIModel_ResolveRef(S16E5::mo_Notified(Self())), object);
     S16E5::mf_SequenceStart(Self()) = AI_EvalFunc_TIMEGet_C();
@@ -121,13 +121,13 @@ void LevelEvent_640016E5_fn_OnSetEvent01(OBJ_tdst_GameObject *object) {
 }
 
 void LevelEvent_640016E5_fn_OnSetEvent02(OBJ_tdst_GameObject *object) {
-    if (Step16E5(object, kStepReminder)) return;
+    if (Step16E5(object, k16E5StepReminder)) return;
     Script186_fn_SetFlagBit(object, 1, 0);
     StartClosing16E5(object);
 }
 
 void LevelEvent_640016E5_fn_OnSetEvent03(OBJ_tdst_GameObject *object) {
-    const bool allowed = !Step16E5(object, kStepFinal) && !Latched16E5(object, 2);
+    const bool allowed = !Step16E5(object, k16E5StepFinal) && !Latched16E5(object, 2);
     if (allowed) S16E5::mi_FinalAllowed(Self()) = 1;
     Script186_fn_SetFlagBit(object, 3, allowed);
 }
@@ -144,17 +144,17 @@ void LevelEvent_640016E5_fn_UpdateEvent00(OBJ_tdst_GameObject *object) {
     OBJ_tdst_GameObject *companion = Companion16E5();
     if (!companion) return;
     const float start = S16E5::mf_SequenceStart(Self());
-    if (AI_EvalFunc_TIMEElapsed_C(start, 7.0f) && !Step16E5(object, kStepFirstWalk)) {
+    if (AI_EvalFunc_TIMEElapsed_C(start, 7.0f) && !Step16E5(object, k16E5StepFirstWalk)) {
         Talise_fn_ClearOrders(companion);
-        Talise_fn_OrderWalkTo(companion, Place16E5(kStartPlace));
+        Talise_fn_OrderWalkTo(companion, Place16E5(k16E5StartPlace));
         Talise_fn_SetStateWord(companion, 0);
-        LevelFlagsG_fn_SetFlag(object, kStepFirstWalk, 1);
+        LevelFlagsG_fn_SetFlag(object, k16E5StepFirstWalk, 1);
     }
-    if (AI_EvalFunc_TIMEElapsed_C(start, 10.0f) && !Step16E5(object, kStepSecondWalk)) {
+    if (AI_EvalFunc_TIMEElapsed_C(start, 10.0f) && !Step16E5(object, k16E5StepSecondWalk)) {
         Talise_fn_ClearOrders(companion);
-        Talise_fn_OrderTeleportTo(companion, Place16E5(kLastPlace));
-        Talise_fn_OrderWalkTo(companion, Place16E5(kSecondWalkPlace));
-        LevelFlagsG_fn_SetFlag(object, kStepSecondWalk, 1);
+        Talise_fn_OrderTeleportTo(companion, Place16E5(k16E5LastPlace));
+        Talise_fn_OrderWalkTo(companion, Place16E5(k16E5SecondWalkPlace));
+        LevelFlagsG_fn_SetFlag(object, k16E5StepSecondWalk, 1);
         Script186_fn_SetFlagBit(object, 0, 0);
     }
 }
@@ -167,7 +167,7 @@ void LevelEvent_640016E5_fn_UpdateEvent01(OBJ_tdst_GameObject *object) {
     Say16E5(companion, 10, 0.1f);
     Say16E5(Hero16E5(), 11, 1.0f);
     Script186_fn_SetFlagBit(object, 1, 0);
-    if (!Step16E5(object, kStepReminder)) StartClosing16E5(object);
+    if (!Step16E5(object, k16E5StepReminder)) StartClosing16E5(object);
 }
 
 // The closing lines 5 s after the reminder, the companion's last walk 20 s after.
@@ -176,15 +176,15 @@ void LevelEvent_640016E5_fn_UpdateEvent02(OBJ_tdst_GameObject *object) {
     OBJ_tdst_GameObject *companion = Companion16E5();
     if (!companion) return;
     const float since = S16E5::mf_ReminderTime(Self());
-    if (AI_EvalFunc_TIMEElapsed_C(since, 5.0f) && !Step16E5(object, kStepClosing)) {
+    if (AI_EvalFunc_TIMEElapsed_C(since, 5.0f) && !Step16E5(object, k16E5StepClosing)) {
         Say16E5(companion, 12, 2.0f);
         Say16E5(Hero16E5(), 13, 0.1f);
         Say16E5(companion, 14, 0.1f);
-        LevelFlagsG_fn_SetFlag(object, kStepClosing, 1);
+        LevelFlagsG_fn_SetFlag(object, k16E5StepClosing, 1);
     }
     if (AI_EvalFunc_TIMEElapsed_C(since, 20.0f)) {
         Talise_fn_ClearOrders(companion);
-        Talise_fn_OrderWalkTo(companion, Place16E5(kLastPlace));
+        Talise_fn_OrderWalkTo(companion, Place16E5(k16E5LastPlace));
         Say16E5(Hero16E5(), 15, 5.0f);
         Say16E5(Hero16E5(), 16, 3.0f);
         Script186_fn_SetFlagBit(object, 2, 0);
@@ -196,12 +196,12 @@ void LevelEvent_640016E5_fn_UpdateEvent03(OBJ_tdst_GameObject *object) {
     S16E5::Procedure scope(object);
     OBJ_tdst_GameObject *companion = Companion16E5();
     if (!companion) return;
-    if (!Step16E5(object, kStepFinal) && S16E5::mi_FinalAllowed(Self())) {
+    if (!Step16E5(object, k16E5StepFinal) && S16E5::mi_FinalAllowed(Self())) {
         if (!Latched16E5(object, 2) && !Latched16E5(object, 3)) {
             Say16E5(companion, 6, 0.1f);
             Say16E5(Hero16E5(), 8, 0.1f);
             Say16E5(companion, 9, 0.1f);
-            LevelFlagsG_fn_SetFlag(object, kStepFinal, 1);
+            LevelFlagsG_fn_SetFlag(object, k16E5StepFinal, 1);
         }
     }
     Script186_fn_SetFlagBit(object, 3, 0);

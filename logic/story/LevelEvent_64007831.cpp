@@ -14,7 +14,7 @@ namespace {
 
 using S64007831 = SlotsLevelEvent_64007831;
 
-constexpr int32_t kSoundKind = 3;
+constexpr int32_t k7831SoundKind = 3;
 enum { kLastSound, kNoneSound, kHero, k64007831Keys };
 RefCache<k64007831Keys> g_64007831Refs(std::array<AIModel_tdst_Key, k64007831Keys>{
     {{'/', LevelEvent_64007831_C_LastSound}, {'/', LevelEvent_64007831_C_NoneSound}, {'(', AIModel_C_Key_Hero}}});
@@ -35,12 +35,12 @@ int LevelEvent_64007831_Track() {
     OBJ_tdst_GameObject *me = AI_gpst_CurrentGameObject;
     if (remaining == 1) {
         if (S64007831::mi_LastPlayed(self) == 0) {
-            AI_EvalFunc_SNDCall_C(me, kSoundKind, g_64007831Refs.Value(kLastSound));
+            AI_EvalFunc_SNDCall_C(me, k7831SoundKind, g_64007831Refs.Value(kLastSound));
             S64007831::mi_LastPlayed(self) = 1;
         }
     } else if (remaining == 0) {
         if (S64007831::mi_LastPlayed(self) == 1) {
-            AI_EvalFunc_SNDCall_C(me, kSoundKind, g_64007831Refs.Value(kNoneSound));
+            AI_EvalFunc_SNDCall_C(me, k7831SoundKind, g_64007831Refs.Value(kNoneSound));
             S64007831::mi_LastPlayed(self) = 0;
         }
     } else if (OBJ_tdst_GameObject *hero = g_64007831Refs.Object(kHero)) {

@@ -16,8 +16,8 @@ namespace {
 using S280 = SlotsLevelEvent_8A000280;
 using L280 = LevelEvent_8A000280Layout;
 
-constexpr int32_t kBankA = 610101, kBankB = 610102, kBankC = 610103, kBankD = 610201, kBankE = 610202;
-constexpr int32_t kPendingBit = 1, kCompanionMetBit = 2, kHeroMetBit = 3, kMeetingBit = 5, kMeetingTrigger = 5;
+constexpr int32_t k280BankA = 610101, k280BankB = 610102, k280BankC = 610103, k280BankD = 610201, k280BankE = 610202;
+constexpr int32_t k280PendingBit = 1, k280CompanionMetBit = 2, k280HeroMetBit = 3, k280MeetingBit = 5, k280MeetingTrigger = 5;
 
 OBJ_tdst_GameObject *Companion280() { return AIModel_ResolveRef(S280::mo_Companion(Self())); }
 OBJ_tdst_GameObject *Hero280() { return AIModel_ResolveRef(S280::mo_Hero(Self())); }
@@ -41,13 +41,13 @@ MATH_tdst_Vector HeroSpeed280() {
 }
 // The meeting lines, each at most once (progress bits 2 and 3).
 void MeetingLines280(OBJ_tdst_GameObject *object, float companionDelay, bool heroAllowed) {
-    if (!Progress280(object, kCompanionMetBit)) {
-        Say280(Companion280(), kBankE, 3, companionDelay);
-        LevelFlagsD_fn_SetFlag(object, kCompanionMetBit, 1);
+    if (!Progress280(object, k280CompanionMetBit)) {
+        Say280(Companion280(), k280BankE, 3, companionDelay);
+        LevelFlagsD_fn_SetFlag(object, k280CompanionMetBit, 1);
     }
-    if (heroAllowed && !Progress280(object, kHeroMetBit)) {
-        Say280(Hero280(), kBankE, 4, 0.1f);
-        LevelFlagsD_fn_SetFlag(object, kHeroMetBit, 1);
+    if (heroAllowed && !Progress280(object, k280HeroMetBit)) {
+        Say280(Hero280(), k280BankE, 4, 0.1f);
+        LevelFlagsD_fn_SetFlag(object, k280HeroMetBit, 1);
     }
 }
 
@@ -55,11 +55,11 @@ void MeetingLines280(OBJ_tdst_GameObject *object, float companionDelay, bool her
 
 namespace {
 
-void LevelEvent_8A000280_fn_OnSetEvent00(OBJ_tdst_GameObject *) { Say280(Companion280(), kBankA, 1, 1.0f); }
+void LevelEvent_8A000280_fn_OnSetEvent00(OBJ_tdst_GameObject *) { Say280(Companion280(), k280BankA, 1, 1.0f); }
 
 void LevelEvent_8A000280_fn_OnSetEvent01(OBJ_tdst_GameObject *) {
-    Say280(Companion280(), kBankA, 2, 5.0f);
-    Say280(Hero280(), kBankA, 3, 1.0f);
+    Say280(Companion280(), k280BankA, 2, 5.0f);
+    Say280(Hero280(), k280BankA, 3, 1.0f);
 }
 
 void LevelEvent_8A000280_fn_OnSetEvent02(OBJ_tdst_GameObject *object) {
@@ -68,8 +68,8 @@ void LevelEvent_8A000280_fn_OnSetEvent02(OBJ_tdst_GameObject *object) {
     Talise_fn_SetStateWord(companion, 1);
     Talise_fn_OrderWalkTo(companion, Place280(19));
     if (Latched280(object, 13)) {
-        Say280(companion, kBankB, 0, 3.0f);
-        Say280(Hero280(), kBankB, 1, 1.0f);
+        Say280(companion, k280BankB, 0, 3.0f);
+        Say280(Hero280(), k280BankB, 1, 1.0f);
     }
     Talise_fn_OrderRunToMainActor(companion);
 }
@@ -89,13 +89,13 @@ void LevelEvent_8A000280_fn_OnResetEvent02(OBJ_tdst_GameObject *object) {
 
 void LevelEvent_8A000280_fn_OnSetEvent03(OBJ_tdst_GameObject *) {
     Talise_fn_SetStateWord(Companion280(), 1);
-    Say280(Hero280(), kBankC, 0, 1.0f);
+    Say280(Hero280(), k280BankC, 0, 1.0f);
 }
 
-void LevelEvent_8A000280_fn_OnSetEvent04(OBJ_tdst_GameObject *) { Say280(Hero280(), kBankC, 1, 0.1f); }
+void LevelEvent_8A000280_fn_OnSetEvent04(OBJ_tdst_GameObject *) { Say280(Hero280(), k280BankC, 1, 0.1f); }
 
 void LevelEvent_8A000280_fn_OnSetEvent05(OBJ_tdst_GameObject *) {
-    Say280(LevelEvent_Object(LevelEvent_Object_Camera), kBankD, 0, 5.0f);
+    Say280(LevelEvent_Object(LevelEvent_Object_Camera), k280BankD, 0, 5.0f);
 }
 
 void LevelEvent_8A000280_fn_OnSetEvent06(OBJ_tdst_GameObject *object) {
@@ -108,7 +108,7 @@ void LevelEvent_8A000280_fn_OnSetEvent06(OBJ_tdst_GameObject *object) {
     if (!AIModel_ResolveRef(target)) return;
     Talise_fn_ClearOrders(companion);
     Talise_fn_RequestInteraction(companion, target);
-    if (Triggered280(object, 6)) Say280(companion, kBankE, 0, 6.0f);
+    if (Triggered280(object, 6)) Say280(companion, k280BankE, 0, 6.0f);
 }
 
 void LevelEvent_8A000280_fn_OnSetEvent07(OBJ_tdst_GameObject *object) {
@@ -174,7 +174,7 @@ constexpr LevelEvent_tdst_PerFrame k280PerFrame[] = {{6, nullptr, false},
                                                      {7, LevelEvent_8A000280_fn_UpdateEvent07, false},
                                                      {8, LevelEvent_8A000280_fn_UpdateEvent08, false},
                                                      {10, LevelEvent_8A000280_fn_UpdateEvent10, false},
-                                                     {kMeetingBit, LevelEvent_8A000280_fn_UpdateState05, false,
+                                                     {k280MeetingBit, LevelEvent_8A000280_fn_UpdateState05, false,
                                                       L280::mi_MeetingWord}};
 constexpr int32_t k280Reserved[] = {13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
 constexpr LevelEvent_tdeStep k280Steps[] = {LevelEvent_Step_Actors, LevelEvent_Step_Watcher, LevelEvent_Step_Listener,
@@ -228,14 +228,14 @@ void LevelEvent_8A000280_fn_OnTriggerEvent01(OBJ_tdst_GameObject *object) {
     OBJ_tdst_GameObject *companion = Companion280();
     Talise_fn_ClearOrders(companion);
     Talise_fn_OrderWalkTo(companion, Place280(19));
-    Say280(companion, kBankA, 4, 1.0f);
+    Say280(companion, k280BankA, 4, 1.0f);
     Talise_fn_SetStateWord(companion, 0);
 }
 
 void LevelEvent_8A000280_fn_OnTriggerEvent02(OBJ_tdst_GameObject *object) {
     S280::Procedure scope(object);
     Talise_fn_SetStateWord(Companion280(), 1);
-    Say280(Hero280(), kBankA, 5, 5.0f);
+    Say280(Hero280(), k280BankA, 5, 5.0f);
 }
 
 // The meeting.
@@ -249,7 +249,7 @@ void LevelEvent_8A000280_fn_OnTriggerEvent05(OBJ_tdst_GameObject *object) {
     }
     Talise_fn_ClearOrders(companion);
     Talise_fn_OrderWalkTo(companion, Place280(18));
-    Script186_fn_SetFlagBit(object, kMeetingBit, 1);
+    Script186_fn_SetFlagBit(object, k280MeetingBit, 1);
     S280::mf_MeetingTime(Self()) = AI_EvalFunc_TIMEGet_C();
 }
 
@@ -257,7 +257,7 @@ void LevelEvent_8A000280_fn_TriggerEvent(OBJ_tdst_GameObject *object, int32_t n)
     switch (n) {
     case 1: LevelEvent_8A000280_fn_OnTriggerEvent01(object); break;
     case 2: LevelEvent_8A000280_fn_OnTriggerEvent02(object); break;
-    case kMeetingTrigger: LevelEvent_8A000280_fn_OnTriggerEvent05(object); break;
+    case k280MeetingTrigger: LevelEvent_8A000280_fn_OnTriggerEvent05(object); break;
     default: break;
     }
 }
@@ -265,7 +265,7 @@ void LevelEvent_8A000280_fn_TriggerEvent(OBJ_tdst_GameObject *object, int32_t n)
 // The wait for the meeting restarts until trigger 5 came; 2 s later the lines.
 void LevelEvent_8A000280_fn_UpdateEvent07(OBJ_tdst_GameObject *object) {
     S280::Procedure scope(object);
-    if (!Triggered280(object, kMeetingTrigger)) {
+    if (!Triggered280(object, k280MeetingTrigger)) {
         S280::mf_FollowTime(Self()) = AI_EvalFunc_TIMEGet_C();
         return;
     }
@@ -280,7 +280,7 @@ void LevelEvent_8A000280_fn_UpdateEvent08(OBJ_tdst_GameObject *object) {
     if (!AI_EvalFunc_TIMEElapsed_C(S280::mf_FollowTime(Self()), 7.0f)) return;
     OBJ_tdst_GameObject *companion = Companion280();
     Talise_fn_ClearOrders(companion);
-    Say280(LevelEvent_Object(LevelEvent_Object_Camera), kBankA, 0, 2.0f);
+    Say280(LevelEvent_Object(LevelEvent_Object_Camera), k280BankA, 0, 2.0f);
     Talise_fn_OrderTeleportTo(companion, Place280(13));
     Talise_fn_OrderWalkTo(companion, Place280(15));
     LevelFlagsG_fn_SetFlag(object, 8, 0);
@@ -296,28 +296,28 @@ void LevelEvent_8A000280_fn_UpdateEvent10(OBJ_tdst_GameObject *object) {
 void LevelEvent_8A000280_fn_UpdateState05(OBJ_tdst_GameObject *object) {
     S280::Procedure scope(object);
     if (!AI_EvalFunc_TIMEElapsed_C(S280::mf_MeetingTime(Self()), 6.5f) || Latched280(object, 7)) return;
-    Say280(Companion280(), kBankE, 1, 0.1f);
-    if (!Latched280(object, 12)) Say280(Hero280(), kBankE, 2, 0.1f);
-    Script186_fn_SetFlagBit(object, kMeetingBit, 0);
+    Say280(Companion280(), k280BankE, 1, 0.1f);
+    if (!Latched280(object, 12)) Say280(Hero280(), k280BankE, 2, 0.1f);
+    Script186_fn_SetFlagBit(object, k280MeetingBit, 0);
 }
 
 void LevelEvent_8A000280_fn_UpdateSaveFlags(OBJ_tdst_GameObject *object) {
     S280::Procedure scope(object);
-    LevelFlagsD_fn_SetFlag(object, kPendingBit, Latched280(object, 6) && !Triggered280(object, kMeetingTrigger));
+    LevelFlagsD_fn_SetFlag(object, k280PendingBit, Latched280(object, 6) && !Triggered280(object, k280MeetingTrigger));
 }
 
 void LevelEvent_8A000280_fn_ResumeAfterLoad(OBJ_tdst_GameObject *object) {
     S280::Procedure scope(object);
-    if (!Progress280(object, kPendingBit)) return;
+    if (!Progress280(object, k280PendingBit)) return;
     OBJ_tdst_GameObject *companion = Companion280();
     Talise_fn_ClearOrders(companion);
     Talise_fn_OrderTeleportTo(companion, Place280(20));
     LevelEvent_8A000280_fn_OnTriggerEvent05(object);
-    Script177_fn_SetFlagBit(object, kMeetingTrigger, 1);
-    LevelFlagsD_fn_SetFlag(object, kPendingBit, 0);
+    Script177_fn_SetFlagBit(object, k280MeetingTrigger, 1);
+    LevelFlagsD_fn_SetFlag(object, k280PendingBit, 0);
 }
 
 void LevelEvent_8A000280_fn_bQueryListenerFlag(OBJ_tdst_GameObject *object, int32_t *out) {
     S280::Procedure scope(object);
-    *out = Progress280(object, kPendingBit) ? 1 : 0;
+    *out = Progress280(object, k280PendingBit) ? 1 : 0;
 }

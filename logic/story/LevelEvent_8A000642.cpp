@@ -11,7 +11,7 @@ namespace {
 using S8A000642 = SlotsLevelEvent_8A000642;
 using L8A000642 = LevelEvent_8A000642Layout;
 
-constexpr int32_t kArmedBit = 0, kRemarkEvent = 0;
+constexpr int32_t k642ArmedBit = 0, k642RemarkEvent = 0;
 
 constexpr LevelEvent_tdst_Event k8A000642Events[] = {{0, LevelEvent_8A000642_fn_OnSetEvent00, nullptr, nullptr}};
 constexpr LevelEvent_tdeStep k8A000642Steps[] = {LevelEvent_Step_StateNumber, LevelEvent_Step_Actors,
@@ -53,7 +53,7 @@ const LevelEvent_tdst_Member LevelEvent_8A000642_Member = {
     .pfn_Dispatch = LevelEvent_8A000642_fn_DispatchEvents,
 };
 
-void LevelEvent_8A000642_fn_OnSetEvent00(OBJ_tdst_GameObject *object) { fn_SetStateBit(object, kArmedBit, 1); }
+void LevelEvent_8A000642_fn_OnSetEvent00(OBJ_tdst_GameObject *object) { fn_SetStateBit(object, k642ArmedBit, 1); }
 
 void LevelEvent_8A000642_fn_SetEvent(OBJ_tdst_GameObject *object, int32_t n, int32_t on) {
     S8A000642::Procedure scope(object);
@@ -64,13 +64,13 @@ void LevelEvent_8A000642_fn_SetEvent(OBJ_tdst_GameObject *object, int32_t n, int
 void LevelEvent_8A000642_fn_DispatchEvents(OBJ_tdst_GameObject *object) {
     S8A000642::Procedure scope(object);
     int32_t armed = 0, set = 0;
-    LevelFlagsC_fn_bIsFlagSet(object, &armed, kArmedBit);
-    LevelFlagsE_fn_bIsFlagSet(object, &set, kRemarkEvent);
+    LevelFlagsC_fn_bIsFlagSet(object, &armed, k642ArmedBit);
+    LevelFlagsE_fn_bIsFlagSet(object, &set, k642RemarkEvent);
     if (!armed || !set) return;
     OBJ_tdst_GameObject *hero = AIModel_ResolveRef(S8A000642::mo_Hero(Self()));
     int32_t free = 0;
     if (hero) Vantor_fn_bIsHittable(hero, &free);
     if (!free) return;
     LevelEvent_Say(hero, LevelEvent_8A000642_C_Bank, 0, 0.1f);
-    fn_SetStateBit(object, kArmedBit, 0);
+    fn_SetStateBit(object, k642ArmedBit, 0);
 }

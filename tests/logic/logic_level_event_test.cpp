@@ -52,9 +52,15 @@ TEST_F(LevelEventTemplate, everyMemberKeepsTheTemplatesInvariants) {
         SCOPED_TRACE(m.psz_Name);
         const int32_t key = 0x7000 + i;
         OBJ_tdst_GameObject *event = Member(m, key);
-        // A word the member lacks reads 0.
+        // The events a word holds on as bits (an array member's elements read
+        // as bits too); a word the member lacks reads 0.
         auto word = [&](OBJ_tdst_GameObject *o, const LevelEvent_tdst_FlagWord &w) {
-            return w.i_Slot >= 0 ? Word(o, w.i_Slot) : 0u;
+            if (w.i_Slot < 0) return 0u;
+            if (!m.b_Arrays) return Word(o, w.i_Slot);
+            uint32_t bits = 0;
+            const int32_t count = &w == &m.st_TriggerWord ? m.i_TriggerCount : m.i_SetCount;
+            for (int32_t n = 0; n < count; ++n) bits |= Word(o, w.i_Slot + n) ? 1u << n : 0u;
+            return bits;
         };
         const LevelEvent_tdst_FlagWord &set = m.st_SetWord, &latch = m.st_LatchWord, &trigger = m.st_TriggerWord;
         Activate(m, event);

@@ -5,6 +5,7 @@
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
 #include "IOListManagerLayout.h"
+#include "LevelEvent_64001452Layout.h"
 #include "LevelEvent_640016E5Layout.h"
 #include "LevelEvent_64007831Layout.h"
 #include "LevelEvent_8A000280Layout.h"
@@ -21,6 +22,7 @@
 #include "sound/sound_managers.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
+#include "logic/story/LevelEvent_64001452.h"
 #include "logic/story/LevelEvent_640016E5.h"
 #include "logic/story/LevelEvent_64007831.h"
 #include "logic/story/LevelEvent_8A000280.h"
@@ -398,6 +400,62 @@ TEST_F(Event8A000280, codesPastTheTriggersStillReachTheEvents) {
     for (int32_t n = 7; n < 15; ++n) Send(event, 351, n);
     EXPECT_EQ(E::mi_SetWord(Vars(event)), 0);
     EXPECT_EQ(Goal(), hero) << "the reset of event 14 calls her back";
+}
+
+class Event64001452 : public LevelEvents {
+protected:
+    using E = SlotsLevelEvent_64001452;
+    void SetUp() override {
+        LevelEvents::SetUp();
+        RegisterBank(LevelEvent_64001452_C_Bank);
+        event = Start(LevelEvent_64001452_Member);
+        places = Places(event, int32_t(LevelEvent_64001452Layout::ao_Places), 6);
+    }
+    size_t Requests() const { return Said(companion, LevelEvent_64001452_C_Bank, 2); }
+    OBJ_tdst_GameObject *event = nullptr;
+    std::vector<OBJ_tdst_GameObject *> places;
+};
+
+TEST_F(Event64001452, event2RequestsTheKeyedInteractionOnceAfterTrigger0) {
+    OBJ_tdst_GameObject *wheel = Box({9, 0, 0}, {0.2f, 0.2f, 0.2f});
+    Send(event, 350, 2);
+    EXPECT_EQ(E::ai_Set(Vars(event), 2), 1);
+    EXPECT_EQ(E::ai_Latch(Vars(event), 2), 1);
+    EXPECT_GT(E::af_FirstTime(Vars(event), 2), 0.0f) << "the time of the first message";
+    Send(event, 352, 0);
+    EXPECT_EQ(E::ai_Trigger(Vars(event), 0), 1);
+    EXPECT_EQ(Requests(), 0u) << "event 2 before trigger 0 did nothing";
+    Send(event, 350, 2);
+    EXPECT_EQ(Requests(), 0u) << "nothing under key 2601 yet";
+    IOListManager::fn_SetKeyedValue(registry, AIModel_Ref(wheel), LevelEvent_64001452_C_InteractionKey);
+    Send(event, 351, 2);
+    EXPECT_EQ(E::ai_Set(Vars(event), 2), 0);
+    Send(event, 350, 2);
+    EXPECT_EQ(Requests(), 1u);
+    EXPECT_EQ(Goal(), wheel);
+    Send(event, 350, 2);
+    EXPECT_EQ(Requests(), 1u) << "once only";
+}
+
+TEST_F(Event64001452, nothingIsSavedAndTheRouteMovesOn) {
+    Send(event, 350, 0);
+    EXPECT_EQ(Goal(), places[1]);
+    const uint32_t entries = AI_Factory_LiveCount();
+    Inject(event, 7, 1);
+    Frame();
+    RunOnce(event, LevelEvent_64001452_C_DeactivateKey);
+    EXPECT_EQ(AI_Factory_LiveCount(), entries) << "no save";
+    OBJ_tdst_GameObject *again = Start(LevelEvent_64001452_Member);
+    EXPECT_EQ(E::ai_Latch(Vars(again), 0), 0) << "a level entered again starts afresh";
+    places = Places(again, int32_t(LevelEvent_64001452Layout::ao_Places), 6);
+    Send(again, 352, 1);
+    EXPECT_EQ(Goal(), places[2]);
+    EXPECT_EQ(Said(companion, LevelEvent_64001452_C_Bank, 3), 1u);
+    Wait(3.5f);
+    EXPECT_EQ(Goal(), places[3]);
+    Wait(12.0f);
+    EXPECT_EQ(Goal(), places[1]) << "back to the start";
+    EXPECT_EQ(E::mi_RouteRunning(Vars(again)), 0);
 }
 
 } // namespace
