@@ -16,14 +16,15 @@ namespace {
 
 using GS = SlotsGlobalState;
 
-enum { kGlobalState, kSectorManager, kRegistry, kGlobal, kCamera, kActorManager, kKeys };
+enum { kGlobalState, kSectorManager, kRegistry, kGlobal, kCamera, kActorManager, kHintManager, kKeys };
 enum { kWatchersOn, kListenersOn, kForeign };
 RefCache<kKeys, kForeign> g_refs({{{'(', AIModel_C_Key_GlobalState},
                                    {'(', AIModel_C_Key_SectorManager},
                                    {'(', AIModel_C_Key_IOListManager},
                                    {'(', AIModel_C_Key_Global},
                                    {'(', AIModel_C_Key_Camera},
-                                   {'(', AIModel_C_Key_ActorManager}}},
+                                   {'(', AIModel_C_Key_ActorManager},
+                                   {'(', AIModel_C_Key_HintManager}}},
                                  {{{kGlobalState, GlobalStateLayout::mi_WatchersEnabled},
                                    {kGlobalState, GlobalStateLayout::mi_ListsEnabled}}});
 
@@ -209,6 +210,7 @@ OBJ_tdst_GameObject *LevelEvent_Object(LevelEvent_tdeObject which) {
     case LevelEvent_Object_Registry: return g_refs.Object(kRegistry);
     case LevelEvent_Object_ActorManager: return g_refs.Object(kActorManager);
     case LevelEvent_Object_GlobalState: return g_refs.Object(kGlobalState);
+    case LevelEvent_Object_HintManager: return g_refs.Object(kHintManager);
     }
     return nullptr;
 }

@@ -140,6 +140,7 @@ enum LevelEvent_tdeObject : int32_t {
     LevelEvent_Object_Registry, // the IO list manager
     LevelEvent_Object_ActorManager,
     LevelEvent_Object_GlobalState,
+    LevelEvent_Object_HintManager,
 };
 OBJ_tdst_GameObject *LevelEvent_Object(LevelEvent_tdeObject which);
 

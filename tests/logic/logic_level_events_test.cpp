@@ -8,6 +8,8 @@
 #include "LevelEvent_64001452Layout.h"
 #include "LevelEvent_640016E5Layout.h"
 #include "LevelEvent_64007831Layout.h"
+#include "HintManagerLayout.h"
+#include "LevelEvent_8A0001ADLayout.h"
 #include "LevelEvent_8A000280Layout.h"
 #include "LevelEvent_8A000642Layout.h"
 #include "LevelEvent_8A000650Layout.h"
@@ -18,6 +20,9 @@
 #include "ai/AIcompiled.h"
 #include "ai/AIfactory.h"
 #include "ai/ai.h"
+#include "ai/builtins/AIdynamics.h"
+#include "ai/builtins/AIobjflags.h"
+#include "engine/OBJects/OBJstruct.h"
 #include "logic/objects/IOListManager.h"
 #include "sound/sound_managers.h"
 #include "logic/shared/AIModel.h"
@@ -25,6 +30,7 @@
 #include "logic/story/LevelEvent_64001452.h"
 #include "logic/story/LevelEvent_640016E5.h"
 #include "logic/story/LevelEvent_64007831.h"
+#include "logic/story/LevelEvent_8A0001AD.h"
 #include "logic/story/LevelEvent_8A000280.h"
 #include "logic/story/LevelEvent_8A000642.h"
 #include "logic/story/LevelEvent_8A000650.h"
@@ -72,6 +78,11 @@ protected:
     }
     void SetHeroFree(bool free) const {
         SlotsVantor::i_Health(Vars(hero)) = free ? 10 : 0;
+    }
+    // The hero gets a dynamics record moving at the speed.
+    void HeroSpeed(const MATH_tdst_Vector &speed) const {
+        AI_EvalFunc_OBJIdentityFlagsSetMask_C(hero, OBJ_C_IdentityFlag_Dyna, 0);
+        AI_EvalFunc_DYNSpeedSet_C(hero, &speed);
     }
     void Wait(float seconds) {
         for (float t = 0.0f; t < seconds - 0.01f; t += RealStep) Frame();
@@ -456,6 +467,71 @@ TEST_F(Event64001452, nothingIsSavedAndTheRouteMovesOn) {
     Wait(12.0f);
     EXPECT_EQ(Goal(), places[1]) << "back to the start";
     EXPECT_EQ(E::mi_RouteRunning(Vars(again)), 0);
+}
+
+class Event8A0001AD : public LevelEvents {
+protected:
+    using E = SlotsLevelEvent_8A0001AD;
+    void SetUp() override {
+        LevelEvents::SetUp();
+        RegisterBank(10202);
+        RegisterBank(10301);
+        hints = ModelObject<SlotsHintManager>(AIModel_C_Key_HintManager);
+        SetHeroFree(true);
+    }
+    size_t CameraLines() const {
+        return Said(camera, 10202, 0) + Said(camera, 10202, 1) + Said(camera, 10301, 0) + Said(camera, 10301, 1);
+    }
+    OBJ_tdst_GameObject *hints = nullptr;
+};
+
+TEST_F(Event8A0001AD, eachCameraLineIsSaidOncePerGameAcrossObjects) {
+    OBJ_tdst_GameObject *first = Start(LevelEvent_8A0001AD_Member, 0x1ad);
+    EXPECT_EQ(SlotsGlobalState::mi_StateVoiceNumber(Vars(globalState)), 1);
+    OBJ_tdst_GameObject *second = Start(LevelEvent_8A0001AD_Member, 0x1ae);
+    for (int32_t n = 0; n < 4; ++n) Send(first, 350, n);
+    Frame();
+    EXPECT_EQ(Said(camera, 10202, 0), 1u);
+    EXPECT_EQ(Said(camera, 10202, 1), 1u);
+    EXPECT_EQ(Said(camera, 10301, 0), 1u);
+    EXPECT_EQ(Said(camera, 10301, 1), 1u) << "the armed line: the hero is free";
+    EXPECT_EQ(E::mi_Armed(Vars(first)), 0);
+    for (int32_t n = 0; n < 4; ++n) Send(second, 350, n);
+    Frame();
+    EXPECT_EQ(CameraLines(), 4u) << "the global bits remember every line";
+    EXPECT_EQ(E::mi_Armed(Vars(second)) & 8, 8) << "armed, but its line was said: it stays armed";
+    Send(first, 350, 5);
+    Send(first, 350, -1);
+    EXPECT_EQ(E::mi_SetWord(Vars(first)) & ~0xf, 0) << "5 and -1 dropped";
+}
+
+TEST_F(Event8A0001AD, theArmedLineWaitsForTheHeroWhileEvent3StaysSet) {
+    OBJ_tdst_GameObject *event = Start(LevelEvent_8A0001AD_Member);
+    SetHeroFree(false);
+    Send(event, 350, 3);
+    Frame();
+    EXPECT_EQ(Said(camera, 10301, 1), 0u);
+    Send(event, 351, 3);
+    SetHeroFree(true);
+    Frame();
+    EXPECT_EQ(Said(camera, 10301, 1), 0u) << "event 3 no longer set";
+    Send(event, 350, 3);
+    EXPECT_EQ(Said(camera, 10301, 1), 1u);
+}
+
+TEST_F(Event8A0001AD, theResetOfEvent4WritesTheHerosHeadingSetBeforeOrNot) {
+    OBJ_tdst_GameObject *event = Start(LevelEvent_8A0001AD_Member);
+    struct Case {
+        float vy;
+        int32_t flag;
+    } cases[] = {{-2.0f, 0}, {0.0f, 1}, {3.0f, 1}, {-0.5f, 0}};
+    for (const Case &c : cases) {
+        SlotsHintManager::mi_LevelScriptFlag(Vars(hints)) = 7;
+        HeroSpeed({0.0f, c.vy, 0.0f});
+        Send(event, 351, 4);
+        EXPECT_EQ(SlotsHintManager::mi_LevelScriptFlag(Vars(hints)), c.flag) << c.vy;
+        Send(event, 350, 4);
+    }
 }
 
 } // namespace
