@@ -10,6 +10,7 @@
 #include "logic/story/LevelEvent_640016E5.h"
 #include "logic/story/LevelEvent_64007831.h"
 #include "logic/story/LevelEvent_8A0001AD.h"
+#include "logic/story/LevelEvent_8A000218.h"
 #include "logic/story/LevelEvent_8A000256.h"
 #include "logic/story/LevelEvent_8A000280.h"
 #include "logic/story/LevelEvent_8A000642.h"
@@ -18,7 +19,7 @@
 const LevelEvent_tdst_Member *const LevelEvent_gapst_Members[] = {&LevelEvent_8A000256_Member, &LevelEvent_8A000650_Member,
                                                                   &LevelEvent_8A000642_Member, &LevelEvent_640016E5_Member,
                                                                   &LevelEvent_8A000280_Member, &LevelEvent_64001452_Member,
-                                                                  &LevelEvent_8A0001AD_Member};
+                                                                  &LevelEvent_8A0001AD_Member, &LevelEvent_8A000218_Member};
 const int32_t LevelEvent_gi_Members = int32_t(std::size(LevelEvent_gapst_Members));
 
 namespace {
@@ -72,6 +73,11 @@ const AI_tdst_CompiledRow kMemberRows[] = {
     {LevelEvent_8A0001AD_C_DeactivateKey, Deactivate<LevelEvent_8A0001AD_Member>},
     {LevelEvent_8A0001AD_C_ActivateKey, Activate<LevelEvent_8A0001AD_Member>},
     {LevelEvent_8A0001AD_C_SaveKey, EventMembersSave<LevelEvent_8A0001AD_Member>},
+    {LevelEvent_8A000218_C_MessageKey, EventMembersMessage<LevelEvent_8A000218_Member>},
+    {LevelEvent_8A000218_C_DispatchKey, Dispatch<LevelEvent_8A000218_Member>},
+    {LevelEvent_8A000218_C_DeactivateKey, Deactivate<LevelEvent_8A000218_Member>},
+    {LevelEvent_8A000218_C_ActivateKey, Activate<LevelEvent_8A000218_Member>},
+    {LevelEvent_8A000218_C_SaveKey, EventMembersSave<LevelEvent_8A000218_Member>},
     // A level event of one track beside the members.
     {LevelEvent_64007831_C_Key, LevelEvent_64007831_Track},
 };

@@ -10,6 +10,8 @@
 #include "LevelEvent_64007831Layout.h"
 #include "HintManagerLayout.h"
 #include "LevelEvent_8A0001ADLayout.h"
+#include "Actor_ManagerLayout.h"
+#include "LevelEvent_8A000218Layout.h"
 #include "LevelEvent_8A000280Layout.h"
 #include "LevelEvent_8A000642Layout.h"
 #include "LevelEvent_8A000650Layout.h"
@@ -31,6 +33,7 @@
 #include "logic/story/LevelEvent_640016E5.h"
 #include "logic/story/LevelEvent_64007831.h"
 #include "logic/story/LevelEvent_8A0001AD.h"
+#include "logic/story/LevelEvent_8A000218.h"
 #include "logic/story/LevelEvent_8A000280.h"
 #include "logic/story/LevelEvent_8A000642.h"
 #include "logic/story/LevelEvent_8A000650.h"
@@ -531,6 +534,78 @@ TEST_F(Event8A0001AD, theResetOfEvent4WritesTheHerosHeadingSetBeforeOrNot) {
         Send(event, 351, 4);
         EXPECT_EQ(SlotsHintManager::mi_LevelScriptFlag(Vars(hints)), c.flag) << c.vy;
         Send(event, 350, 4);
+    }
+}
+
+class Event8A000218 : public LevelEvents {
+protected:
+    using E = SlotsLevelEvent_8A000218;
+    void SetUp() override {
+        LevelEvents::SetUp();
+        for (int32_t bank : {730101, 730102, 730103}) RegisterBank(bank);
+    }
+    uint32_t ManagerWord() const { return uint32_t(SlotsActor_Manager::mi_StoryFlags(Vars(actorManager))); }
+    // A member whose latch word holds the value before its first message run.
+    OBJ_tdst_GameObject *WithLatch(int32_t latch) {
+        member = &LevelEvent_8A000218_Member;
+        OBJ_tdst_GameObject *event = Member(*member);
+        E::mi_LatchWord(Vars(event)) = latch;
+        RunOnce(event, LevelEvent_8A000218_C_ActivateKey);
+        Frame();
+        Frame();
+        return event;
+    }
+};
+
+TEST_F(Event8A000218, theFirstRunClearHappensOnceForAllObjects) {
+    OBJ_tdst_GameObject *first = WithLatch(0x23);
+    EXPECT_EQ(E::mi_LatchWord(Vars(first)), 0x2) << "bits 0 and 5 cleared";
+    EXPECT_TRUE(ManagerWord() & (1u << 25));
+    OBJ_tdst_GameObject *second = WithLatch(0x21);
+    EXPECT_EQ(E::mi_LatchWord(Vars(second)), 0x21) << "already done this game";
+    Send(first, 352, 10);
+    Send(first, 350, 6);
+    EXPECT_EQ(E::mi_TriggerWord(Vars(first)), 0) << "codes past 7305 are dropped";
+    EXPECT_EQ(E::mi_SetWord(Vars(first)), 0);
+}
+
+TEST_F(Event8A000218, afterTrigger2TheReminderNeverPlaysAndKeepsItsBit) {
+    OBJ_tdst_GameObject *event = Start(LevelEvent_8A000218_Member);
+    Send(event, 350, 3);
+    EXPECT_EQ(Said(companion, 730102, 7), 1u);
+    EXPECT_EQ(E::mi_ActiveWord(Vars(event)) & 8, 8);
+    Send(event, 352, 2);
+    Wait(21.0f);
+    EXPECT_EQ(Said(companion, 730102, 8), 0u);
+    EXPECT_EQ(E::mi_ActiveWord(Vars(event)) & 8, 8) << "the bit stays on";
+
+    OBJ_tdst_GameObject *other = Start(LevelEvent_8A000218_Member);
+    Send(other, 350, 3);
+    Wait(21.0f);
+    EXPECT_EQ(Said(companion, 730102, 8), 1u) << "without trigger 2 the reminder comes";
+    EXPECT_EQ(E::mi_ActiveWord(Vars(other)) & 8, 0);
+}
+
+TEST_F(Event8A000218, triggers3And5SpeakTheFirstTimeOnly) {
+    OBJ_tdst_GameObject *event = Start(LevelEvent_8A000218_Member);
+    for (int i = 0; i < 2; ++i) {
+        Send(event, 352, 3);
+        Send(event, 352, 5);
+    }
+    EXPECT_EQ(Said(companion, 730102, 6), 1u);
+    EXPECT_EQ(Said(hero, 730101, 3), 1u);
+    EXPECT_EQ(Said(companion, 730101, 4), 1u);
+    EXPECT_EQ(T::mi_CombatEnabled(Vars(companion)), 1) << "trigger 5 sets her state word every time";
+}
+
+TEST_F(Event8A000218, event0ClearsTheManagersBit18OnEverySet) {
+    OBJ_tdst_GameObject *event = Start(LevelEvent_8A000218_Member);
+    Places(event, int32_t(LevelEvent_8A000218Layout::ao_Places), 5);
+    for (int i = 0; i < 2; ++i) {
+        SlotsActor_Manager::mi_StoryFlags(Vars(actorManager)) |= 1 << 18;
+        Send(event, 350, 0);
+        EXPECT_FALSE(ManagerWord() & (1u << 18)) << i;
+        Send(event, 351, 0);
     }
 }
 
