@@ -6,6 +6,8 @@
 
 #include "ai/AIcompiled.h"
 #include "logic/story/LevelEventModel.h"
+#include "logic/story/LevelEvent_64000AFB.h"
+#include "logic/story/LevelEvent_64000B25.h"
 #include "logic/story/LevelEvent_64001452.h"
 #include "logic/story/LevelEvent_640016E5.h"
 #include "logic/story/LevelEvent_64007831.h"
@@ -19,7 +21,8 @@
 const LevelEvent_tdst_Member *const LevelEvent_gapst_Members[] = {&LevelEvent_8A000256_Member, &LevelEvent_8A000650_Member,
                                                                   &LevelEvent_8A000642_Member, &LevelEvent_640016E5_Member,
                                                                   &LevelEvent_8A000280_Member, &LevelEvent_64001452_Member,
-                                                                  &LevelEvent_8A0001AD_Member, &LevelEvent_8A000218_Member};
+                                                                  &LevelEvent_8A0001AD_Member, &LevelEvent_8A000218_Member,
+                                                                  &LevelEvent_64000B25_Member, &LevelEvent_64000AFB_Member};
 const int32_t LevelEvent_gi_Members = int32_t(std::size(LevelEvent_gapst_Members));
 
 namespace {
@@ -78,6 +81,14 @@ const AI_tdst_CompiledRow kMemberRows[] = {
     {LevelEvent_8A000218_C_DeactivateKey, Deactivate<LevelEvent_8A000218_Member>},
     {LevelEvent_8A000218_C_ActivateKey, Activate<LevelEvent_8A000218_Member>},
     {LevelEvent_8A000218_C_SaveKey, EventMembersSave<LevelEvent_8A000218_Member>},
+    {LevelEvent_64000B25_C_MessageKey, EventMembersMessage<LevelEvent_64000B25_Member>},
+    {LevelEvent_64000B25_C_DeactivateKey, Deactivate<LevelEvent_64000B25_Member>},
+    {LevelEvent_64000B25_C_ActivateKey, Activate<LevelEvent_64000B25_Member>},
+    {LevelEvent_64000B25_C_SaveKey, EventMembersSave<LevelEvent_64000B25_Member>},
+    {LevelEvent_64000AFB_C_MessageKey, EventMembersMessage<LevelEvent_64000AFB_Member>},
+    {LevelEvent_64000AFB_C_DispatchKey, Dispatch<LevelEvent_64000AFB_Member>},
+    {LevelEvent_64000AFB_C_DeactivateKey, Deactivate<LevelEvent_64000AFB_Member>},
+    {LevelEvent_64000AFB_C_ActivateKey, Activate<LevelEvent_64000AFB_Member>},
     // A level event of one track beside the members.
     {LevelEvent_64007831_C_Key, LevelEvent_64007831_Track},
 };

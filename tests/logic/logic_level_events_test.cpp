@@ -5,6 +5,8 @@
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
 #include "IOListManagerLayout.h"
+#include "LevelEvent_64000AFBLayout.h"
+#include "LevelEvent_64000B25Layout.h"
 #include "LevelEvent_64001452Layout.h"
 #include "LevelEvent_640016E5Layout.h"
 #include "LevelEvent_64007831Layout.h"
@@ -22,6 +24,7 @@
 #include "ai/AIcompiled.h"
 #include "ai/AIfactory.h"
 #include "ai/ai.h"
+#include "ai/AItime.h"
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIobjflags.h"
 #include "engine/OBJects/OBJstruct.h"
@@ -29,6 +32,8 @@
 #include "sound/sound_managers.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
+#include "logic/story/LevelEvent_64000AFB.h"
+#include "logic/story/LevelEvent_64000B25.h"
 #include "logic/story/LevelEvent_64001452.h"
 #include "logic/story/LevelEvent_640016E5.h"
 #include "logic/story/LevelEvent_64007831.h"
@@ -607,6 +612,129 @@ TEST_F(Event8A000218, event0ClearsTheManagersBit18OnEverySet) {
         EXPECT_FALSE(ManagerWord() & (1u << 18)) << i;
         Send(event, 351, 0);
     }
+}
+
+class Event64000B25 : public LevelEvents {
+protected:
+    using E = SlotsLevelEvent_64000B25;
+    void SetUp() override {
+        LevelEvents::SetUp();
+        for (int32_t bank : {140101, 140102, 450101}) RegisterBank(bank);
+        event = Start(LevelEvent_64000B25_Member, 0xb25);
+    }
+    OBJ_tdst_GameObject *event = nullptr;
+};
+
+TEST_F(Event64000B25, event0PlaysOnceAlsoAfterAReload) {
+    EXPECT_EQ(SlotsGlobalState::mi_StateVoiceNumber(Vars(globalState)), 6);
+    Send(event, 350, 0);
+    Send(event, 350, 0);
+    EXPECT_EQ(Said(hero, 140102, 0), 1u);
+    EXPECT_EQ(Said(hero, 140102, 1), 1u);
+    RunOnce(event, LevelEvent_64000B25_C_DeactivateKey);
+    OBJ_tdst_GameObject *again = Start(LevelEvent_64000B25_Member, 0xb25);
+    Send(again, 350, 0);
+    EXPECT_EQ(Said(hero, 140102, 0), 1u) << "the saved latch holds after the reload";
+}
+
+TEST_F(Event64000B25, triggersChooseByGlobalStateAndTheNarratorFlag) {
+    struct Case {
+        int32_t choice;
+        int32_t line; // -1: none
+    } cases[] = {{0, 1}, {1, 2}, {2, -1}, {-1, -1}};
+    for (const Case &c : cases) {
+        SlotsGlobalState::mi_PromptChoice(Vars(globalState)) = c.choice;
+        const size_t before = Lines().size();
+        Send(event, 352, 1);
+        ASSERT_EQ(Lines().size() - before, c.line < 0 ? 0u : 1u) << c.choice;
+        if (c.line >= 0) {
+            EXPECT_EQ(Lines().back().i_Line, c.line);
+        }
+    }
+    Send(event, 352, 0);
+    EXPECT_EQ(Said(camera, 140101, 0), 1u);
+    EXPECT_TRUE(SlotsGlobalState::mi_Flags(Vars(globalState)) & (1 << 9));
+    OBJ_tdst_GameObject *other = Start(LevelEvent_64000B25_Member);
+    Send(other, 352, 0);
+    Send(event, 352, 0);
+    EXPECT_EQ(Said(camera, 140101, 0), 1u) << "global flag 9 is on for every object";
+}
+
+class Event64000AFB : public LevelEvents {
+protected:
+    using E = SlotsLevelEvent_64000AFB;
+    void SetUp() override {
+        LevelEvents::SetUp();
+        for (int32_t bank : {810101, 810102, 810201, 810202}) RegisterBank(bank);
+        event = Start(LevelEvent_64000AFB_Member, 0xafb);
+        spots = Places(event, int32_t(LevelEvent_64000AFBLayout::ao_Spots), 5);
+    }
+    size_t Narrator() const { return Said(camera, 810102, 0); }
+    OBJ_tdst_GameObject *event = nullptr;
+    std::vector<OBJ_tdst_GameObject *> spots;
+};
+
+TEST_F(Event64000AFB, eventNumbersAreTakenAsTheyAreInRange) {
+    Send(event, 350, 7);
+    EXPECT_EQ(E::mi_SetWord(Vars(event)), 0x80);
+    EXPECT_EQ(E::mi_LatchWord(Vars(event)), 0x80);
+    EXPECT_TRUE(Lines().empty());
+    EXPECT_EQ(Goal(), nullptr) << "event 7 has no procedure";
+    for (int32_t n : {10, -1, -2}) {
+        Send(event, 350, n);
+        Send(event, 352, n);
+    }
+    Send(event, 352, 5);
+    EXPECT_EQ(E::mi_SetWord(Vars(event)), 0x80) << "-2 sets no bit 30";
+    EXPECT_EQ(E::mi_TriggerWord(Vars(event)), 0);
+}
+
+TEST_F(Event64000AFB, trigger0WithinTheWaitStopsTheLineAndTheWalk) {
+    Send(event, 350, 2);
+    EXPECT_EQ(Goal(), spots[1]) << "teleported to the second spot";
+    Wait(1.0f);
+    Send(event, 352, 0);
+    Wait(3.0f);
+    EXPECT_EQ(Narrator(), 0u);
+    EXPECT_EQ(Goal(), spots[1]);
+    EXPECT_EQ(E::mi_ActiveWord(Vars(event)) & 4, 0) << "the bit ends anyway";
+
+    OBJ_tdst_GameObject *other = Start(LevelEvent_64000AFB_Member);
+    Places(other, int32_t(LevelEvent_64000AFBLayout::ao_Spots), 5);
+    Send(other, 350, 2);
+    Wait(3.6f);
+    EXPECT_EQ(Narrator(), 1u);
+    EXPECT_EQ(Goal(), AIModel_ResolveRef(E::ao_Spots(Vars(other), 2))) << "she walks on";
+}
+
+TEST_F(Event64000AFB, events2And3CountFromTheLaterStart) {
+    Send(event, 350, 2);
+    Wait(2.0f);
+    Send(event, 350, 3);
+    Wait(2.0f);
+    EXPECT_EQ(Narrator(), 0u) << "3.5 s from event 3, not event 2";
+    Wait(2.0f);
+    EXPECT_EQ(Narrator(), 1u);
+    EXPECT_EQ(Said(camera, 810101, 0), 0u);
+    Wait(1.6f);
+    EXPECT_EQ(Said(camera, 810101, 0), 1u) << "5.5 s after event 3";
+}
+
+TEST_F(Event64000AFB, aRestoreGivesTheTriggerWordExactlyAndTheTimerRelativeToNow) {
+    Send(event, 352, 1);
+    Send(event, 352, 3);
+    Send(event, 350, 3);
+    Wait(2.0f);
+    const float waited = AI_EvalFunc_TIMEGet_C() - E::mf_WaitStart(Vars(event));
+    Inject(event, 7, 1);
+    Frame();
+    RunOnce(event, LevelEvent_64000AFB_C_DeactivateKey);
+    GameTime += 1000.0f;
+    OBJ_tdst_GameObject *again = Start(LevelEvent_64000AFB_Member, 0xafb);
+    EXPECT_EQ(E::mi_TriggerWord(Vars(again)), 0xa);
+    EXPECT_EQ(E::mi_ActiveWord(Vars(again)) & 8, 8);
+    EXPECT_NEAR(AI_EvalFunc_TIMEGet_C() - E::mf_WaitStart(Vars(again)), waited + 0.1f, 0.15f)
+        << "the wait goes on where it was";
 }
 
 } // namespace
