@@ -11,6 +11,7 @@
 #include "logic/story/LevelEvent_64001452.h"
 #include "logic/story/LevelEvent_640016E5.h"
 #include "logic/story/LevelEvent_64007831.h"
+#include "logic/story/LevelEvent_8A00001C.h"
 #include "logic/story/LevelEvent_8A0001AD.h"
 #include "logic/story/LevelEvent_8A000218.h"
 #include "logic/story/LevelEvent_8A000256.h"
@@ -22,7 +23,8 @@ const LevelEvent_tdst_Member *const LevelEvent_gapst_Members[] = {&LevelEvent_8A
                                                                   &LevelEvent_8A000642_Member, &LevelEvent_640016E5_Member,
                                                                   &LevelEvent_8A000280_Member, &LevelEvent_64001452_Member,
                                                                   &LevelEvent_8A0001AD_Member, &LevelEvent_8A000218_Member,
-                                                                  &LevelEvent_64000B25_Member, &LevelEvent_64000AFB_Member};
+                                                                  &LevelEvent_64000B25_Member, &LevelEvent_64000AFB_Member,
+                                                                  &LevelEvent_8A00001C_Member};
 const int32_t LevelEvent_gi_Members = int32_t(std::size(LevelEvent_gapst_Members));
 
 namespace {
@@ -89,8 +91,14 @@ const AI_tdst_CompiledRow kMemberRows[] = {
     {LevelEvent_64000AFB_C_DispatchKey, Dispatch<LevelEvent_64000AFB_Member>},
     {LevelEvent_64000AFB_C_DeactivateKey, Deactivate<LevelEvent_64000AFB_Member>},
     {LevelEvent_64000AFB_C_ActivateKey, Activate<LevelEvent_64000AFB_Member>},
-    // A level event of one track beside the members.
+    {LevelEvent_8A00001C_C_MessageKey, EventMembersMessage<LevelEvent_8A00001C_Member>},
+    {LevelEvent_8A00001C_C_DispatchKey, Dispatch<LevelEvent_8A00001C_Member>},
+    {LevelEvent_8A00001C_C_DeactivateKey, Deactivate<LevelEvent_8A00001C_Member>},
+    {LevelEvent_8A00001C_C_ActivateKey, Activate<LevelEvent_8A00001C_Member>},
+    {LevelEvent_8A00001C_C_SaveKey, EventMembersSave<LevelEvent_8A00001C_Member>},
+    // Level events of one track beside the members.
     {LevelEvent_64007831_C_Key, LevelEvent_64007831_Track},
+    {LevelEvent_3200E5C5_C_Key, LevelEvent_3200E5C5_Track},
 };
 constexpr auto kDefaultRows = DefaultRows(std::make_index_sequence<std::size(kDefaultKeys)>());
 AI_tdst_CompiledList g_members{kMemberRows, int32_t(std::size(kMemberRows)), nullptr};

@@ -11,6 +11,7 @@
 #include "LevelEvent_640016E5Layout.h"
 #include "LevelEvent_64007831Layout.h"
 #include "HintManagerLayout.h"
+#include "LevelEvent_8A00001CLayout.h"
 #include "LevelEvent_8A0001ADLayout.h"
 #include "Actor_ManagerLayout.h"
 #include "LevelEvent_8A000218Layout.h"
@@ -32,11 +33,13 @@
 #include "sound/sound_managers.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
+#include "logic/story/StoryScripts.h"
 #include "logic/story/LevelEvent_64000AFB.h"
 #include "logic/story/LevelEvent_64000B25.h"
 #include "logic/story/LevelEvent_64001452.h"
 #include "logic/story/LevelEvent_640016E5.h"
 #include "logic/story/LevelEvent_64007831.h"
+#include "logic/story/LevelEvent_8A00001C.h"
 #include "logic/story/LevelEvent_8A0001AD.h"
 #include "logic/story/LevelEvent_8A000218.h"
 #include "logic/story/LevelEvent_8A000280.h"
@@ -735,6 +738,110 @@ TEST_F(Event64000AFB, aRestoreGivesTheTriggerWordExactlyAndTheTimerRelativeToNow
     EXPECT_EQ(E::mi_ActiveWord(Vars(again)) & 8, 8);
     EXPECT_NEAR(AI_EvalFunc_TIMEGet_C() - E::mf_WaitStart(Vars(again)), waited + 0.1f, 0.15f)
         << "the wait goes on where it was";
+}
+
+class Event8A00001C : public LevelEvents {
+protected:
+    using E = SlotsLevelEvent_8A00001C;
+    void SetUp() override {
+        LevelEvents::SetUp();
+        for (int32_t bank : {350100, 350101, 350102, 350103, 350104, 350105, 350106}) RegisterBank(bank);
+        event = Start(LevelEvent_8A00001C_Member, 0x1c);
+        places = Places(event, int32_t(LevelEvent_8A00001CLayout::ao_Places), 5);
+    }
+    size_t Remarks() const {
+        size_t n = 0;
+        for (int32_t line : {1, 5, 6, 7, 8}) n += Said(hero, 350102, line);
+        return n;
+    }
+    OBJ_tdst_GameObject *event = nullptr;
+    std::vector<OBJ_tdst_GameObject *> places;
+};
+
+TEST_F(Event8A00001C, event3TeleportsFirstAndWalksLaterOnlyAfterTrigger4) {
+    Send(event, 350, 3);
+    EXPECT_EQ(Said(hero, 350103, 0) + Said(hero, 350103, 1), 1u) << "one of the two lines";
+    EXPECT_EQ(Said(companion, 350103, 2), 1u);
+    EXPECT_EQ(Goal(), places[2]);
+    T::mo_Goal(Vars(companion)) = 0;
+    Send(event, 350, 3);
+    EXPECT_EQ(Goal(), nullptr) << "no trigger 4 yet";
+    Send(event, 352, 4);
+    EXPECT_EQ(Goal(), places[3]) << "trigger 4 teleports her to slot 17";
+    Send(event, 350, 3);
+    EXPECT_EQ(Goal(), places[2]) << "the walk of a later set";
+    EXPECT_EQ(Said(hero, 350103, 3), 1u);
+    Send(event, 350, 3);
+    EXPECT_EQ(Said(hero, 350103, 3), 1u) << "once (progress bit 1)";
+    Send(event, 350, 13);
+    Send(event, 352, 8);
+    EXPECT_EQ(E::mi_SetWord(Vars(event)) & ~0x1fff, 0) << "3513 dropped";
+    EXPECT_EQ(E::mi_TriggerWord(Vars(event)) & ~0xff, 0) << "trigger 3508 dropped";
+}
+
+TEST_F(Event8A00001C, event5WaitsForTheApproachAndTheResumeStepPlacesHerAtTheKeyedSpot) {
+    OBJ_tdst_GameObject *spot = Box({7, 0, 0}, {0.2f, 0.2f, 0.2f});
+    IOListManager::fn_SetKeyedValue(registry, AIModel_Ref(spot), 3502);
+    Send(event, 350, 5);
+    EXPECT_EQ(Goal(), nullptr) << "before the approach: nothing";
+    EXPECT_EQ(E::mi_TriggerWord(Vars(event)) & 2, 0);
+    // The approach started and no placing yet: a save records the resume.
+    E::mi_Progress(Vars(event)) |= 8;
+    Inject(event, 7, 1);
+    Frame();
+    EXPECT_EQ(E::mi_Progress(Vars(event)) & 4, 4);
+    EXPECT_EQ(StoryScript_fni_AnswerListenerQuery(event, 3), 1) << "its listener query answers 1";
+    RunOnce(event, LevelEvent_8A00001C_C_DeactivateKey);
+    OBJ_tdst_GameObject *again = Member(LevelEvent_8A00001C_Member, 0x1c);
+    E::mi_Pending(Vars(again)) = 1;
+    RunOnce(again, LevelEvent_8A00001C_C_ActivateKey);
+    Frame();
+    Frame();
+    EXPECT_EQ(Goal(), spot) << "teleported to keyed object 3502";
+    EXPECT_EQ(E::mi_Progress(Vars(again)) & 0xc, 8) << "approach on, resume off";
+    EXPECT_EQ(E::mi_TriggerWord(Vars(again)) & 2, 2);
+    EXPECT_EQ(StoryScript_fni_AnswerListenerQuery(again, 3), 0);
+    // Event 5 after the approach, with her not yet placed, places her.
+    OBJ_tdst_GameObject *third = Start(LevelEvent_8A00001C_Member);
+    E::mi_Progress(Vars(third)) = 8;
+    T::mo_Goal(Vars(companion)) = 0;
+    Send(third, 350, 5);
+    EXPECT_EQ(Goal(), spot);
+    EXPECT_EQ(E::mi_Progress(Vars(third)) & 0x18, 0x18);
+}
+
+TEST_F(Event8A00001C, theRemarksComeAt13sThenEvery5To15sPauseAndEnd) {
+    Seed(5);
+    Send(event, 352, 6);
+    Wait(12.5f);
+    EXPECT_EQ(Remarks(), 0u);
+    Wait(1.0f);
+    EXPECT_EQ(Remarks(), 1u) << "13 s after trigger 6";
+    const float interval = E::mf_RemarkInterval(Vars(event));
+    EXPECT_GE(interval, 5.0f);
+    EXPECT_LE(interval, 15.0f);
+    Wait(interval + 0.2f);
+    EXPECT_EQ(Remarks(), 2u);
+    Send(event, 350, 2);
+    Wait(16.0f);
+    EXPECT_EQ(Remarks(), 2u) << "paused while event 2 is set";
+    Send(event, 351, 2);
+    Wait(16.0f);
+    EXPECT_GE(Remarks(), 3u);
+    Send(event, 350, 11);
+    EXPECT_EQ(E::mi_RemarkWord(Vars(event)) & 0x40, 0);
+    const size_t said = Remarks();
+    Send(event, 352, 6);
+    Wait(30.0f);
+    EXPECT_EQ(Remarks(), said) << "ended for good by event 11";
+}
+
+TEST_F(Event8A00001C, theSmallTrackSetsTheGlobalBitOnEveryRun) {
+    for (int i = 0; i < 2; ++i) {
+        SlotsGlobal::mi_FlagMask(Vars(global)) = 0;
+        RunOnce(event, LevelEvent_3200E5C5_C_Key);
+        EXPECT_EQ(SlotsGlobal::mi_FlagMask(Vars(global)), 1);
+    }
 }
 
 } // namespace
