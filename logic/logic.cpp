@@ -46,6 +46,7 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
 #include "logic/story/LevelEventModel.h"
+#include "logic/story/CompanionSpotPreview.h"
 #include "logic/story/VisibilityRooms.h"
 
 void LOGIC_RegisterModels() {
@@ -74,6 +75,7 @@ void LOGIC_RegisterModels() {
     Sector_RegisterTracks();
     LevelEvent_RegisterTracks();
     VisibilityRooms_RegisterTracks();
+    CompanionSpotPreview_RegisterTracks();
     Actor_Manager_RegisterTracks();
     ActionCycler_RegisterTracks();
     CombatMgr_RegisterTracks();

@@ -216,7 +216,8 @@ OBJ_tdst_GameObject *LevelEvent_Object(LevelEvent_tdeObject which) {
 }
 
 void LevelEvent_Notify(OBJ_tdst_GameObject *receiver, OBJ_tdst_GameObject *self) {
-    if (receiver) AI_EvalFunc_MSGSendFull_C(receiver, kNotifyId, self, self, nullptr, nullptr, 0.0f, 0.0f, 0, 0);
+    const MATH_tdst_Vector zero{};
+    if (receiver) AI_EvalFunc_MSGSendFull_C(receiver, kNotifyId, self, self, &zero, &zero, 0.0f, 0.0f, 0, 0);
 }
 
 void LevelEvent_SaveState(const LevelEvent_tdst_Member &member, OBJ_tdst_GameObject *object,

@@ -10,6 +10,7 @@
 #include "LevelEvent_64001452Layout.h"
 #include "LevelEvent_640016E5Layout.h"
 #include "LevelEvent_64007831Layout.h"
+#include "CompanionSpotPreviewLayout.h"
 #include "HintManagerLayout.h"
 #include "LevelEvent_8A00001CLayout.h"
 #include "LevelEvent_8A0001ADLayout.h"
@@ -25,6 +26,7 @@
 #include "ai/AIcompiled.h"
 #include "ai/AIfactory.h"
 #include "ai/ai.h"
+#include "ai/ai_messages.h"
 #include "ai/AItime.h"
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIobjflags.h"
@@ -34,6 +36,8 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
 #include "logic/story/StoryScripts.h"
+#include "sdk/INOut/INOjoystick.h"
+#include "logic/story/CompanionSpotPreview.h"
 #include "logic/story/LevelEvent_64000AFB.h"
 #include "logic/story/LevelEvent_64000B25.h"
 #include "logic/story/LevelEvent_64001452.h"
@@ -320,7 +324,11 @@ TEST_F(Event640016E5, theFinalExchangeIsSkippedOnceEvent2Or3WasSet) {
 }
 
 TEST_F(Event640016E5, perFrameWorkWaitsForTheCompanionAndItsPlacesAreReleased) {
+    OBJ_tdst_GameObject *told = Box({0, 5, 0}, {0.2f, 0.2f, 0.2f});
+    E::mo_Notified(Vars(event)) = AIModel_Ref(told);
     Send(event, 350, 0);
+    ASSERT_EQ(AI_EvalFunc_MSGCount_C(told), 1) << "the sequence's start is told";
+    EXPECT_EQ(AI_EvalFunc_MSGGetLast_C(told)->i_Id, 110);
     EXPECT_EQ(Goal(), places[0]) << "teleported to the start, walking to the first place";
     EXPECT_EQ(Says(companion, 0), 1u);
     AI_gpst_MainActors[1] = nullptr;
@@ -842,6 +850,55 @@ TEST_F(Event8A00001C, theSmallTrackSetsTheGlobalBitOnEveryRun) {
         RunOnce(event, LevelEvent_3200E5C5_C_Key);
         EXPECT_EQ(SlotsGlobal::mi_FlagMask(Vars(global)), 1);
     }
+}
+
+class SpotPreview : public LevelEvents {
+protected:
+    using P = SlotsCompanionSpotPreview;
+    void SetUp() override {
+        LevelEvents::SetUp();
+        preview = ModelObject<P>(0);
+        for (int32_t i = 0; i < CompanionSpotPreview_C_Spots; ++i) {
+            spots.push_back(Box({float(10 * i + 10), 0, 0}, {0.2f, 0.2f, 0.2f}));
+            P::ao_Spots(Vars(preview), 0, i) = AIModel_Ref(spots.back());
+            P::ao_Spots(Vars(preview), 1, i) = AIModel_Ref(Box({float(10 * i + 15), 0, 0}, {0.2f, 0.2f, 0.2f}));
+        }
+        RunOnce(preview, CompanionSpotPreview_C_StartKey);
+        P::mi_Enable(Vars(preview)) = 1;
+    }
+    void TearDown() override {
+        INO_ButtonMask = {0, 0};
+        LevelEvents::TearDown();
+    }
+    void Press(uint32_t buttons) {
+        INO_ButtonMask = {buttons, 0};
+        RunOnce(preview, CompanionSpotPreview_C_FrameKey);
+        INO_ButtonMask = {buttons, buttons};
+    }
+    float CompanionX() const { return companion->pst_Matrices[0].T.x; }
+    OBJ_tdst_GameObject *preview = nullptr;
+    std::vector<OBJ_tdst_GameObject *> spots;
+};
+
+TEST_F(SpotPreview, theButtonsStepThroughTheSpotsAndWrap) {
+    EXPECT_FLOAT_EQ(CompanionX(), 10.0f) << "the start places her at spot 0";
+    Press(1u << 3);
+    EXPECT_EQ(P::mi_Spot(Vars(preview)), 8) << "0 -> 8 on button 3";
+    EXPECT_FLOAT_EQ(CompanionX(), 90.0f);
+    Press(1u << 2);
+    EXPECT_EQ(P::mi_Spot(Vars(preview)), 0) << "8 -> 0 on button 2";
+    EXPECT_FLOAT_EQ(CompanionX(), 10.0f);
+    Press((1u << 0) | (1u << 2));
+    EXPECT_EQ(P::mi_Spot(Vars(preview)), 0) << "button 0 wins: the spot is played, not stepped";
+    EXPECT_EQ(AIModel_ResolveRef(T::mo_Goal(Vars(companion))), AIModel_ResolveRef(P::ao_Spots(Vars(preview), 1, 0)));
+    EXPECT_TRUE(hero->ul_ControlFlags & OBJ_C_ControlFlag_ForceInvisible) << "the hero is hidden";
+}
+
+TEST_F(SpotPreview, disabledItDoesNothing) {
+    P::mi_Enable(Vars(preview)) = 0;
+    Press(1u << 2);
+    EXPECT_EQ(P::mi_Spot(Vars(preview)), 0);
+    EXPECT_FALSE(hero->ul_ControlFlags & OBJ_C_ControlFlag_ForceInvisible);
 }
 
 } // namespace

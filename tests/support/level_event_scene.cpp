@@ -28,6 +28,7 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
 #include "logic/story/LevelEvent_8A000256.h"
+#include "logic/story/CompanionSpotPreview.h"
 #include "logic/story/VisibilityRooms.h"
 #include "sound/sound_interface.h"
 #include "sound/sound_managers.h"
@@ -65,6 +66,7 @@ void LevelEventScene::SetUp() {
     LevelEvent_RegisterTracks();
     Sector_RegisterTracks();
     VisibilityRooms_RegisterTracks();
+    CompanionSpotPreview_RegisterTracks();
     for (uint32_t key : kBoundKeys) BindFunction(key, AI_FindCompiledFunction(key));
 
     globalState = ModelObject<SlotsGlobalState>(AIModel_C_Key_GlobalState);
