@@ -225,6 +225,21 @@ TEST_F(VisibilityDoors, theSideOfLeavingDecides) {
     EXPECT_FALSE(Hidden()) << "left towards the sight";
 }
 
+TEST_F(VisibilityDoors, theStartShowsByItsStartFlagAndWatchesTheExits) {
+    // Without collision shapes no zone holds the hero: slot 25 decides.
+    for (int32_t shown : {0, 1}) {
+        OBJ_tdst_GameObject *started = NativeObject({VisibilityDoor_StartTrack}, Vars(door)->pst_Model);
+        OBJ_tdst_GameObject *member = Box({0, 0, 0}, {0.5f, 0.5f, 0.5f});
+        Group({member}, started);
+        member->ul_ControlFlags |= shown ? OBJ_C_ControlFlag_ForceInvisible : 0u;
+        D::mi_ShownAtStart(Vars(started)) = shown;
+        for (int i = 0; i < 5; ++i) Frame();
+        EXPECT_EQ(bool(member->ul_ControlFlags & OBJ_C_ControlFlag_ForceInvisible), shown == 0) << shown;
+        EXPECT_EQ(Vars(started)->apst_TrackFunction[0]->pfn_Native, VisibilityDoor_ExitSideTrack)
+            << "now the exit-side track";
+    }
+}
+
 TEST_F(VisibilityDoors, moreThanTwentyZonesAreHeldToTwenty) {
     D::mi_ZoneCount(Vars(door)) = 1000;
     const uint32_t traces = AIModel_gul_TraceCount;
