@@ -63,6 +63,8 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
 #include "logic/story/LevelEventModel.h"
+#include "logic/story/CompanionSpotPreview.h"
+#include "logic/story/VisibilityRooms.h"
 
 void LOGIC_RegisterModels() {
     AIModel_RegisterShared();
@@ -103,6 +105,8 @@ void LOGIC_RegisterModels() {
     SavePoint_RegisterTracks();
     Sector_RegisterTracks();
     LevelEvent_RegisterTracks();
+    VisibilityRooms_RegisterTracks();
+    CompanionSpotPreview_RegisterTracks();
     Actor_Manager_RegisterTracks();
     ActionCycler_RegisterTracks();
     CombatMgr_RegisterTracks();

@@ -147,12 +147,26 @@ void AI_EvalFunc_VIEWScreenToPos_C(int32_t n, const MATH_tdst_Vector *point, MAT
     Matrix_TransformVertex(out, &camera->st_Matrix, &q);
 }
 
-int32_t AI_EvalFunc_VIEWObjectIsCulled_C(OBJ_tdst_GameObject *object, int32_t n) {
+namespace {
+
+// -1 without a view, a display or an object, else 1 when the object's volume
+// lies wholly outside the view's (the view's callback brings its camera up to date first).
+int32_t ViewVolumeTest(OBJ_tdst_GameObject *object, int32_t n) {
     WOR_tdst_View *view = ViewAt(n);
-    if (!view || !object) return 0;
+    if (!view || !object) return -1;
     if (view->pfnv_Callback) view->pfnv_Callback(view);
-    if (!view->pst_Display) return 0;
+    if (!view->pst_Display) return -1;
     return GEO_Frustum_TestObjectBV(object, AI_PrepareViewCamera(view)) ? 1 : 0;
+}
+
+} // namespace
+
+int32_t AI_EvalFunc_VIEWObjectIsCulled_C(OBJ_tdst_GameObject *object, int32_t n) {
+    return ViewVolumeTest(object, n) == 1 ? 1 : 0;
+}
+
+int32_t AI_EvalFunc_VIEWObjectIsVisible_C(OBJ_tdst_GameObject *object, int32_t n) {
+    return ViewVolumeTest(object, n) == 0 ? 1 : 0;
 }
 
 DisplayCamera *AI_PrepareViewCamera(WOR_tdst_View *view) {

@@ -32,6 +32,9 @@ void AI_EvalFunc_VIEWPosToScreen_C(int32_t n, const MATH_tdst_Vector *position, 
 void AI_EvalFunc_VIEWScreenToPos_C(int32_t n, const MATH_tdst_Vector *point, MATH_tdst_Vector *out);
 // 1 when the object's volume lies wholly outside view n's volume.
 int32_t AI_EvalFunc_VIEWObjectIsCulled_C(OBJ_tdst_GameObject *object, int32_t n);
+// 1 when the object's volume meets view n's volume; 0 without a view, a
+// display or an object.
+int32_t AI_EvalFunc_VIEWObjectIsVisible_C(OBJ_tdst_GameObject *object, int32_t n);
 
 AI_tdst_Node *AI_EvalFunc_VIEWObjectSet(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_VIEWAdd(AI_tdst_Node *node);

@@ -42,8 +42,17 @@
 #include "logic/shared/AIModel.h"
 
 AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
-// Not built: StoryScript_fni_AnswerListenerQuery, until visibility rooms and small level events. Answers 0.
-    {"StoryScript_fni_AnswerListenerQuery", "0", "visibility rooms and small level events",
+// Not built: LevelEvent_640005EB_fn_bQueryListenerFlag, until the remaining level events. Answers 0.
+    {"LevelEvent_640005EB_fn_bQueryListenerFlag", "0 (i_Answer)", "the remaining level events",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: LevelEvent_640007F2_fn_bQueryListenerFlag, until the remaining level events. Answers 0.
+    {"LevelEvent_640007F2_fn_bQueryListenerFlag", "0 (i_Answer)", "the remaining level events",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: LevelEvent_64000748_fn_bQueryListenerFlag, until the remaining level events. Answers 0.
+    {"LevelEvent_64000748_fn_bQueryListenerFlag", "0 (i_Answer)", "the remaining level events",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: LevelEvent_640014B4_fn_bQueryListenerFlag, until the remaining level events. Answers 0.
+    {"LevelEvent_640014B4_fn_bQueryListenerFlag", "0 (i_Answer)", "the remaining level events",
       0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_CopyTargetList, no rule given: two hero messages ask for it, but nothing says which words it
 // copies to which. Does nothing.
@@ -74,8 +83,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
       0, nullptr, 0, 0.0f, 0, {}},
 // Not built: RodPuzzle_fn_Update, until rod and forge puzzles and their level objects. Does nothing.
     {"RodPuzzle_fn_Update", "nothing", "rod and forge puzzles and their level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: LevelEvent_8A000280_fn_UpdateSaveFlags, until visibility rooms and small level events. Does nothing.
-    {"LevelEvent_8A000280_fn_UpdateSaveFlags", "nothing", "visibility rooms and small level events",
       0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_TakeActionFlag1, no rule given: every action change hands it the new action's flag 1, but
 // nothing says what the soldier does with it. Does nothing.
@@ -229,9 +236,24 @@ void AIModel_LogOpenStubs() {
         LOG_Printf("AI: open stub %s answers %s until %s\n", row.psz_Name, row.psz_Neutral, row.psz_Owner);
 }
 
-int32_t StoryScript_fni_AnswerListenerQuery(OBJ_tdst_GameObject *listener, int32_t modelRow) {
-    AIModel_StubRecord(AIModel_Stub_ListenerQuery, listener, modelRow);
-    return AIModel_gast_Stubs[AIModel_Stub_ListenerQuery].i_Answer;
+void LevelEvent_640005EB_fn_bQueryListenerFlag(OBJ_tdst_GameObject *object, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_LevelEvent_640005EB_fn_bQueryListenerFlag, object);
+    *out = AIModel_gast_Stubs[AIModel_Stub_LevelEvent_640005EB_fn_bQueryListenerFlag].i_Answer;
+}
+
+void LevelEvent_640007F2_fn_bQueryListenerFlag(OBJ_tdst_GameObject *object, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_LevelEvent_640007F2_fn_bQueryListenerFlag, object);
+    *out = AIModel_gast_Stubs[AIModel_Stub_LevelEvent_640007F2_fn_bQueryListenerFlag].i_Answer;
+}
+
+void LevelEvent_64000748_fn_bQueryListenerFlag(OBJ_tdst_GameObject *object, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_LevelEvent_64000748_fn_bQueryListenerFlag, object);
+    *out = AIModel_gast_Stubs[AIModel_Stub_LevelEvent_64000748_fn_bQueryListenerFlag].i_Answer;
+}
+
+void LevelEvent_640014B4_fn_bQueryListenerFlag(OBJ_tdst_GameObject *object, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_LevelEvent_640014B4_fn_bQueryListenerFlag, object);
+    *out = AIModel_gast_Stubs[AIModel_Stub_LevelEvent_640014B4_fn_bQueryListenerFlag].i_Answer;
 }
 
 void Vantor_fn_CopyTargetList(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *, int32_t index) {
@@ -277,8 +299,6 @@ void RodPuzzle_fn_SetLeversLocked(OBJ_tdst_GameObject *puzzle, int32_t on) {
 
 void RodPuzzle_fn_Update(OBJ_tdst_GameObject *puzzle) { AIModel_StubRecord(AIModel_Stub_RodPuzzle_fn_Update, puzzle); }
 
-void LevelEvent_8A000280_fn_UpdateSaveFlags(OBJ_tdst_GameObject *object) {
-    AIModel_StubRecord(AIModel_Stub_LevelEvent_8A000280_fn_UpdateSaveFlags, object);
 }
 
 void VellEnemy_fn_TakeActionFlag1(OBJ_tdst_GameObject *actor, int32_t flag) {

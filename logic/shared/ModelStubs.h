@@ -20,7 +20,11 @@
 struct OBJ_tdst_GameObject;
 
 enum AIModel_tdeStub : int32_t {
-    AIModel_Stub_ListenerQuery,      // StoryScript_fni_AnswerListenerQuery: 0 (i_Answer)
+    // The listener queries of the level events not built yet: 0 (i_Answer).
+    AIModel_Stub_LevelEvent_640005EB_fn_bQueryListenerFlag,
+    AIModel_Stub_LevelEvent_640007F2_fn_bQueryListenerFlag,
+    AIModel_Stub_LevelEvent_64000748_fn_bQueryListenerFlag,
+    AIModel_Stub_LevelEvent_640014B4_fn_bQueryListenerFlag,
     AIModel_Stub_HeroTargetList,     // Vantor_fn_CopyTargetList: nothing
     // The hero's procedures not built yet and those of other models the hero calls, by name.
     AIModel_Stub_Vantor_fn_bAcceptsAttack,
@@ -32,8 +36,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_PullObject_fn_iFilterMove,
     AIModel_Stub_RodPuzzle_fn_SetLeversLocked,
     AIModel_Stub_RodPuzzle_fn_Update,
-    // A level event's save preparation.
-    AIModel_Stub_LevelEvent_8A000280_fn_UpdateSaveFlags,
     AIModel_Stub_VellEnemy_fn_TakeActionFlag1,
     AIModel_Stub_VellMan_fn_GetDispatchObject,
     AIModel_Stub_Enemy_fn_PlayRecoil,

@@ -20,6 +20,7 @@ AIModel_tdst_WellKnown g_rows[] = {
     {"FeedbackRelay", AIModel_C_Key_FeedbackRelay, nullptr},
     {"Actor_Manager", AIModel_C_Key_ActorManager, nullptr},
     {"CombatManager", AIModel_C_Key_CombatManager, nullptr},
+    {"HintManager", AIModel_C_Key_HintManager, nullptr},
 };
 
 struct Bound {

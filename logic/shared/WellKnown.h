@@ -22,6 +22,7 @@ constexpr uint32_t AIModel_C_Key_SectorManager = 0x080003e2;
 constexpr uint32_t AIModel_C_Key_FeedbackRelay = 0x320031fa;
 constexpr uint32_t AIModel_C_Key_ActorManager = 0x080003b6;
 constexpr uint32_t AIModel_C_Key_CombatManager = 0x08002717;
+constexpr uint32_t AIModel_C_Key_HintManager = 0x0b004619;
 
 struct AIModel_tdst_WellKnown {
     const char *psz_Name;

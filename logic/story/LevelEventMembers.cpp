@@ -6,9 +6,25 @@
 
 #include "ai/AIcompiled.h"
 #include "logic/story/LevelEventModel.h"
+#include "logic/story/LevelEvent_64000AFB.h"
+#include "logic/story/LevelEvent_64000B25.h"
+#include "logic/story/LevelEvent_64001452.h"
+#include "logic/story/LevelEvent_640016E5.h"
+#include "logic/story/LevelEvent_64007831.h"
+#include "logic/story/LevelEvent_8A00001C.h"
+#include "logic/story/LevelEvent_8A0001AD.h"
+#include "logic/story/LevelEvent_8A000218.h"
 #include "logic/story/LevelEvent_8A000256.h"
+#include "logic/story/LevelEvent_8A000280.h"
+#include "logic/story/LevelEvent_8A000642.h"
+#include "logic/story/LevelEvent_8A000650.h"
 
-const LevelEvent_tdst_Member *const LevelEvent_gapst_Members[] = {&LevelEvent_8A000256_Member};
+const LevelEvent_tdst_Member *const LevelEvent_gapst_Members[] = {&LevelEvent_8A000256_Member, &LevelEvent_8A000650_Member,
+                                                                  &LevelEvent_8A000642_Member, &LevelEvent_640016E5_Member,
+                                                                  &LevelEvent_8A000280_Member, &LevelEvent_64001452_Member,
+                                                                  &LevelEvent_8A0001AD_Member, &LevelEvent_8A000218_Member,
+                                                                  &LevelEvent_64000B25_Member, &LevelEvent_64000AFB_Member,
+                                                                  &LevelEvent_8A00001C_Member};
 const int32_t LevelEvent_gi_Members = int32_t(std::size(LevelEvent_gapst_Members));
 
 namespace {
@@ -35,6 +51,54 @@ const AI_tdst_CompiledRow kMemberRows[] = {
     {LevelEvent_8A000256_C_DeactivateKey, Deactivate<LevelEvent_8A000256_Member>},
     {LevelEvent_8A000256_C_ActivateKey, Activate<LevelEvent_8A000256_Member>},
     {LevelEvent_8A000256_C_SaveKey, EventMembersSave<LevelEvent_8A000256_Member>},
+    {LevelEvent_8A000650_C_MessageKey, EventMembersMessage<LevelEvent_8A000650_Member>},
+    {LevelEvent_8A000650_C_DeactivateKey, Deactivate<LevelEvent_8A000650_Member>},
+    {LevelEvent_8A000650_C_ActivateKey, Activate<LevelEvent_8A000650_Member>},
+    {LevelEvent_8A000650_C_SaveKey, EventMembersSave<LevelEvent_8A000650_Member>},
+    {LevelEvent_8A000642_C_MessageKey, EventMembersMessage<LevelEvent_8A000642_Member>},
+    {LevelEvent_8A000642_C_DispatchKey, Dispatch<LevelEvent_8A000642_Member>},
+    {LevelEvent_8A000642_C_DeactivateKey, Deactivate<LevelEvent_8A000642_Member>},
+    {LevelEvent_8A000642_C_ActivateKey, Activate<LevelEvent_8A000642_Member>},
+    {LevelEvent_640016E5_C_MessageKey, EventMembersMessage<LevelEvent_640016E5_Member>},
+    {LevelEvent_640016E5_C_DispatchKey, Dispatch<LevelEvent_640016E5_Member>},
+    {LevelEvent_640016E5_C_DeactivateKey, Deactivate<LevelEvent_640016E5_Member>},
+    {LevelEvent_640016E5_C_ActivateKey, Activate<LevelEvent_640016E5_Member>},
+    {LevelEvent_640016E5_C_SaveKey, EventMembersSave<LevelEvent_640016E5_Member>},
+    {LevelEvent_8A000280_C_MessageKey, EventMembersMessage<LevelEvent_8A000280_Member>},
+    {LevelEvent_8A000280_C_DispatchKey, Dispatch<LevelEvent_8A000280_Member>},
+    {LevelEvent_8A000280_C_DeactivateKey, Deactivate<LevelEvent_8A000280_Member>},
+    {LevelEvent_8A000280_C_ActivateKey, Activate<LevelEvent_8A000280_Member>},
+    {LevelEvent_8A000280_C_SaveKey, EventMembersSave<LevelEvent_8A000280_Member>},
+    {LevelEvent_64001452_C_MessageKey, EventMembersMessage<LevelEvent_64001452_Member>},
+    {LevelEvent_64001452_C_DispatchKey, Dispatch<LevelEvent_64001452_Member>},
+    {LevelEvent_64001452_C_DeactivateKey, Deactivate<LevelEvent_64001452_Member>},
+    {LevelEvent_64001452_C_ActivateKey, Activate<LevelEvent_64001452_Member>},
+    {LevelEvent_8A0001AD_C_MessageKey, EventMembersMessage<LevelEvent_8A0001AD_Member>},
+    {LevelEvent_8A0001AD_C_DispatchKey, Dispatch<LevelEvent_8A0001AD_Member>},
+    {LevelEvent_8A0001AD_C_DeactivateKey, Deactivate<LevelEvent_8A0001AD_Member>},
+    {LevelEvent_8A0001AD_C_ActivateKey, Activate<LevelEvent_8A0001AD_Member>},
+    {LevelEvent_8A0001AD_C_SaveKey, EventMembersSave<LevelEvent_8A0001AD_Member>},
+    {LevelEvent_8A000218_C_MessageKey, EventMembersMessage<LevelEvent_8A000218_Member>},
+    {LevelEvent_8A000218_C_DispatchKey, Dispatch<LevelEvent_8A000218_Member>},
+    {LevelEvent_8A000218_C_DeactivateKey, Deactivate<LevelEvent_8A000218_Member>},
+    {LevelEvent_8A000218_C_ActivateKey, Activate<LevelEvent_8A000218_Member>},
+    {LevelEvent_8A000218_C_SaveKey, EventMembersSave<LevelEvent_8A000218_Member>},
+    {LevelEvent_64000B25_C_MessageKey, EventMembersMessage<LevelEvent_64000B25_Member>},
+    {LevelEvent_64000B25_C_DeactivateKey, Deactivate<LevelEvent_64000B25_Member>},
+    {LevelEvent_64000B25_C_ActivateKey, Activate<LevelEvent_64000B25_Member>},
+    {LevelEvent_64000B25_C_SaveKey, EventMembersSave<LevelEvent_64000B25_Member>},
+    {LevelEvent_64000AFB_C_MessageKey, EventMembersMessage<LevelEvent_64000AFB_Member>},
+    {LevelEvent_64000AFB_C_DispatchKey, Dispatch<LevelEvent_64000AFB_Member>},
+    {LevelEvent_64000AFB_C_DeactivateKey, Deactivate<LevelEvent_64000AFB_Member>},
+    {LevelEvent_64000AFB_C_ActivateKey, Activate<LevelEvent_64000AFB_Member>},
+    {LevelEvent_8A00001C_C_MessageKey, EventMembersMessage<LevelEvent_8A00001C_Member>},
+    {LevelEvent_8A00001C_C_DispatchKey, Dispatch<LevelEvent_8A00001C_Member>},
+    {LevelEvent_8A00001C_C_DeactivateKey, Deactivate<LevelEvent_8A00001C_Member>},
+    {LevelEvent_8A00001C_C_ActivateKey, Activate<LevelEvent_8A00001C_Member>},
+    {LevelEvent_8A00001C_C_SaveKey, EventMembersSave<LevelEvent_8A00001C_Member>},
+    // Level events of one track beside the members.
+    {LevelEvent_64007831_C_Key, LevelEvent_64007831_Track},
+    {LevelEvent_3200E5C5_C_Key, LevelEvent_3200E5C5_Track},
 };
 constexpr auto kDefaultRows = DefaultRows(std::make_index_sequence<std::size(kDefaultKeys)>());
 AI_tdst_CompiledList g_members{kMemberRows, int32_t(std::size(kMemberRows)), nullptr};

@@ -4,6 +4,7 @@
 #include "ai/AIinterp.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIinstance_builtins.h"
+#include "ai/builtins/AIsound.h"
 #include "logic/companion/Talise.h"
 #include "logic/managers/SectorManager.h"
 #include "logic/objects/IOListManager.h"
@@ -15,16 +16,20 @@ namespace {
 
 using GS = SlotsGlobalState;
 
-enum { kGlobalState, kSectorManager, kRegistry, kGlobal, kKeys };
+enum { kGlobalState, kSectorManager, kRegistry, kGlobal, kCamera, kActorManager, kHintManager, kKeys };
 enum { kWatchersOn, kListenersOn, kForeign };
 RefCache<kKeys, kForeign> g_refs({{{'(', AIModel_C_Key_GlobalState},
                                    {'(', AIModel_C_Key_SectorManager},
                                    {'(', AIModel_C_Key_IOListManager},
-                                   {'(', AIModel_C_Key_Global}}},
+                                   {'(', AIModel_C_Key_Global},
+                                   {'(', AIModel_C_Key_Camera},
+                                   {'(', AIModel_C_Key_ActorManager},
+                                   {'(', AIModel_C_Key_HintManager}}},
                                  {{{kGlobalState, GlobalStateLayout::mi_WatchersEnabled},
                                    {kGlobalState, GlobalStateLayout::mi_ListsEnabled}}});
 
 constexpr int32_t kAiByte = 100;
+constexpr int32_t kNotifyId = 110;
 
 uint32_t &EventModelWord(const LevelEvent_tdst_Member &member, int32_t slot) {
     return *AIModel_Word(member.st_Layout, AI_gpst_CurrentInstance, uint32_t(slot));
@@ -41,6 +46,15 @@ bool EventModelFits(const LevelEvent_tdst_Member &member) {
 
 void EventModelSave(const LevelEvent_tdst_Member &member, OBJ_tdst_GameObject *self) {
     if (member.pfn_Save) member.pfn_Save(self);
+}
+
+// Writes event n of a word: the setter of a flag word, or the array element.
+void EventModelSet(const LevelEvent_tdst_Member &member, const LevelEvent_tdst_FlagWord &word,
+                   OBJ_tdst_GameObject *self, int32_t n, int32_t on) {
+    if (member.b_Arrays)
+        EventModelWord(member, word.i_Slot + n) = on ? 1 : 0;
+    else
+        word.pfn_Set(self, n, on);
 }
 
 void Step(const LevelEvent_tdst_Member &member, LevelEvent_tdeStep step, OBJ_tdst_GameObject *self) {
@@ -85,6 +99,13 @@ int LevelEvent_ActivateTrack(const LevelEvent_tdst_Member &member) {
 int LevelEvent_MessageTrack(const LevelEvent_tdst_Member &member) {
     if (!EventModelFits(member)) return AIModel_C_TrackDone;
     OBJ_tdst_GameObject *self = AI_gpst_CurrentGameObject;
+    if (member.b_RefreshCompanion)
+        EventModelWord(member, member.i_CompanionSlot) = AIModel_Ref(AI_EvalFunc_AIGlobalGet_C(1));
+    if (member.i_PendingSlot >= 0 && EventModelWord(member, member.i_PendingSlot)) {
+        member.pfn_Resume(self);
+        EventModelWord(member, member.i_PendingSlot) = 0;
+    }
+    if (member.pfn_Prologue) member.pfn_Prologue(self);
     while (AI_EvalFunc_MSGCount_C(self) > 0) {
         const AI_tdst_Message message = *AI_EvalFunc_MSGGetLast_C(self);
         if (message.i_Id == LevelEvent_C_SaveId) {
@@ -99,14 +120,14 @@ int LevelEvent_MessageTrack(const LevelEvent_tdst_Member &member) {
             if (n < 0 || n >= member.i_SetCount) break;
             const int32_t on = message.i_Int1 == LevelEvent_C_SetMessage;
             member.pfn_SetEvent(self, n, on);
-            member.st_SetWord.pfn_Set(self, n, on);
-            if (on) member.st_LatchWord.pfn_Set(self, n, 1);
+            EventModelSet(member, member.st_SetWord, self, n, on);
+            if (on) EventModelSet(member, member.st_LatchWord, self, n, 1);
             break;
         }
         case LevelEvent_C_TriggerMessage:
             if (n < 0 || n >= member.i_TriggerCount) break;
             member.pfn_Trigger(self, n);
-            member.st_TriggerWord.pfn_Set(self, n, 1);
+            EventModelSet(member, member.st_TriggerWord, self, n, 1);
             break;
         default: break;
         }
@@ -117,10 +138,15 @@ int LevelEvent_MessageTrack(const LevelEvent_tdst_Member &member) {
 int LevelEvent_DispatchTrack(const LevelEvent_tdst_Member &member) {
     if (!EventModelFits(member)) return AIModel_C_TrackDone;
     OBJ_tdst_GameObject *self = AI_gpst_CurrentGameObject;
+    if (member.pfn_Dispatch) {
+        member.pfn_Dispatch(self);
+        return AIModel_C_TrackDone;
+    }
     for (int32_t r = 0; r < member.i_PerFrame; ++r) {
         const LevelEvent_tdst_PerFrame &row = member.pst_PerFrame[r];
         const uint32_t mask = LevelFlags_Mask(row.i_Bit);
-        if (!(EventModelWord(member, member.st_ActiveWord.i_Slot) & mask)) continue;
+        const int32_t slot = row.i_Slot >= 0 ? row.i_Slot : member.st_ActiveWord.i_Slot;
+        if (!(EventModelWord(member, slot) & mask)) continue;
         if (row.b_WhileSet && !(EventModelWord(member, member.st_SetWord.i_Slot) & mask)) continue;
         if (row.pfn_Update) row.pfn_Update(self);
     }
@@ -166,10 +192,51 @@ void LevelEvent_RunSetEvent(const LevelEvent_tdst_Member &member, OBJ_tdst_GameO
             if (event.pfn_Reset) event.pfn_Reset(object);
             return;
         }
-        int32_t latched = 0;
-        member.pfn_LatchTest(object, &latched, n);
-        if (!latched && event.pfn_First) event.pfn_First(object);
+        if (!LevelEvent_IsOn(member, member.st_LatchWord, n) && event.pfn_First) event.pfn_First(object);
         if (event.pfn_Every) event.pfn_Every(object);
         return;
     }
+}
+
+void LevelEvent_Say(OBJ_tdst_GameObject *speaker, int32_t bank, int32_t line, float delay) {
+    if (speaker) AI_EvalFunc_SNDPlayVoice_C(speaker, bank, line, 0, delay);
+}
+
+OBJ_tdst_GameObject *LevelEvent_Object(LevelEvent_tdeObject which) {
+    g_refs.Refresh();
+    switch (which) {
+    case LevelEvent_Object_Camera: return g_refs.Object(kCamera);
+    case LevelEvent_Object_Global: return g_refs.Object(kGlobal);
+    case LevelEvent_Object_Registry: return g_refs.Object(kRegistry);
+    case LevelEvent_Object_ActorManager: return g_refs.Object(kActorManager);
+    case LevelEvent_Object_GlobalState: return g_refs.Object(kGlobalState);
+    case LevelEvent_Object_HintManager: return g_refs.Object(kHintManager);
+    }
+    return nullptr;
+}
+
+void LevelEvent_Notify(OBJ_tdst_GameObject *receiver, OBJ_tdst_GameObject *self) {
+    const MATH_tdst_Vector zero{};
+    if (receiver) AI_EvalFunc_MSGSendFull_C(receiver, kNotifyId, self, self, &zero, &zero, 0.0f, 0.0f, 0, 0);
+}
+
+void LevelEvent_SaveState(const LevelEvent_tdst_Member &member, OBJ_tdst_GameObject *object,
+                          void (*prepare)(OBJ_tdst_GameObject *)) {
+    AIModel_ProcedureScope scope(member.st_Layout, object, member.psz_Name);
+    LevelEvent_SaveMap(member.st_SaveMap, prepare);
+}
+
+void LevelEvent_RestoreState(const LevelEvent_tdst_Member &member, OBJ_tdst_GameObject *object) {
+    AIModel_ProcedureScope scope(member.st_Layout, object, member.psz_Name);
+    LevelEvent_RestoreMap(member.st_SaveMap);
+}
+
+bool LevelEvent_IsOn(const LevelEvent_tdst_Member &member, const LevelEvent_tdst_FlagWord &word, int32_t n) {
+    if (member.b_Arrays) return EventModelWord(member, word.i_Slot + n) != 0;
+    if (&word == &member.st_LatchWord) {
+        int32_t latched = 0;
+        member.pfn_LatchTest(AI_gpst_CurrentGameObject, &latched, n);
+        return latched != 0;
+    }
+    return (EventModelWord(member, word.i_Slot) & LevelFlags_Mask(n)) != 0;
 }

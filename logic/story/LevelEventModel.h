@@ -50,10 +50,12 @@ struct LevelEvent_tdst_Event {
 
 // A per-frame bit: the procedure runs while the active-word bit is set (and,
 // when b_WhileSet, the set-word bit of the same number); null is empty work.
+// The bit lies in the member's active word unless i_Slot names another word.
 struct LevelEvent_tdst_PerFrame {
     int32_t i_Bit;
     LevelEvent_tdpfn_Procedure pfn_Update;
     bool b_WhileSet;
+    int32_t i_Slot = -1;
 };
 
 // The activation steps, run in the member's order.
@@ -86,7 +88,24 @@ struct LevelEvent_tdst_Member {
     LevelEvent_tdpfn_SetEvent pfn_SetEvent;
     LevelEvent_tdpfn_Trigger pfn_Trigger;
     LevelEvent_tdpfn_Procedure pfn_Save, pfn_Restore;
+    // The message track's prologue, every run before its first message: the
+    // companion slot refreshed; while the pending slot holds non-zero, the
+    // resume step once and the slot cleared; then the member's own step.
+    bool b_RefreshCompanion = false;
+    int32_t i_PendingSlot = -1;
+    LevelEvent_tdpfn_Procedure pfn_Resume = nullptr;
+    LevelEvent_tdpfn_Procedure pfn_Prologue = nullptr;
+    // A dispatch of the member's own, in place of the per-frame table.
+    LevelEvent_tdpfn_Procedure pfn_Dispatch = nullptr;
+    // Event states in integer arrays rather than flag words: the set, latch
+    // and trigger words' slots are those of element 0 of each array, element
+    // n holds 1 or 0 for event n, and their setters are not used.
+    bool b_Arrays = false;
 };
+
+// Whether event n is on in the member's word (a flag-word bit, or an array
+// element), on the current object.
+bool LevelEvent_IsOn(const LevelEvent_tdst_Member &member, const LevelEvent_tdst_FlagWord &word, int32_t n);
 
 // The member's tracks (each returns 1000).
 int LevelEvent_ActivateTrack(const LevelEvent_tdst_Member &member);
@@ -101,6 +120,29 @@ int LevelEvent_DefaultTrack();
 // latch word as it was before the message.
 void LevelEvent_RunSetEvent(const LevelEvent_tdst_Member &member, OBJ_tdst_GameObject *object, int32_t n, int32_t on,
                             const LevelEvent_tdst_Event *events, int32_t count);
+
+// Line of the voice bank for the speaker (queue mode 0); an absent speaker
+// says nothing.
+void LevelEvent_Say(OBJ_tdst_GameObject *speaker, int32_t bank, int32_t line, float delay);
+// Message 110 to the receiver (when there is one), this object its sender
+// and second object, every other field 0.
+void LevelEvent_Notify(OBJ_tdst_GameObject *receiver, OBJ_tdst_GameObject *self);
+// A member's save and restore of its descriptor's map, under its context;
+// the preparation, when given, runs before the words are written.
+void LevelEvent_SaveState(const LevelEvent_tdst_Member &member, OBJ_tdst_GameObject *object,
+                          void (*prepare)(OBJ_tdst_GameObject *) = nullptr);
+void LevelEvent_RestoreState(const LevelEvent_tdst_Member &member, OBJ_tdst_GameObject *object);
+// The well-known objects the members reach, resolved once per reference
+// generation; null when not loaded.
+enum LevelEvent_tdeObject : int32_t {
+    LevelEvent_Object_Camera, // 0xcc000403, the narrator's speaker
+    LevelEvent_Object_Global,
+    LevelEvent_Object_Registry, // the IO list manager
+    LevelEvent_Object_ActorManager,
+    LevelEvent_Object_GlobalState,
+    LevelEvent_Object_HintManager,
+};
+OBJ_tdst_GameObject *LevelEvent_Object(LevelEvent_tdeObject which);
 
 // Every member's descriptor, for the rows and the tests.
 extern const LevelEvent_tdst_Member *const LevelEvent_gapst_Members[];

@@ -6,7 +6,6 @@
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
 #include "ai/builtins/AIactions.h"
-#include "ai/builtins/AIsound.h"
 #include "logic/companion/Talise.h"
 #include "logic/shared/AIModel.h"
 
@@ -15,7 +14,6 @@ namespace {
 using S = SlotsLevelEvent_8A000256;
 using L = LevelEvent_8A000256Layout;
 
-constexpr int32_t kAppend = 0;
 constexpr int32_t kReminderBit = 2, kActionBit = 0, kStopRemindersBit = 1;
 constexpr int32_t kWatchAction = 59;
 constexpr float kReminderDelay = 30.0f, kReminders = 2.0f;
@@ -26,7 +24,7 @@ int32_t Event8A000256HeroAction() { return Event8A000256Hero() ? AI_EvalFunc_ACT
 
 // A line of the member's bank; an absent speaker says nothing.
 void Say(OBJ_tdst_GameObject *speaker, int32_t line, float delay) {
-    if (speaker) AI_EvalFunc_SNDPlayVoice_C(speaker, LevelEvent_8A000256_C_Bank, line, kAppend, delay);
+    LevelEvent_Say(speaker, LevelEvent_8A000256_C_Bank, line, delay);
 }
 
 void CallCompanion() {

@@ -6,7 +6,7 @@
 #include "ai/builtins/AIactions.h"
 #include "logic/objects/SavedState.h"
 #include "logic/shared/Slots.h"
-#include "logic/story/StoryScripts.h"
+#include "logic/story/LevelEvent_8A000280.h"
 
 namespace {
 
@@ -19,25 +19,10 @@ float &Float(int32_t slot) { return SavedStateW::f32(AI_gpst_CurrentInstance, ui
 
 int32_t OwnerKey(const LevelEvent_tdst_SaveMap &map) { return Int(map.i_OwnerKeySlot); }
 
-template <size_t N> constexpr LevelEvent_tdst_SaveMap Map(int32_t ownerKeySlot, const LevelEvent_tdst_SaveRow (&rows)[N]) {
-    return {ownerKeySlot, rows, int32_t(N)};
-}
-
-constexpr LevelEvent_tdst_SaveRow k8A000650Rows[] = {{0, 0, LevelEvent_Save_Int}};
-constexpr LevelEvent_tdst_SaveRow k8A0001ADRows[] = {{0, 2, LevelEvent_Save_Int}, {1, 1, LevelEvent_Save_Int}};
-constexpr LevelEvent_tdst_SaveRow k8A000280Rows[] = {{0, 8, LevelEvent_Save_Int},   {1, 5, LevelEvent_Save_Int},
-                                                     {2, 4, LevelEvent_Save_Int},   {3, 2, LevelEvent_Save_Int},
-                                                     {4, 6, LevelEvent_Save_Int},   {5, 7, LevelEvent_Save_Timer},
-                                                     {6, 9, LevelEvent_Save_Timer}};
-constexpr LevelEvent_tdst_SaveRow k8A000218Rows[] = {{0, 6, LevelEvent_Save_Int},
-                                                     {1, 3, LevelEvent_Save_Int},
-                                                     {2, 0, LevelEvent_Save_Int},
-                                                     {3, 4, LevelEvent_Save_Int},
-                                                     {4, 5, LevelEvent_Save_Timer}};
-constexpr LevelEvent_tdst_SaveMap k8A000650 = Map(2, k8A000650Rows);
-constexpr LevelEvent_tdst_SaveMap k8A0001AD = Map(3, k8A0001ADRows);
-constexpr LevelEvent_tdst_SaveMap k8A000280 = Map(10, k8A000280Rows);
-constexpr LevelEvent_tdst_SaveMap k8A000218 = Map(7, k8A000218Rows);
+constexpr const LevelEvent_tdst_SaveMap &k8A000650 = LevelEvent_8A000650_SaveMap;
+constexpr const LevelEvent_tdst_SaveMap &k8A0001AD = LevelEvent_8A0001AD_SaveMap;
+constexpr const LevelEvent_tdst_SaveMap &k8A000280 = LevelEvent_8A000280_SaveMap;
+constexpr const LevelEvent_tdst_SaveMap &k8A000218 = LevelEvent_8A000218_SaveMap;
 
 // The state slot of the gates.
 constexpr int32_t kStateSlot = 0;
@@ -118,6 +103,11 @@ void LevelEvent_8A0001AD_fn_RestoreState(OBJ_tdst_GameObject *object) {
 void LevelEvent_8A000280_fn_SaveState(OBJ_tdst_GameObject *object) {
     SavedStateW::Procedure scope(object);
     LevelEvent_SaveMap(k8A000280, LevelEvent_8A000280_fn_UpdateSaveFlags);
+}
+
+void LevelEvent_8A000280_fn_RestoreState(OBJ_tdst_GameObject *object) {
+    SavedStateW::Procedure scope(object);
+    LevelEvent_RestoreMap(k8A000280);
 }
 
 void LevelEvent_8A000218_fn_SaveState(OBJ_tdst_GameObject *object) {

@@ -11,6 +11,7 @@
 // Procedures take the object first and run under its context.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct OBJ_tdst_GameObject;
@@ -35,6 +36,29 @@ struct LevelEvent_tdst_SaveMap {
 void LevelEvent_SaveMap(const LevelEvent_tdst_SaveMap &map, void (*prepare)(OBJ_tdst_GameObject *) = nullptr);
 void LevelEvent_RestoreMap(const LevelEvent_tdst_SaveMap &map);
 
+template <size_t N>
+constexpr LevelEvent_tdst_SaveMap LevelEvent_Map(int32_t ownerKeySlot, const LevelEvent_tdst_SaveRow (&rows)[N]) {
+    return {ownerKeySlot, rows, int32_t(N)};
+}
+
+// The maps the shared save and restore procedures below write and read, for
+// the descriptors of the members that use them.
+inline constexpr LevelEvent_tdst_SaveRow LevelEvent_8A000650_SaveRows[] = {{0, 0, LevelEvent_Save_Int}};
+inline constexpr LevelEvent_tdst_SaveRow LevelEvent_8A0001AD_SaveRows[] = {{0, 2, LevelEvent_Save_Int},
+                                                                           {1, 1, LevelEvent_Save_Int}};
+inline constexpr LevelEvent_tdst_SaveRow LevelEvent_8A000280_SaveRows[] = {
+    {0, 8, LevelEvent_Save_Int}, {1, 5, LevelEvent_Save_Int}, {2, 4, LevelEvent_Save_Int},  {3, 2, LevelEvent_Save_Int},
+    {4, 6, LevelEvent_Save_Int}, {5, 7, LevelEvent_Save_Timer}, {6, 9, LevelEvent_Save_Timer}};
+inline constexpr LevelEvent_tdst_SaveRow LevelEvent_8A000218_SaveRows[] = {{0, 6, LevelEvent_Save_Int},
+                                                                           {1, 3, LevelEvent_Save_Int},
+                                                                           {2, 0, LevelEvent_Save_Int},
+                                                                           {3, 4, LevelEvent_Save_Int},
+                                                                           {4, 5, LevelEvent_Save_Timer}};
+inline constexpr LevelEvent_tdst_SaveMap LevelEvent_8A000650_SaveMap = LevelEvent_Map(2, LevelEvent_8A000650_SaveRows);
+inline constexpr LevelEvent_tdst_SaveMap LevelEvent_8A0001AD_SaveMap = LevelEvent_Map(3, LevelEvent_8A0001AD_SaveRows);
+inline constexpr LevelEvent_tdst_SaveMap LevelEvent_8A000280_SaveMap = LevelEvent_Map(10, LevelEvent_8A000280_SaveRows);
+inline constexpr LevelEvent_tdst_SaveMap LevelEvent_8A000218_SaveMap = LevelEvent_Map(7, LevelEvent_8A000218_SaveRows);
+
 void LevelEvent_8A000650_fn_SaveState(OBJ_tdst_GameObject *object);
 void LevelEvent_8A000650_fn_RestoreState(OBJ_tdst_GameObject *object);
 void LevelEvent_8A0001AD_fn_SaveState(OBJ_tdst_GameObject *object);
@@ -42,6 +66,7 @@ void LevelEvent_8A0001AD_fn_SaveState(OBJ_tdst_GameObject *object);
 void LevelEvent_8A0001AD_fn_RestoreState(OBJ_tdst_GameObject *object);
 // Runs the model's save preparation first.
 void LevelEvent_8A000280_fn_SaveState(OBJ_tdst_GameObject *object);
+void LevelEvent_8A000280_fn_RestoreState(OBJ_tdst_GameObject *object);
 void LevelEvent_8A000218_fn_SaveState(OBJ_tdst_GameObject *object);
 void LevelEvent_8A000218_fn_RestoreState(OBJ_tdst_GameObject *object);
 

@@ -1,6 +1,7 @@
-// The story-script models' procedures other models call (not built yet: the
-// stub table records the calls; a query answers its row's i_Answer, 0 unless
-// a test sets another).
+// The story scripts' listener queries, in the object registry's order of
+// their models (0x640005ee, 0x64000818, 0x6400076d, 0x8a000006, 0x640014da,
+// 0x8a000292): each answers 1 while its level event waits to resume a step
+// after a reload. Those of level events not built yet are stub rows.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,10 @@
 struct OBJ_tdst_GameObject;
 
 // The query of the story-script model of row modelRow (0 to 5 in the
-// registry's order) on the listener: 1 for yes.
+// registry's order) on the listener: 1 for yes, 0 for no or a row past the table.
 int32_t StoryScript_fni_AnswerListenerQuery(OBJ_tdst_GameObject *listener, int32_t modelRow);
-// Level event 8A000280's save preparation: brings its flag words up to date.
-void LevelEvent_8A000280_fn_UpdateSaveFlags(OBJ_tdst_GameObject *object);
+
+void LevelEvent_640005EB_fn_bQueryListenerFlag(OBJ_tdst_GameObject *object, int32_t *out);
+void LevelEvent_640007F2_fn_bQueryListenerFlag(OBJ_tdst_GameObject *object, int32_t *out);
+void LevelEvent_64000748_fn_bQueryListenerFlag(OBJ_tdst_GameObject *object, int32_t *out);
+void LevelEvent_640014B4_fn_bQueryListenerFlag(OBJ_tdst_GameObject *object, int32_t *out);

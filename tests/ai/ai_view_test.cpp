@@ -176,6 +176,14 @@ TEST_F(Views, theVolumeTestFollowsTheAttachedObject) {
     EXPECT_EQ(AI_EvalFunc_VIEWObjectIsCulled_C(ahead, 0), 1);
     EXPECT_EQ(AI_EvalFunc_VIEWObjectIsCulled_C(behind, 0), 0);
     EXPECT_EQ(g_callbacks, before + 2);
+    // The visibility test is its opposite where a view can tell, and 0 where it cannot.
+    EXPECT_EQ(AI_EvalFunc_VIEWObjectIsVisible_C(ahead, 0), 0);
+    EXPECT_EQ(AI_EvalFunc_VIEWObjectIsVisible_C(behind, 0), 1);
+    EXPECT_EQ(AI_EvalFunc_VIEWObjectIsVisible_C(nullptr, 0), 0);
+    view->pst_Display = nullptr;
+    EXPECT_EQ(AI_EvalFunc_VIEWObjectIsVisible_C(behind, 0), 0) << "no display";
+    EXPECT_EQ(AI_EvalFunc_VIEWObjectIsCulled_C(ahead, 0), 0);
+    view->pst_Display = display;
 }
 
 } // namespace

@@ -46,57 +46,77 @@ protected:
 };
 
 TEST_F(LevelEventTemplate, everyMemberKeepsTheTemplatesInvariants) {
+    uint32_t saved = 0;
     for (int32_t i = 0; i < LevelEvent_gi_Members; ++i) {
         const LevelEvent_tdst_Member &m = *LevelEvent_gapst_Members[i];
         SCOPED_TRACE(m.psz_Name);
         const int32_t key = 0x7000 + i;
-        const int32_t set = m.st_SetWord.i_Slot, latch = m.st_LatchWord.i_Slot, trigger = m.st_TriggerWord.i_Slot;
         OBJ_tdst_GameObject *event = Member(m, key);
+        // The events a word holds on as bits (an array member's elements read
+        // as bits too); a word the member lacks reads 0.
+        auto word = [&](OBJ_tdst_GameObject *o, const LevelEvent_tdst_FlagWord &w) {
+            if (w.i_Slot < 0) return 0u;
+            if (!m.b_Arrays) return Word(o, w.i_Slot);
+            uint32_t bits = 0;
+            const int32_t count = &w == &m.st_TriggerWord ? m.i_TriggerCount : m.i_SetCount;
+            for (int32_t n = 0; n < count; ++n) bits |= Word(o, w.i_Slot + n) ? 1u << n : 0u;
+            return bits;
+        };
+        const LevelEvent_tdst_FlagWord &set = m.st_SetWord, &latch = m.st_LatchWord, &trigger = m.st_TriggerWord;
         Activate(m, event);
         Frame(); // a new object's tracks first run on the pass after next
         // Codes outside the ranges, -1, other first integers and other ids are dropped.
         for (int32_t code : {m.i_Base - 1, m.i_Base + m.i_SetCount, -1}) Inject(event, 2, 350, code);
         Inject(event, 2, 352, m.i_Base + m.i_TriggerCount);
+        Inject(event, 2, 352, -1);
         Inject(event, 2, 353, m.i_Base);
         Inject(event, 3, 350, m.i_Base);
         Frame();
-        EXPECT_EQ(Word(event, set), 0u);
-        EXPECT_EQ(Word(event, latch), 0u);
-        EXPECT_EQ(Word(event, trigger), 0u);
-        // A reset of a never-set event leaves the latch word.
-        Inject(event, 2, 351, m.i_Base);
-        Frame();
-        EXPECT_EQ(Word(event, latch), 0u);
-        // Messages of one frame are handled newest first: the set wins over the older reset.
-        const int32_t last = m.i_Base + m.i_SetCount - 1;
-        Inject(event, 2, 350, last);
-        Inject(event, 2, 351, last);
-        Inject(event, 2, 350, last);
-        Frame();
-        EXPECT_EQ(Word(event, set), LevelFlags_Mask(m.i_SetCount - 1));
-        EXPECT_EQ(Word(event, latch), LevelFlags_Mask(m.i_SetCount - 1));
-        Inject(event, 2, 351, last);
-        Inject(event, 2, 352, m.i_Base);
-        Frame();
-        EXPECT_EQ(Word(event, set), 0u) << "reset";
-        EXPECT_EQ(Word(event, latch), LevelFlags_Mask(m.i_SetCount - 1)) << "the latch stays";
-        EXPECT_EQ(Word(event, trigger), 1u);
+        EXPECT_EQ(word(event, set), 0u);
+        EXPECT_EQ(word(event, latch), 0u);
+        EXPECT_EQ(word(event, trigger), 0u);
+        if (m.i_SetCount > 0) {
+            // A reset of a never-set event leaves the latch word.
+            Inject(event, 2, 351, m.i_Base);
+            Frame();
+            EXPECT_EQ(word(event, latch), 0u);
+            // Messages of one frame are handled newest first: the set wins over the older reset.
+            const int32_t last = m.i_Base + m.i_SetCount - 1;
+            Inject(event, 2, 350, last);
+            Inject(event, 2, 351, last);
+            Inject(event, 2, 350, last);
+            Frame();
+            EXPECT_EQ(word(event, set), LevelFlags_Mask(m.i_SetCount - 1));
+            EXPECT_EQ(word(event, latch), LevelFlags_Mask(m.i_SetCount - 1));
+            Inject(event, 2, 351, last);
+            Frame();
+            EXPECT_EQ(word(event, set), 0u) << "reset";
+            EXPECT_EQ(word(event, latch), LevelFlags_Mask(m.i_SetCount - 1)) << "the latch stays";
+            Inject(event, 2, 350, last);
+        }
+        if (m.i_TriggerCount > 0) {
+            Inject(event, 2, 352, m.i_Base);
+            Frame();
+            EXPECT_EQ(word(event, trigger), 1u);
+        }
         // Id 7 saves only with first integer 1.
-        Inject(event, 2, 350, last);
         Inject(event, 7, 0);
         Frame();
-        EXPECT_EQ(AI_Factory_LiveCount(), uint32_t(i)) << "no save yet";
+        EXPECT_EQ(AI_Factory_LiveCount(), saved) << "no save yet";
         Inject(event, 7, 1);
         Frame();
-        EXPECT_EQ(AI_Factory_LiveCount(), uint32_t(i + 1));
+        if (m.pfn_Save) ++saved;
+        EXPECT_EQ(AI_Factory_LiveCount(), saved);
         // A fresh object of the key: the latch comes back, the set word only where the map saves it.
         OBJ_tdst_GameObject *again = Member(m, key);
         Activate(m, again);
-        EXPECT_EQ(Word(again, latch), Word(event, latch));
-        EXPECT_EQ(Word(again, trigger), Word(event, trigger));
+        if (m.pfn_Save) {
+            EXPECT_EQ(word(again, latch), word(event, latch));
+            EXPECT_EQ(word(again, trigger), word(event, trigger));
+        }
         const bool setSaved = std::any_of(m.st_SaveMap.pst_Rows, m.st_SaveMap.pst_Rows + m.st_SaveMap.i_Rows,
-                                          [&](const LevelEvent_tdst_SaveRow &row) { return row.i_Slot == set; });
-        EXPECT_EQ(Word(again, set), setSaved ? Word(event, set) : 0u);
+                                          [&](const LevelEvent_tdst_SaveRow &row) { return row.i_Slot == set.i_Slot; });
+        EXPECT_EQ(word(again, set), setSaved ? word(event, set) : 0u);
         Deactivate(m, event);
         Deactivate(m, again);
     }
@@ -106,7 +126,9 @@ TEST_F(LevelEventTemplate, theRowsBindEveryMembersTracksAndTheSharedDefault) {
     for (int32_t i = 0; i < LevelEvent_gi_Members; ++i) {
         const LevelEvent_tdst_Member &m = *LevelEvent_gapst_Members[i];
         for (uint32_t key : {m.ul_MessageKey, m.ul_DispatchKey, m.ul_DeactivateKey, m.ul_ActivateKey, m.ul_SaveKey})
-            EXPECT_NE(AI_FindCompiledFunction(key), nullptr) << m.psz_Name << std::hex << key;
+            if (key) {
+                EXPECT_NE(AI_FindCompiledFunction(key), nullptr) << m.psz_Name << std::hex << key;
+            }
         EXPECT_EQ(std::count(LevelEvent_gaul_DefaultKeys, LevelEvent_gaul_DefaultKeys + LevelEvent_gi_DefaultKeys,
                              m.ul_DefaultKey),
                   1)

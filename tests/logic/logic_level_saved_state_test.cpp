@@ -5,7 +5,7 @@
 #include "engine/animation/ANIstruct.h"
 #include "logic/objects/SavedState.h"
 #include "logic/shared/AIModel.h"
-#include "logic/shared/ModelStubs.h"
+#include "logic/story/LevelEvent_8A000280.h"
 #include "logic/story/LevelSavedState.h"
 #include "support/script_world.h"
 #include "tests/engine/action_kits.h"
@@ -99,18 +99,17 @@ TEST_F(LevelSaved, oneKeyIsOneRecordForEverySaveAndEveryObject) {
 }
 
 TEST_F(LevelSaved, theEscortsSaveRunsItsPreparationBeforeWriting) {
-    AIModel_tdst_Stub &prepare = *AIModel_FindStub("LevelEvent_8A000280_fn_UpdateSaveFlags");
     Int(a, 10) = -1;
+    Int(a, 8) = 0x40; // latch bit 6: event 6 was set
     LevelEvent_8A000280_fn_SaveState(a);
-    EXPECT_EQ(prepare.ul_Calls, 0u) << "key -1: nothing runs";
+    EXPECT_EQ(Int(a, 6), 0) << "key -1: nothing runs";
     Int(a, 10) = 0x280;
-    Int(a, 8) = 1; Int(a, 5) = 2; Int(a, 4) = 3; Int(a, 2) = 4; Int(a, 6) = 5;
+    Int(a, 5) = 2; Int(a, 4) = 3; Int(a, 2) = 4; Int(a, 6) = 5;
     Float(a, 7) = 90.0f; Float(a, 9) = 0.0f;
     LevelEvent_8A000280_fn_SaveState(a);
-    EXPECT_EQ(prepare.ul_Calls, 1u);
-    EXPECT_EQ(prepare.pst_LastObject, a);
+    EXPECT_EQ(Int(a, 6), 7) << "before trigger 5: the pending start is recorded";
     Int(b, 0) = 0x280; // a storage object reads the same record
-    const int32_t ints[] = {1, 2, 3, 4, 5};
+    const int32_t ints[] = {0x40, 2, 3, 4, 7};
     for (int32_t offset = 0; offset < 5; ++offset) {
         int32_t i = 0;
         LevelEvent_fni_LoadInt(b, &i, offset);
@@ -121,6 +120,9 @@ TEST_F(LevelSaved, theEscortsSaveRunsItsPreparationBeforeWriting) {
     EXPECT_FLOAT_EQ(f, -10.0f) << "the timer as time since";
     LevelEvent_fnf_LoadFloat(b, &f, 6);
     EXPECT_EQ(f, 0.0f);
+    Int(a, 2) = 0x20; // trigger 5 came
+    LevelEvent_8A000280_fn_SaveState(a);
+    EXPECT_EQ(Int(a, 6), 5) << "after trigger 5 nothing is pending";
 }
 
 TEST_F(LevelSaved, aGateSavedWhileOpeningComesBackOpenAndAnUnsetKeyTraces) {

@@ -15,7 +15,7 @@ namespace {
 using IO = SlotsIOListManager;
 
 // The hero's block reaches byte 4816; an enemy's is far smaller.
-constexpr uint32_t kHeroBytes = 4820, kEnemyBytes = 600, kStoryBytes = 64;
+constexpr uint32_t kHeroBytes = 4820, kEnemyBytes = 600, kStoryBytes = 96;
 // Three of the six story-script models the registry asks, in its row order.
 constexpr uint32_t kStoryRow0 = 0x640005ee, kStoryRow2 = 0x6400076d, kStoryRow3 = 0x8a000006, kStoryRow4 = 0x640014da;
 
@@ -80,37 +80,46 @@ TEST_F(ManyModels, eachObjectKeepsItsModelAndABlockOfItsOwn) {
 }
 
 TEST_F(ManyModels, theListenerQueryAsksTheFirstModelEachListenerMatchesUntilAYes) {
+    // Rows 0 and 2 are stub rows (answering what the case says); row 3 is
+    // level event 8A00001C's query, which answers by its progress bit 2.
     struct Case {
         const char *what;
         OBJ_tdst_GameObject *slots[IOListManager::C_MaxListeners];
-        int32_t answer;    // what every story query says
+        int32_t stubAnswer;
+        int32_t resumePending; // listener B's progress word
         int32_t want;
-        uint32_t asked;    // queries made
-        OBJ_tdst_GameObject *last;
-        int32_t lastRow;
+        uint32_t asked;        // queries of row 0 (listener A)
     } cases[] = {
-        {"no listener", {nullptr, nullptr, nullptr}, 1, 0, 0, nullptr, 0},
-        {"listeners of other models are skipped", {hero, enemy, nullptr}, 1, 0, 0, nullptr, 0},
-        {"every story listener asked in slot order", {enemy, listenerB, listenerA}, 0, 0, 2, listenerA, 0},
-        {"the first yes ends the walk", {enemy, listenerB, listenerA}, 1, 1, 1, listenerB, 3},
-        {"a free slot between listeners", {listenerA, nullptr, listenerB}, 0, 0, 2, listenerB, 3},
-        {"a model named by two rows answers for the first", {listenerC, nullptr, nullptr}, 0, 0, 1, listenerC, 2},
+        {"no listener", {nullptr, nullptr, nullptr}, 1, 4, 0, 0},
+        {"listeners of other models are skipped", {hero, enemy, nullptr}, 1, 4, 0, 0},
+        {"every story listener asked in slot order", {enemy, listenerB, listenerA}, 0, 0, 0, 1},
+        {"the first yes ends the walk", {enemy, listenerB, listenerA}, 1, 4, 1, 0},
+        {"another bit is no yes", {listenerB, nullptr, nullptr}, 0, 8, 0, 0},
+        {"a free slot between listeners", {listenerB, nullptr, listenerA}, 1, 0, 1, 1},
     };
+    AIModel_tdst_Stub &rowA = AIModel_gast_Stubs[AIModel_Stub_LevelEvent_640005EB_fn_bQueryListenerFlag];
     for (const Case &c : cases) {
         for (int32_t s = 0; s < IOListManager::C_MaxListeners; ++s)
             IO::ao_Listener(Registry(), s) = c.slots[s] ? AIModel_Ref(c.slots[s]) : 0;
         AIModel_ResetStubs();
-        AIModel_tdst_Stub &query = AIModel_gast_Stubs[AIModel_Stub_ListenerQuery];
-        query.i_Answer = c.answer;
+        rowA.i_Answer = c.stubAnswer;
+        reinterpret_cast<int32_t *>(AI_InstanceOf(listenerB)->pc_VarsBuffer)[4] = c.resumePending;
         int32_t out = -1;
         IOListManager::IOList_fni_AskListeners(registry, &out);
         EXPECT_EQ(out, c.want) << c.what;
-        EXPECT_EQ(query.ul_Calls, c.asked) << c.what;
+        EXPECT_EQ(rowA.ul_Calls, c.asked) << c.what;
         if (c.asked) {
-            EXPECT_EQ(query.pst_LastObject, c.last) << c.what;
-            EXPECT_EQ(query.i_LastInt, c.lastRow) << c.what;
+            EXPECT_EQ(rowA.pst_LastObject, listenerA) << c.what;
         }
     }
+    // A model named by rows 2 and 4 answers through row 2 only.
+    IO::ao_Listener(Registry(), 0) = AIModel_Ref(listenerC);
+    IO::ao_Listener(Registry(), 1) = IO::ao_Listener(Registry(), 2) = 0;
+    AIModel_ResetStubs();
+    int32_t out = -1;
+    IOListManager::IOList_fni_AskListeners(registry, &out);
+    EXPECT_EQ(AIModel_gast_Stubs[AIModel_Stub_LevelEvent_64000748_fn_bQueryListenerFlag].ul_Calls, 1u);
+    EXPECT_EQ(AIModel_gast_Stubs[AIModel_Stub_LevelEvent_640014B4_fn_bQueryListenerFlag].ul_Calls, 0u);
 }
 
 } // namespace

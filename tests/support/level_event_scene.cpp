@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "Actor_ManagerLayout.h"
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
 #include "IOListManagerLayout.h"
@@ -19,11 +20,16 @@
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/WORld/WORrender.h"
+#include "engine/WORld/WORview.h"
+#include "engine/animation/GRPgroup.h"
 #include "logic/managers/SectorManager.h"
 #include "logic/objects/VCRManager.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
 #include "logic/story/LevelEvent_8A000256.h"
+#include "logic/story/CompanionSpotPreview.h"
+#include "logic/story/VisibilityRooms.h"
 #include "sound/sound_interface.h"
 #include "sound/sound_managers.h"
 #include "tests/engine/action_kits.h"
@@ -32,7 +38,7 @@
 namespace {
 
 constexpr int kHeroActions = 200;
-constexpr int32_t kFirstVoice = 1000, kVoices = 6;
+constexpr int32_t kFirstVoice = 1000, kVoices = 20, kBankStride = 100;
 
 // Every key whose function the level events and sectors resolve.
 constexpr uint32_t kBoundKeys[] = {
@@ -40,7 +46,7 @@ constexpr uint32_t kBoundKeys[] = {
     Sector_C_MessageTrackKey,        Sector_C_EnterActionsKey,      Sector_C_LeaveActionsKey,
     Sector_C_EndKey,                 LevelEvent_8A000256_C_MessageKey, LevelEvent_8A000256_C_DispatchKey,
     LevelEvent_8A000256_C_DeactivateKey, LevelEvent_8A000256_C_DefaultKey, LevelEvent_8A000256_C_ActivateKey,
-    LevelEvent_8A000256_C_SaveKey};
+    LevelEvent_8A000256_C_SaveKey, VisibilityRoom_C_CurrentRoomKey, VisibilityDoor_C_ExitSideKey};
 
 void SetBox(OBJ_tdst_GameObject *object, const MATH_tdst_Vector &half) {
     const float bv[12] = {-half.x, -half.y, -half.z, half.x, half.y, half.z,
@@ -59,6 +65,8 @@ void LevelEventScene::SetUp() {
     WOR_Universe_Add(World, true);
     LevelEvent_RegisterTracks();
     Sector_RegisterTracks();
+    VisibilityRooms_RegisterTracks();
+    CompanionSpotPreview_RegisterTracks();
     for (uint32_t key : kBoundKeys) BindFunction(key, AI_FindCompiledFunction(key));
 
     globalState = ModelObject<SlotsGlobalState>(AIModel_C_Key_GlobalState);
@@ -70,6 +78,11 @@ void LevelEventScene::SetUp() {
     relay = ModelObject<SlotsLevelEvent_320031F3>(AIModel_C_Key_FeedbackRelay);
     rewind = ModelObject<SlotsVCR_Manager>(0);
     if (!AIModel_BindKey(AIModel_C_Key_RewindManager, AIModel_Ref(rewind))) ADD_FAILURE() << "the key table is full";
+    actorManager = ModelObject<SlotsActor_Manager>(AIModel_C_Key_ActorManager);
+    camera = NativeObject({});
+    if (!AIModel_BindKey(AIModel_C_Key_Camera, AIModel_Ref(camera))) ADD_FAILURE() << "the key table is full";
+    ASSERT_GE(World->ul_NbViews, 1u);
+    World->pst_View[0].pst_Father = camera;
 
     hero = ModelObject<SlotsVantor>(AIModel_C_Key_Hero, {}, OBJ_C_IdentityFlag_Anims);
     std::vector<int> items(kHeroActions, 1);
@@ -83,14 +96,50 @@ void LevelEventScene::SetUp() {
     AI_gpst_MainActors[1] = companion;
 
     SNDITF_SoundOn = 1;
-    CVoiceManager *voices = CVoiceManager::Create();
+    CVoiceManager::Create();
+    RegisterBank(kBank);
+}
+
+void LevelEventScene::RegisterBank(int32_t bank) {
     int32_t ids[kVoices];
-    for (int32_t i = 0; i < kVoices; ++i) ids[i] = kFirstVoice + i;
-    voices->AddVoiceList(nullptr, kBank, kVoices, ids, 1);
+    for (int32_t i = 0; i < kVoices; ++i) ids[i] = kFirstVoice + kBankStride * int32_t(m_banks.size()) + i;
+    m_banks.push_back(bank);
+    CVoiceManager::GetInstance()->AddVoiceList(nullptr, bank, kVoices, ids, 1);
+}
+
+void LevelEventScene::ShowView() {
+    m_savedDisplay = GFX_gpst_CurrentDisplay;
+    m_display = Display_Create();
+    m_driver.emplace().Install(m_display);
+    m_display->l_Width = 800;
+    m_display->l_Height = 600;
+    WOR_tdst_View *view = &World->pst_View[0];
+    view->pst_Display = m_display;
+    WOR_View_FollowObject(view);
+    WOR_SetViewCamera(view);
+}
+
+OBJ_tdst_GameObject *LevelEventScene::Group(const std::vector<OBJ_tdst_GameObject *> &members,
+                                            OBJ_tdst_GameObject *owner) {
+    if (!owner) owner = NativeObject({});
+    GRP_tdst_Group *group = GRP_Create();
+    for (OBJ_tdst_GameObject *member : members) GRP_AddObject(group, member);
+    GRP_ObjAttachGroup(owner, group);
+    owner->ul_IdentityFlags |= OBJ_C_IdentityFlag_Group;
+    return owner;
 }
 
 void LevelEventScene::TearDown() {
+    if (m_display) {
+        World->pst_View[0].pst_Display = nullptr;
+        Display_Destroy(m_display);
+        m_display = nullptr;
+        GFX_gpst_CurrentDisplay = m_savedDisplay;
+        m_driver.reset();
+    }
+    World->pst_View[0].pst_Father = nullptr;
     CVoiceManager::Destroy();
+    m_banks.clear();
     SNDITF_SoundOn = 0;
     AI_gpst_MainActors[0] = AI_gpst_MainActors[1] = nullptr;
     WOR_gpst_CurrentWorld = nullptr;
@@ -101,10 +150,11 @@ void LevelEventScene::TearDown() {
 OBJ_tdst_GameObject *LevelEventScene::Member(const LevelEvent_tdst_Member &member, int32_t ownerKey) {
     AI_tdst_Model *&model = m_memberModels[member.psz_Name];
     if (!model) model = WordModel(member.st_Layout.ul_Words * 4);
-    OBJ_tdst_GameObject *event =
-        NativeObject({AI_FindCompiledFunction(member.ul_MessageKey), AI_FindCompiledFunction(member.ul_DispatchKey)},
-                     model);
-    Slots<struct MemberWords>::i32(Vars(event), uint32_t(member.st_SaveMap.i_OwnerKeySlot)) = ownerKey;
+    std::vector<AI_tdpfn_Native> tracks{AI_FindCompiledFunction(member.ul_MessageKey)};
+    if (member.ul_DispatchKey) tracks.push_back(AI_FindCompiledFunction(member.ul_DispatchKey));
+    OBJ_tdst_GameObject *event = NativeObject(tracks, model);
+    if (member.st_SaveMap.i_OwnerKeySlot >= 0)
+        Slots<struct MemberWords>::i32(Vars(event), uint32_t(member.st_SaveMap.i_OwnerKeySlot)) = ownerKey;
     return event;
 }
 
@@ -146,7 +196,8 @@ std::vector<LevelEventScene::Line> LevelEventScene::Lines() const {
     const int total = voices->HistoryCount() + voices->QueuedCount();
     for (int i = 0; i < total; ++i) {
         const VoiceEntry &entry = voices->Entry((voices->First() + i) % CVoiceManager::C_RingSize);
-        lines.push_back({entry.pst_Object, entry.i_Event - kFirstVoice, entry.f_Delay});
+        const int32_t id = entry.i_Event - kFirstVoice;
+        lines.push_back({entry.pst_Object, id % kBankStride, entry.f_Delay, m_banks.at(size_t(id / kBankStride))});
     }
     return lines;
 }

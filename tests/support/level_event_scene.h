@@ -10,11 +10,19 @@
 // are box volumes of the Sector layout with detection zones, armed with the
 // manager when asked. Voice lines go to the engine's voice manager (sound
 // on), with bank 740101 registered: Lines() reads back who says which line.
+// The actor manager (its flag word at slot 53) and the camera object
+// 0xcc000403, a speaker and view 0's attached object, are there too;
+// ShowView() gives view 0 a display, so its volume tests run (the camera at
+// the origin looking along -y); Group() makes a group owner of objects.
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "graphics/display.h"
+#include "support/recording_driver.h"
 
 #include "engine/WORld/WORworld.h"
 #include "logic/story/LevelEventModel.h"
@@ -27,6 +35,7 @@ protected:
         OBJ_tdst_GameObject *pst_Speaker;
         int32_t i_Line;
         float f_Delay;
+        int32_t i_Bank;
     };
 
     void SetUp() override;
@@ -48,11 +57,21 @@ protected:
     std::vector<Line> Lines() const;
     // An object of the test model with a box volume at the position.
     OBJ_tdst_GameObject *Box(const MATH_tdst_Vector &at, const MATH_tdst_Vector &half);
+    // Registers a voice bank of lines 0-19 for Lines().
+    void RegisterBank(int32_t bank);
+    // View 0 gets a display of 800 x 600, following the camera object.
+    void ShowView();
+    // The owner (a new object when null) gets a group holding the objects.
+    OBJ_tdst_GameObject *Group(const std::vector<OBJ_tdst_GameObject *> &members, OBJ_tdst_GameObject *owner = nullptr);
 
     OBJ_tdst_GameObject *globalState = nullptr, *global = nullptr, *registry = nullptr, *manager = nullptr;
     OBJ_tdst_GameObject *relay = nullptr, *rewind = nullptr, *hero = nullptr, *companion = nullptr;
+    OBJ_tdst_GameObject *actorManager = nullptr, *camera = nullptr;
 
 private:
+    DisplayData *m_display = nullptr, *m_savedDisplay = nullptr;
+    std::optional<RecordingDriver> m_driver;
     std::map<std::string, AI_tdst_Model *> m_memberModels;
+    std::vector<int32_t> m_banks;
     WOR_tdst_WorldTable m_universe{};
 };
