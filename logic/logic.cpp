@@ -9,6 +9,7 @@
 #include "logic/combat/CompanionCue.h"
 #include "logic/combat/CreatureDouble.h"
 #include "logic/combat/EnemyBehaviour.h"
+#include "logic/combat/Morrak.h"
 #include "logic/combat/MorrakBoss.h"
 #include "logic/combat/NetworkMover.h"
 #include "logic/combat/SmallModels.h"
@@ -79,6 +80,7 @@ void LOGIC_RegisterModels() {
     CompanionCue_RegisterTracks();
     CreatureDouble_RegisterTracks();
     EnemyBehaviour_RegisterTracks();
+    Morrak_RegisterTracks();
     Morrak_Boss_RegisterTracks();
     NetworkMover_RegisterTracks();
     SmallModels_RegisterTracks();

@@ -1,0 +1,369 @@
+// The antagonist in his boss fight: set-up and scene messages, hurts through
+// the dispatcher, summons and presence, the stage and phase tracks, the
+// effects and the defeat, with the real combat manager, rewind manager,
+// hero and doubles. Tracks run directly under the antagonist's context.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "VCR_ManagerLayout.h"
+#include "ai/AIinterp.h"
+#include "ai/ai_messages.h"
+#include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIdynamics.h"
+#include "ai/builtins/AIhierarchy.h"
+#include "ai/builtins/AIobjflags.h"
+#include "ai/builtins/AIobjmove.h"
+#include "ai/builtins/AIseamcalls.h"
+#include "engine/OBJects/OBJmessages.h"
+#include "engine/OBJects/OBJstruct.h"
+#include "logic/combat/ActorModel.h"
+#include "logic/combat/CombatMgr.h"
+#include "logic/combat/Morrak.h"
+#include "logic/combat/MorrakBoss.h"
+#include "logic/shared/HurtWord.h"
+#include "logic/shared/ModelStubs.h"
+#include "logic/shared/VectorOps.h"
+#include "logic/shared/WellKnown.h"
+#include "support/combat_arena.h"
+
+namespace {
+
+using MK = SlotsMorrak;
+using MKB = SlotsMorrak_Boss;
+using MKC = SlotsCombatMgr;
+
+class MorrakFight : public CombatArena {
+protected:
+    void SetUp() override {
+        CombatArena::SetUp();
+        AIModel_ResetStubs();
+        rewind = ModelObject<SlotsVCR_Manager>(AIModel_C_Key_RewindManager);
+        morrak = Antagonist({8.0f, 0.0f, 0.0f}); // off the origin, where the doubles are made
+        v = Vars(morrak);
+    }
+    // Runs the track once on the antagonist.
+    int Run(int (*track)()) {
+        ContextScope scope(morrak);
+        return track();
+    }
+    // Runs it with his current action finished.
+    int RunDone(int (*track)()) {
+        SetActionFinished(morrak);
+        return Run(track);
+    }
+    int32_t Action() const { return AI_EvalFunc_ACTCurrentActionGet_C(morrak); }
+    bool Hidden(OBJ_tdst_GameObject *o) const { return (o->ul_ControlFlags & OBJ_C_ControlFlag_ForceInvisible) != 0; }
+    int32_t Remaining() {
+        int32_t n = 0;
+        CombatMgr_fn_GetRemaining(combatManager, &n);
+        return n;
+    }
+    AI_tdst_Function *Track(int track) const { return AI_InstanceOf(morrak)->apst_TrackFunction[track]; }
+    int32_t Hurt(int32_t word, OBJ_tdst_GameObject *from) {
+        AI_tdst_Message message{};
+        message.i_Id = 1;
+        message.i_Int1 = word;
+        message.st_Sender.ul_Word = AIModel_Ref(from);
+        int32_t out = -1;
+        ActorModel_fn_DeliverHurt(combatManager, &out, AIModel_Ref(morrak), &message);
+        return out;
+    }
+    OBJ_tdst_GameObject *rewind = nullptr, *morrak = nullptr;
+    AI_tdst_Instance *v = nullptr;
+};
+
+TEST_F(MorrakFight, equipHangsTheWeaponsOnceAndFreezesAndTheStartMessagesRunInTurn) {
+    Run(Morrak_SetupTrack);
+    EXPECT_TRUE(Hidden(sceneObject)) << "hidden at set-up";
+    EXPECT_EQ(MK::mo_Partner(v), AIModel_Ref(partner));
+    Morrak_fn_OnScene(morrak, 2);
+    OBJ_tdst_GameObject *sword = AIModel_ResolveRef(MK::mo_Sword(v));
+    ASSERT_NE(sword, nullptr);
+    EXPECT_NE(sword, swordTemplate) << "a copy";
+    EXPECT_EQ(AIModel_ResolveRef(MK::mo_Weapon(v)), firstCopyTemplate) << "the weapon object itself";
+    EXPECT_EQ(AI_EvalFunc_OBJFatherGet_C(firstCopyTemplate), AIModel_ResolveRef(MK::mo_OwnHand(v)));
+    EXPECT_EQ(AI_EvalFunc_OBJFatherGet_C(sword), AIModel_ResolveRef(MK::mo_SwordHand(v)));
+    EXPECT_EQ(AI_EvalFunc_OBJFatherGet_C(partnerObject), AIModel_ResolveRef(MK::mo_PartnerHand(v)));
+    EXPECT_NE(MK::mo_PartnerHand(v), 0u);
+    EXPECT_EQ(AI_EvalFunc_DYNFlagsGet_C(morrak) & 0x40000000, 0) << "frozen";
+    Morrak_fn_OnScene(morrak, 2);
+    EXPECT_EQ(AIModel_ResolveRef(MK::mo_Sword(v)), sword) << "a second equip only freezes";
+
+    Morrak_fn_OnScene(morrak, 3);
+    EXPECT_EQ(MK::mi_Starts(v), 1);
+    EXPECT_EQ(MK::mi_Stage(v), 0);
+    EXPECT_NE(Track(1), nullptr) << "the per-frame track";
+    EXPECT_NE(Track(3), nullptr) << "the introduction";
+    EXPECT_EQ(Track(2), nullptr);
+    Morrak_fn_OnScene(morrak, 3);
+    EXPECT_EQ(MK::mi_Starts(v), 2);
+    EXPECT_FALSE(Hidden(sceneObject));
+    EXPECT_NE(Track(2), nullptr) << "the defeat track armed";
+    AI_tdst_Function *defeat = Track(2);
+    Morrak_fn_OnScene(morrak, 3);
+    EXPECT_EQ(MK::mi_Starts(v), 2) << "a third start does nothing";
+    EXPECT_EQ(Track(2), defeat);
+}
+
+TEST_F(MorrakFight, blowsCountOnlyWhileVulnerableAndTheFourthDefeatsHim) {
+    MK::mv_Sight(v) = {0.0f, -1.0f, 0.0f};
+    MK::mv_OwnPosition(v) = {0.0f, 0.0f, 0.0f};
+    OBJ_tdst_GameObject *front = NativeObject({}), *left = NativeObject({});
+    Place(front, {0.0f, -2.0f, 0.0f});
+    Place(left, {2.0f, 0.0f, 0.0f}); // +90 degrees from -y about +z
+    const int32_t blow = Hurt_WordPack({4, 0, 0, 0, 0}), blowSide1 = Hurt_WordPack({4, 0, 0, 1, 0});
+
+    EXPECT_EQ(Hurt(blow, front), 0);
+    EXPECT_EQ(MK::mi_Blows(v), 0) << "not vulnerable: sparks only";
+    EXPECT_EQ(MK::mi_EffectK(v), 1);
+
+    MK::mi_Vulnerable(v) = 1;
+    struct Case {
+        OBJ_tdst_GameObject *from;
+        int32_t word, action, mode, defeated;
+    } cases[] = {
+        {front, blow, 41, 0, 0},
+        {front, blowSide1, 42, 0, 0},
+        {left, blow, 41, 8, 0},
+        {front, blow, 41, 8, 1},
+    };
+    for (const Case &c : cases) {
+        AI_EvalFunc_ACTActionSet_C(morrak, 0);
+        EXPECT_EQ(Hurt(c.word, c.from), 1);
+        EXPECT_EQ(Action(), c.action) << "blow " << MK::mi_Blows(v);
+        EXPECT_EQ(MK::mi_MorrakMode(v), c.mode) << "blow " << MK::mi_Blows(v);
+        EXPECT_EQ(MK::mi_Defeated(v), c.defeated) << "blow " << MK::mi_Blows(v);
+    }
+    EXPECT_EQ(SlotsVantor::mb_ControlsEnabled(Vars(hero)), 0) << "the fourth blow takes the hero's controls";
+
+    MK::mi_Defeated(v) = 0;
+    MK::mi_Stage(v) = 6;
+    EXPECT_EQ(Hurt(blow, front), 1);
+    EXPECT_EQ(MK::mi_Blows(v), 4) << "stage 6 does not count";
+    EXPECT_EQ(MK::mi_Defeated(v), 1);
+}
+
+TEST_F(MorrakFight, summonsDuplicateTheTemplateAndMaterialisingBringsItToThePoint) {
+    Place(hero, {0.0f, 10.0f, 0.0f});
+    Block({-20.0f, -20.0f, -1.0f}, {20.0f, 20.0f, 0.0f});
+    for (int n = 1; n <= 4; ++n) {
+        Morrak_fn_OnCommand(morrak, 4);
+        OBJ_tdst_GameObject *copy = AIModel_ResolveRef(MK::mo_Double(v));
+        ASSERT_NE(copy, nullptr) << "summon " << n;
+        EXPECT_NE(copy, doubleTemplate);
+        EXPECT_EQ(AIModel_ResolveRef(MKB::mo_Spawner(Vars(copy))), morrak);
+        EXPECT_EQ(MKB::mi_SpawnValue(Vars(copy)), n - 1 < 3 ? n - 1 : 3);
+        EXPECT_EQ(MK::mi_Summoned(v), n < 3 ? n : 3) << "at most 3";
+        EXPECT_NEAR(VectorOps::PositionOf(copy).z, 0.0f, 1e-4f) << "dropped by the ray";
+        Place(copy, {-15.0f + 3.0f * float(n), 15.0f, 0.0f}); // out of the next copy's ray
+    }
+    MK::mi_DoubleDied(v) = 1;
+    Morrak_fn_OnCommand(morrak, 4);
+    EXPECT_EQ(MK::mi_DoubleDied(v), 0);
+
+    OBJ_tdst_GameObject *copy = AIModel_ResolveRef(MK::mo_Double(v));
+    Morrak_fn_OnCommand(morrak, 5);
+    const MATH_tdst_Vector at = VectorOps::PositionOf(copy);
+    EXPECT_NEAR(at.y, 4.0f, 1e-4f) << "at the summoning point";
+    EXPECT_EQ(AIModel_UnlaidWords::i32(Vars(partner), 9), int32_t(AIModel_Ref(copy)));
+    EXPECT_EQ(MK::mi_EffectB(v), 1);
+    EXPECT_EQ(MK::mo_EffectBody(v), AIModel_Ref(AI_EvalFunc_FindEntry_C(copy, 3)));
+}
+
+TEST_F(MorrakFight, theHiddenTrackLowersTheRemainingCountOnceAndPresenceEnrols) {
+    CombatMgr_fn_AddRemaining(combatManager, 2);
+    for (int i = 0; i < 5; ++i) Run(Morrak_HiddenTrack);
+    EXPECT_EQ(Remaining(), 1) << "lowered while he was present only";
+    EXPECT_TRUE(Hidden(morrak));
+    EXPECT_EQ(MK::mi_Vulnerable(v), 0);
+    Morrak_fn_SetPresent(morrak, 1);
+    EXPECT_FALSE(Hidden(morrak));
+    EXPECT_EQ(Remaining(), 2);
+    Run(Morrak_HiddenTrack);
+    Run(Morrak_HiddenTrack);
+    EXPECT_EQ(Remaining(), 1);
+}
+
+TEST_F(MorrakFight, theTargetFlagIsSetOnlyForAnActorOfTheManagersLists) {
+    int32_t out = -1;
+    CombatManager_fn_SetTargetFlag(combatManager, &out, AIModel_Ref(morrak), 1);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(MKC::mi_ActorReport(Vars(combatManager)), 0) << "not listed";
+    MKC::mt_ActorList5(Vars(combatManager), 0) = AIModel_Ref(hero);
+    CombatManager_fn_SetTargetFlag(combatManager, &out, AIModel_Ref(hero), 1);
+    EXPECT_EQ(MKC::mi_ActorReport(Vars(combatManager)), 1);
+}
+
+TEST_F(MorrakFight, effectBEngagesTheDoubleOnceAtPhase3AndItsRampReachesItsTargets) {
+    OBJ_tdst_GameObject *boss = Double({0.0f, 3.0f, 0.0f});
+    MK::mo_Double(v) = AIModel_Ref(boss);
+    Morrak_fn_MaterialiseDouble(morrak);
+    int sent = 0;
+    float top = 0.0f;
+    for (int frame = 0; frame < 60 && MK::mi_EffectB(v); ++frame) {
+        Run(Morrak_EffectsTrack);
+        top = std::max(top, MK::mf_BParam0(v));
+        while (AI_EvalFunc_MSGCount_C(boss) > 0) {
+            if (AI_EvalFunc_MSGGetLast_C(boss)->i_Id != 110) continue;
+            ++sent;
+            EXPECT_EQ(MK::mi_EffectBPhase(v), 4) << "sent at phase 3";
+        }
+    }
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(MK::mi_EffectB(v), 0) << "switched off";
+    EXPECT_FLOAT_EQ(top, 2.0f);
+    EXPECT_FLOAT_EQ(MK::mf_BParam0(v), 0.0f);
+    EXPECT_FLOAT_EQ(MK::mf_BLayer2(v), 255.0f);
+    const AI_tdst_LayerRecord *second = AI_SeamLayer(AI_EvalFunc_FindEntry_C(boss, 3), 0, 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->i_Level, 255);
+
+    // F fades the dead double and hides it only after its ramp.
+    Morrak_fn_OnDoubleDeath(morrak, boss);
+    EXPECT_EQ(MK::mi_DoubleDied(v), 1);
+    int frames = 0;
+    while (MK::mi_EffectF(v) && frames < 40) {
+        if (MK::mi_EffectFPhase(v) < 100) {
+            EXPECT_FALSE(Hidden(boss)) << "frame " << frames;
+        }
+        Run(Morrak_EffectsTrack);
+        ++frames;
+    }
+    EXPECT_TRUE(Hidden(boss));
+    EXPECT_EQ(MK::mo_Double(v), 0u);
+    EXPECT_GT(frames, 5) << "a ramp of one second";
+}
+
+TEST_F(MorrakFight, oneShotEffectsActOnceAndARestartBeginsAtPhase0) {
+    Morrak_fn_StartEffectK(morrak);
+    Run(Morrak_EffectsTrack);
+    EXPECT_EQ(MK::mi_EffectKPhase(v), 100);
+    EXPECT_EQ(MK::mi_EffectK(v), 1);
+    Run(Morrak_EffectsTrack);
+    EXPECT_EQ(MK::mi_EffectK(v), 0) << "cleared the next frame";
+
+    Morrak_fn_StartEffectA(morrak);
+    MK::mf_EntryDistance(v) = 1.0f;
+    for (int i = 0; i < 3; ++i) Run(Morrak_EffectsTrack);
+    EXPECT_GT(MK::mi_EffectAPhase(v), 0);
+    Morrak_fn_StartEffectA(morrak);
+    EXPECT_EQ(MK::mi_EffectAPhase(v), 0);
+    EXPECT_EQ(MK::mf_AProgress(v), 0.0f);
+}
+
+TEST_F(MorrakFight, stageOneWaitsForAStrikeAndADeathSkipsTheDialogue) {
+    MK::mi_Stage(v) = 1;
+    SetActionFinished(morrak);
+    Run(Morrak_Stage1Track);
+    EXPECT_EQ(MK::mi_SubState(v), 2);
+    EXPECT_EQ(MK::mi_CastingPose(v), 1);
+    Run(Morrak_Stage1Track);
+    EXPECT_EQ(MK::mi_SubState(v), 2) << "no strike yet";
+    Morrak_fn_OnDoubleStrike(morrak);
+    Run(Morrak_Stage1Track);
+    Run(Morrak_Stage1Track);
+    Run(Morrak_Stage1Track);
+    EXPECT_EQ(MK::mi_SubState(v), 5);
+    EXPECT_EQ(MK::mi_HeroLine(v), 1);
+    MK::mi_DoubleDied(v) = 1;
+    Run(Morrak_Stage1Track);
+    EXPECT_EQ(MK::mi_SubState(v), 16) << "to the closing sub-state";
+    Run(Morrak_Stage1Track);
+    EXPECT_EQ(MK::mi_Stage(v), 2);
+    EXPECT_EQ(MK::mi_SubState(v), 0);
+    EXPECT_EQ(MK::mi_CastingPose(v), 0);
+    EXPECT_EQ(Action(), 68);
+}
+
+TEST_F(MorrakFight, stageThreesUnreachedSubStatesRunWhenEnteredAndAWrongStageTraces) {
+    MK::mi_Stage(v) = 3;
+    MK::mi_SubState(v) = 2;
+    ResetTraces();
+    for (int i = 0; i < 4; ++i) RunDone(Morrak_Stage3Track);
+    EXPECT_EQ(MK::mi_SubState(v), 6);
+    EXPECT_EQ(MK::mi_EffectH(v), 1);
+    EXPECT_EQ(AIModel_ResolveRef(MK::mo_EffectHTarget(v)), partner);
+    EXPECT_EQ(AIModel_FindStub("Sentinel_fn_Alert")->ul_Calls, 1u);
+    EXPECT_EQ(Traces("stage 3 expected"), 0);
+    MK::mi_Stage(v) = 2;
+    Run(Morrak_Stage3Track);
+    EXPECT_EQ(Traces("stage 3 expected"), 1) << "traced, and it carries on";
+    EXPECT_EQ(MK::mi_SubState(v), 7);
+}
+
+TEST_F(MorrakFight, theIntroductionPlacesShowsEnrolsAndLeadsToPhase1) {
+    Morrak_fn_SetPresent(morrak, 0);
+    MKC::mt_ActorList5(Vars(combatManager), 0) = AIModel_Ref(hero);
+    const int32_t remaining = Remaining();
+    std::vector<int32_t> actions;
+    for (int i = 0; i < 8 && MK::mi_Phase(v) == 0; ++i) {
+        RunDone(Morrak_Phase_Intro);
+        actions.push_back(Action());
+    }
+    EXPECT_EQ(MK::mi_Phase(v), 1);
+    EXPECT_EQ(MK::mi_PhaseStep(v), 0);
+    EXPECT_NEAR(VectorOps::PositionOf(morrak).y, -5.0f, 1e-4f) << "spawn point 0";
+    EXPECT_FALSE(Hidden(morrak));
+    EXPECT_EQ(Remaining(), remaining + 1);
+    EXPECT_EQ(MK::mi_MorrakMode(v), 128);
+    EXPECT_EQ(MK::mi_IntroDone(v), 1);
+    EXPECT_EQ(MK::mi_EffectI(v), 1) << "ResetAttack";
+    EXPECT_EQ(MKC::mi_ActorReport(Vars(combatManager)), 1);
+    EXPECT_EQ(actions.back(), 84);
+}
+
+TEST_F(MorrakFight, theVulnerablePhaseTauntsTimesOutAndAFinalBlowWinsOverTheTimeout) {
+    struct Case {
+        bool blow;
+        int32_t phase, step;
+    } cases[] = {{false, 6, 3}, {true, 7, 0}};
+    for (const Case &c : cases) {
+        MK::mi_Phase(v) = 6;
+        MK::mi_PhaseStep(v) = 0;
+        RunDone(Morrak_Phase_Vulnerable);
+        EXPECT_EQ(MK::mi_Vulnerable(v), 1);
+        RunDone(Morrak_Phase_Vulnerable);
+        EXPECT_EQ(MK::mi_PhaseStep(v), 2);
+        EXPECT_EQ(Action(), 43);
+        int taunts = 0;
+        for (int i = 0; i < 149; ++i) {
+            Frame();
+            RunDone(Morrak_Phase_Vulnerable);
+            taunts += Action() == 44;
+            if (Action() == 44) AI_EvalFunc_ACTActionSet_C(morrak, 43);
+        }
+        EXPECT_GE(taunts, 3) << "2 s, then 3 or 4 s apart within 15 s";
+        EXPECT_LE(taunts, 5);
+        MK::mi_FinalBlow(v) = c.blow;
+        for (int i = 0; i < 5; ++i) Frame(); // the 15 s are over as well
+        RunDone(Morrak_Phase_Vulnerable);
+        EXPECT_EQ(MK::mi_Phase(v), c.phase);
+        EXPECT_EQ(MK::mi_PhaseStep(v), c.step);
+        EXPECT_EQ(MK::mi_FinalBlow(v), 0);
+    }
+    EXPECT_EQ(SlotsVantor::mb_ControlsEnabled(Vars(hero)), 0);
+}
+
+TEST_F(MorrakFight, theDefeatTrackPlaysItsActionThenTellsTheReceiverAndEndsTheFight) {
+    OBJ_tdst_GameObject *receiver = NativeObject({});
+    MK::mo_DefeatReceiver(v) = AIModel_Ref(receiver);
+    MK::mi_Stage(v) = 7;
+    SetActionFinished(morrak, false);
+    Run(Morrak_DefeatTrack);
+    EXPECT_EQ(MK::mi_SubState(v), 0) << "waits for word 19";
+    MK::mi_Defeated(v) = 1;
+    Run(Morrak_DefeatTrack);
+    EXPECT_EQ(Action(), 45);
+    SetActionFinished(morrak);
+    Run(Morrak_DefeatTrack);
+    ASSERT_EQ(AI_EvalFunc_MSGCount_C(receiver), 1);
+    EXPECT_EQ(AI_EvalFunc_MSGGetLast_C(receiver)->i_Id, 110);
+    Run(Morrak_DefeatTrack);
+    EXPECT_EQ(MK::mi_Stage(v), 8);
+    EXPECT_EQ(MK::mi_SubState(v), 0);
+}
+
+} // namespace
