@@ -27,6 +27,7 @@
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
+#include "sdk/INOut/INOjoystick.h"
 #include "support/combat_arena.h"
 
 namespace {
@@ -364,6 +365,129 @@ TEST_F(MorrakFight, theDefeatTrackPlaysItsActionThenTellsTheReceiverAndEndsTheFi
     Run(Morrak_DefeatTrack);
     EXPECT_EQ(MK::mi_Stage(v), 8);
     EXPECT_EQ(MK::mi_SubState(v), 0);
+}
+
+TEST_F(MorrakFight, theStartButtonPostsTheNotificationAndStartsThePerFrameTrack) {
+    Run(Morrak_WaitForStart);
+    EXPECT_EQ(AI_EvalFunc_MSGCount_C(morrak), 0) << "no press";
+    INO_ButtonMask = {1u << 12, 0};
+    Run(Morrak_WaitForStart);
+    ASSERT_EQ(AI_EvalFunc_MSGCount_C(morrak), 1);
+    const AI_tdst_Message posted = *AI_EvalFunc_MSGGetLast_C(morrak);
+    EXPECT_EQ(posted.i_Id, 110);
+    EXPECT_EQ(AIModel_ResolveRef(posted.st_Sender.ul_Word), morrak);
+    EXPECT_NE(Track(1), nullptr);
+    INO_ButtonMask = {0, 0};
+}
+
+TEST_F(MorrakFight, thePerFrameTrackSendsGesturesAndPhasesToTrack3AndKeepsTheHeadObjectsAbove) {
+    OBJ_tdst_GameObject *headA = PlacedObject(0, {}), *headB = PlacedObject(0, {});
+    MK::mo_HeadObjectA(v) = AIModel_Ref(headA);
+    MK::mo_HeadObjectB(v) = AIModel_Ref(headB);
+    MK::mi_PhaseActive(v) = 1;
+    struct Case {
+        int32_t phase, step, transition;
+        AI_tdpfn_Native behaviour;
+    } cases[] = {{1, 16, 94, Morrak_Stage1Track}, {3, 10, 95, Morrak_Stage3Track}, {5, 1, 96, Morrak_Phase_Waiting}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.phase);
+        MK::mi_Phase(v) = c.phase;
+        MK::mi_PhaseStep(v) = 0;
+        MK::mi_PhaseTrigger(v) = 0;
+        MK::mi_GestureCounter(v) = 1;
+        Run(Morrak_Main);
+        ASSERT_NE(Track(3), nullptr);
+        EXPECT_EQ(Track(3)->pfn_Native, Morrak_GestureTrack) << "a gesture request first";
+        RunDone(Morrak_GestureTrack);
+        EXPECT_EQ(Action(), c.phase == 1 ? 80 : c.phase == 3 ? 81 : 82);
+        EXPECT_EQ(MK::mi_GestureCounter(v), 0);
+        EXPECT_EQ(MK::mi_TransitionPending(v), 1);
+        SetActionFinished(morrak, false);
+        Run(Morrak_Main);
+        EXPECT_EQ(MK::mi_TransitionPending(v), 1) << "waits for the gesture to end";
+        RunDone(Morrak_Main);
+        EXPECT_EQ(Action(), c.transition);
+        EXPECT_EQ(Track(3)->pfn_Native, c.behaviour);
+        EXPECT_EQ(MK::mi_TransitionPending(v), 0);
+        MK::mi_PhaseTrigger(v) = 1;
+        Run(Morrak_Main);
+        EXPECT_EQ(MK::mi_PhaseStep(v), c.step);
+        EXPECT_EQ(Track(3)->pfn_Native, c.behaviour);
+    }
+    const MATH_tdst_Vector own = VectorOps::PositionOf(morrak);
+    EXPECT_NEAR(VectorOps::PositionOf(headA).z, own.z + 1.5f, 1e-4f);
+    EXPECT_NEAR(VectorOps::PositionOf(headB).x, own.x, 1e-4f);
+}
+
+TEST_F(MorrakFight, theWaitingPhaseSwitchesOnOnlyAfterItsActionAndTheTriggerOpensTheVulnerablePhase) {
+    MK::mi_Phase(v) = 5;
+    SetActionFinished(morrak, false);
+    Run(Morrak_Phase_Waiting);
+    EXPECT_EQ(MK::mi_PhaseActive(v), 0);
+    RunDone(Morrak_Phase_Waiting);
+    EXPECT_EQ(MK::mi_PhaseActive(v), 1);
+    EXPECT_EQ(Action(), 96);
+    Run(Morrak_Phase_Waiting);
+    EXPECT_EQ(MK::mi_Phase(v), 5) << "waits for the trigger";
+    MK::mi_PhaseTrigger(v) = 1;
+    Run(Morrak_Phase_Waiting);
+    EXPECT_EQ(MK::mi_Phase(v), 6);
+    EXPECT_EQ(MK::mi_MorrakMode(v), 8);
+    EXPECT_EQ(MK::mi_PhaseActive(v), 0);
+    EXPECT_EQ(Action(), 58);
+    EXPECT_EQ(Track(3)->pfn_Native, Morrak_Phase_Vulnerable);
+}
+
+TEST_F(MorrakFight, setUpStopsTheContinuousEmittersAndEffectsAAndLRampToTheirTargets) {
+    Run(Morrak_SetupTrack);
+    OBJ_tdst_GameObject *carrier = AI_EvalFunc_FindEntry_C(morrak, 3);
+    EXPECT_EQ(AIModel_ResolveRef(MK::mo_EffectCarrier(v)), carrier);
+    const AI_tdst_ModifierRecord *off = AI_SeamModifier(carrier, 23, AI_C_Type23EveryKey, AI_C_ModifierSwitch);
+    ASSERT_NE(off, nullptr);
+    EXPECT_EQ(off->f_Value, 0.0f) << "all its type-23 modifiers off";
+
+    MK::mf_EntryDistance(v) = 1.0f;
+    Morrak_fn_StartEffectA(morrak);
+    float top = 0.0f;
+    for (int i = 0; i < 80 && MK::mi_EffectA(v); ++i) {
+        Frame();
+        Run(Morrak_EffectsTrack);
+        top = std::max(top, MK::mf_AProgress(v));
+    }
+    EXPECT_EQ(MK::mi_EffectA(v), 0);
+    EXPECT_FLOAT_EQ(top, 1.0f) << "the progress stops at the distance";
+    EXPECT_FLOAT_EQ(MK::mf_AProgress(v), 0.0f);
+
+    OBJ_tdst_GameObject *boss = Double({0.0f, 3.0f, 0.0f});
+    MK::mo_Double(v) = AIModel_Ref(boss);
+    MK::mo_EffectBody(v) = AIModel_Ref(AI_EvalFunc_FindEntry_C(boss, 3));
+    Morrak_fn_OnDoubleHurt(morrak, boss);
+    float peak = 0.0f;
+    for (int i = 0; i < 40 && MK::mi_EffectL(v); ++i) {
+        Run(Morrak_EffectsTrack);
+        peak = std::max(peak, MK::mf_LParam0(v));
+        if (MK::mi_EffectLPhase(v) == 3) Frame();
+    }
+    EXPECT_EQ(MK::mi_EffectL(v), 0);
+    EXPECT_FLOAT_EQ(peak, 1.0f);
+    EXPECT_FLOAT_EQ(MK::mf_LParam0(v), 0.0f);
+    EXPECT_FLOAT_EQ(MK::mf_LLayer2(v), 255.0f);
+    EXPECT_EQ(MK::mi_GestureHurt(v), 1);
+}
+
+TEST_F(MorrakFight, stageTwoIgnoresTheDoublesDeathAndHandsOverToStageThree) {
+    MK::mi_Stage(v) = 2;
+    MK::mi_DoubleDied(v) = 1;
+    const int32_t expected[] = {91, 65, 71, 85};
+    for (int32_t action : expected) {
+        RunDone(Morrak_Stage2Track);
+        EXPECT_EQ(Action(), action);
+    }
+    EXPECT_EQ(MK::mi_Stage(v), 2);
+    Run(Morrak_Stage2Track);
+    EXPECT_EQ(MK::mi_Stage(v), 3);
+    EXPECT_EQ(MK::mi_SubState(v), 0);
+    EXPECT_EQ(Track(3)->pfn_Native, Morrak_Stage3Track);
 }
 
 } // namespace
