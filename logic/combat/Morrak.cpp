@@ -61,7 +61,7 @@ constexpr float kBlowDrain = 2.0f;
 constexpr int32_t kHand = 30, kSwordHand = 10, kAllInstanceFlags = 255;
 constexpr int32_t kDynamicsOn = 0x40000000, kCobOn = 1;
 constexpr int32_t kDefeatVoice = 31, kDefeatAction = 45, kDefeatOrder = 110, kDefeatStage = 7, kFightOver = 8;
-constexpr int32_t kStrikeTaunt = 38, kStrikeLine = 2;
+constexpr int32_t kStrikeTaunt = 38, kStrikeLine = 2, kTeleportPoints = 4;
 
 enum {
     kKeyActors,
@@ -338,7 +338,10 @@ void Morrak_fn_OnCommand(OBJ_tdst_GameObject *morrak, int32_t command) {
 
 void Morrak_fn_TeleportToPoint(OBJ_tdst_GameObject *morrak, int32_t index) {
     M::Procedure scope(morrak);
-    if (index < 0 || index >= 4) return;
+    if (index < 0 || index >= kTeleportPoints) {
+        AIModel_Trace("Morrak : _Morrak_Function : Morrak_fn_TeleportToPoint : no such teleport point");
+        return;
+    }
     if (OBJ_tdst_GameObject *point = Obj(M::ao_TeleportPoints(Self(), index))) {
         const MATH_tdst_Vector at = VectorOps::PositionOf(point);
         AI_EvalFunc_OBJPosSet_C(morrak, &at);

@@ -1,7 +1,8 @@
 // The antagonist in his boss fight (model 0x6c0000d0, procedure file
 // _Morrak_Function): set-up, the scene and command messages and the hurt
 // handling, presence in the fight and the summons of his doubles, the
-// gesture, hidden and defeat tracks (Morrak.cpp); the stage tracks 1 to 4
+// gesture, hidden and defeat tracks (Morrak.cpp) and the interaction test
+// (MorrakInteraction.cpp); the stage tracks 1 to 4
 // (MorrakStages.cpp); the start trigger, the per-frame track and the
 // introduction, waiting and vulnerable phases (MorrakPhases.cpp); the
 // effects track A to L and its starters (MorrakEffects.cpp). Tracks run on
@@ -58,6 +59,8 @@ void Morrak_fn_OnScene(OBJ_tdst_GameObject *morrak, int32_t code);
 // Out 1 when the blow counted (not vulnerable: sparks only, out 0).
 void Morrak_fn_OnHurt(OBJ_tdst_GameObject *morrak, int32_t *out, const AI_tdst_Message *message);
 void Morrak_fn_OnCommand(OBJ_tdst_GameObject *morrak, int32_t command);
+// To the position of teleport point 0 to 3 (word 44 + index); an empty point moves nothing, another index is
+// traced.
 void Morrak_fn_TeleportToPoint(OBJ_tdst_GameObject *morrak, int32_t index);
 void Morrak_fn_Freeze(OBJ_tdst_GameObject *morrak);
 void Morrak_fn_SpawnDouble(OBJ_tdst_GameObject *morrak, OBJ_tdst_GameObject *point, int32_t value);

@@ -490,4 +490,21 @@ TEST_F(MorrakFight, stageTwoIgnoresTheDoublesDeathAndHandsOverToStageThree) {
     EXPECT_EQ(Track(3)->pfn_Native, Morrak_Stage3Track);
 }
 
+TEST_F(MorrakFight, teleportPointsMoveHimAndAnotherIndexIsTracedAndMovesNothing) {
+    ResetTraces();
+    struct Case {
+        int32_t index;
+        float x;
+        int traces;
+    } cases[] = {{2, 10.0f, 0}, {4, 10.0f, 1}, {-1, 10.0f, 2}, {3, 15.0f, 2}};
+    for (const Case &c : cases) {
+        Morrak_fn_TeleportToPoint(morrak, c.index);
+        EXPECT_NEAR(VectorOps::PositionOf(morrak).x, c.x, 1e-4f) << "index " << c.index;
+        EXPECT_EQ(Traces("no such teleport point"), c.traces) << "index " << c.index;
+    }
+    MK::ao_TeleportPoints(v, 1) = 0;
+    Morrak_fn_TeleportToPoint(morrak, 1);
+    EXPECT_NEAR(VectorOps::PositionOf(morrak).x, 15.0f, 1e-4f) << "an empty point";
+}
+
 } // namespace
