@@ -16,6 +16,7 @@
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjmove.h"
+#include "ai/builtins/AIparticles.h"
 #include "ai/builtins/AIseamcalls.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "engine/OBJects/OBJstruct.h"
@@ -29,6 +30,7 @@
 #include "logic/shared/WellKnown.h"
 #include "sdk/INOut/INOjoystick.h"
 #include "support/combat_arena.h"
+#include "support/particle_holder.h"
 
 namespace {
 
@@ -505,6 +507,40 @@ TEST_F(MorrakFight, teleportPointsMoveHimAndAnotherIndexIsTracedAndMovesNothing)
     MK::ao_TeleportPoints(v, 1) = 0;
     Morrak_fn_TeleportToPoint(morrak, 1);
     EXPECT_NEAR(VectorOps::PositionOf(morrak).x, 15.0f, 1e-4f) << "an empty point";
+}
+
+TEST_F(MorrakFight, theOneShotEffectsBurstAtTheirPointsAndIAndJStartAndStopTheContinuousEmitters) {
+    auto emitter = [&](uint32_t key) {
+        OBJ_tdst_GameObject *o = PlacedObject(0, {});
+        GiveParticleGenerator(o);
+        AIModel_BindKey(key, AIModel_Ref(o));
+        return o;
+    };
+    OBJ_tdst_GameObject *g = emitter(0x2e005831), *k = emitter(0x87004e1d), *i = emitter(0x87007e1c),
+                        *j = emitter(0x87007e1e);
+    Run(Morrak_SetupTrack);
+    for (OBJ_tdst_GameObject *o : {i, j}) EXPECT_NE(AI_EvalFunc_GFXParticleFlagsGet_C(o) & 0x40000, 0u) << "stopped";
+    Place(hero, {0.0f, 10.0f, 0.0f});
+    OBJ_tdst_GameObject *boss = Double({0.0f, 3.0f, 0.0f});
+    MK::mo_Double(v) = AIModel_Ref(boss);
+    Morrak_fn_StartEffectK(morrak);
+    Morrak_fn_StartEffectG(morrak);
+    for (int n = 0; n < 3; ++n) Run(Morrak_EffectsTrack);
+    const std::vector<MATH_tdst_Vector> sparks = AddedInstances(k), guard = AddedInstances(g);
+    ASSERT_EQ(sparks.size(), 1u) << "once";
+    ASSERT_EQ(guard.size(), 1u) << "once";
+    EXPECT_NEAR(sparks[0].x, 8.0f - 8.0f * 0.7f, 1e-4f) << "0.7 of the way to the hero";
+    EXPECT_NEAR(sparks[0].y, 7.0f, 1e-4f);
+    EXPECT_NEAR(sparks[0].z, 1.2f, 1e-4f);
+    EXPECT_NEAR(guard[0].y, 10.0f - 7.0f * 0.4f, 1e-4f) << "0.4 of the way from the hero to the double";
+    EXPECT_NEAR(guard[0].z, 1.2f, 1e-4f);
+
+    Morrak_fn_ResetAttack(morrak);
+    Run(Morrak_EffectsTrack);
+    for (OBJ_tdst_GameObject *o : {i, j}) EXPECT_EQ(AI_EvalFunc_GFXParticleFlagsGet_C(o) & 0x40000, 0u) << "started";
+    Morrak_fn_ResetDefense(morrak);
+    Run(Morrak_EffectsTrack);
+    for (OBJ_tdst_GameObject *o : {i, j}) EXPECT_NE(AI_EvalFunc_GFXParticleFlagsGet_C(o) & 0x40000, 0u) << "stopped";
 }
 
 } // namespace
