@@ -21,6 +21,12 @@ void OBJ_SetScale(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *scale) {
     OBJ_ComputeBV(object, 0, OBJ_C_BV_Current);
 }
 
+void OBJ_SetScaleAndUpdate(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *scale) {
+    // A zero scale would flatten the matrix past recovery.
+    const bool zero = scale && scale->x == 0.0f && scale->y == 0.0f && scale->z == 0.0f;
+    OBJ_SetScale(object, zero ? nullptr : scale);
+}
+
 void OBJ_SetUniformScale(OBJ_tdst_GameObject *object, float scale) {
     Matrix_SetUniformScale(object->pst_Matrices, scale);
     OBJ_ComputeBV(object, 0, OBJ_C_BV_Current);

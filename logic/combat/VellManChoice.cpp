@@ -178,7 +178,7 @@ void VellMan_fn_GetSupportedOrderKind(OBJ_tdst_GameObject *soldier, int32_t *out
     case 10: answer = S::mi_ApproachKind10(self) ? 10 : 0; break;
     default: break;
     }
-    if (answer == 0 && kind >= 1 && kind <= 3) AIModel_Trace("AI Error: Approach kind not supported by the actor");
+    if (answer == 0 && kind >= 1 && kind <= 3) AIModel_Trace("Error: No other acceptable behavior");
     *out = answer;
 }
 

@@ -38,7 +38,7 @@ RefCache<R_Count> g_sphereRefs(std::array<AIModel_tdst_Key, R_Count>{
 
 void Scale(OBJ_tdst_GameObject *object, float scale) {
     const MATH_tdst_Vector s{scale, scale, scale};
-    OBJ_SetScale(object, &s);
+    OBJ_SetScaleAndUpdate(object, &s);
 }
 
 void Colour(OBJ_tdst_GameObject *object, int32_t grey) {

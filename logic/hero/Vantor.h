@@ -28,6 +28,8 @@ void Vantor_fn_KnockOffHold(OBJ_tdst_GameObject *hero, float damage);
 void Vantor_fn_SheatheSword(OBJ_tdst_GameObject *hero, int32_t playerAction);
 // Releases mo_LinkObject (detached, told by message 103) and clears the box-grab entry.
 void Vantor_fn_ResetLinkedObject(OBJ_tdst_GameObject *hero);
+// The hero's block word 463 (the sword kind), as other models read it; 0 without a hero.
+void Vantor_fn_GetWord463(OBJ_tdst_GameObject *hero, int32_t *out);
 // Hands mo_LinkObject back to its owner, clears it and returns to movement.
 void Vantor_fn_DropLinkedObject(OBJ_tdst_GameObject *hero);
 // A line within 0.7 m starts a hang, a beam walk or a balance walk; 1 when one started.
@@ -41,9 +43,9 @@ inline void Vantor_fn_ResetLinked(OBJ_tdst_GameObject *hero) { Vantor_fn_ResetFo
 // The forwards below take a missing hero (a map without him) as the
 // neutral case: nothing done, 0 or the zero vector answered.
 // The blend words (0 and 1.0), the combat manager's owner, the time factor,
-// the effect's end and, unless keepBlend, the sound level: the time power's reset.
-inline void Vantor_fn_ResetBlendState(OBJ_tdst_GameObject *hero, int32_t keepBlend) {
-    if (hero) Vantor_fn_ResetTimePower(hero, keepBlend);
+// the effect's end and, unless bKeepBlend, the sound level: the time power's reset.
+inline void Vantor_fn_ResetBlendState(OBJ_tdst_GameObject *hero, int32_t bKeepBlend) {
+    if (hero) Vantor_fn_ResetTimePower(hero, bKeepBlend);
 }
 // The hero's stored reference point (words 208-210) is the camera hint.
 inline void Vantor_fn_GetReferencePoint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out) {

@@ -1,4 +1,6 @@
-// The hero's combat order for a soldier.
+// The hero's combat order for a soldier: the kind the soldier supports
+// built into a cleared message, then copied out whole, so an unsupported
+// kind leaves the message empty and traced as invalid.
 #include "logic/hero/VantorActorMessage.h"
 
 #include <array>
@@ -24,20 +26,21 @@ void Vantor_fn_BuildActorMessage(OBJ_tdst_GameObject *soldier, AI_tdst_Message *
     OBJ_tdst_GameObject *manager = g_actorMessageRefs.Object(0);
     int32_t supported = 0;
     VellMan_fn_GetSupportedOrderKind(soldier, &supported, kind);
-    *out = {};
+    AI_tdst_Message order{};
     switch (supported) {
     case 1:
     case 3: {
         const int32_t weight = supported == 3 ? AIModel_FloatSwitch(SlotsVellMan::mf_SpawnWeight(self)) : 0;
-        fn_BuildCombatOrder(manager, out, SlotsVellMan::mo_WeaponOwner(self), SlotsVellMan::mo_ZoneReference(self), SlotsVellMan::mi_ActorType(self),
-                            supported, weight);
+        fn_BuildCombatOrder(manager, &order, SlotsVellMan::mo_WeaponOwner(self), SlotsVellMan::mo_ZoneReference(self),
+                            SlotsVellMan::mi_ActorType(self), supported, weight);
         break;
     }
     case 2:
-        if (!AIModel_ResolveRef(SlotsVellMan::mo_Target(self))) AIModel_Trace("AI Error: No target for the actor message");
-        CombatOrder_fn_BuildKind2(soldier, out, SlotsVellMan::mo_Target(self));
+        if (SlotsVellMan::mo_Target(self) == 0) AIModel_Trace("Invalid Target Actor");
+        CombatOrder_fn_BuildKind2(soldier, &order, SlotsVellMan::mo_Target(self));
         break;
-    default: AIModel_Trace("AI Error: Invalid actor message kind"); return;
+    default: AIModel_Trace("Error"); break;
     }
-    if (out->i_Id != CombatOrder_C_Id || out->i_Int1 == 0) AIModel_Trace("AI Error: The actor message is no combat order");
+    *out = order;
+    if (out->i_Id != CombatOrder_C_Id || out->i_Int1 == 0) AIModel_Trace("Error: Invalid Message");
 }

@@ -1,11 +1,11 @@
 // The hero's sword combat, hits taken and the combat bookkeeping. Each procedure takes the hero first and gives its
-// results through addresses; those still in the stub table (the group queries) record the calls and give the row's
-// neutral answer.
+// results through addresses; the ratings of a target's attackers take the combat manager first instead, and those
+// still in the stub table record the calls and give the row's neutral answer.
 #pragma once
 
 #include <cstdint>
 
-#include "logic/combat/CombatMgr.h"
+#include "logic/combat/CombatManager.h"
 #include "logic/shared/AIModel.h"
 #include "sdk/MATHs/MATHvector.h"
 
@@ -47,21 +47,28 @@ void Vantor_fn_StartWallingAttack(OBJ_tdst_GameObject *hero, int32_t quarter);
 void Vantor_fn_bProcessCombatInput(OBJ_tdst_GameObject *hero, int32_t *result, float stick, float targetAngle);
 // Takes the waiting weapon-on events (code 213) out of the message list, the rest kept in order.
 void Vantor_fn_DropPendingWeaponEvents(OBJ_tdst_GameObject *hero);
-// The actor's group members within 4.0.
-void Vantor_fn_iCountGroupNear(OBJ_tdst_GameObject *hero, int32_t *out, OBJ_tdst_GameObject *actor);
-// The distance to the nearest other group member (9999 when none).
-void Vantor_fn_fGetGroupNearestDist(OBJ_tdst_GameObject *hero, float *out, int32_t index,
+// Run on the combat manager: a target's group is its ring-0 attackers, the blocked-slot marker never among them.
+// The actor's attackers within 4.0 of it (the manager's own count).
+inline void Vantor_fn_iCountGroupNear(OBJ_tdst_GameObject *manager, int32_t *out, OBJ_tdst_GameObject *actor) {
+    CombatMgr_fn_iCountAttackersNear(manager, out, AIModel_Ref(actor));
+}
+// The distance from target index's target to its nearest attacker other than the excluded one: 9999 when there is
+// none, -1.0 for an index that names no target.
+void Vantor_fn_fGetGroupNearestDist(OBJ_tdst_GameObject *manager, float *out, int32_t index,
                                     OBJ_tdst_GameObject *excluded);
-// The crowding value of an actor.
-void Vantor_fn_fGetCrowding(OBJ_tdst_GameObject *hero, float *out, OBJ_tdst_GameObject *actor, int32_t action);
+// The actor's near attackers divided (as integers) by the ring's capacity, 0.5 less (not below 0) for actions 220
+// and 230; 0.0 when the actor is no target or the capacity is 0.
+void Vantor_fn_fGetCrowding(OBJ_tdst_GameObject *manager, float *out, OBJ_tdst_GameObject *actor, int32_t action);
 // Stamps the combat manager's engagement time of an actor within 10 m of the point.
 inline void Vantor_fn_StampActorTime(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *actor,
                                      const MATH_tdst_Vector *point) {
     CombatMgr_fn_StampEngagementIfNear(manager, AIModel_Ref(actor), point);
 }
-// Whether a teleport attack may start.
-void Vantor_fn_bTeleportAttackAllowed(OBJ_tdst_GameObject *hero, int32_t *out, OBJ_tdst_GameObject *actor,
-                                      int32_t value);
+// Whether the enemy (value) may start a teleport attack on the actor: only on the hero on ground, 15 s after the
+// manager's second event stamp; with no other attacker within 5 m once the first hit is 15 s old, else once the
+// first event stamp is 10 s old while the last hit is not 15 s old.
+void Vantor_fn_bTeleportAttackAllowed(OBJ_tdst_GameObject *manager, int32_t *out, OBJ_tdst_GameObject *actor,
+                                      OBJ_tdst_GameObject *value);
 // Asked of the combat manager: the hero side accepts the actor's attack on the target.
 void Vantor_fn_bAcceptsAttack(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target, uint32_t actor);
 // Whether the actor may be placed beside the target; the step the hero side takes once one was.

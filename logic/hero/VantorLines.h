@@ -37,8 +37,6 @@ void Vantor_fn_bCatchLineInReach(OBJ_tdst_GameObject *hero, int32_t *out);
 void Vantor_fn_bCatchLineInReachBhv(OBJ_tdst_GameObject *hero, int32_t *out);
 // The stumble on a ground of surface flag 0x80000; 1 when it started.
 void Vantor_fn_bCatchOnSurface(OBJ_tdst_GameObject *hero, int32_t *out);
-// The stumble within 0.5 of an edge line; 1 when it started.
-void Vantor_fn_bStumbleOffLineEdge(OBJ_tdst_GameObject *hero, int32_t *out);
 // Near a repelling line (flag 0x40000), a push of 2 away from it; 1 when pushed.
 void Vantor_fn_bPushAwayFromLine(OBJ_tdst_GameObject *hero, int32_t *out);
 // Without ground under the feet the hero slides off into a fall; 1 when he did.
@@ -82,6 +80,11 @@ inline void Vantor_fn_bFindPoleAtGrabPoint(OBJ_tdst_GameObject *hero, OBJ_tdst_G
 }
 inline void Vantor_fn_bStumbleOnGround(OBJ_tdst_GameObject *hero, int32_t *out) {
     Vantor_fn_bCatchOnSurface(hero, out);
+}
+// The edge stumble is the line catch started on the action player: within 0.5 of an edge line that always catches
+// (0x1000a) or has no wall along it.
+inline void Vantor_fn_bStumbleOffLineEdge(OBJ_tdst_GameObject *hero, int32_t *out) {
+    Vantor_fn_bCatchLineInReach(hero, out);
 }
 inline void Vantor_fn_bPushOffLine(OBJ_tdst_GameObject *hero, int32_t *out) { Vantor_fn_bPushAwayFromLine(hero, out); }
 inline void Vantor_fn_bSlideOffUnsupported(OBJ_tdst_GameObject *hero, int32_t *out, int32_t mode) {

@@ -253,6 +253,8 @@ void Vantor_fn_bStartPushPull(OBJ_tdst_GameObject *hero, int32_t *out) {
         S::o_LinkedObject(self) = 0;
         return;
     }
+    // A grab refused for room leaves the hero in the class and state he had.
+    const int32_t modeBefore = S::i_BehaviourMode(self), stateBefore = S::i_BehaviourState(self);
     S::i_BehaviourMode(self) = kHoldClass;
     if (kind == kBox) {
         IO_Box_fn_StopPush(object, &S::i_BoxPushResult(self));
@@ -288,6 +290,8 @@ void Vantor_fn_bStartPushPull(OBJ_tdst_GameObject *hero, int32_t *out) {
         // A refused grab leaves no snap entry behind: the next try would add another.
         if (kind == kBox) AI_EvalFunc_AIKeyedEntryRemove_C(hero, hero, kSnapKind, g_pushRefs.Function(R_BoxSnap));
         S::o_LinkedObject(self) = 0;
+        S::i_BehaviourMode(self) = modeBefore;
+        S::i_BehaviourState(self) = stateBefore;
         return;
     }
     Vantor_fn_SetNbBhv_OrientToObjectTransitions(hero, 1);

@@ -52,7 +52,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {377, 0xbb000030, "Vantor_trk_FrameUpkeep", "Vantor_bhv_FrameUpkeep", Vantor_bhv_FrameUpkeep},
     {378, Vantor_C_BalanceWalkKey, nullptr, "Vantor_bhv_BalanceWalk", Vantor_bhv_BalanceWalk},
     {379, 0x057cc71e, nullptr, "Vantor_bhv_PushPull", Vantor_bhv_PushPull},
-    {380, Vantor_RowKey(380), nullptr, "Vantor_bhv_Button3Action", nullptr},
+    {380, Vantor_RowKey(380), nullptr, "Vantor_bhv_Button3Action", Vantor_bhv_Button3Action},
     {381, 0x057cc848, "Vantor_trk_Column", "Vantor_bhv_ColumnClimb", Vantor_trk_Column},
     {382, Vantor_RowKey(382), nullptr, "Vantor_bhv_AirborneAlt", Vantor_bhv_AirborneAlt},
     // The swing-bar track and the bar release are one track under two names.

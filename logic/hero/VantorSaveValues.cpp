@@ -79,7 +79,7 @@ void Vantor_fn_WriteSaveValues(OBJ_tdst_GameObject *hero) {
 void Vantor_fn_ReadSaveValues(OBJ_tdst_GameObject *hero) {
     S::Procedure scope(hero);
     AI_tdst_Instance *self = Self();
-    if (S::mi_SaveKey(self) == kNoKey || !AI_EvalFunc_FACTFind_C(S::mi_SaveKey(self))) return;
+    if (S::mi_SaveKey(self) == kNoKey || !AI_EvalFunc_FACTIntGet_C(S::mi_SaveKey(self))) return;
     S::mi_Health(self) = AI_EvalFunc_FACTOffsetIntGet_C(kHealthSlot);
     S::mi_MaxHealth(self) = AI_EvalFunc_FACTOffsetIntGet_C(kMaxHealthSlot);
     const int32_t packed = AI_EvalFunc_FACTOffsetIntGet_C(kCountersSlot);

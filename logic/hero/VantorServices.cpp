@@ -3,7 +3,8 @@
 // button held through a cinematic does not act at once. Placement and the
 // checkpoint reset end in standing movement (class 0, no item), whatever
 // the hero was doing; placement lets go of a rope he holds (its modifier put
-// back to rest) and forgets the line and the linked object in class 9. A
+// back to rest), forgets the line and the linked object in class 9, and has
+// the visual's reference recomputed at the new place. A
 // missing hero (a map without him) is a call that does nothing.
 #include "GlobalStateLayout.h"
 
@@ -78,6 +79,7 @@ void Vantor_fn_ApplyPlacement(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector 
         S::o_LineOwner(self) = 0;
         S::o_LinkedObject(self) = 0;
     }
+    AI_EvalFunc_OBJVisualRefReset_C(hero);
     Vantor_fn_ResetZoneCentres(hero);
     BackToMovement(hero);
 }
@@ -111,4 +113,11 @@ void Vantor_fn_SetGlobalProgressBit(OBJ_tdst_GameObject *hero, int32_t kind) {
     if (kind >= 0 && kind < kProgressKinds)
         if (int32_t *bits = refs.Var(0)) *bits |= 1 << kind;
     Vantor_fn_TraceGlobalFlags(hero);
+}
+
+void Vantor_fn_GetWord463(OBJ_tdst_GameObject *hero, int32_t *out) {
+    *out = 0;
+    if (!hero) return;
+    S::Procedure scope(hero);
+    *out = S::mi_SwordKind(Self());
 }

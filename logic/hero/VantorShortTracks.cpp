@@ -3,8 +3,8 @@
 // (a hang from the edge, a landing on a balance line or moving on), the step
 // from standing onto a beam or a balance line, the blend that places the
 // two hand objects, the snap onto a column and the run resumed after an
-// action; the side landing probe, the landing on a balance line and the end
-// of a scripted walk. Two debug tracks: the free flight through the level (no
+// action; the side landing probe, the button-3 hold and release, the landing
+// on a balance line and the end of a scripted walk. Two debug tracks: the free flight through the level (no
 // collision response until button 10) and the display of the four probe points.
 #include <array>
 #include <cmath>
@@ -18,9 +18,11 @@
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIinput.h"
 #include "ai/builtins/AImaths.h"
+#include "ai/builtins/AIobjlife.h"
 #include "ai/builtins/AIobjmove.h"
 #include "logic/combat/ActorManager.h"
 #include "engine/OBJects/OBJorient.h"
+#include "logic/hero/VantorCombat.h"
 #include "logic/hero/VantorEffects.h"
 #include "logic/hero/VantorHealth.h"
 #include "logic/hero/VantorProbes.h"
@@ -46,12 +48,18 @@ constexpr int32_t kShortTracksWallReports = 128, kGroundReports = 64, kBodyZones
 constexpr uint32_t kNoGroundProbe = 0x40000000, kStepLines = 0x8040a, kBeamLines = 0x80400, kBalanceLines = 10;
 constexpr float kHeadOn = 0.766044f, kStepCone = 1.39624f, kQuarterPi = 0.785398f;
 
-enum Ref { R_Movement, R_Hang, R_BeamWalk, R_BalanceWalk, R_ColumnClimb, R_Count };
+// Not built: the button-3 copy's template, no rule given: the hero copies an object named by an archive key that
+// no text gives. The key is 0, which no level binds: no copy is made.
+constexpr uint32_t kButton3Template = 0;
+
+enum Ref { R_Movement, R_Hang, R_BeamWalk, R_BalanceWalk, R_ColumnClimb, R_Combat, R_Button3Template, R_Count };
 RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{{{'\'', 0xbb000013},
                                                                  {'\'', 0xbb000019},
                                                                  {'\'', Vantor_C_BeamWalkKey},
                                                                  {'\'', Vantor_C_BalanceWalkKey},
-                                                                 {'\'', 0x057cc848}}});
+                                                                 {'\'', 0x057cc848},
+                                                                 {'\'', 0x057ccb4d},
+                                                                 {'(', kButton3Template}}});
 constexpr float kColumnStep = 0.5f, kColumnReach = 0.55f, kTurnBack = 2.356155f;
 
 float Angle(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
@@ -442,6 +450,9 @@ constexpr int32_t kLandingFirst = 206, kLandingPlain = 207, kLandingAlt = 208, k
 constexpr uint32_t kBalanceNoGroundProbe = 0x40000000;
 constexpr int32_t kWalkSheathe = 0x10, kStand = 1;
 constexpr float kSideAhead = 0.5f, kSideDrop = 1.5f;
+constexpr int32_t kButton3 = 3, kButton3Held = 1141, kButton3Spent = 1142, kButton3Plain = 1106;
+constexpr int32_t kButton3Blow = 450, kButton3Burst = 458, kBurstCost = 2;
+constexpr float kButton3Charge = 0.7f, kButton3CopyAfter = 0.35f, kBurstScale = 3.0f;
 
 } // namespace
 
@@ -468,6 +479,47 @@ int Vantor_bhv_SideLandingProbe() {
     OBJ_tdst_GameObject *ground = WorldRayObject(hero, start, {0.0f, 0.0f, -kSideDrop});
     if (!ground || ground == AIModel_ResolveRef(S::mo_LinkObject(self))) return Done;
     AI_EvalFunc_COLRayHitPointGet_C(hero, &S::mv_SideLandingPoint(self));
+    return Done;
+}
+
+int Vantor_bhv_Button3Action() {
+    OBJ_tdst_GameObject *hero = AI_gpst_CurrentGameObject;
+    AI_tdst_Instance *self = Self();
+    if (!S::Fits(self)) return Done;
+    g_refs.Refresh();
+    float &stamp = S::mf_Button3Time(self);
+    if (S::mi_BhvId(self) == kButton3Held) {
+        int32_t out = 0;
+        Vantor_fn_bTryBlockAttack(hero, &out);
+        if (out) {
+            AI_EvalFunc_AITrackCurChange_C(g_refs.Function(R_Combat));
+            return Done;
+        }
+        Vantor_fn_bJoyButtonReleased(hero, &out, S::mi_PadIndex(self), kButton3);
+        if (!out) return Done;
+        if (AI_EvalFunc_TIMEElapsed_C(stamp, kButton3Charge)) {
+            if (S::mi_Vell(self) > 1) S::mi_Vell(self) -= kBurstCost;
+            if (OBJ_tdst_GameObject *weapon = AIModel_ResolveRef(S::mo_SecondWeapon(self))) {
+                const MATH_tdst_Vector scale{kBurstScale, kBurstScale, kBurstScale};
+                OBJ_SetScaleAndUpdate(weapon, &scale);
+            }
+            stamp = AI_EvalFunc_TIMEGet_C();
+            AI_EvalFunc_ACTActionSet_C(hero, kButton3Burst);
+            S::mi_BhvId(self) = kButton3Spent;
+        } else {
+            S::mi_BhvId(self) = kButton3Plain;
+            AI_EvalFunc_ACTActionSet_C(hero, kButton3Blow);
+            AI_EvalFunc_AITrackCurChange_C(g_refs.Function(R_Combat));
+        }
+        return Done;
+    }
+    if (!AI_EvalFunc_TIMEElapsed_C(stamp, kButton3CopyAfter)) return Done;
+    const MATH_tdst_Vector offset{-0.35f, -0.92f, 0.0f};
+    MATH_tdst_Vector at;
+    AI_EvalFunc_MATHPointToGlobal_C(hero, &offset, &at);
+    if (OBJ_tdst_GameObject *copy = AI_EvalFunc_OBJDuplicate_C(g_refs.Object(R_Button3Template), &at, hero))
+        AI_EvalFunc_OBJWorldReset_C(copy);
+    AI_EvalFunc_AITrackCurChange_C(g_refs.Function(R_Combat));
     return Done;
 }
 

@@ -25,6 +25,11 @@ int Vantor_trk_ProbeDisplay();
 // side, 1 m across and 0.5 m ahead; the zero vector when a ray on the way
 // hits or the ground found is the held object.
 int Vantor_bhv_SideLandingProbe();
+// While button 3 is held (1141): a block attack goes to combat; a release
+// after 0.7 s spends 2 Vell on the burst (458, the second weapon scaled to
+// 3, id 1142), an earlier one the plain blow (450, id 1106) and combat.
+// Otherwise, 0.35 s after the burst: the copy beside the hero, then combat.
+int Vantor_bhv_Button3Action();
 // Once the landing action ends: action 206 is followed by 208 or 207, any
 // other by the balance walk's resumption.
 int Vantor_bhv_BalanceLanding();

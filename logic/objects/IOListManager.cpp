@@ -227,8 +227,10 @@ bool ListManagerGrabbable(int32_t line, const MATH_tdst_Vector &sight) {
     return -(v.x * sight.x + v.y * sight.y + v.z * sight.z) > kFacingCosine;
 }
 
-// Fills the grab words from the chosen line; false when it gives no grab.
-bool TakeGrab(AI_tdst_Instance *self, int32_t line, const MATH_tdst_Vector &position) {
+// Fills the grab words from the chosen line; false when it gives no grab. A
+// push edge is stood at the stand-off distance out from its middle: the box's
+// hold keeps the hero within reach of the edge from there.
+bool TakeGrab(AI_tdst_Instance *self, int32_t line, const MATH_tdst_Vector &position, float standOff) {
     const uint32_t flags = uint32_t(AI_EvalFunc_COLLineEvtFlagsGet_C(kGrabSet, line));
     MATH_tdst_Vector p0, p1, v;
     AI_EvalFunc_COLLineEvtPointGet_C(kGrabSet, line, 0, &p0);
@@ -238,7 +240,8 @@ bool TakeGrab(AI_tdst_Instance *self, int32_t line, const MATH_tdst_Vector &posi
         const float length = VectorOps::Distance(p0, p1);
         const MATH_tdst_Vector middle = Middle(p0, p1);
         SlotsIOListManager::mf_GrabLength(self) = length;
-        SlotsIOListManager::mv_GrabPoint(self) = {middle.x + length * v.x, middle.y + length * v.y, position.z + length * v.z};
+        SlotsIOListManager::mv_GrabPoint(self) = {middle.x + standOff * v.x, middle.y + standOff * v.y,
+                                                   position.z + standOff * v.z};
         SlotsIOListManager::mv_GrabDirection(self) = {-v.x, -v.y, -v.z};
         return true;
     }
@@ -260,7 +263,7 @@ bool TakeGrab(AI_tdst_Instance *self, int32_t line, const MATH_tdst_Vector &posi
 } // namespace
 
 void IOList_fn_oFindGrabbable(OBJ_tdst_GameObject *registry, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *actor,
-                              float) {
+                              float standOff) {
     SlotsIOListManager::Procedure scope(registry);
     g_boxModel.Refresh();
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
@@ -298,7 +301,7 @@ void IOList_fn_oFindGrabbable(OBJ_tdst_GameObject *registry, OBJ_tdst_GameObject
                 }
             }
     }
-    if (best >= 0 && TakeGrab(self, best, position)) {
+    if (best >= 0 && TakeGrab(self, best, position, standOff)) {
         *out = AI_EvalFunc_COLLineEvtOwnerGet_C(kGrabSet, best);
         return;
     }

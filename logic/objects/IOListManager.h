@@ -49,10 +49,11 @@ void IOList_fn_GetLineLength(OBJ_tdst_GameObject *registry, float *out);
 // The grab and break queries the hero's code calls on the registry.
 //
 // The owner of the event line the actor can grab in front of it (boxes the
-// box model refuses are skipped), or null; leaves where to stand, the edge's
-// length and the grab direction in mv_GrabPoint, mf_GrabLength and
-// mv_GrabDirection (a lever keeps the previous length). Nothing grabbable, or
-// no actor (traced), zeroes the three and gives null.
+// box model refuses are skipped), or null; leaves where to stand (a push or
+// pull edge: the distance out from its middle), the edge's length and the
+// grab direction in mv_GrabPoint, mf_GrabLength and mv_GrabDirection (a lever
+// keeps the previous length). Nothing grabbable, or no actor (traced), zeroes
+// the three and gives null.
 void IOList_fn_oFindGrabbable(OBJ_tdst_GameObject *registry, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *actor,
                               float distance);
 void IOList_fn_vGetGrabPoint(OBJ_tdst_GameObject *registry, MATH_tdst_Vector *out);

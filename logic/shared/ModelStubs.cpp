@@ -51,18 +51,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Vantor_fn_CopyTargetList, no rule given: two hero messages ask for it, but nothing says which words it
 // copies to which. Does nothing.
     {"Vantor_fn_CopyTargetList", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bStumbleOffLineEdge, until the rest of the hero. Answers 0.
-    {"Vantor_fn_bStumbleOffLineEdge", "0 (i_Answer)", "the rest of the hero",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_iCountGroupNear, until the rest of the hero. Answers 0.
-    {"Vantor_fn_iCountGroupNear", "0 (i_Answer)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_fGetGroupNearestDist, until the rest of the hero. Answers 9999.0.
-    {"Vantor_fn_fGetGroupNearestDist", "9999.0 (f_Answer)", "the rest of the hero",
-      0, nullptr, 0, 0.0f, 0, {}, 0, 9999.0f, 9999.0f},
-// Not built: Vantor_fn_fGetCrowding, until the rest of the hero. Answers 0.0.
-    {"Vantor_fn_fGetCrowding", "0.0 (f_Answer)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bTeleportAttackAllowed, until the rest of the hero. Answers 0.
-    {"Vantor_fn_bTeleportAttackAllowed", "0 (i_Answer)", "the rest of the hero", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bAcceptsAttack, no rule given: a soldier asks it before attacking, but nothing says how the
 // hero rates an attacker. Answers 1, so every attack is accepted.
     {"Vantor_fn_bAcceptsAttack", "1 (i_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 1, {}, 1},
@@ -307,31 +295,6 @@ int32_t StoryScript_fni_AnswerListenerQuery(OBJ_tdst_GameObject *listener, int32
 
 void Vantor_fn_CopyTargetList(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *, int32_t index) {
     AIModel_StubRecord(AIModel_Stub_HeroTargetList, hero, index);
-}
-
-void Vantor_fn_bStumbleOffLineEdge(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bStumbleOffLineEdge, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bStumbleOffLineEdge].i_Answer;
-}
-
-void Vantor_fn_iCountGroupNear(OBJ_tdst_GameObject *hero, int32_t *out, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_iCountGroupNear, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_iCountGroupNear].i_Answer;
-}
-
-void Vantor_fn_fGetGroupNearestDist(OBJ_tdst_GameObject *hero, float *out, int32_t index, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_fGetGroupNearestDist, hero, index);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_fGetGroupNearestDist].f_Answer;
-}
-
-void Vantor_fn_fGetCrowding(OBJ_tdst_GameObject *hero, float *out, OBJ_tdst_GameObject *, int32_t action) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_fGetCrowding, hero, action);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_fGetCrowding].f_Answer;
-}
-
-void Vantor_fn_bTeleportAttackAllowed(OBJ_tdst_GameObject *hero, int32_t *out, OBJ_tdst_GameObject *, int32_t value) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTeleportAttackAllowed, hero, value);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTeleportAttackAllowed].i_Answer;
 }
 
 void Vantor_fn_bAcceptsAttack(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t, uint32_t actor) {

@@ -23,11 +23,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_ListenerQuery,      // StoryScript_fni_AnswerListenerQuery: 0 (i_Answer)
     AIModel_Stub_HeroTargetList,     // Vantor_fn_CopyTargetList: nothing
     // The hero's procedures not built yet and those of other models the hero calls, by name.
-    AIModel_Stub_Vantor_fn_bStumbleOffLineEdge,
-    AIModel_Stub_Vantor_fn_iCountGroupNear,
-    AIModel_Stub_Vantor_fn_fGetGroupNearestDist,
-    AIModel_Stub_Vantor_fn_fGetCrowding,
-    AIModel_Stub_Vantor_fn_bTeleportAttackAllowed,
     AIModel_Stub_Vantor_fn_bAcceptsAttack,
     AIModel_Stub_Vantor_fn_bMayPlaceBeside,
     AIModel_Stub_Vantor_fn_AfterActorAccepted,

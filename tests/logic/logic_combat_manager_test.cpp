@@ -13,10 +13,12 @@
 #include "ai/builtins/AIgrid.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AIobjflags.h"
+#include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/combat/ActorModel.h"
 #include "logic/combat/CombatManager.h"
 #include "logic/combat/HoverFlyer.h"
+#include "logic/hero/VantorCombat.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
 #include "support/combat_arena.h"
@@ -261,6 +263,116 @@ TEST_F(AttackerSlots, FindTargetCountNearAndFreeSlots) {
     CombatMgr_fn_CountAttack(combatManager, Ref(beyond), 1);
     CombatMgr_fn_CountAttack(combatManager, Ref(beyond), 1);
     EXPECT_EQ(CM::mt_AttackCount(Mgr(), 1, 0, 0), 2);
+}
+
+// The hero's ratings of his attackers, run on the manager: near attackers per ring capacity, the nearest
+// other attacker, and when an enemy may teleport at him.
+class AttackerCrowd : public AttackerSlots {
+protected:
+    void SetUp() override {
+        AttackerSlots::SetUp();
+        const MATH_tdst_Vector origin{0, 0, 0};
+        AI_EvalFunc_OBJPosSet_C(hero, &origin);
+        near2 = Enemy({0, 2.0f, 0});
+        near3 = Enemy({3.0f, 0, 0});
+        atFour = Enemy({0, -4.0f, 0});
+        beyond = Enemy({0, 4.5f, 0});
+        marker = Enemy({0, 1.0f, 0});
+        OBJ_tdst_GameObject *const ring[] = {near2, near3, atFour, beyond, marker};
+        for (int slot = 0; slot < 5; ++slot) Slot(0, slot) = Ref(ring[slot]);
+        CM::mo_BlockedSlotMarker(Mgr()) = Ref(marker);
+    }
+    float Crowding(OBJ_tdst_GameObject *actor, int32_t action) {
+        float out = -5.0f;
+        Vantor_fn_fGetCrowding(combatManager, &out, actor, action);
+        return out;
+    }
+    float Nearest(int32_t index, OBJ_tdst_GameObject *excluded) {
+        float out = -5.0f;
+        Vantor_fn_fGetGroupNearestDist(combatManager, &out, index, excluded);
+        return out;
+    }
+    OBJ_tdst_GameObject *near2 = nullptr, *near3 = nullptr, *atFour = nullptr, *beyond = nullptr, *marker = nullptr;
+};
+
+TEST_F(AttackerCrowd, CrowdingIsTheNearAttackersPerRingCapacity) {
+    int32_t count = 0;
+    Vantor_fn_iCountGroupNear(combatManager, &count, hero);
+    EXPECT_EQ(count, 3) << "2, 3 and exactly 4 m; not 4.5 m nor the marker";
+    const struct {
+        int32_t capacity, action;
+        float crowding;
+    } cases[] = {
+        {1, 0, 3.0f}, {2, 0, 1.0f} /* integer division */, {4, 0, 0.0f},  {2, 220, 0.5f},
+        {1, 230, 2.5f}, {4, 230, 0.0f} /* not below 0 */,  {2, 221, 1.0f},
+    };
+    for (const auto &c : cases) {
+        CM::mt_RingCapacity(Mgr(), 0) = c.capacity;
+        EXPECT_FLOAT_EQ(Crowding(hero, c.action), c.crowding) << c.capacity << " " << c.action;
+    }
+    CM::mt_RingCapacity(Mgr(), 0) = 1;
+    EXPECT_EQ(Crowding(near2, 0), 0.0f) << "an actor no target";
+    EXPECT_EQ(Crowding(companion, 0), 0.0f) << "a target with no attackers";
+    ResetTraces();
+    CM::mt_RingCapacity(Mgr(), 0) = 0;
+    EXPECT_EQ(Crowding(hero, 0), 0.0f) << "no capacity: no division";
+    EXPECT_EQ(Traces("AI Error: Crowding asked of a ring without capacity"), 1);
+}
+
+TEST_F(AttackerCrowd, TheNearestOtherAttackerOfATarget) {
+    EXPECT_FLOAT_EQ(Nearest(0, nullptr), 2.0f) << "the marker at 1 m is no attacker";
+    EXPECT_FLOAT_EQ(Nearest(0, near2), 3.0f) << "the asking enemy left out";
+    EXPECT_EQ(Nearest(1, nullptr), 9999.0f) << "the companion has none";
+    EXPECT_EQ(Nearest(-1, nullptr), -1.0f) << "no index";
+    EXPECT_EQ(Nearest(2, nullptr), -1.0f) << "an index past the two targets";
+    CM::mt_RingSlotCount(Mgr(), 0, 0) = 1;
+    EXPECT_EQ(Nearest(0, near2), 9999.0f) << "only the slots in use";
+}
+
+TEST_F(AttackerCrowd, ATeleportAttackWaitsForTheFightsStamps) {
+    GameTime = 100.0f;
+    const float now = AI_EvalFunc_TIMEGet_C();
+    auto allowed = [&](OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *asking) {
+        int32_t out = -1;
+        Vantor_fn_bTeleportAttackAllowed(combatManager, &out, actor, asking);
+        return out;
+    };
+    CM::mf_EventStampB(Mgr()) = now - 15.0f;
+    CM::mf_FirstHitTime(Mgr()) = now - 20.0f;
+    EXPECT_EQ(allowed(hero, atFour), 0) << "the hero in the air";
+    OnGround(hero, 0);
+    OnGround(companion, 0);
+    EXPECT_EQ(allowed(companion, atFour), 0) << "only the hero";
+    for (int slot = 0; slot < 4; ++slot) Slot(0, slot) = slot == 2 ? Ref(atFour) : 0;
+    EXPECT_EQ(allowed(hero, atFour), 1) << "alone near him, the first hit 20 s old";
+    CM::mf_EventStampB(Mgr()) = now - 14.9f;
+    EXPECT_EQ(allowed(hero, atFour), 0) << "the second stamp not 15 s old";
+    CM::mf_EventStampB(Mgr()) = now - 15.0f;
+
+    // Nobody else within 5 m: the first hit must be set and 15 s old.
+    const struct {
+        float firstHit;
+        int32_t allowed;
+    } far[] = {{0.0f, 0}, {-15.0f, 1}, {-14.9f, 0}};
+    for (const auto &c : far) {
+        CM::mf_FirstHitTime(Mgr()) = c.firstHit == 0.0f ? 0.0f : now + c.firstHit;
+        EXPECT_EQ(allowed(hero, atFour), c.allowed) << c.firstHit;
+    }
+
+    // Another attacker within 5 m: the first stamp 10 s old and the last hit less than 15 s.
+    Slot(0, 1) = Ref(near3);
+    CM::mf_FirstHitTime(Mgr()) = now - 20.0f;
+    const struct {
+        float stampA, lastHit;
+        int32_t allowed;
+    } crowded[] = {{-10.0f, -14.9f, 1}, {-9.9f, -5.0f, 0}, {-12.0f, -15.0f, 0}};
+    for (const auto &c : crowded) {
+        ResetTraces();
+        CM::mf_EventStampA(Mgr()) = now + c.stampA;
+        CM::mf_LastHitTime(Mgr()) = now + c.lastHit;
+        EXPECT_EQ(allowed(hero, atFour), c.allowed) << c.stampA << " " << c.lastHit;
+        EXPECT_EQ(Traces("Teleport Attack"), c.allowed);
+    }
 }
 
 TEST_F(AttackerSlots, RemovingAnAttackerClearsEverySlotAndResetsTheSelectionOnce) {

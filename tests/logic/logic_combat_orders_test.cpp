@@ -135,9 +135,9 @@ TEST_F(CombatOrdersTest, UpdateExpiresOldOrdersThenChoosesAndStorePromotes) {
 
     fn_UpdateTargetMessage(enemy, 0, 0);
     // The hero's actor message for an enemy that supports no approach kind is refused with a trace.
-    EXPECT_EQ(Traces("AI Error: Invalid actor message kind"), 0) << "a current order and no refresh";
+    EXPECT_EQ(Traces("Error: Invalid Message"), 0) << "a current order and no refresh";
     fn_UpdateTargetMessage(enemy, 1, 0);
-    EXPECT_EQ(Traces("AI Error: Invalid actor message kind"), 1) << "a refresh asks the hero";
+    EXPECT_EQ(Traces("Error: Invalid Message"), 1) << "a refresh asks the hero";
 
     AI_tdst_Message odd = Order(9);
     fn_ApplyCombatOrder(enemy, &odd);

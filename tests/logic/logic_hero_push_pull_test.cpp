@@ -153,13 +153,18 @@ TEST_F(HeroPushPull, aLeverAlreadyHeldIsNotGrabbedAndAFreeOneGoesToTheLeverHold)
 }
 
 // The test world's line owners stand in the clearance rays, so these grabs
-// are refused for room: what they read first and the trace still happen.
+// are refused for room: what they read first and the trace still happen, and
+// the hero stays in the class and state he grabbed from (the hold's class on
+// a hero left in his movement would have it play the hold's cases).
 TEST_F(HeroPushPull, aPullObjectIsReadBeforeTheRoomTest) {
     Grabbable(0x100000, 9);
     AIModel_FindStub("IO_Object_fn_GetValue284")->i_Answer = 7;
+    HV::i_BehaviourMode(Vars()) = 3;
+    HV::i_BehaviourState(Vars()) = 1031;
     EXPECT_EQ(Start(), 0) << "no room";
     EXPECT_EQ(HV::o_LinkedObject(Vars()), 0u) << "a refused grab keeps no object";
-    EXPECT_EQ(HV::i_BehaviourState(Vars()), 2502);
+    EXPECT_EQ(HV::i_BehaviourMode(Vars()), 3);
+    EXPECT_EQ(HV::i_BehaviourState(Vars()), 1031);
     EXPECT_FLOAT_EQ(HV::i_PushPullValue(Vars()), 7.0f);
     EXPECT_EQ(HV::i_LeverPushDir(Vars()), -1);
     EXPECT_FLOAT_EQ(HV::f_LeverHoldFactor(Vars()), 1.0f);
@@ -167,13 +172,14 @@ TEST_F(HeroPushPull, aPullObjectIsReadBeforeTheRoomTest) {
 
 TEST_F(HeroPushPull, anUnknownKindIsTracedAndHeldWithoutAnObject) {
     Grabbable(0x100000, 14);
+    HV::i_BehaviourMode(Vars()) = 3;
     HV::i_BehaviourState(Vars()) = 1031;
     const uint32_t traces = AIModel_gul_TraceCount;
-    Start();
+    EXPECT_EQ(Start(), 0) << "no room";
     EXPECT_EQ(AIModel_gul_TraceCount, traces + 1);
     EXPECT_STREQ(AIModel_LastTrace(), "Unknown Pushpull type.");
     EXPECT_EQ(HV::o_LinkedObject(Vars()), 0u);
-    EXPECT_EQ(HV::i_BehaviourMode(Vars()), 25);
+    EXPECT_EQ(HV::i_BehaviourMode(Vars()), 3) << "refused for room: the class he grabbed from";
     EXPECT_EQ(HV::i_BehaviourState(Vars()), 1031) << "the state is left as it was";
 }
 

@@ -10,6 +10,7 @@
 #include "ai/builtins/AIparticles.h"
 #include "ai/builtins/AIseamcalls.h"
 #include "base/memory/address32.h"
+#include "engine/animation/ANIstruct.h"
 #include "engine/modifiers/MDFrope.h"
 #include "logic/hero/Vantor.h"
 #include "logic/hero/VantorCombat.h"
@@ -65,8 +66,12 @@ TEST_F(HeroServices, placementWithZeroVectorsMovesAndTurnsNothingButReturnsToMov
     EXPECT_EQ(Track2(), movement);
     EXPECT_EQ(HV::mi_BhvClass(Vars()), 3);
 
+    ANI_tdst_Anim *anim = ANI_ObjectAnim(hero);
+    ASSERT_NE(anim, nullptr);
+    anim->st_RefBlock.ul_Flags = 0x40;
     const MATH_tdst_Vector at{5.0f, -3.0f, 2.0f}, facing{3.0f, 0.0f, 4.0f};
     Vantor_fn_ApplyPlacement(hero, &at, &facing);
+    EXPECT_EQ(anim->st_RefBlock.ul_Flags, 0x08u) << "the reference to recompute, its blend ended";
     EXPECT_EQ(AI_EvalFunc_OBJFatherGet_C(hero), nullptr) << "placed: detached";
     EXPECT_FLOAT_EQ(Vantor::Position(hero).x, 5.0f);
     EXPECT_FLOAT_EQ(Vantor::Position(hero).z, 2.0f);
@@ -160,8 +165,18 @@ TEST_F(HeroServices, theActorTimeStampIsTheCombatManagersEngagementStamp) {
     EXPECT_EQ(SlotsCombatMgr::mt_EngageTime(m, 1), GameTime);
 }
 
+TEST_F(HeroServices, theWord463IsTheSwordKind) {
+    int32_t answer = -1;
+    HV::mi_SwordKind(Vars()) = 2;
+    Vantor_fn_GetWord463(hero, &answer);
+    EXPECT_EQ(answer, 2);
+}
+
 TEST_F(HeroServices, aMissingHeroIsANeutralCall) {
     int32_t answer = 7;
+    Vantor_fn_GetWord463(nullptr, &answer);
+    EXPECT_EQ(answer, 0);
+    answer = 7;
     MATH_tdst_Vector point{1.0f, 1.0f, 1.0f};
     Vantor_fn_EnableControls(nullptr, 1);
     Vantor_fn_ApplyPlacement(nullptr, &point, &point);

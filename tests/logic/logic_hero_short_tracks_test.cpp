@@ -1,11 +1,12 @@
 // The hero's short tracks: the dash stopped only by a wall met nearly
 // head-on, the edge recovery's hang or fall by the ground ahead, the
-// stumble's end by the ground, the step onto a beam or balance line, the
+// stumble's end by the ground and beside an edge line, the step onto a beam or balance line, the
 // hands' blend, the snap onto a column and the run resumed; the free flight
 // and the probe display.
 #include <cmath>
 
 #include "Actor_ManagerLayout.h"
+#include "ai/AItime.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIdynamics.h"
@@ -138,6 +139,26 @@ TEST_F(HeroShortTracks, theStumbleHoldsStillThenFallsOrWalksOnByTheGround) {
             EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(hero), 399);
         }
     }
+}
+
+// On the ground within half a metre of an edge line the stumble ends in the
+// edge stumble instead: the catch action started on the hero, no track change.
+TEST_F(HeroShortTracks, theStumbleEndsInTheEdgeStumbleBesideAnEdgeLine) {
+    EventLine(0x2, {-1.0f, 0.3f, 0.0f}, {1.0f, 0.3f, 0.0f}, {0.0f, -1.0f, 0.0f});
+    AI_EvalFunc_ACTActionSet_C(hero, 388);
+    SetActionFinished(true);
+    COL_tdst_Report &row = World->dst_Reports[World->l_NbReports++];
+    row = {};
+    row.pst_A = hero;
+    row.st_Normal = {0.0f, 0.0f, 1.0f};
+    row.ul_Flags = 64;
+    Run(Vantor_trk_Stumble, 0x33000c23);
+    AI_tdst_Function *stumble = Track2();
+    Frame();
+    World->l_NbReports = 0;
+    EXPECT_EQ(Track2(), stumble) << "not back to movement";
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(hero), 73) << "the catch through its light transition";
+    EXPECT_FLOAT_EQ(HV::mf_CatchTime(Vars()), AI_EvalFunc_TIMEGet_C());
 }
 
 // The step onto a beam or a balance line at the feet, along the sight (the

@@ -30,9 +30,9 @@ class RegistryGrab : public HeroTestWorld {
         PlaceHero({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
     }
     AI_tdst_Instance *List() const { return AI_InstanceOf(registry); }
-    OBJ_tdst_GameObject *Find() {
+    OBJ_tdst_GameObject *Find(float standOff = 0.6f) {
         OBJ_tdst_GameObject *found = reinterpret_cast<OBJ_tdst_GameObject *>(1);
-        IOList_fn_oFindGrabbable(registry, &found, hero, 0.6f);
+        IOList_fn_oFindGrabbable(registry, &found, hero, standOff);
         return found;
     }
     // An edge across the sight at arm height (1 m up), y ahead, from x0 to x1.
@@ -59,8 +59,8 @@ TEST_F(RegistryGrab, nearTiesGoToTheNearerMiddleWhoseDistanceIsKept) {
     ASSERT_EQ(AI_EvalFunc_COLLineEvtCountGet_C(1), 3);
     ASSERT_EQ(AI_EvalFunc_COLLineEvtOwnerGet_C(1, 0), a) << "the set keeps the lines' order";
     ASSERT_EQ(AI_EvalFunc_COLLineEvtOwnerGet_C(1, 1), b);
-    // The push point stands the edge's length out from its middle, at the actor's height.
-    AI_Test_ExpectVec(IOS::mv_GrabPoint(List()), {-1.5f, 0.3202f - 3.0f, 0.0f}, "grab point");
+    // The push point stands the stand-off distance out from the edge's middle, at the actor's height.
+    AI_Test_ExpectVec(IOS::mv_GrabPoint(List()), {-1.5f, 0.3202f - 0.6f, 0.0f}, "grab point");
     AI_Test_ExpectVec(IOS::mv_GrabDirection(List()), {0.0f, 1.0f, 0.0f}, "grab direction");
     EXPECT_FLOAT_EQ(IOS::mf_GrabLength(List()), 3.0f);
     MATH_tdst_Vector point, direction;
@@ -68,6 +68,18 @@ TEST_F(RegistryGrab, nearTiesGoToTheNearerMiddleWhoseDistanceIsKept) {
     IOList_fn_vGetGrabDirection(registry, &direction);
     AI_Test_ExpectVec(point, IOS::mv_GrabPoint(List()), "read back");
     AI_Test_ExpectVec(direction, IOS::mv_GrabDirection(List()), "read back");
+}
+
+// A push edge is stood off by the distance the caller gives, whatever its
+// length: a 1 m edge stood off by its length would leave the hero out of the
+// box hold's 1 m reach, which lets go at once.
+TEST_F(RegistryGrab, aPushEdgeIsStoodOffByTheGivenDistanceNotItsLength) {
+    OBJ_tdst_GameObject *edge = Edge(kPushEdge, 0.5f, -0.5f, 0.5f);
+    for (const float standOff : {0.6f, 0.9f}) {
+        EXPECT_EQ(Find(standOff), edge);
+        AI_Test_ExpectVec(IOS::mv_GrabPoint(List()), {0.0f, 0.5f - standOff, 0.0f}, "grab point");
+        EXPECT_FLOAT_EQ(IOS::mf_GrabLength(List()), 1.0f);
+    }
 }
 
 TEST_F(RegistryGrab, aNearTieWithAFartherMiddleKeepsTheFirstEdge) {

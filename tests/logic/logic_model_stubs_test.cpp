@@ -58,17 +58,16 @@ TEST_F(ModelStubTable, bothNamesOfAPairRecordOnOneRow) {
 }
 
 TEST_F(ModelStubTable, answersAreNeutralUntilATestSetsThemAndAResetRestoresThem) {
-    int32_t count = -5;
-    Vantor_fn_iCountGroupNear(nullptr, &count, nullptr);
-    EXPECT_EQ(count, 0) << "none near";
-    Row("Vantor_fn_iCountGroupNear").i_Answer = 3;
-    Row("Vantor_fn_bStumbleOffLineEdge").i_Answer = 1;
-    Vantor_fn_iCountGroupNear(nullptr, &count, nullptr);
-    EXPECT_EQ(count, 3);
-
-    float distance = 0.0f;
-    Vantor_fn_fGetGroupNearestDist(nullptr, &distance, 0, nullptr);
-    EXPECT_FLOAT_EQ(distance, 9999.0f) << "no other member";
+    int32_t answer = -5;
+    Vantor_fn_bMayPlaceBeside(nullptr, &answer, 1, 2);
+    EXPECT_EQ(answer, 0) << "never beside";
+    Vantor_fn_bAcceptsAttack(nullptr, &answer, 1, 2);
+    EXPECT_EQ(answer, 1) << "every attack accepted";
+    Row("Vantor_fn_bMayPlaceBeside").i_Answer = 3;
+    Row("Vantor_fn_bAcceptsAttack").i_Answer = 0;
+    Vantor_fn_bMayPlaceBeside(nullptr, &answer, 1, 2);
+    EXPECT_EQ(answer, 3);
+    EXPECT_EQ(Row("Vantor_fn_bMayPlaceBeside").i_LastInt, 2) << "the actor recorded";
 
     MATH_tdst_Vector point{1.0f, 2.0f, 3.0f};
     Row("RadiusZone_fn_FindPlace").st_Answer = {100000.0f, 100000.0f, 100000.0f};
@@ -84,10 +83,20 @@ TEST_F(ModelStubTable, answersAreNeutralUntilATestSetsThemAndAResetRestoresThem)
     EXPECT_EQ(state, 7) << "the fallback";
 
     AIModel_ResetStubs();
-    EXPECT_EQ(Row("Vantor_fn_iCountGroupNear").i_Answer, 0);
-    EXPECT_EQ(Row("Vantor_fn_iCountGroupNear").ul_Calls, 0u);
+    EXPECT_EQ(Row("Vantor_fn_bMayPlaceBeside").i_Answer, 0);
+    EXPECT_EQ(Row("Vantor_fn_bMayPlaceBeside").ul_Calls, 0u);
     EXPECT_FLOAT_EQ(Row("RadiusZone_fn_FindPlace").st_Answer.x, 0.0f);
-    EXPECT_EQ(Row("Vantor_fn_bStumbleOffLineEdge").i_Answer, 0);
+    EXPECT_EQ(Row("Vantor_fn_bAcceptsAttack").i_Answer, 1) << "a non-zero neutral comes back";
+}
+
+TEST_F(ModelStubTable, theHerosOpenRowsAreOnlyThoseNoTextGivesARuleFor) {
+    int rows = 0;
+    for (const AIModel_tdst_Stub &row : AIModel_gast_Stubs) {
+        if (std::string(row.psz_Name).rfind("Vantor_", 0) != 0) continue;
+        ++rows;
+        EXPECT_STREQ(row.psz_Owner, "no rule given") << row.psz_Name;
+    }
+    EXPECT_GE(rows, 1) << "the target list copy, the attack rating, the placing beside... stay open";
 }
 
 } // namespace

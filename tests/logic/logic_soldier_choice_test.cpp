@@ -352,7 +352,7 @@ TEST_F(SoldierChoice, TheSupportedApproachKindsAndTheHerosOrderForThem) {
         ResetTraces();
         VellMan_fn_GetSupportedOrderKind(soldier, &out, k.requested);
         EXPECT_EQ(out, k.answer) << k.requested << " with " << k.on.k1 << k.on.k2 << k.on.k3;
-        EXPECT_EQ(Traces("AI Error: Approach kind not supported"), k.answer == 0 && k.requested <= 3);
+        EXPECT_EQ(Traces("Error: No other acceptable behavior"), k.answer == 0 && k.requested <= 3);
     }
     struct Extra {
         int32_t kind, &(*flag)(const AI_tdst_Instance *);
@@ -372,7 +372,7 @@ TEST_F(SoldierChoice, TheSupportedApproachKindsAndTheHerosOrderForThem) {
     VM::mo_Target(vars) = AIModel_Ref(hero);
     AI_tdst_Message message{};
     message.i_Id = 77;
-    Vantor_fn_BuildActorMessage(soldier, &message, 2);
+    ActorModel_fn_BuildActorMessage(soldier, &message, 2);
     EXPECT_EQ(message.i_Id, CombatOrder_C_Id);
     EXPECT_EQ(message.i_Int1, 2);
     EXPECT_EQ(message.st_Second.ul_Word, AIModel_Ref(hero));
@@ -380,11 +380,12 @@ TEST_F(SoldierChoice, TheSupportedApproachKindsAndTheHerosOrderForThem) {
     ResetTraces();
     VM::mo_Target(vars) = 0;
     Vantor_fn_BuildActorMessage(soldier, &message, 2);
-    EXPECT_EQ(Traces("AI Error: No target for the actor message"), 1);
+    EXPECT_EQ(Traces("Invalid Target Actor"), 1);
     ResetTraces();
     Vantor_fn_BuildActorMessage(soldier, &message, 1);
     EXPECT_EQ(message.i_Id, 0) << "emptied";
-    EXPECT_EQ(Traces("AI Error: Invalid actor message kind"), 1);
+    EXPECT_EQ(Traces("\nError\n"), 1) << "no kind the soldier takes";
+    EXPECT_EQ(Traces("Error: Invalid Message"), 1) << "and so no order";
 
     // Kind 1 leads to the next node of the soldier's network; with no node to go to the message stays
     // empty and is traced as no combat order.
@@ -397,11 +398,11 @@ TEST_F(SoldierChoice, TheSupportedApproachKindsAndTheHerosOrderForThem) {
     Vantor_fn_BuildActorMessage(soldier, &message, 1);
     EXPECT_EQ(message.i_Id, CombatOrder_C_Id);
     EXPECT_EQ(message.i_Int1, 1);
-    EXPECT_EQ(Traces("AI Error: The actor message is no combat order"), 0);
+    EXPECT_EQ(Traces("Error: Invalid Message"), 0);
     VM::mo_ZoneReference(vars) = AIModel_Ref(nodes[3]);
     Vantor_fn_BuildActorMessage(soldier, &message, 1);
     EXPECT_EQ(message.i_Id, 0);
-    EXPECT_EQ(Traces("AI Error: The actor message is no combat order"), 1);
+    EXPECT_EQ(Traces("Error: Invalid Message"), 1);
 }
 
 TEST_F(SoldierChoice, TheReactionFollowsTheTargetsBehaviourCode) {

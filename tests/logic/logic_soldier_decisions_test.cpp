@@ -416,7 +416,7 @@ TEST_F(SoldierDecisions, TheApproachJoinsTheAttackersOrdersAnAttackOnceItCanStri
         ResetTraces();
         Run(VellMan_ApproachDecisionTrack);
         // The soldier supports no approach kind: asking for the hero's order is traced, and the order is empty.
-        EXPECT_EQ(Traces("AI Error: Approach kind not supported by the actor"), c.asks ? 1 : 0) << c.what;
+        EXPECT_EQ(Traces("Error: No other acceptable behavior"), c.asks ? 1 : 0) << c.what;
         EXPECT_EQ(CurrentOrderKind(), c.attacks ? 3 : 0) << c.what;
         if (c.attacks) {
             EXPECT_EQ(VM::mo_OrderTarget(vars), AIModel_Ref(hero)) << c.what;

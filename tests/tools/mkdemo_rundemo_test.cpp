@@ -953,6 +953,78 @@ TEST(RunDemo, shouldOpenTheFloorSwitchsDoorWhenTheHeroStepsOnThePlate) {
     EXPECT_NEAR(door.at(last).z, mkdemo::kDemoPlateDoorAt.z + mkdemo::kDemoDoorRise, 1e-3f) << "open";
 }
 
+// The box push (tests/tools/data/demo_box_push.txt, on fixed 17 ms frames):
+// walked to the push box's east face, the hero takes hold of it with the
+// grab button (pad button 5) and holds it in the push-pull class (25, state
+// 2501) as long as the button is held; the stick pushes him west with the box
+// along its line onto the second floor switch, which goes down under the box
+// (he stays off the plate) and opens its door, shut until then. Releasing the
+// button lets go: he is back in the ground movement (class 3) and the box
+// stays where he left it. No script errs.
+TEST(RunDemo, shouldPushTheBoxOntoTheFloorSwitchAndOpenItsDoor) {
+    const std::string path = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/demo_box_push.txt";
+    const std::string text = Read(path);
+    const long grab = WalkFrame(text, "buttondown 3"), push = WalkFrame(text, "keyup Left Shift"),
+               stop = WalkFrame(text, "keyup D"), release = WalkFrame(text, "buttonup 3");
+    const long last = release + 60;
+    ASSERT_TRUE(grab > 0 && grab < push && push < stop && stop < release && last < 1000) << text;
+    char keys[96];
+    std::snprintf(keys, sizeof keys, "%X:301:302,%X,%X,%X", mkdemo::kDemoHeroKey, mkdemo::kDemoPushBoxKey,
+                  mkdemo::kDemoBoxPlateKey, mkdemo::kDemoBoxPlateDoorKey);
+    std::string out;
+    ASSERT_EQ(RunScripted(path, last, keys, "run-demo-box-push.out", out), 0) << out;
+    const std::string log = Read(DemoFolder() + "/QOR.LOG");
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+    const std::map<long, LoggedFrame> ids = ObjectFrames(log, mkdemo::kDemoHeroKey, "w301");
+    const std::map<long, LoggedFrame> classes = ObjectFrames(log, mkdemo::kDemoHeroKey, "w302");
+    const std::map<long, LoggedFrame> box = ObjectFrames(log, mkdemo::kDemoPushBoxKey);
+    const std::map<long, LoggedFrame> plate = ObjectFrames(log, mkdemo::kDemoBoxPlateKey);
+    const std::map<long, LoggedFrame> door = ObjectFrames(log, mkdemo::kDemoBoxPlateDoorKey);
+    for (const auto *frames : {&ids, &classes, &box, &plate, &door}) ASSERT_EQ(frames->size(), size_t(last)) << log;
+    // He takes hold within a few frames of the press and holds until the release.
+    const auto held = std::find_if(ids.begin(), ids.end(), [&](const auto &f) {
+        return f.second.word == 2501 && classes.at(f.first).word == 25;
+    });
+    ASSERT_NE(held, ids.end()) << "he never took hold: " << log;
+    EXPECT_GE(held->first, grab) << "not before the button";
+    EXPECT_LE(held->first, grab + 3);
+    for (long f = held->first; f < release; ++f) {
+        EXPECT_EQ(ids.at(f).word, 2501) << "frame " << f;
+        EXPECT_EQ(classes.at(f).word, 25) << "frame " << f;
+    }
+    // The box waits where it stands until he pushes, then goes west along its line.
+    const LoggedFrame &start = box.at(held->first), &end = box.at(release);
+    EXPECT_NEAR(start.x, mkdemo::kDemoPushBoxAt.x, 1e-3f) << "unmoved until the hold";
+    EXPECT_LT(end.x, start.x - 2.0f) << "pushed west";
+    for (long f = held->first; f <= last; ++f) {
+        EXPECT_NEAR(box.at(f).y, mkdemo::kDemoPushBoxAt.y, 0.01f) << "along its line, frame " << f;
+        EXPECT_NEAR(box.at(f).z, mkdemo::kDemoPushBoxAt.z, 0.01f) << "on the floor, frame " << f;
+        if (f > held->first) {
+            EXPECT_LE(box.at(f).x, box.at(f - 1).x + 1e-4f) << "only pushed, never pulled, frame " << f;
+        }
+    }
+    constexpr float kHalf = 0.75f; // the plate's half side
+    EXPECT_LT(std::fabs(end.x - mkdemo::kDemoBoxPlateAt.x), kHalf) << "on the plate";
+    EXPECT_LT(std::fabs(end.y - mkdemo::kDemoBoxPlateAt.y), kHalf) << "on the plate";
+    // The plate goes down under the box, with the hero behind it, off the plate.
+    const auto pressed = std::find_if(plate.begin(), plate.end(),
+                                      [](const auto &f) { return f.second.z < mkdemo::kDemoBoxPlateAt.z - 1e-3f; });
+    ASSERT_NE(pressed, plate.end()) << "the plate went down: " << log;
+    EXPECT_GT(pressed->first, push) << "not before the push";
+    EXPECT_GT(std::fabs(ids.at(pressed->first).x - mkdemo::kDemoBoxPlateAt.x), kHalf + 0.5f) << "the box pressed it";
+    for (const auto &[frame, f] : door)
+        if (frame < pressed->first) {
+            EXPECT_NEAR(f.z, mkdemo::kDemoBoxPlateDoorAt.z, 1e-3f) << "shut, frame " << frame;
+        }
+    EXPECT_NEAR(door.at(last).z, mkdemo::kDemoBoxPlateDoorAt.z + mkdemo::kDemoDoorRise, 1e-3f) << "open";
+    // Let go: back in the ground movement, the box left where it is.
+    constexpr long kLetGo = 3;
+    for (long f = release + kLetGo; f <= last; ++f) {
+        EXPECT_EQ(classes.at(f).word, 3) << "frame " << f;
+        EXPECT_NEAR(box.at(f).x, end.x, 1e-3f) << "left where it is, frame " << f;
+    }
+}
+
 // The demo hero takes the edge at the end of his strip (the hang script,
 // tests/tools/data/demo_hero_hang.txt, on fixed 17 ms frames): walked there
 // under Shift+W, he drops into the hang (class 7, entry 1073) with his hands

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <iterator>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -60,14 +61,29 @@ const PathAction kHangKit[] = {
     {128, kOnce, 0, {{kClimbUp, {0.0f, 0.0f, kDemoHeroClimbRise}}, {kClimbOn, {0.0f, -kClimbForward, kDemoHeroClimbRise}}}},
 };
 constexpr int kEdgeSetFirst = 123, kEdgeSetLast = 141;
+// The hold of a push-pull object, in the same root mode, looping: holding
+// still (277) in place, the push (278) along his sight, the pull (279) back,
+// the side steps (281 to his left, 282 to his right), each at
+// kDemoHeroPushSpeed; the object he holds is his child, so it goes along.
+constexpr uint16_t kPushFrames = 60;
+constexpr float kPushStep = kDemoHeroPushSpeed * float(kPushFrames) / 60.0f;
+const PathAction kPushKit[] = {
+    {277, kLoop, 0, {{kPushFrames, {0.0f, 0.0f, 0.0f}}}},
+    {278, kLoop, 0, {{kPushFrames, {0.0f, -kPushStep, 0.0f}}}},
+    {279, kLoop, 0, {{kPushFrames, {0.0f, kPushStep, 0.0f}}}},
+    {281, kLoop, 0, {{kPushFrames, {kPushStep, 0.0f, 0.0f}}}},
+    {282, kLoop, 0, {{kPushFrames, {-kPushStep, 0.0f, 0.0f}}}},
+};
 // The air's actions. The falls play in place in the free mode (item mode 1:
 // the root moves nothing, so the speed the air keeps and gravity alone carry
 // him): the fall (59) after a jump and the falls off an edge (69, 70). The
 // landings after a drop are on the ground again, in the root mode: the roll
 // (60) and the hard landing (61); so are the catches of a ledge in flight
-// (179 to 188), in place as the hang's. The second player's actions, the
-// arms' reach for a ledge (222) and the sword's sheathing at a jump (437),
-// have no tracks: a root track there would move him too. The long jump (54)
+// (179 to 188), in place as the hang's. The second player's arms' reach for
+// a ledge (222) has no tracks: a root track there would move him too. The
+// sheathing (437, at a jump or a grab) holds the scabbard's place for a
+// moment and ends, so the second player is idle again: a push-pull hold
+// moves only while it is. The long jump (54)
 // is the one that carries him, in the root mode (its arc becomes his speed):
 // up and forward and down below the take-off's height, kDemoHeroShortJump
 // long on channel 0 and kDemoHeroLongJump on channel 1, which the run-up's
@@ -82,7 +98,9 @@ constexpr AirAction kAirKit[] = {
     {59, 30, kLoop, kFreeMode}, {60, 30, kOnce, kRootMode}, {61, 45, kOnce, kRootMode},  {69, 30, kLoop, kFreeMode},
     {70, 30, kLoop, kFreeMode},
 };
-constexpr int kSecondPlayerActions[] = {222, 437, 439};
+constexpr int kSecondPlayerActions[] = {222, 439};
+constexpr int kSheathe = 437;
+constexpr uint16_t kSheatheFrames = 20;
 // A blow that hurts him throws him from ahead, his sides or behind (409, 411, 413, 415), each throw ending in
 // its landing (410, 412, 414, 416): in place, played once. A throw is two items, the flight and its end: the
 // thrown hero lands once the end item has played the blow's share of its frames, so a throw of one item
@@ -333,9 +351,10 @@ uint32_t AddDemoHeroKit(datakit::ArchiveWriter &archive) {
     slots[kStandWithSword] =
         AddAction(archive, kHeroActions, kHeroLists, kStandWithSword, standWithSword(), kStillRate, kLoop, 0);
     slots[kGuard] = AddAction(archive, kHangActions, kHangLists, kGuard, standWithSword(), kStillRate, kLoop, 0);
-    for (const PathAction &a : kHangKit)
-        slots[size_t(a.number)] =
-            AddAction(archive, kHangActions, kHangLists, a.number, RootPath(a.path), kStillRate, a.loop, a.flags);
+    for (const std::span<const PathAction> kit : {std::span<const PathAction>(kHangKit), std::span<const PathAction>(kPushKit)})
+        for (const PathAction &a : kit)
+            slots[size_t(a.number)] =
+                AddAction(archive, kHangActions, kHangLists, a.number, RootPath(a.path), kStillRate, a.loop, a.flags);
     for (const AirAction &a : kAirKit)
         slots[size_t(a.number)] = AddAction(archive, kHangActions, kHangLists, a.number,
                                             RootPath({{a.frames, {0.0f, 0.0f, 0.0f}}}), kStillRate, a.loop, 0, a.mode);
@@ -345,6 +364,10 @@ uint32_t AddDemoHeroKit(datakit::ArchiveWriter &archive) {
     for (int number : kSecondPlayerActions)
         slots[size_t(number)] = AddAction(archive, kHangActions, kHangLists, number,
                                           datakit::WriteTrackList(datakit::TrackList{}), kStillRate, kOnce, 0, kFreeMode);
+    slots[kSheathe] = AddAction(
+        archive, kHangActions, kHangLists, kSheathe,
+        TrackList({PathTrack(kScabbardPlace, {{kSheatheFrames, kScabbardPlace}}, kScabbardBone, true)}), kStillRate,
+        kOnce, 0, kFreeMode);
     slots[kLongJump] = AddAction(archive, kHangActions, kHangLists, kLongJump, RootPath(LongJumpArc(kDemoHeroShortJump)),
                                  kStillRate, kOnce, 0, kRootMode, RootPath(LongJumpArc(kDemoHeroLongJump)));
     constexpr uint16_t kDrawFrames = 20;

@@ -17,6 +17,9 @@
 // right) at kDemoHeroShimmySpeed along his side and the climb (128) up
 // kDemoHeroClimbRise and on onto the ledge; the hang idle (123) keeps him at
 // the line's height only (item flag 8).
+// The push-pull hold's actions, in the same root mode and looping: holding
+// still (277) in place, the push (278), the pull (279) and the side steps
+// (281 to his left, 282 to his right) at kDemoHeroPushSpeed.
 // The air's actions (the long jump, falls, landings, catches of a ledge in
 // flight) and the sword's (the stance, the draw, the guard, the combo's swing)
 // are listed where the kit is made. Every other action his behaviours can
@@ -32,7 +35,7 @@
 namespace mkdemo {
 
 constexpr uint32_t kDemoHeroKitKey = 0x3E000410; // actions from +0x10, their track lists from +0x20
-// Hang, air and sword action n at +n, its track list at +kDemoHeroListsOffset+n
+// Hang, push, air and sword action n at +n, its track list at +kDemoHeroListsOffset+n
 // (a second channel's list a further kDemoHeroListsOffset on): the numbers
 // reach 450, so the ranges are 0x200 apart.
 constexpr uint32_t kDemoHeroHangActionsKey = 0x3E000B00, kDemoHeroListsOffset = 0x200;
@@ -40,6 +43,7 @@ constexpr float kDemoHeroWalkSpeed = 1.5f;       // m/s
 constexpr float kDemoHeroRunSpeed = 5.0f;        // m/s at kDemoHeroRunRate
 constexpr float kDemoHeroRunRate = 14.0f;
 constexpr float kDemoHeroShimmySpeed = 1.0f;     // m/s
+constexpr float kDemoHeroPushSpeed = 1.0f;       // m/s, the push-pull hold's moves
 constexpr float kDemoHeroShortJump = 2.8f;       // m along the sight: the long jump's arc at its least run-up
 constexpr float kDemoHeroLongJump = 5.0f;        // and at its most (channel 1 at full weight)
 constexpr float kDemoHeroClimbRise = 1.4f;       // m, the edge hang's hands over the body (its offset's z)

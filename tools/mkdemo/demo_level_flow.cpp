@@ -81,6 +81,7 @@ void AddFrontEndWorld(datakit::ArchiveWriter &archive, datakit::ScriptLayout lay
 void AddDemoPersistentWorld(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     datakit::VarsFile state = DefaultVars<GlobalStateLayout, SlotsGlobalState>(kGlobalStateLayoutRows);
     SetVar(state, "mi_Equipment", {kDemoEquipment});
+    SetVar(state, "mi_ListsEnabled", {1}); // the level objects list themselves in the object registry
     // What a reload needs: the checkpoint's map and entry and the options word.
     for (const char *saved : {"mi_CheckpointEntry", "mi_CheckpointMap", "mi_OptionsWord"}) MarkVarSaved(state, saved);
     AddCompiledModel(archive, kGlobalStateInstance, {LevelFlow_C_MapChangeTrackKey}, std::move(state), layout);

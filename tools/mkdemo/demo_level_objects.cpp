@@ -5,11 +5,14 @@
 
 #include "EventObjectLayout.h"
 #include "FloorSwitchLayout.h"
+#include "IOListManagerLayout.h"
+#include "IO_BoxLayout.h"
 #include "IO_RotatingLeverLayout.h"
 #include "IO_TrapsLayout.h"
 #include "VCR_ManagerLayout.h"
 #include "logic/objects/EventObject.h"
 #include "logic/objects/FloorSwitch.h"
+#include "logic/objects/IOBox.h"
 #include "logic/objects/IOTraps.h"
 #include "logic/objects/RotatingLever.h"
 #include "logic/objects/VCRManager.h"
@@ -43,10 +46,19 @@ constexpr uint32_t kTrapKit = 0x3E000908, kTrapRestAction = 0x3E000909, kTrapRes
 constexpr uint32_t kPlateInstance = 0x3E000974, kPlateDoorInstance = 0x3E000984;
 constexpr uint32_t kPlateGeometry = 0x3E000977, kPlateZones = 0x3E000978, kPlateZoneSet = 0x3E000979;
 constexpr uint32_t kLeverPusherKey = DEMO_C_LeverPusherInstanceKey - 1;
+constexpr uint32_t kBoxPlateInstance = 0x3E0009A4, kBoxPlateDoorInstance = 0x3E0009B4;
+constexpr uint32_t kBoxPlateZones = 0x3E0009A8, kBoxPlateZoneSet = 0x3E0009A9;
+// The push box's instance (variables +2) under the box model's own key, which
+// the hero and the registry know boxes by; its files.
+constexpr uint32_t kPushBoxInstance = 0x3E000994, kPushBoxModel = 0xb6002471;
+constexpr uint32_t kPushBoxGeometry = 0x3E000997, kPushBoxCobs = 0x3E000998, kPushBoxMap = 0x3E00099B,
+                   kPushBoxZones = 0x3E00099C, kPushBoxZoneSet = 0x3E00099D;
+constexpr uint32_t kRegistryInstance = 0x3E0009C0;
 
 // The owner keys their saved states are filed under.
 constexpr int32_t kTrapOwner = 5201, kLeverOwner = 5202, kLinkedDoorOwner = 5203, kDrivenDoorOwner = 5204,
-                  kPlateOwner = 5205, kPlateDoorOwner = 5206;
+                  kPlateOwner = 5205, kPlateDoorOwner = 5206, kPushBoxOwner = 5207, kBoxPlateOwner = 5208,
+                  kBoxPlateDoorOwner = 5209;
 
 // A door: 2 wide, 0.2 thick and 2.5 high, standing on its origin.
 constexpr MATH_tdst_Vector kDoorMin{-1.0f, -0.1f, 0.0f}, kDoorMax{1.0f, 0.1f, 2.5f};
@@ -67,6 +79,7 @@ struct Placed {
     uint32_t kitKey = datakit::kNoKey;     // animated, with this action kit
     uint32_t zoneSetKey = datakit::kNoKey; // zones tested against other objects'
     uint32_t materialKey = kDemoCubeMaterialKey;
+    uint8_t kindBits = 0;
 };
 
 void AddPlaced(datakit::ArchiveWriter &archive, const Placed &p) {
@@ -74,6 +87,7 @@ void AddPlaced(datakit::ArchiveWriter &archive, const Placed &p) {
     gao.name = p.name;
     gao.identity = kBaseRecord | kExtended | (p.instanceKey != datakit::kNoKey ? kScript : 0);
     gao.extFlags = p.extFlags;
+    gao.kindBits = p.kindBits;
     gao.box = {p.min.x, p.min.y, p.min.z, p.max.x, p.max.y, p.max.z};
     gao.matrix.T = p.at;
     gao.matrix.lType = MATH_Ci_Translation;
@@ -209,8 +223,8 @@ std::vector<uint32_t> AddLever(datakit::ArchiveWriter &archive, datakit::ScriptL
 }
 
 // Zones 0 and 1 unused spheres, 2 the tested box the switch places and sizes.
-void AddPlateZones(datakit::ArchiveWriter &archive) {
-    AddDemoZoneSet(archive, kPlateZones, kPlateZoneSet,
+void AddPlateZones(datakit::ArchiveWriter &archive, uint32_t listKey, uint32_t setKey) {
+    AddDemoZoneSet(archive, listKey, setKey,
                    {
                        {0, kZoneSphere, 0, 0, "unused", {0.0f, 0.0f, 0.0f, 0.1f}},
                        {0, kZoneSphere, 0, 0, "unused", {0.0f, 0.0f, 0.0f, 0.1f}},
@@ -218,23 +232,114 @@ void AddPlateZones(datakit::ArchiveWriter &archive) {
                    });
 }
 
-std::vector<uint32_t> AddFloorSwitch(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
+// A floor switch and the door it opens; the plate's geometry is shared.
+struct FloorSwitchPlace {
+    uint32_t key, instance, zones, zoneSet;
+    const char *name;
+    MATH_tdst_Vector at;
+    int32_t owner;
+    uint32_t doorKey, doorInstance;
+    const char *doorName;
+    MATH_tdst_Vector doorAt;
+    int32_t doorOwner;
+};
+
+std::vector<uint32_t> AddFloorSwitch(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout,
+                                     const FloorSwitchPlace &p) {
     datakit::VarsFile vars = DefaultVars<FloorSwitchLayout, SlotsFloorSwitch>(kFloorSwitchLayoutRows);
-    SetVar(vars, "mi_OwnerKey", {uint32_t(kPlateOwner)});
+    SetVar(vars, "mi_OwnerKey", {uint32_t(p.owner)});
     SetVar(vars, "mi_Active", {1});
-    SetVarObject(vars, "mo_Targets", kDemoPlateDoorKey);
-    AddTrackedModel(archive, kPlateInstance,
+    SetVarObject(vars, "mo_Targets", p.doorKey);
+    AddTrackedModel(archive, p.instance,
                     {FloorSwitch_C_InitKey, FloorSwitch_C_MessageKey, FloorSwitch_C_PlateKey,
                      FloorSwitch_C_DeactivationKey, FloorSwitch_C_SaveRowKey},
                     std::move(vars), {{2, FloorSwitch_C_InitKey}}, layout);
+    AddPlateZones(archive, p.zones, p.zoneSet);
+    AddPlaced(archive, {p.key, p.name, p.instance, p.at, uint16_t(kExtLevelObject | kExtPlate), kPlateGeometry,
+                        kPlateMin, kPlateMax, datakit::kNoKey, datakit::kNoKey, p.zoneSet, kDemoSwitchLook});
+    AddDoor(archive, layout, p.doorKey, p.doorName, p.doorInstance, p.doorAt, p.doorOwner, true);
+    return {p.key, p.doorKey};
+}
+
+std::vector<uint32_t> AddFloorSwitches(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     archive.AddFile(kPlateGeometry, datakit::WriteGeometry(7, DemoBoxGeometry(kPlateMin, kPlateMax)));
-    AddPlateZones(archive);
-    AddPlaced(archive, {kDemoPlateKey, "Demo floor switch", kPlateInstance, kDemoPlateAt,
-                        uint16_t(kExtLevelObject | kExtPlate), kPlateGeometry, kPlateMin, kPlateMax, datakit::kNoKey,
-                        datakit::kNoKey, kPlateZoneSet, kDemoSwitchLook});
-    AddDoor(archive, layout, kDemoPlateDoorKey, "Demo floor switch's door", kPlateDoorInstance, kDemoPlateDoorAt,
-            kPlateDoorOwner, true);
-    return {kDemoPlateKey, kDemoPlateDoorKey};
+    std::vector<uint32_t> keys =
+        AddFloorSwitch(archive, layout,
+                       {kDemoPlateKey, kPlateInstance, kPlateZones, kPlateZoneSet, "Demo floor switch", kDemoPlateAt,
+                        kPlateOwner, kDemoPlateDoorKey, kPlateDoorInstance, "Demo floor switch's door",
+                        kDemoPlateDoorAt, kPlateDoorOwner});
+    for (uint32_t key : AddFloorSwitch(archive, layout,
+                                       {kDemoBoxPlateKey, kBoxPlateInstance, kBoxPlateZones, kBoxPlateZoneSet,
+                                        "Demo box's floor switch", kDemoBoxPlateAt, kBoxPlateOwner,
+                                        kDemoBoxPlateDoorKey, kBoxPlateDoorInstance, "Demo box's floor switch's door",
+                                        kDemoBoxPlateDoorAt, kBoxPlateDoorOwner}))
+        keys.push_back(key);
+    return keys;
+}
+
+// The registry's words at their defaults: nothing listed until the level objects' set-ups list themselves.
+uint32_t AddRegistry(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
+    AddModelFiles(archive, kRegistryInstance, {},
+                  DefaultVars<IOListManagerLayout, SlotsIOListManager>(kIOListManagerLayoutRows), layout);
+    AddScriptObject(archive, AIModel_C_Key_IOListManager, "Object registry", kRegistryInstance);
+    return AIModel_C_Key_IOListManager;
+}
+
+// A grab line along the top edge of the box's face whose outward vector is out.
+datakit::CobEventLine GrabLine(const datakit::Vec3 &a, const datakit::Vec3 &b, const datakit::Vec3 &out) {
+    constexpr uint32_t kGrabLineFlags = 0x100100;
+    datakit::CobEventLine line;
+    line.flags = kGrabLineFlags;
+    line.a = a;
+    line.b = b;
+    line.up = out;
+    line.length = kDemoPushBoxSide;
+    return line;
+}
+
+uint32_t AddPushBox(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
+    const float h = kDemoPushBoxSide / 2.0f, top = kDemoPushBoxSide;
+    const MATH_tdst_Vector min{-h, -h, 0.0f}, max{h, h, top};
+    // The lines stand a little out from the faces: the grab's clearance rays
+    // start 0.64 in from the stand point, 0.04 past a line, and must start
+    // outside the box.
+    constexpr float kLineOut = 0.1f;
+    const float l = h + kLineOut;
+    datakit::VarsFile vars = DefaultVars<IO_BoxLayout, SlotsIO_Box>(kIO_BoxLayoutRows);
+    SetVar(vars, "mk_owner", {uint32_t(kPushBoxOwner)});
+    SetVar(vars, "mf_EventObject_Length_A", {FloatBits(kDemoPushBoxSide)});
+    SetVar(vars, "mf_EventObject_Length_B", {FloatBits(kDemoPushBoxSide)});
+    const std::vector<uint32_t> functions = {IO_Box_C_InitKey,        IO_Box_C_MainKey,       IO_Box_C_PushKey,
+                                             IO_Box_C_SlidingKey,     IO_Box_C_LandingKey,    IO_Box_C_UprightKey,
+                                             IO_Box_C_DelayedFallKey, IO_Box_C_DeactivationKey, IO_Box_C_SaveRowKey};
+    for (uint32_t function : functions) AddCompiledFunction(archive, function, layout);
+    AddModelFiles(archive, kPushBoxInstance, functions, std::move(vars), layout, kPushBoxModel);
+    archive.AddFile(kPushBoxGeometry, datakit::WriteGeometry(7, DemoBoxGeometry(min, max)));
+    datakit::CobFile cob;
+    cob.type = 1;
+    cob.shape = {max.x, max.y, max.z, min.x, min.y, min.z}; // maximum, then minimum
+    datakit::CobFile withLines = cob;
+    withLines.lines = {GrabLine({l, -h, top}, {l, h, top}, {1.0f, 0.0f, 0.0f}),
+                       GrabLine({-l, h, top}, {-l, -h, top}, {-1.0f, 0.0f, 0.0f}),
+                       GrabLine({h, l, top}, {-h, l, top}, {0.0f, 1.0f, 0.0f}),
+                       GrabLine({-h, -l, top}, {h, -l, top}, {0.0f, -1.0f, 0.0f})};
+    archive.AddFile(kPushBoxCobs, datakit::WriteCob(withLines));
+    archive.AddFile(kPushBoxCobs + 1, datakit::WriteCob(cob));
+    archive.AddFile(kPushBoxCobs + 2, datakit::WriteCob(withLines));
+    archive.AddFile(kPushBoxMap,
+                    datakit::WriteColMap({false, 0xff, 0, 0, {kPushBoxCobs, kPushBoxCobs + 1, kPushBoxCobs + 2}}));
+    AddDemoZoneSet(archive, kPushBoxZones, kPushBoxZoneSet,
+                   {
+                       {0, kZoneSphere, 0, 0, "unused", {0.0f, 0.0f, 0.0f, 0.1f}},
+                       {0, kZoneSphere, 0, 0, "unused", {0.0f, 0.0f, 0.0f, 0.1f}},
+                       {kTested, kZoneBox, 0, 0, "box", {max.x, max.y, max.z, min.x, min.y, min.z}},
+                   });
+    constexpr uint8_t kActorKind = 0x01; // the kind bit a floor switch counts
+    Placed box{kDemoPushBoxKey, "Demo push box", kPushBoxInstance, kDemoPushBoxAt, kExtLevelObject, kPushBoxGeometry,
+               min, max, kPushBoxMap, datakit::kNoKey, kPushBoxZoneSet};
+    box.kindBits = kActorKind;
+    AddPlaced(archive, box);
+    return kDemoPushBoxKey;
 }
 
 } // namespace
@@ -243,7 +348,9 @@ std::vector<uint32_t> AddDemoLevelObjects(datakit::ArchiveWriter &archive, datak
     std::vector<uint32_t> keys = {AddRewindManager(archive, layout)};
     for (uint32_t key : AddTrap(archive, layout)) keys.push_back(key);
     for (uint32_t key : AddLever(archive, layout)) keys.push_back(key);
-    for (uint32_t key : AddFloorSwitch(archive, layout)) keys.push_back(key);
+    for (uint32_t key : AddFloorSwitches(archive, layout)) keys.push_back(key);
+    keys.push_back(AddRegistry(archive, layout));
+    keys.push_back(AddPushBox(archive, layout));
     return keys;
 }
 

@@ -17,6 +17,19 @@
 // - a floor switch on the hero's strip, beside his start and off the path of
 //   his walk, which tells a sliding door (code 206) when he steps on it;
 //   its zone 2 (a tested box, which the switch sizes) meets his.
+// - the object registry (0xb60024a9, its procedures called by the others,
+//   no track of its own), which lists the level objects while GlobalState's
+//   lists are on (demo_level_flow.h turns them on);
+// - a push box (the box model 0xb6002471, a cube of kDemoPushBoxSide standing
+//   on its origin) on the hero's strip west of his start, which lists itself
+//   as IO type 1: a grab line (flags 0x100100) along the top edge of each
+//   face, a hand's breadth out from it, its vector out of the face, so the hero takes hold from any side,
+//   on its first and third cobs (its set-up switches the first off while it
+//   rests); zone 2 a tested box of its size and the actors' kind bit, so a
+//   floor switch counts it;
+// - a second floor switch further west on the box's way, where a push along
+//   -x takes it, which tells a door of its own (code 206) when the box comes
+//   onto it.
 // The doors rise by kDemoDoorRise when open and collide (a box collision
 // map); the code-linked doors wait for their switches, which never answer,
 // so they stay open.
@@ -51,9 +64,17 @@ constexpr uint32_t kDemoPlateDoorKey = 0x3E000980;
 constexpr MATH_tdst_Vector kDemoPlateAt{-2.6f, 28.1f, 0.0f};
 constexpr MATH_tdst_Vector kDemoPlateDoorAt{-12.0f, 30.0f, 0.0f};
 
+constexpr uint32_t kDemoPushBoxKey = 0x3E000990;
+constexpr float kDemoPushBoxSide = 1.0f; // metres: both event-object lengths
+constexpr MATH_tdst_Vector kDemoPushBoxAt{-4.5f, 30.0f, 0.0f};
+constexpr uint32_t kDemoBoxPlateKey = 0x3E0009A0;
+constexpr uint32_t kDemoBoxPlateDoorKey = 0x3E0009B0;
+constexpr MATH_tdst_Vector kDemoBoxPlateAt{-8.0f, 30.0f, 0.0f};
+constexpr MATH_tdst_Vector kDemoBoxPlateDoorAt{-7.0f, 22.0f, 0.0f};
+
 // Adds the rewind manager, the trap and its stand-in generator, the lever,
-// its doors and the pusher, the floor switch and its door with every file
-// they name; answers their object
+// its doors and the pusher, the floor switches and their doors, the object
+// registry and the push box with every file they name; answers their object
 // keys, for the start world.
 std::vector<uint32_t> AddDemoLevelObjects(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout);
 

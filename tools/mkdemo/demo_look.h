@@ -8,7 +8,8 @@
 // - Every body has a material of its own colour (a checker of two shades on
 //   its sides, the lighter one on its caps): the hero blue, the companion
 //   green, the soldiers red, the lever yellow, the floor switch cyan, the trap
-//   purple, the doors brown; the falling box keeps the cube's orange.
+//   purple, the doors brown; the falling box and the push box keep the
+//   cube's orange.
 // - The grounds the hero walks (his strip, the gap, the ledge, the yard and
 //   the arena floor) are drawn from their collision triangles, cut into cells
 //   of at most kDemoGroundCell so the lamps shade across them, with a grey

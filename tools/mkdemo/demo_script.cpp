@@ -75,7 +75,7 @@ void AddModelFiles(datakit::ArchiveWriter &archive, uint32_t instanceKey, const 
     std::vector<std::pair<uint32_t, std::string>> entries;
     for (uint32_t function : functions) entries.push_back({function, ".ofc"});
     entries.push_back({variables, ".ova"});
-    if (!vars.tracks[0]) vars.tracks[0] = functions.at(0);
+    if (!vars.tracks[0] && !functions.empty()) vars.tracks[0] = functions.front();
     archive.AddFile(variables, datakit::VarsFileBytes(vars, order, layout));
     archive.AddFile(model, datakit::ModelFile(entries, order));
     archive.AddFile(instanceKey, datakit::InstanceFile(model, variables, order));

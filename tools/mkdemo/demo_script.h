@@ -45,7 +45,8 @@ datakit::VarsFile OneInt(const char *name);
 // A script model and its instance under consecutive keys: the instance, its
 // model (+1, or the model key given) naming the functions (written by the
 // caller) and the variables (+2, their track 0 set to the first function
-// unless vars names it).
+// unless vars names it; a model of no functions, whose procedures other
+// models call, runs no track).
 void AddModelFiles(datakit::ArchiveWriter &archive, uint32_t instanceKey, const std::vector<uint32_t> &functions,
                    datakit::VarsFile vars, datakit::ScriptLayout layout, uint32_t modelKey = 0);
 // A one-track script under consecutive keys: the files of AddModelFiles and
