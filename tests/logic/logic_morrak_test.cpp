@@ -31,6 +31,8 @@
 #include "sdk/INOut/INOjoystick.h"
 #include "support/combat_arena.h"
 #include "support/particle_holder.h"
+#include "support/sound_script_rig.h"
+#include "sound/sound_managers.h"
 
 namespace {
 
@@ -541,6 +543,57 @@ TEST_F(MorrakFight, theOneShotEffectsBurstAtTheirPointsAndIAndJStartAndStopTheCo
     Morrak_fn_ResetDefense(morrak);
     Run(Morrak_EffectsTrack);
     for (OBJ_tdst_GameObject *o : {i, j}) EXPECT_NE(AI_EvalFunc_GFXParticleFlagsGet_C(o) & 0x40000, 0u) << "stopped";
+}
+
+// The fight's lines through the real voice manager: bank 910100 is a list of editor ids 5000 + index without a
+// bank to load, and each step's queued lines are read off the ring (speaker and line), then skipped so the
+// voices are idle again.
+class MorrakVoices : public MorrakFight {
+protected:
+    void SetUp() override {
+        MorrakFight::SetUp();
+        rig.Start();
+        std::vector<int32_t> lines(40);
+        for (size_t i = 0; i < lines.size(); ++i) lines[i] = 5000 + int32_t(i);
+        CVoiceManager::GetInstance()->AddVoiceList(morrak, Morrak_C_VoiceBank, int(lines.size()), lines.data(), 1);
+    }
+    void TearDown() override {
+        rig.Stop();
+        MorrakFight::TearDown();
+    }
+    struct Line {
+        OBJ_tdst_GameObject *speaker;
+        int32_t index;
+        bool operator==(const Line &) const = default;
+    };
+    // The lines queued since the last call.
+    std::vector<Line> Heard() {
+        CVoiceManager *voices = CVoiceManager::GetInstance();
+        std::vector<Line> heard;
+        for (int k = voices->HistoryCount(); k < voices->HistoryCount() + voices->QueuedCount(); ++k) {
+            const VoiceEntry &entry = voices->Entry((voices->First() + k) % CVoiceManager::C_RingSize);
+            heard.push_back({entry.pst_Object, entry.i_Event - 5000});
+        }
+        voices->Skip(1);
+        return heard;
+    }
+    SoundScriptRig rig;
+};
+
+TEST_F(MorrakVoices, stageOnesDialogueGoesInOrderOnItsSpeakers) {
+    MK::mi_Stage(v) = 1;
+    RunDone(Morrak_Stage1Track);
+    MK::mi_StrikeLanded(v) = 1;
+    std::vector<Line> heard;
+    for (int i = 0; i < 20 && MK::mi_SubState(v) != 16; ++i) {
+        Run(Morrak_Stage1Track);
+        for (const Line &line : Heard()) heard.push_back(line);
+    }
+    const std::vector<Line> expected = {{partner, 4}, {morrak, 5}, {hero, 6},  {hero, 7},
+                                        {morrak, 8},  {hero, 11},  {hero, 12}, {hero, 13}};
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(MK::mi_SubState(v), 16);
+    EXPECT_EQ(MK::mi_HeroLine(v), 0) << "no hero line left playing";
 }
 
 } // namespace
