@@ -596,4 +596,20 @@ TEST_F(MorrakVoices, stageOnesDialogueGoesInOrderOnItsSpeakers) {
     EXPECT_EQ(MK::mi_HeroLine(v), 0) << "no hero line left playing";
 }
 
+TEST_F(MorrakVoices, stageFourPlaysItsSoundOnlyWhenItHasOne) {
+    constexpr int32_t kId = 0x7123;
+    for (bool sound : {false, true}) {
+        SCOPED_TRACE(sound);
+        MK::mi_Stage(v) = 4;
+        MK::mi_SubState(v) = 0;
+        MK::mi_Stage4Sound(v) = sound ? int32_t(SoundScriptRig::Word(rig.Play(kId))) : 0;
+        RunDone(Morrak_Stage4Track);
+        int plays = 0;
+        for (int32_t id : rig.m_Tool.Played()) plays += id == kId;
+        EXPECT_EQ(plays, sound ? 1 : 0);
+        EXPECT_EQ(Action(), 92);
+        EXPECT_EQ(Heard(), (std::vector<Line>{{morrak, 28}, {hero, 29}}));
+    }
+}
+
 } // namespace
