@@ -545,6 +545,28 @@ TEST_F(MorrakFight, theOneShotEffectsBurstAtTheirPointsAndIAndJStartAndStopTheCo
     for (OBJ_tdst_GameObject *o : {i, j}) EXPECT_NE(AI_EvalFunc_GFXParticleFlagsGet_C(o) & 0x40000, 0u) << "stopped";
 }
 
+TEST_F(MorrakFight, waitingStagesAndBlowsDrainTheRewindBudgetOnlyWhileTheCombatManagerIsCalm) {
+    struct Case {
+        int32_t fightState;
+        float stageDrain, blowDrain;
+    } cases[] = {{0, 1.0f, 2.0f}, {3, 0.0f, 0.0f}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fightState);
+        MKC::mi_FightState(Vars(combatManager)) = c.fightState;
+        SlotsVCR_Manager::mf_LockOutTime(Vars(rewind)) = 0.0f;
+        MK::mi_Stage(v) = 1;
+        MK::mi_SubState(v) = 0;
+        SetActionFinished(morrak, false);
+        Run(Morrak_Stage1Track);
+        EXPECT_EQ(MK::mi_SubState(v), 0) << "waits for the action";
+        EXPECT_EQ(SlotsVCR_Manager::mf_LockOutTime(Vars(rewind)), c.stageDrain);
+        MK::mi_Stage(v) = 6;
+        MK::mi_Vulnerable(v) = 1;
+        EXPECT_EQ(Hurt(Hurt_WordPack({4, 0, 0, 0, 0}), hero), 1);
+        EXPECT_EQ(SlotsVCR_Manager::mf_LockOutTime(Vars(rewind)), c.blowDrain);
+    }
+}
+
 // The fight's lines through the real voice manager: bank 910100 is a list of editor ids 5000 + index without a
 // bank to load, and each step's queued lines are read off the ring (speaker and line), then skipped so the
 // voices are idle again.
