@@ -567,6 +567,29 @@ TEST_F(MorrakFight, waitingStagesAndBlowsDrainTheRewindBudgetOnlyWhileTheCombatM
     }
 }
 
+TEST_F(MorrakFight, theGestureTrackPlaysTheRequestsGestureForTheStageAndClearsIt) {
+    struct Case {
+        int32_t stage, attack, counter, hurt, action;
+    } cases[] = {
+        {1, 1, 1, 1, 76}, {3, 1, 0, 0, 77}, {5, 1, 0, 1, 78}, {1, 0, 1, 1, 80}, {3, 0, 1, 0, 81},
+        {5, 0, 0, 1, 74},  {3, 0, 0, 1, 73}, {1, 0, 0, 0, 72}, {0, 1, 0, 0, -1}, {6, 0, 0, 1, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "stage " << c.stage << " action " << c.action);
+        AI_EvalFunc_ACTActionSet_C(morrak, 0);
+        MK::mi_Stage(v) = c.stage;
+        MK::mi_GestureAttack(v) = c.attack;
+        MK::mi_GestureCounter(v) = c.counter;
+        MK::mi_GestureHurt(v) = c.hurt;
+        MK::mi_GesturePlayed(v) = 0;
+        Run(Morrak_GestureTrack);
+        EXPECT_EQ(Action(), c.action < 0 ? 0 : c.action);
+        EXPECT_EQ(MK::mi_GesturePlayed(v), 1);
+        const int32_t left = MK::mi_GestureAttack(v) + MK::mi_GestureCounter(v) + MK::mi_GestureHurt(v);
+        EXPECT_EQ(left, c.attack + c.counter + c.hurt - (c.attack || c.counter || c.hurt ? 1 : 0)) << "one request taken";
+    }
+}
+
 // The fight's lines through the real voice manager: bank 910100 is a list of editor ids 5000 + index without a
 // bank to load, and each step's queued lines are read off the ring (speaker and line), then skipped so the
 // voices are idle again.
