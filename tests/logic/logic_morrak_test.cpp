@@ -116,9 +116,12 @@ TEST_F(MorrakFight, equipHangsTheWeaponsOnceAndFreezesAndTheStartMessagesRunInTu
 TEST_F(MorrakFight, blowsCountOnlyWhileVulnerableAndTheFourthDefeatsHim) {
     MK::mv_Sight(v) = {0.0f, -1.0f, 0.0f};
     MK::mv_OwnPosition(v) = {0.0f, 0.0f, 0.0f};
-    OBJ_tdst_GameObject *front = NativeObject({}), *left = NativeObject({});
+    OBJ_tdst_GameObject *front = NativeObject({}), *left = NativeObject({}), *right = NativeObject({}),
+                        *behind = NativeObject({});
     Place(front, {0.0f, -2.0f, 0.0f});
-    Place(left, {2.0f, 0.0f, 0.0f}); // +90 degrees from -y about +z
+    Place(left, {2.0f, 0.0f, 0.0f});   // +90 degrees from -y about +z
+    Place(right, {-2.0f, 0.0f, 0.0f}); // -90 degrees
+    Place(behind, {0.0f, 2.0f, 0.0f});
     const int32_t blow = Hurt_WordPack({4, 0, 0, 0, 0}), blowSide1 = Hurt_WordPack({4, 0, 0, 1, 0});
 
     EXPECT_EQ(Hurt(blow, front), 0);
@@ -134,6 +137,9 @@ TEST_F(MorrakFight, blowsCountOnlyWhileVulnerableAndTheFourthDefeatsHim) {
         {front, blowSide1, 42, 0, 0},
         {left, blow, 41, 8, 0},
         {front, blow, 41, 8, 1},
+        {right, blow, 42, 8, 1},
+        {behind, blow, 42, 8, 1},
+        {left, blowSide1, 41, 8, 1},
     };
     for (const Case &c : cases) {
         AI_EvalFunc_ACTActionSet_C(morrak, 0);
@@ -147,7 +153,7 @@ TEST_F(MorrakFight, blowsCountOnlyWhileVulnerableAndTheFourthDefeatsHim) {
     MK::mi_Defeated(v) = 0;
     MK::mi_Stage(v) = 6;
     EXPECT_EQ(Hurt(blow, front), 1);
-    EXPECT_EQ(MK::mi_Blows(v), 4) << "stage 6 does not count";
+    EXPECT_EQ(MK::mi_Blows(v), 7) << "stage 6 does not count";
     EXPECT_EQ(MK::mi_Defeated(v), 1);
 }
 
