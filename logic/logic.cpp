@@ -10,6 +10,7 @@
 #include "logic/combat/CompanionCue.h"
 #include "logic/combat/CreatureDouble.h"
 #include "logic/combat/EnemyBehaviour.h"
+#include "logic/combat/Morrak.h"
 #include "logic/combat/MorrakBoss.h"
 #include "logic/combat/FlockFlyer.h"
 #include "logic/combat/FlockManager.h"
@@ -116,6 +117,7 @@ void LOGIC_RegisterModels() {
     EnemyBehaviour_RegisterTracks();
     FlockFlyer_RegisterTracks();
     FlockManager_RegisterTracks();
+    Morrak_RegisterTracks();
     Morrak_Boss_RegisterTracks();
     NetworkFlyer_RegisterTracks();
     NetworkMover_RegisterTracks();

@@ -13,6 +13,8 @@
 struct OBJ_tdst_GameObject;
 
 void AI_EvalFunc_MATLayerBitsSet_C(OBJ_tdst_GameObject *object, int32_t material, int32_t layer, int32_t level);
+// The layer's value (the alpha reference the layer's level stands for here).
+void AI_EvalFunc_MATLayerValueSet_C(OBJ_tdst_GameObject *object, int32_t material, int32_t layer, int32_t value);
 void AI_EvalFunc_MATLayerActiveSet_C(OBJ_tdst_GameObject *object, int32_t material, int32_t layer, int32_t on);
 void AI_EvalFunc_MDFType23ParamSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number, float value);
 // Switches the key of the object's type-23 modifier on or off (AI_C_Type23EveryKey: all of them).

@@ -1,4 +1,4 @@
-// Not built: the material-layer, material-copy and material-share and type-23 and type-28 modifier built-ins, until level-of-detail sets, surface sprites and the material built-ins (the modifier ones go first). Nothing is drawn: layer levels and switches, modifier values, switches, frames and actions and the last parameters are recorded for the tests; a type-28 parameter read answers what was last set (0 at first).
+// Not built: the material-layer (levels, switches and values), material-copy and material-share and type-23 and type-28 modifier built-ins, until level-of-detail sets, surface sprites and the material built-ins (the modifier ones go first). Nothing is drawn: layer levels and switches, modifier values, switches, frames and actions and the last parameters are recorded for the tests; a type-28 parameter read answers what was last set (0 at first).
 #include "ai/builtins/AImaterials.h"
 #include "ai/builtins/AIseamcalls.h"
 
@@ -33,6 +33,10 @@ void AI_EvalFunc_MATLayerActiveSet_C(OBJ_tdst_GameObject *object, int32_t materi
     AI_SeamRecord(&AI_gst_LayerCalls, object, on);
     if (AI_tdst_LayerRecord *row = Find(AI_gast_Layers, AI_gul_LayerCount, object, material, layer))
         row->i_Active = on ? 1 : 0;
+}
+
+void AI_EvalFunc_MATLayerValueSet_C(OBJ_tdst_GameObject *object, int32_t material, int32_t layer, int32_t value) {
+    AI_EvalFunc_MATLayerBitsSet_C(object, material, layer, value);
 }
 
 namespace {

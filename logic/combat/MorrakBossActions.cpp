@@ -33,7 +33,7 @@ namespace {
 
 using B = SlotsMorrak_Boss;
 
-constexpr float kActTurnRate = 2.356194f, kActFacing = 0.017453f, kActSnapAngle = 3.141593f, kActQuarter = 1.570796f;
+constexpr float kActTurnRate = 2.356194f, kActSnapAngle = 3.141593f, kActQuarter = 1.570796f;
 constexpr float kActProbeHeight = 0.25f, kActProbeReach = 3.0f, kActProbeEvery = 1.0f;
 constexpr int32_t kActDone = 10002, kActFinished = 100003, kActOutOfReach = 100001, kActTooClose = 100009;
 constexpr int32_t kActGuarded = 10006, kActGuardedCode = 100005;
@@ -119,19 +119,8 @@ void Morrak_Boss_fn_PostResult(OBJ_tdst_GameObject *boss, int32_t id, int32_t co
 void fni_RotateTowardsPoint(OBJ_tdst_GameObject *boss, int32_t *out, const MATH_tdst_Vector *point, float factor) {
     B::Procedure scope(boss);
     AI_tdst_Instance *self = Self();
-    const MATH_tdst_Vector own = B::mv_Position(self);
-    const MATH_tdst_Vector v = VectorOps::Unit(VectorOps::Flat(VectorOps::Sub(*point, own)));
-    const MATH_tdst_Vector sight = VectorOps::Unit(B::mv_Sight(self));
-    MATH_tdst_Vector w{};
-    AI_EvalFunc_MATHVecSlerp_C(&sight, &v, AI_EvalFunc_TIMEGetDt_C() * kActTurnRate * factor, &w);
-    if (AI_EvalFunc_MATHVecAngleAbs_C(&w, &v) < kActFacing) {
-        Enemy_fn_FacePoint(boss, AIModel_Ref(boss), point, &own);
-        *out = 1;
-        return;
-    }
-    const MATH_tdst_Vector up{0.0f, 0.0f, 1.0f};
-    AI_EvalFunc_OBJRotationSet_C(boss, &w, &up);
-    *out = 0;
+    const MATH_tdst_Vector own = B::mv_Position(self), sight = B::mv_Sight(self);
+    Enemy_fn_TurnTowards(boss, out, point, &own, &sight, factor);
 }
 
 // Snaps whenever the blended direction lies within pi of the point's: always, but for a point exactly behind.

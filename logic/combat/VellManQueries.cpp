@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "MorrakLayout.h"
 #include "NetworkRootLayout.h"
 #include "SpawnerLayout.h"
 #include "ai/AItime.h"
@@ -382,10 +383,8 @@ void Spawner_fn_bLetsActorGo(OBJ_tdst_GameObject *spawner, int32_t *out) {
 }
 
 void VellEnemy_fn_GetState(OBJ_tdst_GameObject *object, int32_t *out) {
-    constexpr uint32_t kStateWord = 7;
     *out = 0;
-    const AI_tdst_Instance *instance = object ? AI_InstanceOf(object) : nullptr;
-    const AI_tdst_VarsDesc *vars = instance && instance->pst_Model ? instance->pst_Model->pst_VarsDesc : nullptr;
-    if (!vars || !instance->pc_VarsBuffer || vars->ul_Size < (kStateWord + 1) * 4) return;
-    *out = reinterpret_cast<const int32_t *>(instance->pc_VarsBuffer)[kStateWord];
+    if (!object || !AI_InstanceOf(object)) return;
+    SlotsMorrak::Procedure scope(object);
+    *out = SlotsMorrak::mi_MorrakMode(Self());
 }

@@ -85,5 +85,5 @@ OBJ_tdst_GameObject *Network_fn_Root(NET_tdst_Network *network);
 // The flags of the link from one node to the other; 0 unless the root's mode is 0.
 void Network_fn_GetLinkFlags(OBJ_tdst_GameObject *root, int32_t *out, OBJ_tdst_GameObject *from,
                              OBJ_tdst_GameObject *to);
-// Word 7 of any object's block (the state word several models keep there), 0 for a block without it.
+// The antagonist's mode word (7): 128 in his introduction, 8 while the hero may finish him, else 0.
 void VellEnemy_fn_GetState(OBJ_tdst_GameObject *object, int32_t *out);

@@ -1,6 +1,7 @@
 // The utilities the enemy models share: horizontal distances between two
 // points, the store of another model's state word, a horizontal turn toward
-// a point and a ray between two points raised by a height.
+// a point, a gradual turn toward a point and a ray between two points raised
+// by a height.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,10 @@ void Enemy_fn_FacePoint(OBJ_tdst_GameObject *object, uint32_t turned, const MATH
 // The first object a ray from start to end, both raised by the height, meets; null for none.
 void Enemy_fn_RayHitObject(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject **out, const MATH_tdst_Vector *start,
                            const MATH_tdst_Vector *end, float height);
+// Turns the object horizontally from the stored sight toward the point seen from `own` at 135 degrees a second
+// times the factor; within one degree it faces the point (Enemy_fn_FacePoint) and *out = 1, else *out = 0.
+void Enemy_fn_TurnTowards(OBJ_tdst_GameObject *object, int32_t *out, const MATH_tdst_Vector *point,
+                          const MATH_tdst_Vector *own, const MATH_tdst_Vector *sight, float factor);
 // The names the antagonist's doubles give them.
 inline constexpr auto &Enemy_fn_FaceHorizontally = Enemy_fn_FacePoint;
 inline constexpr auto &Morrak_Boss_fn_LineBlocked = Enemy_fn_RayHitObject;

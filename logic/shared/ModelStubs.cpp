@@ -14,7 +14,6 @@
 #include "logic/combat/EnemyBehaviour.h"
 #include "logic/combat/Enemy.h"
 #include "logic/combat/HoverFlyer.h"
-#include "logic/combat/Morrak.h"
 #include "logic/combat/Spawner.h"
 #include "logic/combat/VellMan.h"
 #include "logic/companion/FastForward.h"
@@ -101,20 +100,8 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // objects it touches are known. Does nothing.
     {"Camera_fn_CompanionChatDone", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0,
       {}},
-// Not built: Morrak_fn_ProcessHurt, until the antagonist. Answers 0.
-    {"Morrak_fn_ProcessHurt", "0 (i_Answer)", "the antagonist", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Morrak_fn_OnDoubleAttack, until the antagonist. Does nothing.
-    {"Morrak_fn_OnDoubleAttack", "nothing", "the antagonist", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Morrak_fn_OnDoubleCounter, until the antagonist. Does nothing.
-    {"Morrak_fn_OnDoubleCounter", "nothing", "the antagonist", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Morrak_fn_OnDoubleStrike, until the antagonist. Does nothing.
-    {"Morrak_fn_OnDoubleStrike", "nothing", "the antagonist", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Morrak_fn_OnDoubleHurt (Creator_fn_NotifyHit), until the antagonist. Does nothing.
-    {"Morrak_fn_OnDoubleHurt", "nothing", "the antagonist", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Morrak_fn_StartEffectG (Creator_fn_NotifyGuard), until the antagonist. Does nothing.
-    {"Morrak_fn_StartEffectG", "nothing", "the antagonist", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Morrak_fn_OnDoubleDeath, until the antagonist. Does nothing.
-    {"Morrak_fn_OnDoubleDeath", "nothing", "the antagonist", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Sentinel_fn_Alert (Partner_fn_StartTimer), until other creatures and small enemy models. Does nothing.
+    {"Sentinel_fn_Alert", "nothing", "other creatures and small enemy models", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellKomodo_fn_GetState, until other creatures and small enemy models. Answers 0.
     {"VellKomodo_fn_GetState", "0 (i_Answer)", "other creatures and small enemy models", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellKomodo_fni_Action_ActionInterraction, until other creatures and small enemy models. Answers 0.
@@ -329,26 +316,7 @@ void Camera_fn_CompanionChatDone(OBJ_tdst_GameObject *camera) {
     AIModel_StubRecord(AIModel_Stub_Camera_fn_CompanionChatDone, camera);
 }
 
-void Morrak_fn_ProcessHurt(OBJ_tdst_GameObject *actor, int32_t *out, const AI_tdst_Message *) {
-    AIModel_StubRecord(AIModel_Stub_Morrak_fn_ProcessHurt, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Morrak_fn_ProcessHurt].i_Answer;
-}
-
-void Morrak_fn_OnDoubleAttack(OBJ_tdst_GameObject *actor) { AIModel_StubRecord(AIModel_Stub_Morrak_fn_OnDoubleAttack, actor); }
-
-void Morrak_fn_OnDoubleCounter(OBJ_tdst_GameObject *actor) { AIModel_StubRecord(AIModel_Stub_Morrak_fn_OnDoubleCounter, actor); }
-
-void Morrak_fn_OnDoubleStrike(OBJ_tdst_GameObject *actor) { AIModel_StubRecord(AIModel_Stub_Morrak_fn_OnDoubleStrike, actor); }
-
-void Morrak_fn_OnDoubleHurt(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *boss) {
-    AIModel_StubRecord(AIModel_Stub_Morrak_fn_OnDoubleHurt, actor, int32_t(AIModel_Ref(boss)));
-}
-
-void Morrak_fn_StartEffectG(OBJ_tdst_GameObject *actor) { AIModel_StubRecord(AIModel_Stub_Morrak_fn_StartEffectG, actor); }
-
-void Morrak_fn_OnDoubleDeath(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *boss) {
-    AIModel_StubRecord(AIModel_Stub_Morrak_fn_OnDoubleDeath, actor, int32_t(AIModel_Ref(boss)));
-}
+void Sentinel_fn_Alert(OBJ_tdst_GameObject *sentinel) { AIModel_StubRecord(AIModel_Stub_Sentinel_fn_Alert, sentinel); }
 
 void VellKomodo_fn_GetState(OBJ_tdst_GameObject *actor, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_VellKomodo_fn_GetState, actor);

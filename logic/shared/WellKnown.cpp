@@ -27,7 +27,7 @@ struct Bound {
     uint32_t ul_Key;
     uint32_t ul_Word;
 };
-Bound g_bound[48];
+Bound g_bound[80];
 
 } // namespace
 

@@ -32,7 +32,7 @@ struct AIModel_tdst_WellKnown {
 
 // Binds the row of the key (false when no row has it); null unbinds.
 bool AIModel_BindWellKnown(uint32_t key, OBJ_tdst_GameObject *object);
-// Binds any other key to a word; false when the table of 48 is full.
+// Binds any other key to a word; false when the table of 80 is full.
 bool AIModel_BindKey(uint32_t key, uint32_t word);
 // Unbinds every row and every key.
 void AIModel_UnbindWellKnown();

@@ -78,7 +78,7 @@ TEST_F(CombatManagerTest, AccessorsReadTheManagersWords) {
 
 TEST_F(CombatManagerTest, LifeAndSideByModel) {
     OBJ_tdst_GameObject *flyer = Flyer({0, 3, 0}), *soldier = Enemy({0, 5, 0});
-    OBJ_tdst_GameObject *morrak = NativeObject({}, WordModel(64));
+    OBJ_tdst_GameObject *morrak = ModelObject<SlotsMorrak>(0);
     BindModel(0x6c0000d0, AI_InstanceOf(morrak)->pst_Model);
     OBJ_tdst_GameObject *stranger = NativeObject({}, WordModel(64));
     SlotsVantor::mi_Health(Vars(hero)) = 70;

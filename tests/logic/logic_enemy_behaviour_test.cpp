@@ -345,13 +345,13 @@ TEST_F(EnemyBehaviour, TheHistoryKindsAndTheComboDelay) {
 }
 
 TEST_F(EnemyBehaviour, TheAntagonistTakesOnlyItsInteractionTypes) {
-    OBJ_tdst_GameObject *morrak = Flyer({}); // a block with a free word 7 stands in for the antagonist's
+    OBJ_tdst_GameObject *morrak = ModelObject<SlotsMorrak>(0);
     struct Case {
         int32_t type, state, takes, traces;
     } cases[] = {{1, 0, 1, 0}, {2, 0, 1, 0}, {9, 0, 1, 0}, {6, 8, 1, 0}, {6, 7, 0, 0}, {7, 8, 0, 0}, {3, 8, 0, 1}};
     for (const Case &c : cases) {
         ResetTraces();
-        AIModel_UnlaidWords::i32(Vars(morrak), 7) = c.state;
+        SlotsMorrak::mi_MorrakMode(Vars(morrak)) = c.state;
         int32_t out = -1;
         Morrak_fni_Action_ActionInterraction(morrak, &out, c.type);
         EXPECT_EQ(out, c.takes) << "type " << c.type << " in state " << c.state;

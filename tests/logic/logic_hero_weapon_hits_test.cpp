@@ -2,12 +2,16 @@
 // come from a model's stub row, and the packed hurt word.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "CombatMgrLayout.h"
 #include "LevelEvent_320031F3Layout.h"
+#include "MorrakLayout.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjmove.h"
+#include "logic/combat/Morrak.h"
 #include "logic/hero/Vantor.h"
 #include "logic/hero/VantorCombat.h"
 #include "logic/shared/AIModel.h"
@@ -22,7 +26,6 @@ namespace {
 
 using HV = SlotsVantor;
 using Q = SlotsLevelEvent_320031F3;
-constexpr uint32_t kStubHurtModel = 0x6c0000d0;
 
 TEST(HeroHurtWord, fieldsPackIntoTheirBitsAndBackMaskedToTheirWidths) {
     struct Case {
@@ -57,8 +60,8 @@ protected:
         WidenActionKit(640);
         ModelObject<SlotsCombatMgr>(AIModel_C_Key_CombatManager);
         feedback = ModelObject<Q>(AIModel_C_Key_FeedbackRelay);
-        enemyModel = WordModel(64);
-        BindModel(kStubHurtModel, enemyModel);
+        enemyModel = AI_InstanceOf(ModelObject<SlotsMorrak>(0))->pst_Model;
+        BindModel(Morrak_C_ModelKey, enemyModel);
         PlaceHero({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
         blade = Zoned({0.0f, 0.5f, 1.0f}, nullptr);
         HV::mt_WeaponCob(Vars(), 0) = AIModel_Ref(blade);
@@ -73,16 +76,24 @@ protected:
         *ZoneFixture::Set(o)->pst_MatrixCopy = o->pst_Matrices[0];
         return o;
     }
-    // An enemy ahead of the hero, its zone 2 over the blade, of a model whose hurt handling is a stub row
-    // (the hero's handling of each result is what these tests show).
+    // An enemy ahead of the hero, its zone 2 over the blade: the antagonist, vulnerable, so that every blow
+    // he takes counts in his word 0 (the hero's handling of each result is what these tests show).
     OBJ_tdst_GameObject *Enemy(float x = 0.0f) {
         OBJ_tdst_GameObject *o = Zoned({x, 0.9f, 1.2f}, enemyModel);
         o->uc_KindBits = 1;
         AI_EvalFunc_COLZoneTagSet_C(o, 2, 0x01);
         AI_EvalFunc_OBJControlFlagsSetMask_C(o, 0x40000, 0);
+        SlotsMorrak::mi_Vulnerable(AI_InstanceOf(o)) = 1;
+        enemies.push_back(o);
         return o;
     }
-    static AIModel_tdst_Stub &Hurts() { return *AIModel_FindStub("Morrak_fn_ProcessHurt"); }
+    // The blows the enemies took.
+    uint32_t Hurts() const {
+        uint32_t n = 0;
+        for (OBJ_tdst_GameObject *o : enemies) n += uint32_t(SlotsMorrak::mi_Blows(AI_InstanceOf(o)));
+        return n;
+    }
+    std::vector<OBJ_tdst_GameObject *> enemies;
     int32_t Rumbles() const { return Q::mi_QueueCount(AI_InstanceOf(feedback)); }
     OBJ_tdst_GameObject *blade = nullptr, *feedback = nullptr;
     AI_tdst_Model *enemyModel = nullptr;
@@ -93,30 +104,30 @@ TEST_F(HeroWeaponHits, eachObjectIsHurtOncePerSwingAndAtMostTenAreHurt) {
     OBJ_tdst_GameObject *untagged = Enemy();
     AI_EvalFunc_COLZoneTagSet_C(untagged, 2, 0x04);
     Vantor_fn_CheckForWeaponCollision(hero);
-    EXPECT_EQ(Hurts().ul_Calls, 10u) << "the eleventh is not hurt, the untagged one never";
+    EXPECT_EQ(Hurts(), 10u) << "the eleventh is not hurt, the untagged one never";
     EXPECT_EQ(HV::mi_HitCount(Vars()), 10);
     Vantor_fn_CheckForWeaponCollision(hero);
-    EXPECT_EQ(Hurts().ul_Calls, 10u) << "once per swing";
+    EXPECT_EQ(Hurts(), 10u) << "once per swing";
     Vantor_fn_ClearHistory(hero);
     Vantor_fn_CheckForWeaponCollision(hero);
-    EXPECT_EQ(Hurts().ul_Calls, 20u) << "a new swing";
+    EXPECT_EQ(Hurts(), 20u) << "a new swing";
 }
 
-TEST_F(HeroWeaponHits, aParriedBlowNeitherRumblesNorRecoilsAStoppedOneRecoils) {
-    Enemy();
-    Hurts().i_Answer = 3;
+TEST_F(HeroWeaponHits, aBlowThatOnlySparksNeitherRumblesNorRecoilsABlockedOneRecoils) {
+    OBJ_tdst_GameObject *enemy = Enemy();
+    SlotsMorrak::mi_Vulnerable(AI_InstanceOf(enemy)) = 0;
     Vantor_fn_CheckForWeaponCollision(hero);
-    EXPECT_EQ(Hurts().ul_Calls, 1u);
-    EXPECT_EQ(Rumbles(), 0);
+    EXPECT_EQ(SlotsMorrak::mi_EffectK(AI_InstanceOf(enemy)), 1) << "his block sparks";
+    EXPECT_EQ(Rumbles(), 1) << "the hit's own rumble only";
     EXPECT_EQ(HV::mt_WeaponActive(Vars(), 0), 1) << "no recoil";
 
     Vantor_fn_ClearHistory(hero);
-    Hurts().i_Answer = 4;
+    SlotsMorrak::mi_MorrakMode(AI_InstanceOf(enemy)) = 128; // his introduction: his state blocks blows
     Vantor_fn_CheckForWeaponCollision(hero);
-    EXPECT_EQ(Rumbles(), 1) << "the entry rumble (the hold request queues none)";
+    EXPECT_EQ(Rumbles(), 2) << "and the recoil's entry rumble (the hold request queues none)";
     EXPECT_EQ(HV::mt_WeaponActive(Vars(), 0), 0);
     EXPECT_EQ(HV::mi_BhvId(Vars()), 1139);
-    EXPECT_EQ(HV::mb_ParryRecoil(Vars()), 1);
+    EXPECT_EQ(HV::mb_ParryRecoil(Vars()), 0) << "no counter, no parry mark";
     EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(hero), 593) << "the sword's recoil action";
 }
 
@@ -124,7 +135,7 @@ TEST_F(HeroWeaponHits, aBladeAgainstASteepWallReboundsUnlessTheTargetIsWithin4m)
     // The sword's ray runs along the blade's first axis (+x) from 0.7 behind it for 1.4: the wall at
     // x = 0.5 faces it.
     Wall({0.5f, 0.5f, 1.0f}, {-1.0f, 0.0f, 0.0f});
-    Enemy(0.3f);
+    OBJ_tdst_GameObject *enemy = Enemy(0.3f);
     OBJ_tdst_GameObject *target = NativeObject({});
     HV::mo_CombatTarget(Vars()) = AIModel_Ref(target);
     const int32_t zones = 0x11;
@@ -140,13 +151,13 @@ TEST_F(HeroWeaponHits, aBladeAgainstASteepWallReboundsUnlessTheTargetIsWithin4m)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         AI_EvalFunc_OBJPosSet_C(target, &c.target);
-        AIModel_ResetStubs();
+        SlotsMorrak::mi_Blows(AI_InstanceOf(enemy)) = 0;
         Vantor_fn_ClearHistory(hero);
         HV::mt_WeaponActive(Vars(), 0) = 1;
         HV::mi_BhvId(Vars()) = 1101;
         AI_EvalFunc_ACTActionSet_C(hero, 1);
         Vantor_fn_CheckForWeaponCollision(hero);
-        EXPECT_EQ(Hurts().ul_Calls, c.rebounds ? 0u : 1u);
+        EXPECT_EQ(Hurts(), c.rebounds ? 0u : 1u);
         EXPECT_EQ(HV::mt_WeaponActive(Vars(), 0), c.rebounds ? 0 : 1);
         EXPECT_EQ(HV::mi_BhvId(Vars()), c.rebounds ? 1139 : 1101);
         EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(hero), c.rebounds ? 593 : 1) << "the sword's recoil";

@@ -115,7 +115,6 @@ TEST_F(BossActions, eachTrackGoesThroughItsPhases) {
         }
     }
     EXPECT_EQ(MB::mi_AttackAction(v), 29) << "the counter special's strike is 29";
-    EXPECT_EQ(AIModel_FindStub("Morrak_fn_OnDoubleCounter")->ul_Calls, 0u) << "no antagonist, no call";
 }
 
 TEST_F(BossActions, theGuardReportsATargetTooCloseOrOutOfReach) {
@@ -199,12 +198,12 @@ TEST_F(BossActions, theAttackChoiceFollowsDistanceSideAndTheHerosGuard) {
 }
 
 TEST_F(BossActions, theAttackStartsWithTheAntagonistAndReportsAMovingTargetOutOfReach) {
-    OBJ_tdst_GameObject *morrak = Enemy({20.0f, 20.0f, 0.0f});
+    OBJ_tdst_GameObject *morrak = ModelObject<SlotsMorrak>(0);
     MB::mo_Spawner(v) = AIModel_Ref(morrak);
     MB::mi_ActionPhase(v) = 1;
     Run(Morrak_Boss_AttackCloseTrack);
     EXPECT_EQ(MB::mi_Activity(v), 16);
-    EXPECT_EQ(AIModel_FindStub("Morrak_fn_OnDoubleAttack")->pst_LastObject, morrak);
+    EXPECT_EQ(SlotsMorrak::mi_GestureAttack(Vars(morrak)), 1) << "the antagonist's gesture request";
     Stand({0.0f, 4.0f, 0.0f}, {1.0f, 0.0f, 0.0f});
     MB::mv_Displacement(v) = {1.0f, 0.0f, 0.0f};
     Posted();
@@ -230,7 +229,7 @@ TEST_F(BossActions, theAttackStartsWithTheAntagonistAndReportsAMovingTargetOutOf
 
 TEST_F(BossActions, aSwingHurtsTheFirstHeroOnTheSwordOnce) {
     OBJ_tdst_GameObject *first = HeroBody({0.0f, 0.0f, 0.0f}), *second = HeroBody({0.5f, 0.0f, 0.0f});
-    OBJ_tdst_GameObject *morrak = Enemy({20.0f, 20.0f, 0.0f});
+    OBJ_tdst_GameObject *morrak = ModelObject<SlotsMorrak>(0);
     SwordAt({0.0f, 0.0f, 1.0f});
     MB::mo_Spawner(v) = AIModel_Ref(morrak);
     MB::mi_WeaponActive(v) = 1;
@@ -247,7 +246,7 @@ TEST_F(BossActions, aSwingHurtsTheFirstHeroOnTheSwordOnce) {
     EXPECT_EQ(AIModel_ResolveRef(hurt.st_Sender.ul_Word), boss);
     EXPECT_EQ(hurt.f_Float1, 10.0f);
     EXPECT_EQ(Hurt_WordUnpack(hurt.i_Int1).i_Type, 4);
-    EXPECT_EQ(AIModel_FindStub("Morrak_fn_OnDoubleStrike")->ul_Calls, 1u);
+    EXPECT_EQ(SlotsMorrak::mi_StrikeLanded(Vars(morrak)), 1) << "the antagonist told of the landed strike";
     Morrak_Boss_fn_CheckWeaponHit(boss, &hit);
     EXPECT_EQ(hit, 0);
     EXPECT_EQ(AI_EvalFunc_MSGCount_C(first) + AI_EvalFunc_MSGCount_C(second), 0) << "not twice";

@@ -284,7 +284,7 @@ TEST_F(BossHurt, turnAndAdvanceReportsAMissingGoalOrMovePoint) {
 }
 
 TEST_F(BossHurt, hitReactionGuardIdleMoveAndEndTracks) {
-    OBJ_tdst_GameObject *morrak = Enemy({20.0f, 20.0f, 0.0f});
+    OBJ_tdst_GameObject *morrak = ModelObject<SlotsMorrak>(0);
     MB::mo_Creator(v) = AIModel_Ref(morrak);
     MB::mi_HurtAction(v) = 41;
     MB::mi_GuardBroken(v) = 3;
@@ -293,8 +293,8 @@ TEST_F(BossHurt, hitReactionGuardIdleMoveAndEndTracks) {
     EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(boss), 41);
     EXPECT_EQ(MB::mi_GuardBroken(v), 0);
     EXPECT_EQ(MB::mi_CombatMode(v), 0);
-    EXPECT_EQ(AIModel_FindStub("Morrak_fn_OnDoubleHurt")->pst_LastObject, morrak);
-    EXPECT_EQ(AIModel_FindStub("Morrak_fn_OnDoubleHurt")->i_LastInt, int32_t(AIModel_Ref(boss)));
+    EXPECT_EQ(SlotsMorrak::mi_GestureHurt(Vars(morrak)), 1) << "the antagonist's gesture request";
+    EXPECT_EQ(SlotsMorrak::mi_EffectL(Vars(morrak)), 1) << "and the double's hurt flash";
     Posted();
     RunOn(Morrak_Boss_bhv_HitReaction);
     EXPECT_TRUE(Posted().empty());
@@ -308,8 +308,9 @@ TEST_F(BossHurt, hitReactionGuardIdleMoveAndEndTracks) {
         RunOn(Morrak_Boss_Track494);
         EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(boss), kind == 25 ? 33 : 32);
         EXPECT_EQ(MB::mi_CombatMode(v), 512);
+        EXPECT_EQ(SlotsMorrak::mi_EffectG(Vars(morrak)), 1) << "the antagonist's guard effect, each time";
+        SlotsMorrak::mi_EffectG(Vars(morrak)) = 0;
     }
-    EXPECT_EQ(AIModel_FindStub("Morrak_fn_StartEffectG")->ul_Calls, 2u);
     SetActionFinished(boss);
     Posted();
     RunOn(Morrak_Boss_Track494);

@@ -284,10 +284,11 @@ TEST_F(BossModel, theTimedOrderComesInBehaviours11_12And16Without) {
 }
 
 TEST_F(BossModel, deathPlaysItsActionsNotifiesOnceAndDestroysAfter5s) {
-    OBJ_tdst_GameObject *morrak = Enemy({20.0f, 20.0f, 0.0f});
+    OBJ_tdst_GameObject *morrak = ModelObject<SlotsMorrak>(0);
     for (int32_t attack : {2, 0}) {
         SCOPED_TRACE(attack);
         AIModel_ResetStubs();
+        SlotsMorrak::mi_DoubleDied(Vars(morrak)) = 0;
         OBJ_tdst_GameObject *boss = Double({0.0f, 3.0f, 0.0f});
         AI_tdst_Instance *v = Vars(boss);
         Run(boss, Morrak_Boss_SetupTrack, 4);
@@ -302,10 +303,11 @@ TEST_F(BossModel, deathPlaysItsActionsNotifiesOnceAndDestroysAfter5s) {
         MATH_tdst_Vector sight{};
         AI_EvalFunc_OBJSightGet_C(boss, &sight);
         EXPECT_NEAR(sight.y, -1.0f, 1e-4f) << "faces the target at once";
-        const AIModel_tdst_Stub &death = *AIModel_FindStub("Morrak_fn_OnDoubleDeath");
-        EXPECT_EQ(death.ul_Calls, 1u);
-        EXPECT_EQ(death.pst_LastObject, morrak);
+        EXPECT_EQ(SlotsMorrak::mi_DoubleDied(Vars(morrak)), 1) << "the antagonist told";
+        EXPECT_EQ(SlotsMorrak::mi_EffectF(Vars(morrak)), 1) << "and fading the double";
+        SlotsMorrak::mi_DoubleDied(Vars(morrak)) = 0;
         Run(boss, Morrak_Boss_DeathTrack, 3);
+        EXPECT_EQ(SlotsMorrak::mi_DoubleDied(Vars(morrak)), 0) << "told once";
         EXPECT_EQ(MB::mi_ActionPhase(v), 3) << "waits for the action";
         SetActionFinished(boss);
         Run(boss, Morrak_Boss_DeathTrack, 3);
@@ -321,7 +323,7 @@ TEST_F(BossModel, deathPlaysItsActionsNotifiesOnceAndDestroysAfter5s) {
         Frame();
         Run(boss, Morrak_Boss_DeathTrack, 3);
         EXPECT_TRUE(AI_WasDestroyed(boss));
-        EXPECT_EQ(death.ul_Calls, 1u) << "the antagonist hears of it once";
+        EXPECT_EQ(SlotsMorrak::mi_DoubleDied(Vars(morrak)), 0) << "the antagonist hears of it once";
     }
 }
 

@@ -395,14 +395,14 @@ TEST_F(SoldierQueries, TheSpawnerHoldsItsChildrenWhileItsPathIsThereAndNotInMode
     EXPECT_EQ(SP::ao_Children(block, 3), 0u);
 }
 
-TEST_F(SoldierQueries, TheStateWordOfAnyObject) {
-    OBJ_tdst_GameObject *small = NativeObject({}, WordModel(7 * 4)), *large = NativeObject({}, WordModel(8 * 4));
-    reinterpret_cast<int32_t *>(AI_InstanceOf(large)->pc_VarsBuffer)[7] = 12;
+TEST_F(SoldierQueries, TheStateOfTheAntagonistIsHisModeWord) {
+    OBJ_tdst_GameObject *morrak = ModelObject<SlotsMorrak>(0), *plain = PlacedObject(0, {});
+    SlotsMorrak::mi_MorrakMode(Vars(morrak)) = 128;
     int32_t state = -1;
-    VellEnemy_fn_GetState(large, &state);
-    EXPECT_EQ(state, 12);
-    VellEnemy_fn_GetState(small, &state);
-    EXPECT_EQ(state, 0) << "a block without word 7";
+    VellEnemy_fn_GetState(morrak, &state);
+    EXPECT_EQ(state, 128);
+    VellEnemy_fn_GetState(plain, &state);
+    EXPECT_EQ(state, 0) << "an object without an instance";
     VellEnemy_fn_GetState(nullptr, &state);
     EXPECT_EQ(state, 0);
 }

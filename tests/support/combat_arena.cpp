@@ -25,6 +25,9 @@
 #include "ai/builtins/AIobjmove.h"
 #include "logic/combat/CombatManager.h"
 #include "logic/combat/CombatMgr.h"
+#include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIobjflags.h"
+#include "logic/combat/Morrak.h"
 #include "logic/combat/MorrakBoss.h"
 #include "logic/combat/MorrakCombatManager.h"
 #include "logic/combat/Spawner.h"
@@ -149,6 +152,43 @@ OBJ_tdst_GameObject *CombatArena::Double(const MATH_tdst_Vector &at, std::vector
     AI_EvalFunc_OBJSightSet_C(boss, &facing);
     GiveSkeleton(boss, {3, 10, 30});
     return boss;
+}
+
+OBJ_tdst_GameObject *CombatArena::Antagonist(const MATH_tdst_Vector &at) {
+    constexpr uint32_t kHangs = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject |
+                                OBJ_C_IdentityFlag_Hierarchy;
+    doubleTemplate = Double({60.0f, 60.0f, 0.0f});
+    const AI_tdst_CompiledList &rows = Morrak_CompiledList();
+    for (int32_t i = 0; i < rows.i_Count; ++i) BindFunction(rows.pst_Rows[i].ul_Key, rows.pst_Rows[i].pfn_Native);
+    partner = NativeObject({}, WordModel(10 * 4), OBJ_C_IdentityFlag_Anims);
+    GiveSkeleton(partner, {30});
+    AIModel_BindKey(Morrak_C_PartnerKey, AIModel_Ref(partner));
+    sceneObject = PlacedObject(kHangs, {0.0f, 10.0f, 0.0f});
+    AIModel_BindKey(Morrak_C_SceneObjectKey, AIModel_Ref(sceneObject));
+    partnerObject = PlacedObject(kHangs, {0.0f, 10.0f, 0.0f});
+    AIModel_BindKey(Morrak_C_PartnerObjectKey, AIModel_Ref(partnerObject));
+    OBJ_tdst_GameObject *morrak = ModelObject<SlotsMorrak>(0, {}, OBJ_C_IdentityFlag_Anims | kSolid);
+    std::vector<int> items(kActions, 1);
+    ANI_ObjectAnim(morrak)->pst_ActionKit = RootLineKit(items.data(), uint16_t(items.size()));
+    MakeSolid(morrak);
+    BindModel(Morrak_C_ModelKey, AI_InstanceOf(morrak)->pst_Model);
+    Place(morrak, at);
+    const MATH_tdst_Vector facing{0.0f, -1.0f, 0.0f};
+    AI_EvalFunc_OBJSightSet_C(morrak, &facing);
+    GiveSkeleton(morrak, {3, 10, 30, 40, 50, 60});
+    AI_EvalFunc_OBJControlFlagsSetMask_C(morrak, 0x40000, 0);
+    AI_EvalFunc_ACTActionSet_C(morrak, 0);
+    AI_tdst_Instance *v = Vars(morrak);
+    SlotsMorrak::mo_Hero(v) = AIModel_Ref(hero);
+    SlotsMorrak::mo_Partner(v) = AIModel_Ref(partner);
+    SlotsMorrak::mo_Template(v) = AIModel_Ref(doubleTemplate);
+    summoningPoint = PlacedObject(kHangs, {0.0f, 4.0f, 0.0f});
+    SlotsMorrak::mo_SummoningPoint(v) = AIModel_Ref(summoningPoint);
+    for (int32_t i = 0; i < 4; ++i) {
+        teleportPoints[i] = PlacedObject(kHangs, {5.0f * float(i), -5.0f, 0.0f});
+        SlotsMorrak::ao_TeleportPoints(v, i) = AIModel_Ref(teleportPoints[i]);
+    }
+    return morrak;
 }
 
 OBJ_tdst_GameObject *CombatArena::DroneManager() {

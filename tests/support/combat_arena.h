@@ -18,7 +18,9 @@
 // layout's defaults), one-item actions, entries 3, 10 and 30 and the
 // double's tracks bound to their keys; their two weapon templates are
 // bound (the sword's with three zones, so its segment test runs), and a
-// drone manager's script track is a bound no-op. Every test starts from
+// drone manager's script track is a bound no-op. The antagonist comes with
+// his scene (partner stand-in, scene and hung objects, a double as template,
+// a summoning point, teleport points). Every test starts from
 // seed 1 and an empty saved-state store.
 #pragma once
 
@@ -31,6 +33,7 @@
 #include "CombatMgrLayout.h"
 #include "GlobalLayout.h"
 #include "HoverFlyerLayout.h"
+#include "MorrakLayout.h"
 #include "Morrak_BossLayout.h"
 #include "Morrak_Combat_ManagerLayout.h"
 #include "IOListManagerLayout.h"
@@ -67,6 +70,12 @@ protected:
     // An antagonist's double at the position facing -y, running the tracks given (track 0 first); the weapon
     // templates and the double's track keys are bound with the first.
     OBJ_tdst_GameObject *Double(const MATH_tdst_Vector &at, std::vector<AI_tdpfn_Native> tracks = {});
+    // The antagonist at the position facing -y with his tracks bound to their keys, entries 3, 10, 30, 40, 50
+    // and 60, his block's defaults, running AI, the hero of the arena as his word 142 and the scene's objects:
+    // the partner stand-in (0x64001cd3, a ten-word block with entry 30), the scene object (0x66015891), the
+    // object hung on the partner (0x1a00262b), a double (the Double fixture) as his template far away, a
+    // summoning point at (0, 4, 0) and four teleport points at (5 i, -5, 0). The weapon keys are the doubles'.
+    OBJ_tdst_GameObject *Antagonist(const MATH_tdst_Vector &at);
     // A drone manager (its script track a bound no-op).
     OBJ_tdst_GameObject *DroneManager();
     // An object of the hero's model with three sphere zones (zone 2 of radius 1) at the position: what a
@@ -135,6 +144,8 @@ protected:
     OBJ_tdst_GameObject *hero = nullptr, *companion = nullptr;
     OBJ_tdst_GameObject *registry = nullptr, *registryListener = nullptr, *mainCamera = nullptr;
     OBJ_tdst_GameObject *firstCopyTemplate = nullptr, *swordTemplate = nullptr;
+    OBJ_tdst_GameObject *partner = nullptr, *sceneObject = nullptr, *partnerObject = nullptr;
+    OBJ_tdst_GameObject *doubleTemplate = nullptr, *summoningPoint = nullptr, *teleportPoints[4]{};
     std::vector<OBJ_tdst_GameObject *> spots;
     std::vector<OBJ_tdst_GameObject *> enemies;
     NET_tdst_Network *network = nullptr; // engine memory: scripts hold its word
