@@ -30,8 +30,6 @@
 #include "logic/objects/Breakable.h"
 #include "logic/objects/HealthSource.h"
 #include "logic/objects/IOListManager.h"
-#include "logic/objects/IOObject.h"
-#include "logic/objects/PullObject.h"
 #include "logic/objects/RodPuzzle.h"
 #include "logic/objects/RotatingLever.h"
 #include "logic/objects/SwingPole.h"
@@ -103,9 +101,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: UsableObject_fn_SetInUse, until collapsing floors, breakables, swing poles and power orbs. Does nothing.
     {"UsableObject_fn_SetInUse", "nothing", "collapsing floors, breakables, swing poles and power orbs",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_Object_fn_GetValue284, until rod and forge puzzles and their level objects. Answers 0.
-    {"IO_Object_fn_GetValue284", "0 (i_Answer)", "rod and forge puzzles and their level objects",
-      0, nullptr, 0, 0.0f, 0, {}},
 // Not built: IO_RotatingLever_fn_bTakeHold, until collapsing floors, breakables, swing poles and power orbs. Answers
 // 0.
     {"IO_RotatingLever_fn_bTakeHold", "0 (i_Answer)", "collapsing floors, breakables, swing poles and power orbs",
@@ -127,9 +122,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
       0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Breakable_fn_iGetResistance, until collapsing floors, breakables, swing poles and power orbs. Answers 0.
     {"Breakable_fn_iGetResistance", "0 (i_Answer)", "collapsing floors, breakables, swing poles and power orbs",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: PullObject_fn_iFilterMove, until rod and forge puzzles and their level objects. Answers the fallback.
-    {"PullObject_fn_iFilterMove", "the fallback", "rod and forge puzzles and their level objects",
       0, nullptr, 0, 0.0f, 0, {}},
 // Not built: RodPuzzle_fn_SetLeversLocked, until rod and forge puzzles and their level objects. Does nothing.
     {"RodPuzzle_fn_SetLeversLocked", "nothing", "rod and forge puzzles and their level objects",
@@ -403,11 +395,6 @@ void UsableObject_fn_SetInUse(OBJ_tdst_GameObject *object, int32_t value) {
     AIModel_StubRecord(AIModel_Stub_UsableObject_fn_SetInUse, object, value);
 }
 
-void IO_Object_fn_GetValue284(OBJ_tdst_GameObject *object, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_IO_Object_fn_GetValue284, object);
-    *out = AIModel_gast_Stubs[AIModel_Stub_IO_Object_fn_GetValue284].i_Answer;
-}
-
 void IO_RotatingLever_fn_bTakeHold(OBJ_tdst_GameObject *lever, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_IO_RotatingLever_fn_bTakeHold, lever);
     *out = AIModel_gast_Stubs[AIModel_Stub_IO_RotatingLever_fn_bTakeHold].i_Answer;
@@ -437,11 +424,6 @@ void Breakable_fn_Break(OBJ_tdst_GameObject *breakable) {
 void Breakable_fn_iGetResistance(OBJ_tdst_GameObject *breakable, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_Breakable_fn_iGetResistance, breakable);
     *out = AIModel_gast_Stubs[AIModel_Stub_Breakable_fn_iGetResistance].i_Answer;
-}
-
-void PullObject_fn_iFilterMove(OBJ_tdst_GameObject *object, int32_t *out, int32_t wanted, int32_t fallback) {
-    AIModel_StubRecord(AIModel_Stub_PullObject_fn_iFilterMove, object, wanted);
-    *out = fallback;
 }
 
 void RodPuzzle_fn_SetLeversLocked(OBJ_tdst_GameObject *puzzle, int32_t on) {

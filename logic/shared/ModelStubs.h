@@ -40,7 +40,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_IO_HealSource_fn_iGetFlag,
     AIModel_Stub_IO_HealSource_fn_SetFlag,
     AIModel_Stub_UsableObject_fn_SetInUse,
-    AIModel_Stub_IO_Object_fn_GetValue284,
     AIModel_Stub_IO_RotatingLever_fn_bTakeHold,
     AIModel_Stub_IO_RotatingLever_fn_LetGo,
     AIModel_Stub_SwingPole_fn_SetGrabType,
@@ -48,7 +47,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_SwingPole_fn_UpdateSwing,
     AIModel_Stub_Breakable_fn_Break,
     AIModel_Stub_Breakable_fn_iGetResistance,
-    AIModel_Stub_PullObject_fn_iFilterMove,
     AIModel_Stub_RodPuzzle_fn_SetLeversLocked,
     AIModel_Stub_RodPuzzle_fn_Update,
     // A level event's save preparation.

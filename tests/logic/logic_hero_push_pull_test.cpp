@@ -9,7 +9,9 @@
 #include "IOListManagerLayout.h"
 #include "GlobalStateLayout.h"
 #include "IO_BoxLayout.h"
+#include "IO_SpringSliderLayout.h"
 #include "LevelEvent_320031F3Layout.h"
+#include "ai/AItime.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIanimation.h"
@@ -27,6 +29,7 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/VectorOps.h"
+#include "logic/shared/WellKnown.h"
 #include "sdk/INOut/INOjoystick.h"
 #include "sound/library/SNDevent.h"
 #include "sound/library/SNDplatform.h"
@@ -59,8 +62,9 @@ class HeroPushPull : public LevelObjectScene {
     }
     // An edge of the flags across the sight 0.5 m ahead at arm height, its
     // owner listed in the registry with the kind.
-    OBJ_tdst_GameObject *Grabbable(uint32_t flags, int32_t kind) {
-        OBJ_tdst_GameObject *owner = EventLine(flags, {-0.5f, 0.5f, 1.0f}, {0.5f, 0.5f, 1.0f}, {0.0f, -1.0f, 0.0f});
+    OBJ_tdst_GameObject *Grabbable(uint32_t flags, int32_t kind, AI_tdst_Model *model = nullptr) {
+        OBJ_tdst_GameObject *owner =
+            EventLine(flags, {-0.5f, 0.5f, 1.0f}, {0.5f, 0.5f, 1.0f}, {0.0f, -1.0f, 0.0f}, model);
         AI_tdst_Instance *list = AI_InstanceOf(registry);
         const int32_t n = IOS::mi_ObjectCount(list);
         IOS::mt_Objects(list, n) = AIModel_Ref(owner);
@@ -157,8 +161,9 @@ TEST_F(HeroPushPull, aLeverAlreadyHeldIsNotGrabbedAndAFreeOneGoesToTheLeverHold)
 // the hero stays in the class and state he grabbed from (the hold's class on
 // a hero left in his movement would have it play the hold's cases).
 TEST_F(HeroPushPull, aPullObjectIsReadBeforeTheRoomTest) {
-    Grabbable(0x100000, 9);
-    AIModel_FindStub("IO_Object_fn_GetValue284")->i_Answer = 7;
+    OBJ_tdst_GameObject *slider =
+        Grabbable(0x100000, 9, WordModel(SlotsIO_SpringSlider::Info().ul_Words * 4));
+    SlotsIO_SpringSlider::mf_HeroValue(AI_InstanceOf(slider)) = 7.9f;
     HV::i_BehaviourMode(Vars()) = 3;
     HV::i_BehaviourState(Vars()) = 1031;
     EXPECT_EQ(Start(), 0) << "no room";
