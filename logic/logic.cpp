@@ -40,6 +40,7 @@
 #include "logic/objects/FloorSwitch.h"
 #include "logic/objects/IOTraps.h"
 #include "logic/objects/PressureSwitch.h"
+#include "logic/objects/PartMover.h"
 #include "logic/objects/SpringSlider.h"
 #include "logic/objects/IOBox.h"
 #include "logic/objects/RotatingLever.h"
@@ -69,6 +70,7 @@ void LOGIC_RegisterModels() {
     IO_Box_RegisterTracks();
     FloorSwitch_RegisterTracks();
     IO_PressureSwitch_RegisterTracks();
+    IO_PartMover_RegisterTracks();
     IO_SpringSlider_RegisterTracks();
     EventObject_RegisterTracks();
     SavePoint_RegisterTracks();

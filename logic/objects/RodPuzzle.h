@@ -1,7 +1,8 @@
 // The rod puzzle model's procedures other models call. A rotating lever
-// tells each linked puzzle that it changed; the puzzle then re-tests its rods
-// or, once solved, keeps both levers locked. Locking and the rod test are not
-// built yet (the stub table records their calls).
+// tells each linked puzzle that it turned; while a carrier move still runs
+// the puzzle keeps both levers locked, otherwise it re-tests its rods.
+// Locking and the rod test are not built yet (the stub table records their
+// calls).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,6 @@ struct OBJ_tdst_GameObject;
 void RodPuzzle_fn_SetLeversLocked(OBJ_tdst_GameObject *puzzle, int32_t on);
 // Re-tests the four rod slots.
 void RodPuzzle_fn_Update(OBJ_tdst_GameObject *puzzle);
-// A linked lever changed (the caller is not used): the rods count as untested;
-// a solved puzzle locks both levers, another re-tests its rods.
+// A linked lever turned (the caller is not used): the turn flag is cleared;
+// during a carrier move both levers are locked, otherwise the rods re-tested.
 void RodPuzzle_fn_OnLeverChanged(OBJ_tdst_GameObject *puzzle, OBJ_tdst_GameObject *caller);

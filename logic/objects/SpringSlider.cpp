@@ -9,6 +9,7 @@
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
+#include "ai/builtins/AIbuiltins.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AIobjflags.h"
