@@ -40,6 +40,8 @@
 #include "logic/objects/FloorSwitch.h"
 #include "logic/objects/IOTraps.h"
 #include "logic/objects/PressureSwitch.h"
+#include "logic/objects/GridBlocker.h"
+#include "logic/objects/HurtVolume.h"
 #include "logic/objects/PartMover.h"
 #include "logic/objects/SpringSlider.h"
 #include "logic/objects/IOBox.h"
@@ -70,6 +72,8 @@ void LOGIC_RegisterModels() {
     IO_Box_RegisterTracks();
     FloorSwitch_RegisterTracks();
     IO_PressureSwitch_RegisterTracks();
+    IO_GridBlocker_RegisterTracks();
+    IO_HurtVolume_RegisterTracks();
     IO_PartMover_RegisterTracks();
     IO_SpringSlider_RegisterTracks();
     EventObject_RegisterTracks();

@@ -294,8 +294,7 @@ AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr, S::Info()
 
 } // namespace part_mover
 
-// The build joins sources into batches that share one anonymous namespace, so the
-// model keeps its code in a namespace of its own and its entry points forward.
+// The model keeps its code in a namespace of its own; its entry points forward.
 void IO_PartMover_fn_SaveState(OBJ_tdst_GameObject *mover) {
     SlotsIO_PartMover::Procedure scope(mover);
     part_mover::Save();

@@ -408,8 +408,7 @@ void Register() { AI_RegisterCompiledList(&g_list); }
 
 } // namespace spring_slider
 
-// The build joins sources into batches that share one anonymous namespace, so the
-// model keeps its code in a namespace of its own and its entry points forward.
+// The model keeps its code in a namespace of its own; its entry points forward.
 void PullObject_fn_iFilterMove(OBJ_tdst_GameObject *object, int32_t *out, int32_t wanted, int32_t fallback) {
     spring_slider::FilterMove(object, out, wanted, fallback);
 }

@@ -189,10 +189,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: VellKomodo_fni_Action_ActionInterraction, until other creatures and small enemy models. Answers 0.
     {"VellKomodo_fni_Action_ActionInterraction", "0 (i_Answer)", "other creatures and small enemy models",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_HurtVolume_fn_BuildHurtMessage, until rod and forge puzzles and their level objects. Leaves the
-// message as given.
-    {"IO_HurtVolume_fn_BuildHurtMessage", "the message as given", "rod and forge puzzles and their level objects",
-      0, nullptr, 0, 0.0f, 0, {}},
 // Not built: HoverFlyer_fn_Repulse, until birds. Does nothing.
     {"HoverFlyer_fn_Repulse", "nothing", "birds", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: HoverFlyer_fn_LeaveGroup, until birds. Does nothing.
@@ -522,10 +518,6 @@ void VellKomodo_fn_GetState(OBJ_tdst_GameObject *actor, int32_t *out) {
 void VellKomodo_fni_Action_ActionInterraction(OBJ_tdst_GameObject *actor, int32_t *out, int32_t type) {
     AIModel_StubRecord(AIModel_Stub_VellKomodo_fni_Action_ActionInterraction, actor, type);
     *out = AIModel_gast_Stubs[AIModel_Stub_VellKomodo_fni_Action_ActionInterraction].i_Answer;
-}
-
-void IO_HurtVolume_fn_BuildHurtMessage(OBJ_tdst_GameObject *volume, AI_tdst_Message *, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_IO_HurtVolume_fn_BuildHurtMessage, volume);
 }
 
 void HoverFlyer_fn_Repulse(OBJ_tdst_GameObject *flyer) { AIModel_StubRecord(AIModel_Stub_HoverFlyer_fn_Repulse, flyer); }

@@ -75,7 +75,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Morrak_fn_OnDoubleDeath,
     AIModel_Stub_VellKomodo_fn_GetState,
     AIModel_Stub_VellKomodo_fni_Action_ActionInterraction,
-    AIModel_Stub_IO_HurtVolume_fn_BuildHurtMessage,
     AIModel_Stub_HoverFlyer_fn_Repulse,
     AIModel_Stub_HoverFlyer_fn_LeaveGroup,
     AIModel_Stub_VellMan_fn_StartPathStep,
