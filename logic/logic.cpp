@@ -43,6 +43,7 @@
 #include "logic/objects/GridBlocker.h"
 #include "logic/objects/HurtVolume.h"
 #include "logic/objects/PartMover.h"
+#include "logic/objects/ProximityGlow.h"
 #include "logic/objects/SpringSlider.h"
 #include "logic/objects/IOBox.h"
 #include "logic/objects/RotatingLever.h"
@@ -75,6 +76,7 @@ void LOGIC_RegisterModels() {
     IO_GridBlocker_RegisterTracks();
     IO_HurtVolume_RegisterTracks();
     IO_PartMover_RegisterTracks();
+    IO_ProximityGlow_RegisterTracks();
     IO_SpringSlider_RegisterTracks();
     EventObject_RegisterTracks();
     SavePoint_RegisterTracks();
