@@ -44,6 +44,7 @@
 #include "logic/objects/HurtVolume.h"
 #include "logic/objects/PartMover.h"
 #include "logic/objects/ProximityGlow.h"
+#include "logic/objects/RodPuzzle.h"
 #include "logic/story/LevelEvent_700000D9.h"
 #include "logic/objects/SpringSlider.h"
 #include "logic/objects/IOBox.h"
@@ -78,6 +79,7 @@ void LOGIC_RegisterModels() {
     IO_HurtVolume_RegisterTracks();
     IO_PartMover_RegisterTracks();
     IO_ProximityGlow_RegisterTracks();
+    RodPuzzle_RegisterTracks();
     LevelEvent_700000D9_RegisterTracks();
     IO_SpringSlider_RegisterTracks();
     EventObject_RegisterTracks();
