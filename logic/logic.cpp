@@ -40,6 +40,7 @@
 #include "logic/objects/FloorSwitch.h"
 #include "logic/objects/IOTraps.h"
 #include "logic/objects/PressureSwitch.h"
+#include "logic/objects/ForgePuzzle.h"
 #include "logic/objects/GridBlocker.h"
 #include "logic/objects/HurtVolume.h"
 #include "logic/objects/PartMover.h"
@@ -80,6 +81,7 @@ void LOGIC_RegisterModels() {
     IO_PartMover_RegisterTracks();
     IO_ProximityGlow_RegisterTracks();
     RodPuzzle_RegisterTracks();
+    ForgePuzzle_RegisterTracks();
     LevelEvent_700000D9_RegisterTracks();
     IO_SpringSlider_RegisterTracks();
     EventObject_RegisterTracks();
