@@ -47,6 +47,7 @@
 #include "logic/objects/ProximityGlow.h"
 #include "logic/objects/RodPuzzle.h"
 #include "logic/story/LevelEvent_700000D9.h"
+#include "logic/objects/SplashVolume.h"
 #include "logic/objects/SpringSlider.h"
 #include "logic/objects/IOBox.h"
 #include "logic/objects/RotatingLever.h"
@@ -82,6 +83,7 @@ void LOGIC_RegisterModels() {
     IO_ProximityGlow_RegisterTracks();
     RodPuzzle_RegisterTracks();
     ForgePuzzle_RegisterTracks();
+    IO_SplashVolume_RegisterTracks();
     LevelEvent_700000D9_RegisterTracks();
     IO_SpringSlider_RegisterTracks();
     EventObject_RegisterTracks();
