@@ -57,6 +57,15 @@
 #include "logic/objects/HealthSource.h"
 #include "logic/objects/IOTraps.h"
 #include "logic/objects/PressureSwitch.h"
+#include "logic/objects/ForgePuzzle.h"
+#include "logic/objects/GridBlocker.h"
+#include "logic/objects/HurtVolume.h"
+#include "logic/objects/PartMover.h"
+#include "logic/objects/ProximityGlow.h"
+#include "logic/objects/RodPuzzle.h"
+#include "logic/story/LevelEvent_700000D9.h"
+#include "logic/objects/SplashVolume.h"
+#include "logic/objects/SpringSlider.h"
 #include "logic/objects/IOBox.h"
 #include "logic/objects/RotatingLever.h"
 #include "logic/objects/SwingPole.h"
@@ -102,6 +111,15 @@ void LOGIC_RegisterModels() {
     IO_Receptacle_RegisterTracks();
     IO_BreakableTarget_RegisterTracks();
     CollapsingFloor_RegisterTracks();
+    IO_GridBlocker_RegisterTracks();
+    IO_HurtVolume_RegisterTracks();
+    IO_PartMover_RegisterTracks();
+    IO_ProximityGlow_RegisterTracks();
+    RodPuzzle_RegisterTracks();
+    ForgePuzzle_RegisterTracks();
+    IO_SplashVolume_RegisterTracks();
+    LevelEvent_700000D9_RegisterTracks();
+    IO_SpringSlider_RegisterTracks();
     EventObject_RegisterTracks();
     SavePoint_RegisterTracks();
     Sector_RegisterTracks();

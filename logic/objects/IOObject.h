@@ -1,9 +1,10 @@
-// The generic level object's procedure other models call (not built yet: the stub table records the calls).
+// The pulled object's value the hero's push-pull reads: the spring slider's
+// hero value (word 71, byte 284; SpringSlider.cpp).
 #pragma once
 
 #include <cstdint>
 
 struct OBJ_tdst_GameObject;
 
-// The object's value at byte 284.
+// The slider's hero value, converted to an integer.
 void IO_Object_fn_GetValue284(OBJ_tdst_GameObject *object, int32_t *out);

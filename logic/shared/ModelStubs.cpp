@@ -27,8 +27,6 @@
 #include "logic/hero/VantorMessages.h"
 #include "logic/hero/VantorSwitching.h"
 #include "logic/objects/IOListManager.h"
-#include "logic/objects/IOObject.h"
-#include "logic/objects/PullObject.h"
 #include "logic/objects/RodPuzzle.h"
 #include "logic/objects/RotatingLever.h"
 #include "logic/shared/Global.h"
@@ -71,11 +69,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: CombatManager_fn_LoopGuard, no rule given: a spawner reports its entries not yet spawned, and its
 // message is known but not its limit. Does nothing.
     {"CombatManager_fn_LoopGuard", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_Object_fn_GetValue284, until rod and forge puzzles and their level objects. Answers 0.
-    {"IO_Object_fn_GetValue284", "0 (i_Answer)", "rod and forge puzzles and their level objects",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: PullObject_fn_iFilterMove, until rod and forge puzzles and their level objects. Answers the fallback.
-    {"PullObject_fn_iFilterMove", "the fallback", "rod and forge puzzles and their level objects",
       0, nullptr, 0, 0.0f, 0, {}},
 // Not built: RodPuzzle_fn_SetLeversLocked, until rod and forge puzzles and their level objects. Does nothing.
     {"RodPuzzle_fn_SetLeversLocked", "nothing", "rod and forge puzzles and their level objects",
@@ -106,10 +99,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellKomodo_fn_GetState", "0 (i_Answer)", "other creatures and small enemy models", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellKomodo_fni_Action_ActionInterraction, until other creatures and small enemy models. Answers 0.
     {"VellKomodo_fni_Action_ActionInterraction", "0 (i_Answer)", "other creatures and small enemy models",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_HurtVolume_fn_BuildHurtMessage, until rod and forge puzzles and their level objects. Leaves the
-// message as given.
-    {"IO_HurtVolume_fn_BuildHurtMessage", "the message as given", "rod and forge puzzles and their level objects",
       0, nullptr, 0, 0.0f, 0, {}},
 // Not built: HoverFlyer_fn_Repulse, until birds. Does nothing.
     {"HoverFlyer_fn_Repulse", "nothing", "birds", 0, nullptr, 0, 0.0f, 0, {}},
@@ -270,14 +259,6 @@ void CombatManager_fn_LoopGuard(OBJ_tdst_GameObject *manager, int32_t count) {
     AIModel_StubRecord(AIModel_Stub_CombatManager_fn_LoopGuard, manager, count);
 }
 
-void IO_Object_fn_GetValue284(OBJ_tdst_GameObject *object, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_IO_Object_fn_GetValue284, object);
-    *out = AIModel_gast_Stubs[AIModel_Stub_IO_Object_fn_GetValue284].i_Answer;
-}
-
-void PullObject_fn_iFilterMove(OBJ_tdst_GameObject *object, int32_t *out, int32_t wanted, int32_t fallback) {
-    AIModel_StubRecord(AIModel_Stub_PullObject_fn_iFilterMove, object, wanted);
-    *out = fallback;
 }
 
 void RodPuzzle_fn_SetLeversLocked(OBJ_tdst_GameObject *puzzle, int32_t on) {
@@ -326,10 +307,6 @@ void VellKomodo_fn_GetState(OBJ_tdst_GameObject *actor, int32_t *out) {
 void VellKomodo_fni_Action_ActionInterraction(OBJ_tdst_GameObject *actor, int32_t *out, int32_t type) {
     AIModel_StubRecord(AIModel_Stub_VellKomodo_fni_Action_ActionInterraction, actor, type);
     *out = AIModel_gast_Stubs[AIModel_Stub_VellKomodo_fni_Action_ActionInterraction].i_Answer;
-}
-
-void IO_HurtVolume_fn_BuildHurtMessage(OBJ_tdst_GameObject *volume, AI_tdst_Message *, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_IO_HurtVolume_fn_BuildHurtMessage, volume);
 }
 
 void HoverFlyer_fn_Repulse(OBJ_tdst_GameObject *flyer) { AIModel_StubRecord(AIModel_Stub_HoverFlyer_fn_Repulse, flyer); }

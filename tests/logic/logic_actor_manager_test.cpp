@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "GlobalStateLayout.h"
+#include "IO_HurtVolumeLayout.h"
 #include "VellManLayout.h"
 #include "ai/AIfactory.h"
 #include "ai/AIinterp.h"
@@ -248,7 +249,8 @@ TEST_F(ActorManagerTest, RepulsionMovesSoldiersOnlyAndHurtBroadcastCountsWhatItT
     EXPECT_EQ(VM::mi_Pushing(Vars(soldier)), 0) << "the excluded actor";
 
     int32_t sent = -1;
-    OBJ_tdst_GameObject *source = PlacedObject(0, {50, 50, 0});
+    OBJ_tdst_GameObject *source = ModelObject<SlotsIO_HurtVolume>(0);
+    Place(source, {50, 50, 0});
     const float bv[6] = {-1, -1, -1, 1, 1, 1};
     std::memcpy(source->pst_BV, bv, sizeof bv);
     Actor_Manager_fn_HurtActorsTouching(actorManager, &sent, source);
@@ -257,7 +259,8 @@ TEST_F(ActorManagerTest, RepulsionMovesSoldiersOnlyAndHurtBroadcastCountsWhatItT
     Add(hero, 0);
     Actor_Manager_fn_HurtActorsTouching(actorManager, &sent, source);
     EXPECT_EQ(sent, 1) << "the soldier it touches";
-    EXPECT_EQ(AI_EvalFunc_MSGCount_C(soldier), 1);
+    ASSERT_EQ(AI_EvalFunc_MSGCount_C(soldier), 1);
+    EXPECT_EQ(AI_EvalFunc_MSGGetLast_C(soldier)->i_Id, 1) << "the volume's hurt message";
 }
 
 TEST_F(ActorManagerTest, StartUpClearsTheRowsAndTellsGlobalState) {

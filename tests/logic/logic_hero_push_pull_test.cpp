@@ -10,6 +10,7 @@
 #include "GlobalStateLayout.h"
 #include "IO_BoxLayout.h"
 #include "IO_RotatingLeverLayout.h"
+#include "IO_SpringSliderLayout.h"
 #include "LevelEvent_320031F3Layout.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
@@ -164,8 +165,9 @@ TEST_F(HeroPushPull, aLeverAlreadyHeldIsNotGrabbedAndAFreeOneGoesToTheLeverHold)
 // the hero stays in the class and state he grabbed from (the hold's class on
 // a hero left in his movement would have it play the hold's cases).
 TEST_F(HeroPushPull, aPullObjectIsReadBeforeTheRoomTest) {
-    Grabbable(0x100000, 9);
-    AIModel_FindStub("IO_Object_fn_GetValue284")->i_Answer = 7;
+    OBJ_tdst_GameObject *slider =
+        Grabbable(0x100000, 9, WordModel(SlotsIO_SpringSlider::Info().ul_Words * 4));
+    SlotsIO_SpringSlider::mf_HeroValue(AI_InstanceOf(slider)) = 7.9f;
     HV::i_BehaviourMode(Vars()) = 3;
     HV::i_BehaviourState(Vars()) = 1031;
     EXPECT_EQ(Start(), 0) << "no room";

@@ -211,22 +211,22 @@ TEST_F(RegistryGrab, theSegmentBreaksBreakablesStrictlyInsideTheirReach) {
     }
 }
 
-TEST_F(RegistryGrab, aLeverChangeLocksASolvedRodPuzzleAndRetestsAnother) {
+TEST_F(RegistryGrab, aLeverChangeKeepsTheLeversLockedWhileTheCarrierMovesAndRetestsTheRodsOtherwise) {
     using RP = SlotsRodPuzzle;
     OBJ_tdst_GameObject *puzzle = ModelObject<SlotsRodPuzzle>(0);
     AIModel_tdst_Stub &lock = *AIModel_FindStub("RodPuzzle_fn_SetLeversLocked");
     AIModel_tdst_Stub &update = *AIModel_FindStub("RodPuzzle_fn_Update");
-    for (int32_t solved : {0, 1}) {
-        SCOPED_TRACE(solved);
-        RP::mb_Solved(AI_InstanceOf(puzzle)) = solved;
-        RP::mb_RodsTested(AI_InstanceOf(puzzle)) = 5;
+    for (int32_t moving : {0, 1}) {
+        SCOPED_TRACE(moving);
+        RP::mb_CarrierMoving(AI_InstanceOf(puzzle)) = moving;
+        RP::mb_LeverTurned(AI_InstanceOf(puzzle)) = 5;
         const uint32_t locks = lock.ul_Calls, updates = update.ul_Calls;
         RodPuzzle_fn_OnLeverChanged(puzzle, hero);
-        EXPECT_EQ(RP::mb_RodsTested(AI_InstanceOf(puzzle)), 0);
-        EXPECT_EQ(lock.ul_Calls - locks, solved ? 1u : 0u);
-        EXPECT_EQ(update.ul_Calls - updates, solved ? 0u : 1u);
-        EXPECT_EQ((solved ? lock : update).pst_LastObject, puzzle);
-        if (solved) {
+        EXPECT_EQ(RP::mb_LeverTurned(AI_InstanceOf(puzzle)), 0);
+        EXPECT_EQ(lock.ul_Calls - locks, moving ? 1u : 0u);
+        EXPECT_EQ(update.ul_Calls - updates, moving ? 0u : 1u);
+        EXPECT_EQ((moving ? lock : update).pst_LastObject, puzzle);
+        if (moving) {
             EXPECT_EQ(lock.i_LastInt, 1) << "locked, not unlocked";
         }
     }

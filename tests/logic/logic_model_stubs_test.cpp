@@ -15,7 +15,6 @@
 #include "logic/hero/VantorHealth.h"
 #include "logic/hero/VantorLines.h"
 #include "logic/hero/VantorMessages.h"
-#include "logic/objects/PullObject.h"
 #include "logic/shared/ModelStubs.h"
 
 namespace {
@@ -68,10 +67,6 @@ TEST_F(ModelStubTable, answersAreNeutralUntilATestSetsThemAndAResetRestoresThem)
     OBJ_tdst_GameObject *owner = reinterpret_cast<OBJ_tdst_GameObject *>(&point);
     VellMan_fn_GetDispatchObject(nullptr, &owner);
     EXPECT_EQ(owner, nullptr);
-
-    int32_t state = 0;
-    PullObject_fn_iFilterMove(nullptr, &state, 4, 7);
-    EXPECT_EQ(state, 7) << "the fallback";
 
     AIModel_ResetStubs();
     EXPECT_EQ(Row("Vantor_fn_bMayPlaceBeside").i_Answer, 0);
