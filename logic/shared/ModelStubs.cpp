@@ -69,13 +69,11 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: CombatManager_fn_LoopGuard, no rule given: a spawner reports its entries not yet spawned, and its
 // message is known but not its limit. Does nothing.
     {"CombatManager_fn_LoopGuard", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
-      0, nullptr, 0, 0.0f, 0, {}},
 // Not built: RodPuzzle_fn_SetLeversLocked, until rod and forge puzzles and their level objects. Does nothing.
     {"RodPuzzle_fn_SetLeversLocked", "nothing", "rod and forge puzzles and their level objects",
       0, nullptr, 0, 0.0f, 0, {}},
 // Not built: RodPuzzle_fn_Update, until rod and forge puzzles and their level objects. Does nothing.
     {"RodPuzzle_fn_Update", "nothing", "rod and forge puzzles and their level objects", 0, nullptr, 0, 0.0f, 0, {}},
-      0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_TakeActionFlag1, no rule given: every action change hands it the new action's flag 1, but
 // nothing says what the soldier does with it. Does nothing.
     {"VellEnemy_fn_TakeActionFlag1", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
@@ -259,15 +257,11 @@ void CombatManager_fn_LoopGuard(OBJ_tdst_GameObject *manager, int32_t count) {
     AIModel_StubRecord(AIModel_Stub_CombatManager_fn_LoopGuard, manager, count);
 }
 
-}
-
 void RodPuzzle_fn_SetLeversLocked(OBJ_tdst_GameObject *puzzle, int32_t on) {
     AIModel_StubRecord(AIModel_Stub_RodPuzzle_fn_SetLeversLocked, puzzle, on);
 }
 
 void RodPuzzle_fn_Update(OBJ_tdst_GameObject *puzzle) { AIModel_StubRecord(AIModel_Stub_RodPuzzle_fn_Update, puzzle); }
-
-}
 
 void VellEnemy_fn_TakeActionFlag1(OBJ_tdst_GameObject *actor, int32_t flag) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_TakeActionFlag1, actor, flag);
@@ -277,13 +271,6 @@ void VellMan_fn_GetDispatchObject(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObjec
     AIModel_StubRecord(AIModel_Stub_VellMan_fn_GetDispatchObject, actor);
     *out = nullptr;
 }
-
-
-
-
-
-
-
 
 void Enemy_fn_PlayRecoil(OBJ_tdst_GameObject *soldier, int32_t direction, float weight) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_PlayRecoil, soldier, direction, weight);
@@ -312,8 +299,6 @@ void VellKomodo_fni_Action_ActionInterraction(OBJ_tdst_GameObject *actor, int32_
 void HoverFlyer_fn_Repulse(OBJ_tdst_GameObject *flyer) { AIModel_StubRecord(AIModel_Stub_HoverFlyer_fn_Repulse, flyer); }
 
 void HoverFlyer_fn_LeaveGroup(OBJ_tdst_GameObject *flyer) { AIModel_StubRecord(AIModel_Stub_HoverFlyer_fn_LeaveGroup, flyer); }
-
-
 
 // Records the reference, the argument its callers choose.
 
@@ -351,7 +336,6 @@ void VellEnemy_fn_EngageTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_EngageTarget, soldier);
 }
 
-
 void CombatMgr_fn_bMustKeepOut(OBJ_tdst_GameObject *actor, int32_t *out, uint32_t) {
     AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_bMustKeepOut, actor);
     *out = AIModel_gast_Stubs[AIModel_Stub_CombatMgr_fn_bMustKeepOut].i_Answer;
@@ -367,22 +351,13 @@ void VellEnemy_fn_GetHelpAction(OBJ_tdst_GameObject *actor, int32_t *out, int32_
     *out = AIModel_gast_Stubs[AIModel_Stub_VellEnemy_fn_GetHelpAction].i_Answer;
 }
 
-
-
-
-
-
 void Enemy_fn_IdleReactions(OBJ_tdst_GameObject *actor) { AIModel_StubRecord(AIModel_Stub_Enemy_fn_IdleReactions, actor); }
 
 void Enemy_fn_ResetChannel(OBJ_tdst_GameObject *actor) { AIModel_StubRecord(AIModel_Stub_Enemy_fn_ResetChannel, actor); }
 
-
-
-
 void Enemy_fn_HitBody(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *, int32_t damage, float range) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_HitBody, actor, damage, range);
 }
-
 
 void VellEnemy_fn_GetIdleMode(OBJ_tdst_GameObject *soldier, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_GetIdleMode, soldier);

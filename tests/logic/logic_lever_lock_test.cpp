@@ -6,6 +6,7 @@
 
 #include "IO_RotatingLeverLayout.h"
 #include "LevelEvent_700000D9Layout.h"
+#include "ai/ai_messages.h"
 #include "ai/builtins/AIanimation.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "engine/OBJects/OBJaccess.h"

@@ -5,6 +5,7 @@
 
 #include "IO_ProximityGlowLayout.h"
 #include "VantorLayout.h"
+#include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AIseamcalls.h"
 #include "logic/hero/VantorWord463.h"
 #include "logic/objects/ProximityGlow.h"
