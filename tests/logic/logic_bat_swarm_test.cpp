@@ -1,0 +1,269 @@
+// The bat swarm's procedures on the type-31 seam: the list of bats (the 16th
+// refused, removal closing the gap), separation and seek, generation under
+// the ceiling and in a sphere, the linked objects and the saved killed count;
+// and the seam itself (a read answers what was last set).
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "BatSwarmLayout.h"
+#include "ai/AIinterp.h"
+#include "ai/AItime.h"
+#include "ai/builtins/AIobjflags.h"
+#include "ai/builtins/AItype31.h"
+#include "engine/OBJects/OBJstruct.h"
+#include "logic/combat/BatSwarm.h"
+#include "logic/objects/SavedState.h"
+#include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
+#include "support/combat_arena.h"
+
+namespace bat_swarm_test {
+
+using B = SlotsBatSwarm;
+using namespace VectorOps;
+
+constexpr int32_t kOwnerKey = 0x4321;
+
+class BatSwarmTest : public CombatArena {
+protected:
+    void SetUp() override {
+        CombatArena::SetUp();
+        AI_Type31Reset();
+        swarm = ModelObject<SlotsBatSwarm>(0);
+        Place(swarm, {0.0f, 10.0f, 0.0f});
+        source = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, 10.0f, 0.0f});
+        AI_EvalFunc_MDFType31ParamSet_C(swarm, BatSwarm_C_Bats);
+        AI_tdst_Instance *s = Vars(swarm);
+        B::mo_Source(s) = AIModel_Ref(source);
+        B::mf_SeekGain(s) = 1.0f;
+    }
+    void TearDown() override {
+        AI_Type31Reset();
+        CombatArena::TearDown();
+    }
+    // Bats at (i, 0, 0) for i below n.
+    void Bats(int n) {
+        for (int i = 0; i < n; ++i) {
+            const MATH_tdst_Vector at{float(i), 0.0f, 0.0f};
+            BatSwarm_fn_AddBat(swarm, i, &at);
+        }
+    }
+    bool Active(int32_t element) { return AI_EvalFunc_MDFType31ObjectGet_C(swarm, element) == 1; }
+
+    OBJ_tdst_GameObject *swarm = nullptr, *source = nullptr;
+};
+
+// The 16th bat is refused; the count keeps the last-added index only without the keep flag; an added
+// bat's element is active and placed at its position with unit axes.
+TEST_F(BatSwarmTest, TheSixteenthBatIsRefused) {
+    AI_tdst_Instance *s = Vars(swarm);
+    Bats(15);
+    EXPECT_EQ(B::mi_Alive(s), 15);
+    for (int i = 0; i < 15; ++i) EXPECT_TRUE(Active(i)) << i;
+    const AI_tdst_Type31Element &e = AI_Type31Record(swarm)->ast_Elements[4];
+    EXPECT_FLOAT_EQ(e.af_Matrix[3][0], 4.0f);
+    EXPECT_FLOAT_EQ(e.af_Matrix[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(e.af_Matrix[2][2], 1.0f);
+
+    int32_t ok = 7;
+    BatSwarm_fn_CountBat(swarm, &ok, 0);
+    EXPECT_EQ(ok, 0);
+    EXPECT_EQ(B::mi_Alive(s), 15);
+
+    B::mi_Alive(s) = 5;
+    B::mi_LastAdded(s) = -1;
+    BatSwarm_fn_CountBat(swarm, &ok, 1);
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(B::mi_LastAdded(s), -1) << "kept";
+    BatSwarm_fn_CountBat(swarm, &ok, 0);
+    EXPECT_EQ(B::mi_LastAdded(s), 6);
+    EXPECT_EQ(B::mi_Alive(s), 7);
+}
+
+// Removing a bat moves the later positions, velocities and element states down, makes the last element
+// inactive and lowers both counts; only a killed bat is counted as killed; an index out of range does nothing.
+TEST_F(BatSwarmTest, RemovalClosesTheGap) {
+    AI_tdst_Instance *s = Vars(swarm);
+    Bats(4);
+    B::mi_Generated(s) = 4;
+    for (int i = 0; i < 4; ++i) {
+        B::mv_BatVelocity(s, i) = {0.0f, float(i), 0.0f};
+        AI_EvalFunc_MDFType31IntSet_C(swarm, i, i + 1);
+    }
+    int32_t out = 0;
+    BatSwarm_fn_RemoveBat(swarm, &out, 1, 1);
+    EXPECT_EQ(out, 1);
+    EXPECT_EQ(B::mi_Alive(s), 3);
+    EXPECT_EQ(B::mi_Generated(s), 3);
+    EXPECT_EQ(B::mi_Killed(s), 1);
+    const float expected[] = {0.0f, 2.0f, 3.0f};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(B::mv_BatPosition(s, i).x, expected[i]) << i;
+        EXPECT_FLOAT_EQ(B::mv_BatVelocity(s, i).y, expected[i]) << i;
+        EXPECT_EQ(AI_EvalFunc_MDFType31IntGet_C(swarm, i), int32_t(expected[i]) + 1) << i;
+        EXPECT_TRUE(Active(i)) << i;
+    }
+    EXPECT_FALSE(Active(3));
+
+    BatSwarm_fn_RemoveBat(swarm, &out, 2, 0);
+    EXPECT_EQ(B::mi_Alive(s), 2);
+    EXPECT_EQ(B::mi_Killed(s), 1) << "left, not killed";
+    for (const int32_t index : {-1, 2, 15}) {
+        BatSwarm_fn_RemoveBat(swarm, &out, index, 1);
+        EXPECT_EQ(out, 0) << index;
+    }
+    EXPECT_EQ(B::mi_Alive(s), 2);
+}
+
+// The separation sums (bat - other) over the other live bats inside the squared radius only.
+TEST_F(BatSwarmTest, SeparationSumsTheNearOthers) {
+    Bats(4); // at x = 0, 1, 2, 3
+    const struct {
+        int32_t index;
+        float radius2;
+        float x;
+    } cases[] = {{0, 1.5f, -1.0f}, {1, 1.5f, 0.0f}, {0, 4.5f, -3.0f}, {3, 100.0f, 6.0f}, {0, 0.5f, 0.0f}};
+    for (const auto &c : cases) {
+        MATH_tdst_Vector out{9, 9, 9};
+        BatSwarm_fn_Separation(swarm, &out, c.index, c.radius2);
+        EXPECT_FLOAT_EQ(out.x, c.x) << c.index << " " << c.radius2;
+        EXPECT_FLOAT_EQ(out.y, 0.0f);
+    }
+    B::mi_Alive(Vars(swarm)) = 2;
+    MATH_tdst_Vector out{};
+    BatSwarm_fn_Separation(swarm, &out, 0, 100.0f);
+    EXPECT_FLOAT_EQ(out.x, -1.0f) << "dead bats take no part";
+}
+
+// Seek: a bat within 0.0001 of its target stops dead; far away it speeds up to the top speed; inside the
+// slowing distance it arrives at a speed proportional to the distance; never below the least speed.
+TEST_F(BatSwarmTest, SeekStopsAtTheTargetAndSlowsOnArrival) {
+    AI_tdst_Instance *s = Vars(swarm);
+    Bats(1);
+    B::mf_SeekTop(s) = 4.0f, B::mf_SeekSlow(s) = 2.0f, B::mf_SeekLeast(s) = 0.5f;
+    const MATH_tdst_Vector moving{1.0f, 0.0f, 0.0f};
+    MATH_tdst_Vector out{9, 9, 9};
+    const MATH_tdst_Vector here{0.00005f, 0.0f, 0.0f};
+    BatSwarm_fn_Seek(swarm, &out, &here, &moving, 0);
+    EXPECT_TRUE(IsZero(out)) << "within 0.0001";
+
+    const MATH_tdst_Vector far{100.0f, 0.0f, 0.0f}, fast{10.0f, 0.0f, 0.0f};
+    BatSwarm_fn_Seek(swarm, &out, &far, &fast, 0);
+    EXPECT_NEAR(Length(out), 4.0f, 1e-4f) << "the top speed";
+    const MATH_tdst_Vector near{1.0f, 0.0f, 0.0f};
+    BatSwarm_fn_Seek(swarm, &out, &near, &fast, 0);
+    EXPECT_NEAR(Length(out), 1.0f / 2.0f * 4.0f, 1e-4f) << "arrival";
+    const MATH_tdst_Vector slow{0.01f, 0.0f, 0.0f};
+    BatSwarm_fn_Seek(swarm, &out, &far, &slow, 0);
+    EXPECT_GE(Length(out), 0.5f - 1e-5f) << "the least speed";
+}
+
+// Generation: at most the wave's remainder; without a ceiling each bat is left out with the trace but
+// counted; under a ceiling the bats hang at its height; in a sphere they lie within 1.0 of the source.
+TEST_F(BatSwarmTest, GenerationUnderTheCeilingAndInASphere) {
+    AI_tdst_Instance *s = Vars(swarm);
+    B::mi_WaveTotal(s) = 4;
+    ResetTraces();
+    int32_t made = 0;
+    BatSwarm_fn_GenerateUnderCeiling(swarm, &made, 3);
+    EXPECT_EQ(made, 3);
+    EXPECT_EQ(B::mi_Alive(s), 0);
+    EXPECT_EQ(Traces("FlockManager : No ceiling found when generating bats. Check if Sphere BV is within walls."), 3);
+
+    Block({-10, 0, 6}, {10, 20, 7});
+    Frame();
+    B::mi_Generated(s) = 2;
+    BatSwarm_fn_GenerateUnderCeiling(swarm, &made, 3);
+    EXPECT_EQ(made, 2) << "the wave's remainder";
+    ASSERT_EQ(B::mi_Alive(s), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(B::mv_BatPosition(s, i).z, 6.0f, 1e-3f) << i;
+        EXPECT_TRUE(Active(i));
+    }
+
+    B::mi_Generated(s) = 0;
+    B::mi_Alive(s) = 0;
+    BatSwarm_fn_GenerateInSphere(swarm, &made, 3);
+    EXPECT_EQ(made, 3);
+    ASSERT_EQ(B::mi_Alive(s), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_LE(Distance(B::mv_BatPosition(s, i), PositionOf(source)), 1.0f + 1e-4f) << i;
+}
+
+// The five linked objects: shown with both control flags set, hidden with both cleared.
+TEST_F(BatSwarmTest, ShowLinkedShowsAndHidesTheFiveObjects) {
+    AI_tdst_Instance *s = Vars(swarm);
+    OBJ_tdst_GameObject *linked[AI_C_Type31Linked];
+    for (int i = 0; i < AI_C_Type31Linked; ++i) {
+        linked[i] = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {float(i), 0.0f, 0.0f});
+        B::ao_Linked(s, i) = AIModel_Ref(linked[i]);
+    }
+    constexpr uint32_t kShown = 0x18000000;
+    BatSwarm_fn_ShowLinked(swarm, 0);
+    for (OBJ_tdst_GameObject *o : linked) {
+        const uint32_t flags = uint32_t(AI_EvalFunc_OBJControlFlagsGet_C(o));
+        EXPECT_EQ(flags & kShown, 0u);
+        EXPECT_NE(flags & OBJ_C_ControlFlag_ForceInvisible, 0u);
+    }
+    BatSwarm_fn_ShowLinked(swarm, 1);
+    for (OBJ_tdst_GameObject *o : linked) {
+        const uint32_t flags = uint32_t(AI_EvalFunc_OBJControlFlagsGet_C(o));
+        EXPECT_EQ(flags & kShown, kShown);
+        EXPECT_EQ(flags & OBJ_C_ControlFlag_ForceInvisible, 0u);
+    }
+}
+
+// The killed count is saved under the owner key and restored; key -1 saves nothing; a saved count above
+// the level object's total is refused with a logged line and the swarm starts from 0.
+TEST_F(BatSwarmTest, TheKilledCountIsSavedAndRestored) {
+    AI_tdst_Instance *s = Vars(swarm);
+    auto saved = [&] {
+        ContextScope scope(swarm);
+        return IO_RestoreState(kOwnerKey, "");
+    };
+    B::mi_Killed(s) = 5;
+    BatSwarm_fn_SaveState(swarm);
+    EXPECT_FALSE(saved().b_Found) << "no owner key";
+
+    B::mi_OwnerKey(s) = kOwnerKey;
+    B::mi_LevelTotal(s) = 12;
+    BatSwarm_fn_SaveState(swarm);
+    ASSERT_TRUE(saved().b_Integer);
+    EXPECT_EQ(saved().i_Integer, 5);
+    B::mi_Killed(s) = 0;
+    BatSwarm_fn_LoadState(swarm);
+    EXPECT_EQ(B::mi_Killed(s), 5);
+
+    {
+        ContextScope scope(swarm);
+        IO_SaveState(kOwnerKey, "", 13);
+    }
+    ResetTraces();
+    BatSwarm_fn_LoadState(swarm);
+    EXPECT_EQ(B::mi_Killed(s), 0);
+    EXPECT_EQ(Traces("BatSwarm: the saved killed count 13"), 1);
+}
+
+// The seam: reads answer what was last set (0 at first), sets beyond the count or negative integers are
+// dropped, and a linked object outside 0-4 is null.
+TEST_F(BatSwarmTest, TheTypeThirtyOneSeamAnswersWhatWasSet) {
+    OBJ_tdst_GameObject *other = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0, 0, 0});
+    EXPECT_EQ(AI_EvalFunc_MDFType31IntGet_C(other, 0), 0);
+    AI_EvalFunc_MDFType31IntSet_C(other, 0, 3);
+    EXPECT_EQ(AI_EvalFunc_MDFType31IntGet_C(other, 0), 0) << "count 0";
+    AI_EvalFunc_MDFType31ParamSet_C(other, 2);
+    AI_EvalFunc_MDFType31IntSet_C(other, 1, 3);
+    AI_EvalFunc_MDFType31IntSet_C(other, 1, -1);
+    AI_EvalFunc_MDFType31IntSet_C(other, 2, 4);
+    EXPECT_EQ(AI_EvalFunc_MDFType31IntGet_C(other, 1), 3);
+    EXPECT_EQ(AI_EvalFunc_MDFType31IntGet_C(other, 2), 0);
+    AI_EvalFunc_MDFType31ObjectSet_C(other, 0, 77);
+    EXPECT_EQ(AI_EvalFunc_MDFType31ObjectGet_C(other, 0), 77u);
+    EXPECT_EQ(AI_EvalFunc_MDFType31ObjectGet_C(swarm, 0), 0u) << "kept per object";
+    AI_Type31Record(other)->apst_Linked[4] = swarm;
+    EXPECT_EQ(AI_EvalFunc_MDFType31WordGet_C(other, 4), swarm);
+    EXPECT_EQ(AI_EvalFunc_MDFType31WordGet_C(other, 5), nullptr);
+    EXPECT_EQ(AI_EvalFunc_MDFType31WordGet_C(other, -1), nullptr);
+}
+
+} // namespace bat_swarm_test
