@@ -7,7 +7,7 @@
 // count under its owner key.
 //   BatSwarm_fn_GenerateA, _GenerateB   BatSwarm_fn_GenerateUnderCeiling, _GenerateInSphere
 //   BatSwarm_Track647                   BatSwarm_WakeTrack
-// Not built: the swarm's init, message, wake, flight, generation and control tracks and their registration, until bat swarms.
+// Not built: BatSwarm_FlightTrack (steering, the leaving flight past the camera and the integration against walls), until bat swarms.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,9 @@
 struct OBJ_tdst_GameObject;
 
 constexpr int32_t BatSwarm_C_Bats = 15;
+constexpr uint32_t BatSwarm_C_MessageKey = 0x33000d6c, BatSwarm_C_InitKey = 0x33000d6d, BatSwarm_C_WakeKey = 0x33000d74,
+                   BatSwarm_C_FlightKey = 0x33000d89, BatSwarm_C_GenerateKey = 0x33000d77,
+                   BatSwarm_C_ControlKey = 0x33000d78;
 
 void BatSwarm_fn_GenerateUnderCeiling(OBJ_tdst_GameObject *swarm, int32_t *out, int32_t wanted);
 void BatSwarm_fn_GenerateInSphere(OBJ_tdst_GameObject *swarm, int32_t *out, int32_t wanted);
@@ -36,3 +39,13 @@ void BatSwarm_fn_ShowLinked(OBJ_tdst_GameObject *swarm, int32_t show);
 void BatSwarm_fn_SaveState(OBJ_tdst_GameObject *swarm);
 // A saved killed count above the level object's total is refused (logged): the swarm starts from 0.
 void BatSwarm_fn_LoadState(OBJ_tdst_GameObject *swarm);
+
+int BatSwarm_InitTrack();
+// Waves (110 or 2/206), leaving (111 or 2/207), kill-all (2/527 with 0x32000000: every bat) and saving (7/1).
+int BatSwarm_MessageTrack();
+int BatSwarm_Generate();
+// Wakes the bats when the hero comes near (groups of alive / 3 + 1 bats take states 1, 2, then 3).
+int BatSwarm_WakeTrack();
+// The attacks, the sword's kills (one bat a frame, 0.05 s apart) and the swings that make the swarm idle.
+int BatSwarm_Control();
+void BatSwarm_RegisterTracks();

@@ -7,11 +7,16 @@
 #include <cmath>
 
 #include "BatSwarmLayout.h"
+#include "VantorLayout.h"
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
+#include "ai/ai_messages.h"
+#include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AItype31.h"
+#include "base/memory/address32.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/collision/COLcob.h"
 #include "logic/combat/BatSwarm.h"
 #include "logic/objects/SavedState.h"
 #include "logic/shared/AIModel.h"
@@ -52,6 +57,47 @@ protected:
     bool Active(int32_t element) { return AI_EvalFunc_MDFType31ObjectGet_C(swarm, element) == 1; }
 
     OBJ_tdst_GameObject *swarm = nullptr, *source = nullptr;
+};
+
+// The swarm's tracks, bound under their keys, run as track 3 of the swarm.
+class BatSwarmTracksTest : public BatSwarmTest {
+protected:
+    void SetUp() override {
+        BatSwarmTest::SetUp();
+        const std::pair<uint32_t, AI_tdpfn_Native> tracks[] = {{BatSwarm_C_GenerateKey, BatSwarm_Generate},
+                                                               {BatSwarm_C_WakeKey, BatSwarm_WakeTrack},
+                                                               {BatSwarm_C_ControlKey, BatSwarm_Control}};
+        for (const auto &[key, native] : tracks) functions[key] = BindFunction(key, native);
+        AI_EvalFunc_OBJIdentityFlagsSetMask_C(swarm, 0x10000, 0);
+        Place(hero, {0.0f, 0.0f, 0.0f});
+    }
+    int Run(int (*track)()) {
+        ContextScope scope(swarm);
+        const int32_t before = AI_gi_CurrentTrackIndex;
+        AI_gi_CurrentTrackIndex = 3;
+        const int result = track();
+        AI_gi_CurrentTrackIndex = before;
+        return result;
+    }
+    AI_tdst_Function *TrackOf(int n) { return Vars(swarm)->apst_TrackFunction[n]; }
+    std::vector<AI_tdst_Message> Taken(OBJ_tdst_GameObject *object) {
+        std::vector<AI_tdst_Message> out;
+        while (AI_EvalFunc_MSGCount_C(object) > 0) out.push_back(*AI_EvalFunc_MSGGetLast_C(object));
+        return out;
+    }
+    void Message(int32_t id, int32_t int1 = 0, int32_t int2 = 0) {
+        AI_tdst_Message m{};
+        m.i_Id = id, m.i_Int1 = int1, m.i_Int2 = int2;
+        AI_EvalFunc_MSGSend_C(swarm, &m);
+    }
+    OBJ_tdst_GameObject *Sword() {
+        OBJ_tdst_GameObject *sword = PlacedObject(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ColMap, {0, 0, 1});
+        const MATH_tdst_Vector centre{};
+        COL_CobAdd(sword, COL_C_CobSphere, nullptr, nullptr, &centre);
+        SlotsVantor::mo_Sword(Vars(hero)) = AIModel_Ref(sword);
+        return sword;
+    }
+    std::map<uint32_t, AI_tdst_Function *> functions;
 };
 
 // The 16th bat is refused; the count keeps the last-added index only without the keep flag; an added
@@ -264,6 +310,188 @@ TEST_F(BatSwarmTest, TheTypeThirtyOneSeamAnswersWhatWasSet) {
     EXPECT_EQ(AI_EvalFunc_MDFType31WordGet_C(other, 4), swarm);
     EXPECT_EQ(AI_EvalFunc_MDFType31WordGet_C(other, 5), nullptr);
     EXPECT_EQ(AI_EvalFunc_MDFType31WordGet_C(other, -1), nullptr);
+}
+
+// A wave starts only while more than 3 bats remain, clamped to the most per wave; the generation makes it
+// 3 a frame and hands over to the wake; kill-all removes every bat (not every second one); 7/1 saves.
+TEST_F(BatSwarmTracksTest, WavesKillAllAndSaving) {
+    AI_tdst_Instance *s = Vars(swarm);
+    B::mi_LevelTotal(s) = 10, B::mi_Killed(s) = 7, B::mi_WaveMost(s) = 6;
+    Message(110);
+    Run(BatSwarm_MessageTrack);
+    EXPECT_EQ(B::mi_Mode(s), 2) << "3 remaining: no wave";
+    EXPECT_EQ(TrackOf(1), nullptr);
+
+    B::mi_Killed(s) = 0;
+    Message(2, 206);
+    Run(BatSwarm_MessageTrack);
+    EXPECT_EQ(B::mi_Mode(s), 0);
+    EXPECT_EQ(B::mi_WaveTotal(s), 6);
+    EXPECT_EQ(AI_Type31Record(swarm)->i_Count, 6);
+    EXPECT_EQ(TrackOf(1), functions[BatSwarm_C_GenerateKey]);
+
+    B::mi_GenerationMode(s) = 1;
+    Run(BatSwarm_Generate);
+    EXPECT_EQ(B::mi_Alive(s), 3);
+    EXPECT_EQ(TrackOf(1), functions[BatSwarm_C_GenerateKey]);
+    Run(BatSwarm_Generate);
+    EXPECT_EQ(B::mi_Alive(s), 6);
+    EXPECT_EQ(TrackOf(1), functions[BatSwarm_C_WakeKey]);
+
+    Message(2, 527, 0x32000000);
+    Run(BatSwarm_MessageTrack);
+    EXPECT_EQ(B::mi_Alive(s), 0) << "every bat";
+    EXPECT_EQ(B::mi_Killed(s), 6);
+    EXPECT_EQ(B::mi_Mode(s), 2);
+    for (int n : {1, 2, 3}) EXPECT_EQ(TrackOf(n), nullptr) << n;
+
+    B::mi_OwnerKey(s) = kOwnerKey;
+    Message(7, 1);
+    Run(BatSwarm_MessageTrack);
+    ContextScope scope(swarm);
+    EXPECT_EQ(IO_RestoreState(kOwnerKey, "").i_Integer, 6);
+}
+
+// The wake groups the bats: 6 bats give 1,1,1,2,2,2 and 9 bats four 1s, four 2s and one 3; a swarm made
+// under the ceiling waits for the hero to come within the wake distance.
+TEST_F(BatSwarmTracksTest, TheWakeGroupsTheBats) {
+    AI_tdst_Instance *s = Vars(swarm);
+    const struct {
+        int bats;
+        std::vector<int32_t> states;
+    } cases[] = {{6, {1, 1, 1, 2, 2, 2}}, {9, {1, 1, 1, 1, 2, 2, 2, 2, 3}}};
+    for (const auto &c : cases) {
+        B::mi_Alive(s) = 0;
+        Bats(c.bats);
+        B::mi_GenerationMode(s) = 0;
+        B::mf_WakeDistance2(s) = 4.0f;
+        Place(hero, {0.0f, 20.0f, 0.0f});
+        Run(BatSwarm_WakeTrack);
+        EXPECT_EQ(B::mi_Flying(s), 0) << "hero far";
+        Place(hero, {0.0f, 11.0f, 0.0f});
+        Run(BatSwarm_WakeTrack);
+        EXPECT_EQ(B::mi_Flying(s), 1);
+        for (int k = 0; k < c.bats; ++k) EXPECT_EQ(AI_EvalFunc_MDFType31IntGet_C(swarm, k), c.states[size_t(k)]) << k;
+        EXPECT_FLOAT_EQ(B::mf_Separation2(s), 9.0f);
+        EXPECT_EQ(B::mi_SwarmFlags(s) & 1, 1);
+        EXPECT_EQ(TrackOf(3), functions[BatSwarm_C_ControlKey]);
+        B::mi_Flying(s) = 0;
+    }
+}
+
+// Attacks: the interval falls 2.0, 1.75, 1.5, 1.25, 1.2, 1.2 with a bat near the hero, the damage is the
+// bat count and the sender the swarm; a hero in state 1 is never hurt; a hanging hero every 3.0 s.
+TEST_F(BatSwarmTracksTest, TheSwarmAttacksTheHero) {
+    AI_tdst_Instance *s = Vars(swarm);
+    for (int i = 0; i < 5; ++i) {
+        const MATH_tdst_Vector at{0.1f * float(i), 0.0f, 1.0f};
+        BatSwarm_fn_AddBat(swarm, i, &at);
+    }
+    B::mi_SwarmFlags(s) = 2;
+    B::mf_LastAttackTime(s) = GameTime;
+    B::mf_AttackInterval(s) = 2.0f;
+    std::vector<float> gaps;
+    float last = GameTime;
+    while (gaps.size() < 6) {
+        Frame();
+        Run(BatSwarm_Control);
+        const auto taken = Taken(hero);
+        if (taken.empty()) continue;
+        ASSERT_EQ(taken.size(), 1u);
+        EXPECT_EQ(taken[0].i_Int1, 2117652);
+        EXPECT_FLOAT_EQ(taken[0].f_Float1, 5.0f);
+        EXPECT_EQ(AIModel_ResolveRef(taken[0].st_Sender.ul_Word), swarm);
+        gaps.push_back(GameTime - last);
+        last = GameTime;
+    }
+    const float expected[] = {2.0f, 1.75f, 1.5f, 1.25f, 1.2f, 1.2f};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(gaps[size_t(i)], expected[i], RealStep + 1e-3f) << i;
+
+    SlotsVantor::mi_BhvClass(Vars(hero)) = 1;
+    const float still = GameTime;
+    while (GameTime - still < 4.0f) {
+        Frame();
+        Run(BatSwarm_Control);
+        EXPECT_TRUE(Taken(hero).empty());
+    }
+    SlotsVantor::mi_BhvClass(Vars(hero)) = 8;
+    B::mf_AttackInterval(s) = 1.2f;
+    while (Taken(hero).empty()) {
+        Frame();
+        Run(BatSwarm_Control);
+    }
+    EXPECT_FLOAT_EQ(B::mf_AttackInterval(s), 3.0f) << "hanging";
+}
+
+// The sword kills at most one bat a frame and 0.05 s apart; the swings reach the limit and the swarm goes
+// idle 0.7 s later; fewer than 4 bats end the attacks (1), none left ends the swarm (2).
+TEST_F(BatSwarmTracksTest, TheSwordKillsAndScatters) {
+    AI_tdst_Instance *s = Vars(swarm);
+    for (int i = 0; i < 8; ++i) {
+        const MATH_tdst_Vector at{0.0f, 0.0f, 1.0f};
+        BatSwarm_fn_AddBat(swarm, i, &at);
+    }
+    B::mi_Mode(s) = 0;
+    B::mi_SwarmFlags(s) = 2;
+    B::mf_LastAttackTime(s) = GameTime;
+    B::mf_AttackInterval(s) = 100.0f;
+    OBJ_tdst_GameObject *sword = Sword();
+    AI_EvalFunc_COLCobFlagsSetMask_C(sword, 8, 0);
+    B::mf_LastKillTime(s) = GameTime - 1.0f;
+    Run(BatSwarm_Control);
+    EXPECT_EQ(B::mi_Alive(s), 7);
+    EXPECT_EQ(B::mi_Killed(s), 1);
+    Run(BatSwarm_Control);
+    EXPECT_EQ(B::mi_Alive(s), 7) << "0.05 s apart";
+    const float start = GameTime;
+    int frames = 0;
+    while (B::mi_Alive(s) > 4) {
+        Frame();
+        ++frames;
+        B::mi_SwarmFlags(s) = 2;
+        Run(BatSwarm_Control);
+    }
+    EXPECT_GE(GameTime - start, 3 * 0.05f - RealStep) << "at most 20 a second";
+    EXPECT_EQ(B::mi_SwingCount(s), 1) << "one swing while the sword stays active";
+
+    AI_EvalFunc_COLCobFlagsSetMask_C(sword, 0, 8);
+    Frame();
+    Run(BatSwarm_Control);
+    EXPECT_EQ(B::mi_SwingActive(s), 0);
+    AI_EvalFunc_COLCobFlagsSetMask_C(sword, 8, 0);
+    const MATH_tdst_Vector away{50.0f, 0.0f, 1.0f};
+    for (int k = 0; k < 4; ++k) B::mv_BatPosition(s, k) = away;
+    Frame();
+    Run(BatSwarm_Control);
+    EXPECT_EQ(B::mi_SwingCount(s), 2);
+    const float swung = GameTime;
+    while (GameTime - swung < 0.6f) {
+        Frame();
+        Run(BatSwarm_Control);
+        EXPECT_EQ(B::mi_SwarmFlags(s) & 1, 0);
+    }
+    while (GameTime - swung < 0.75f) {
+        Frame();
+        Run(BatSwarm_Control);
+    }
+    EXPECT_EQ(B::mi_SwarmFlags(s), 1) << "idle after the swings";
+    EXPECT_FLOAT_EQ(B::mf_SwarmParamC(s), 9.0f);
+
+    Vars(swarm)->apst_TrackFunction[3] = functions[BatSwarm_C_ControlKey];
+    int32_t removed = 0;
+    BatSwarm_fn_RemoveBat(swarm, &removed, 0, 1);
+    Run(BatSwarm_Control);
+    EXPECT_EQ(B::mi_SwarmEnd(s), 1) << "3 left";
+    EXPECT_EQ(TrackOf(3), nullptr);
+
+    B::mi_SwarmFlags(s) = 2;
+    B::mv_BatPosition(s, 0) = B::mv_BatPosition(s, 1) = B::mv_BatPosition(s, 2) = {0.0f, 0.0f, 1.0f};
+    B::mi_Alive(s) = 1;
+    Frame();
+    Run(BatSwarm_Control);
+    EXPECT_EQ(B::mi_Alive(s), 0);
+    EXPECT_EQ(B::mi_SwarmEnd(s), 2) << "none left";
+    EXPECT_EQ(B::mi_SwarmActive(s), 0);
 }
 
 } // namespace bat_swarm_test
