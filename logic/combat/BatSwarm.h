@@ -7,7 +7,6 @@
 // count under its owner key.
 //   BatSwarm_fn_GenerateA, _GenerateB   BatSwarm_fn_GenerateUnderCeiling, _GenerateInSphere
 //   BatSwarm_Track647                   BatSwarm_WakeTrack
-// Not built: BatSwarm_FlightTrack (steering, the leaving flight past the camera and the integration against walls), until bat swarms.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +45,9 @@ int BatSwarm_MessageTrack();
 int BatSwarm_Generate();
 // Wakes the bats when the hero comes near (groups of alive / 3 + 1 bats take states 1, 2, then 3).
 int BatSwarm_WakeTrack();
+// Steers up to 15 bats a frame in turn (separation, then seek the hero, or leave past the camera and
+// vanish above the screen's top), then moves every bat: speed limits, slowed by the hero, turned by walls.
+int BatSwarm_FlightTrack();
 // The attacks, the sword's kills (one bat a frame, 0.05 s apart) and the swings that make the swarm idle.
 int BatSwarm_Control();
 void BatSwarm_RegisterTracks();

@@ -13,14 +13,18 @@
 #include "ai/builtins/AIanimation.h"
 #include "ai/builtins/AIbuiltins.h"
 #include "ai/builtins/AIcollision.h"
+#include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIinstance_builtins.h"
+#include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjmove.h"
 #include "ai/builtins/AIparticles.h"
 #include "ai/builtins/AIsound.h"
 #include "ai/builtins/AItype31.h"
+#include "ai/builtins/AIview.h"
 #include "base/memory/address32.h"
 #include "logic/combat/BatSwarm.h"
+#include "logic/combat/FlightSteering.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/HurtWord.h"
 #include "logic/shared/VectorOps.h"
@@ -43,6 +47,7 @@ constexpr MATH_tdst_Vector kX{1.0f, 0.0f, 0.0f}, kY{0.0f, 1.0f, 0.0f}, kZ{0.0f, 
 
 enum {
     kKeyHero,
+    kKeyCamera,
     kKeyEffect1,
     kKeyEffect2,
     kKeyEffect3,
@@ -56,6 +61,7 @@ enum {
     kKeys
 };
 RefCache<kKeys> g_batSwarmRefs({{{'(', AIModel_C_Key_Hero},
+                                 {'(', AIModel_C_Key_Camera},
                                  {'(', 0x24018e74},
                                  {'(', 0x24018e75},
                                  {'(', 0x24018e76},
@@ -131,6 +137,71 @@ void KillAll(OBJ_tdst_GameObject *swarm, AI_tdst_Instance *self) {
     B::mi_Flying(self) = 0;
     B::mi_Mode(self) = kIdleMode;
     for (int32_t track : {1, 2, 3}) AI_EvalFunc_AITrackClear_C(track);
+}
+
+// The swarm has no bat left: it stops, idle.
+void EndFlight(OBJ_tdst_GameObject *swarm, AI_tdst_Instance *self) {
+    Play(swarm, kKeyEndSound);
+    B::mi_Flying(self) = 0;
+    B::mi_Mode(self) = kIdleMode;
+    AI_EvalFunc_AITrackClear_C(2);
+    AI_EvalFunc_AITrackClear_C(3);
+}
+
+// Steers bat k; false when a leaving bat went above the screen's top and was removed.
+bool Steer(OBJ_tdst_GameObject *swarm, AI_tdst_Instance *self, OBJ_tdst_GameObject *hero, int32_t k, float dt) {
+    const float scale = B::mf_SteerScale(self) * 0.25f;
+    MATH_tdst_Vector &v = B::mv_BatVelocity(self, k);
+    MATH_tdst_Vector s{};
+    BatSwarm_fn_Separation(swarm, &s, k, B::mf_Separation2(self));
+    v = Add(v, Scale(Flight_Clamp(s, scale), dt * 60.0f));
+    const MATH_tdst_Vector at = B::mv_BatPosition(self, k);
+    MATH_tdst_Vector target{};
+    if (B::mi_Mode(self) == kLeaving) {
+        const MATH_tdst_Vector local{AI_EvalFunc_MATHRandFloat_C(-2.0f, 2.0f), 0.0f, AI_EvalFunc_MATHRandFloat_C(-2.0f, 2.0f)};
+        if (OBJ_tdst_GameObject *camera = g_batSwarmRefs.Object(kKeyCamera)) AI_EvalFunc_MATHPointToGlobal_C(camera, &local, &target);
+        target = Add(target, B::mv_LeaveDrift(self));
+    } else {
+        const MATH_tdst_Vector heroAt = PositionOf(hero), away = Sub(at, heroAt);
+        if ((B::mi_SwarmFlags(self) & kIdle) && Dot(away, away) < 16.0f)
+            v = Add(v, Scale(Flight_Clamp(away, scale), dt * 60.0f));
+        MATH_tdst_Vector heroSpeed{};
+        if (hero) AI_EvalFunc_DYNSpeedGet_C(hero, &heroSpeed);
+        target = Add(Add(heroAt, Scale(heroSpeed, 0.5f)), kZ);
+    }
+    const MATH_tdst_Vector before = v;
+    BatSwarm_fn_Seek(swarm, &v, &target, &before, k);
+    if (B::mi_Mode(self) != kLeaving) return true;
+    MATH_tdst_Vector screen{};
+    AI_EvalFunc_VIEWPosToScreen_C(0, &at, &screen);
+    if (screen.y >= 0.0f) return true;
+    int32_t removed = 0;
+    BatSwarm_fn_RemoveBat(swarm, &removed, k, 0);
+    return false;
+}
+
+// Moves bat j by its velocity: held to the speed limits, slowed by the hero, turned away from walls.
+void Move(OBJ_tdst_GameObject *swarm, AI_tdst_Instance *self, OBJ_tdst_GameObject *hero, int32_t j, float dt) {
+    MATH_tdst_Vector &v = B::mv_BatVelocity(self, j);
+    MATH_tdst_Vector &at = B::mv_BatPosition(self, j);
+    if (IsZero(v)) return;
+    v = Flight_LimitSpeed(v, B::mf_MinSpeed(self), B::mf_MaxSpeed(self));
+    const MATH_tdst_Vector reach = Scale(Unit(v), dt * B::mf_SteerScale(self) + 0.5f);
+    if (OBJ_tdst_GameObject *hit = AI_EvalFunc_COLRayCast_C(hero ? hero : swarm, &at, &reach, -1, 0, 0, 1)) {
+        if (hit == hero) {
+            v = Scale(v, 0.7f);
+        } else {
+            MATH_tdst_Vector normal{};
+            AI_EvalFunc_COLRayHitNormalGet_C(swarm, &normal);
+            v = Scale(Unit(normal), 0.5f * Length(v));
+        }
+    }
+    v = Scale(v, B::mf_SeekGain(self));
+    at = Add(at, Scale(v, dt));
+    const MATH_tdst_Vector flat = Flat(v);
+    if (IsZero(flat)) return;
+    const MATH_tdst_Vector forward = Unit(flat), side = Unit({forward.y, -forward.x, 0.0f}); // forward x up
+    AI_EvalFunc_MDFType31MatrixSet_C(swarm, j, &at, &side, &forward, &kZ);
 }
 
 // A wave: false (and the node slot left at its restart) when it cannot start.
@@ -245,6 +316,33 @@ int BatSwarm_WakeTrack() {
     return AIModel_C_TrackDone;
 }
 
+int BatSwarm_FlightTrack() {
+    OBJ_tdst_GameObject *swarm = Me();
+    AI_tdst_Instance *self = Self();
+    if (!B::Fits(self)) return AIModel_C_TrackDone;
+    g_batSwarmRefs.Refresh();
+    OBJ_tdst_GameObject *hero = g_batSwarmRefs.Object(kKeyHero);
+    if (AI_tdst_Instance *heroVars = HeroVars(hero)) SlotsVantor::i_Var388(heroVars) = 1;
+    const float dt = AI_EvalFunc_TIMEGetDt_C();
+    if (B::mi_Mode(self) == kLeaving) B::mv_LeaveDrift(self).z += dt;
+    else B::mv_LeaveDrift(self) = {};
+    for (int32_t steps = std::min(Alive(self), BatSwarm_C_Bats); steps > 0 && Alive(self) > 0; --steps) {
+        const int32_t k = B::mi_NextSteer(self) < Alive(self) ? std::max(B::mi_NextSteer(self), 0) : 0;
+        if (!Steer(swarm, self, hero, k, dt)) {
+            if (Alive(self) == 0) {
+                EndFlight(swarm, self);
+                return AIModel_C_TrackDone;
+            }
+            B::mi_NextSteer(self) = k < Alive(self) ? k : 0; // the next bat moved into k
+            continue;
+        }
+        B::mi_NextSteer(self) = k + 1 < Alive(self) ? k + 1 : 0;
+    }
+    for (int32_t j = 0; j < Alive(self); ++j) Move(swarm, self, hero, j, dt);
+    if (Alive(self) > 0) AI_EvalFunc_OBJPosSet_C(swarm, &B::mv_BatPosition(self, 0));
+    return AIModel_C_TrackDone;
+}
+
 int BatSwarm_Control() {
     OBJ_tdst_GameObject *swarm = Me();
     AI_tdst_Instance *self = Self();
@@ -327,6 +425,7 @@ namespace {
 const AI_tdst_CompiledRow kRows[] = {{BatSwarm_C_MessageKey, BatSwarm_MessageTrack},
                                      {BatSwarm_C_InitKey, BatSwarm_InitTrack},
                                      {BatSwarm_C_WakeKey, BatSwarm_WakeTrack},
+                                     {BatSwarm_C_FlightKey, BatSwarm_FlightTrack},
                                      {BatSwarm_C_GenerateKey, BatSwarm_Generate},
                                      {BatSwarm_C_ControlKey, BatSwarm_Control}};
 AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr, B::Info().ul_Words};

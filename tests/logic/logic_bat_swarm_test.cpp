@@ -65,6 +65,7 @@ protected:
     void SetUp() override {
         BatSwarmTest::SetUp();
         const std::pair<uint32_t, AI_tdpfn_Native> tracks[] = {{BatSwarm_C_GenerateKey, BatSwarm_Generate},
+                                                               {BatSwarm_C_FlightKey, BatSwarm_FlightTrack},
                                                                {BatSwarm_C_WakeKey, BatSwarm_WakeTrack},
                                                                {BatSwarm_C_ControlKey, BatSwarm_Control}};
         for (const auto &[key, native] : tracks) functions[key] = BindFunction(key, native);
@@ -492,6 +493,52 @@ TEST_F(BatSwarmTracksTest, TheSwordKillsAndScatters) {
     EXPECT_EQ(B::mi_Alive(s), 0);
     EXPECT_EQ(B::mi_SwarmEnd(s), 2) << "none left";
     EXPECT_EQ(B::mi_SwarmActive(s), 0);
+}
+
+// The flight: the hero's word 97 is set; the bats are steered in turn and fly to the hero; the swarm
+// object follows bat 0; the leaving target drifts up.
+TEST_F(BatSwarmTracksTest, TheBatsFlyToTheHero) {
+    AI_tdst_Instance *s = Vars(swarm);
+    for (int i = 0; i < 3; ++i) {
+        const MATH_tdst_Vector at{float(i) * 2.0f, 10.0f, 3.0f};
+        BatSwarm_fn_AddBat(swarm, i, &at);
+    }
+    B::mi_Mode(s) = 0;
+    B::mf_SteerScale(s) = 1.0f, B::mf_Separation2(s) = 1.0f;
+    B::mf_MinSpeed(s) = 0.0f, B::mf_MaxSpeed(s) = 10.0f;
+    B::mf_SeekTop(s) = 5.0f, B::mf_SeekSlow(s) = 2.0f, B::mf_SeekLeast(s) = 0.0f;
+    B::mi_NextSteer(s) = 2;
+    SlotsVantor::i_Var388(Vars(hero)) = 0;
+    Frame();
+    Run(BatSwarm_FlightTrack);
+    EXPECT_EQ(SlotsVantor::i_Var388(Vars(hero)), 1);
+    EXPECT_EQ(B::mi_NextSteer(s), 2) << "three bats steered in turn from 2";
+    const MATH_tdst_Vector target{0.0f, 0.0f, 1.0f};
+    const float before = Distance(B::mv_BatPosition(s, 0), target);
+    for (int f = 0; f < 300; ++f) {
+        Frame();
+        Run(BatSwarm_FlightTrack);
+    }
+    EXPECT_LT(Distance(B::mv_BatPosition(s, 0), target), 0.5f * before);
+    EXPECT_LT(Distance(B::mv_BatPosition(s, 0), target), 3.0f);
+    const MATH_tdst_Vector follows = PositionOf(swarm);
+    EXPECT_NEAR(Distance(follows, B::mv_BatPosition(s, 0)), 0.0f, 1e-4f);
+
+    // Leaving: the drift of the target rises by the frame time each frame; back to swarming it is null.
+    Message(111);
+    Run(BatSwarm_MessageTrack);
+    ASSERT_EQ(B::mi_Mode(s), 1);
+    EXPECT_FLOAT_EQ(B::mf_Separation2(s), 1.0f);
+    Frame();
+    Run(BatSwarm_FlightTrack);
+    const float first = B::mv_LeaveDrift(s).z;
+    EXPECT_GT(first, 0.0f);
+    Frame();
+    Run(BatSwarm_FlightTrack);
+    EXPECT_NEAR(B::mv_LeaveDrift(s).z, first + AI_EvalFunc_TIMEGetDt_C(), 1e-5f);
+    B::mi_Mode(s) = 0;
+    Run(BatSwarm_FlightTrack);
+    EXPECT_TRUE(IsZero(B::mv_LeaveDrift(s)));
 }
 
 } // namespace bat_swarm_test
