@@ -39,12 +39,16 @@ void BatSwarm_fn_SaveState(OBJ_tdst_GameObject *swarm);
 // A saved killed count above the level object's total is refused (logged): the swarm starts from 0.
 void BatSwarm_fn_LoadState(OBJ_tdst_GameObject *swarm);
 
+inline constexpr auto &BatSwarm_fn_GenerateA = BatSwarm_fn_GenerateUnderCeiling;
+inline constexpr auto &BatSwarm_fn_GenerateB = BatSwarm_fn_GenerateInSphere;
+
 int BatSwarm_InitTrack();
 // Waves (110 or 2/206), leaving (111 or 2/207), kill-all (2/527 with 0x32000000: every bat) and saving (7/1).
 int BatSwarm_MessageTrack();
 int BatSwarm_Generate();
 // Wakes the bats when the hero comes near (groups of alive / 3 + 1 bats take states 1, 2, then 3).
 int BatSwarm_WakeTrack();
+inline constexpr auto &BatSwarm_Track647 = BatSwarm_WakeTrack;
 // Steers up to 15 bats a frame in turn (separation, then seek the hero, or leave past the camera and
 // vanish above the screen's top), then moves every bat: speed limits, slowed by the hero, turned by walls.
 int BatSwarm_FlightTrack();

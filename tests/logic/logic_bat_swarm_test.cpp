@@ -495,6 +495,41 @@ TEST_F(BatSwarmTracksTest, TheSwordKillsAndScatters) {
     EXPECT_EQ(B::mi_SwarmActive(s), 0);
 }
 
+// A hanging hero's single swing reaches the limit: the swarm goes idle 0.7 s later; a standing hero's
+// single swing does not, and its count returns to 0 three seconds after the swing.
+TEST_F(BatSwarmTracksTest, SwingLimitsAndTheirReset) {
+    AI_tdst_Instance *s = Vars(swarm);
+    const MATH_tdst_Vector away{50.0f, 0.0f, 1.0f};
+    for (int i = 0; i < 5; ++i) BatSwarm_fn_AddBat(swarm, i, &away);
+    OBJ_tdst_GameObject *sword = Sword();
+    for (const int32_t state : {7, 0}) {
+        SlotsVantor::mi_BhvClass(Vars(hero)) = state;
+        B::mi_SwarmFlags(s) = 2;
+        B::mi_SwingCount(s) = B::mi_SwingActive(s) = 0;
+        B::mf_AttackInterval(s) = 100.0f;
+        B::mf_LastAttackTime(s) = GameTime;
+        AI_EvalFunc_COLCobFlagsSetMask_C(sword, 8, 0);
+        Frame();
+        Run(BatSwarm_Control);
+        AI_EvalFunc_COLCobFlagsSetMask_C(sword, 0, 8);
+        EXPECT_EQ(B::mi_SwingCount(s), 1) << state;
+        const float swung = GameTime;
+        bool idle = false;
+        while (GameTime - swung < 1.0f) {
+            Frame();
+            Run(BatSwarm_Control);
+            idle = idle || (B::mi_SwarmFlags(s) & 1);
+        }
+        EXPECT_EQ(idle, state == 7) << state;
+        while (GameTime - swung < 3.1f) {
+            Frame();
+            B::mf_ModeTime(s) = GameTime; // keeps an idle swarm idle
+            Run(BatSwarm_Control);
+        }
+        EXPECT_EQ(B::mi_SwingCount(s), 0) << state;
+    }
+}
+
 // The flight: the hero's word 97 is set; the bats are steered in turn and fly to the hero; the swarm
 // object follows bat 0; the leaving target drifts up.
 TEST_F(BatSwarmTracksTest, TheBatsFlyToTheHero) {
