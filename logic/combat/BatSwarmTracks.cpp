@@ -19,6 +19,7 @@
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjmove.h"
 #include "ai/builtins/AIparticles.h"
+#include "ai/builtins/AIrecorder.h"
 #include "ai/builtins/AIsound.h"
 #include "ai/builtins/AItype31.h"
 #include "ai/builtins/AIview.h"
@@ -39,7 +40,7 @@ constexpr int32_t kSaveId = 7, kEventId = 2, kHurtId = 1, kWaveId = 110, kLeaveI
                   kLeaveEvent = 207, kKillEvent = 527, kKillAll = 0x32000000, kPerFrame = 3;
 constexpr int32_t kWaving = 0, kLeaving = 1, kIdleMode = 2, kIdentity = 0x10000, kShownFlag = 0x10000000;
 constexpr int32_t kIdle = 1, kAttacking = 2, kSwordOn = 8, kHeroStill = 1, kAllKilled = 2, kFewLeft = 1;
-constexpr int32_t kSoundGroup = 2;
+constexpr int32_t kSoundGroup = 2, kExtended = 256 | 4096 | 32;
 constexpr float kKillGap = 0.05f, kBlade = 0.3f, kKillReach2 = 0.49f, kFirstInterval = 2.0f,
                 kShortestInterval = 1.2f, kHangingInterval = 3.0f, kIdleFor = 2.0f, kSwingsLast = 3.0f,
                 kAfterSwings = 0.7f;
@@ -231,6 +232,8 @@ int BatSwarm_InitTrack() {
     if (!B::Fits(self)) return AIModel_C_TrackDone;
     if (!AI_EvalFunc_OBJIdentityFlagsTest_C(swarm, kIdentity))
         AIModel_Trace("BatSwarm : the swarm object has no modifier identity flag");
+    if (AI_EvalFunc_OBJExtFlagsTest_C(swarm, kExtended) != kExtended)
+        AIModel_Trace("BatSwarm : the swarm object lacks extended flags 256, 4096 or 32");
     if (B::mi_OwnerKey(self) == -1) AIModel_Trace("BatSwarm : no owner key, the killed count is not saved");
     AI_EvalFunc_OBJControlFlagsSetMask_C(swarm, kShownFlag, 0);
     B::mf_SteerScale(self) = 1.0f;

@@ -313,6 +313,37 @@ TEST_F(BatSwarmTest, TheTypeThirtyOneSeamAnswersWhatWasSet) {
     EXPECT_EQ(AI_EvalFunc_MDFType31WordGet_C(other, -1), nullptr);
 }
 
+// Initialisation: the steering scale, the idle mode, the squared wake distance, the saved killed count, the
+// modifier's five linked objects shown and its element count 0; the missing owner key is traced.
+TEST_F(BatSwarmTracksTest, InitTakesTheModifiersLinkedObjects) {
+    AI_tdst_Instance *s = Vars(swarm);
+    OBJ_tdst_GameObject *linked = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0, 0, 0});
+    AI_Type31Record(swarm)->apst_Linked[2] = linked;
+    AI_EvalFunc_OBJHiddenSet_C(linked, 1);
+    B::mf_WakeDistance2(s) = 3.0f;
+    B::mi_Mode(s) = 0;
+    ResetTraces();
+    Run(BatSwarm_InitTrack);
+    EXPECT_EQ(Traces("BatSwarm : no owner key"), 1);
+    EXPECT_FLOAT_EQ(B::mf_SteerScale(s), 1.0f);
+    EXPECT_EQ(B::mi_Mode(s), 2);
+    EXPECT_FLOAT_EQ(B::mf_WakeDistance2(s), 9.0f);
+    EXPECT_EQ(AIModel_ResolveRef(B::ao_Linked(s, 2)), linked);
+    EXPECT_EQ(B::ao_Linked(s, 0), 0u);
+    EXPECT_EQ(AI_Type31Record(swarm)->i_Count, 0);
+    EXPECT_EQ(uint32_t(AI_EvalFunc_OBJControlFlagsGet_C(linked)) & OBJ_C_ControlFlag_ForceInvisible, 0u) << "shown";
+
+    B::mi_OwnerKey(s) = kOwnerKey, B::mi_LevelTotal(s) = 10;
+    {
+        ContextScope scope(swarm);
+        IO_SaveState(kOwnerKey, "", 4);
+    }
+    ResetTraces();
+    Run(BatSwarm_InitTrack);
+    EXPECT_EQ(B::mi_Killed(s), 4);
+    EXPECT_EQ(Traces("BatSwarm : no owner key"), 0);
+}
+
 // A wave starts only while more than 3 bats remain, clamped to the most per wave; the generation makes it
 // 3 a frame and hands over to the wake; kill-all removes every bat (not every second one); 7/1 saves.
 TEST_F(BatSwarmTracksTest, WavesKillAllAndSaving) {
