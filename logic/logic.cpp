@@ -6,6 +6,7 @@
 #include "logic/camera/Camera.h"
 #include "logic/combat/ActionCycler.h"
 #include "logic/combat/ActorManager.h"
+#include "logic/combat/BatSwarm.h"
 #include "logic/combat/CombatMgr.h"
 #include "logic/combat/CompanionCue.h"
 #include "logic/combat/CreatureDouble.h"
@@ -128,6 +129,7 @@ void LOGIC_RegisterModels() {
     CompanionSpotPreview_RegisterTracks();
     Actor_Manager_RegisterTracks();
     ActionCycler_RegisterTracks();
+    BatSwarm_RegisterTracks();
     CombatMgr_RegisterTracks();
     CombatMgr_RegisterHousekeeping();
     CompanionCue_RegisterTracks();

@@ -1,0 +1,45 @@
+// C twins of the type-31 modifier's built-ins (an object's drawn elements:
+// one matrix, integer and object word each, and five linked objects).
+// Calls under their other names:
+//   MDFType31CountSet          MDFType31ParamSet (the element count)
+//   MDFType31ElementPlace      MDFType31MatrixSet (position and three axes, unit scale)
+//   MDFType31ElementStateSet   MDFType31IntSet
+//   MDFType31ElementStateGet   MDFType31IntGet
+//   MDFType31ElementActiveSet  MDFType31ObjectSet (the element's object word holds its active integer)
+//   MDFType31ObjectGet         MDFType31WordGet (linked object index 0-4)
+#pragma once
+
+#include <cstdint>
+
+struct OBJ_tdst_GameObject;
+struct MATH_tdst_Vector;
+
+constexpr int32_t AI_C_Type31Elements = 32, AI_C_Type31Linked = 5;
+
+void AI_EvalFunc_MDFType31ParamSet_C(OBJ_tdst_GameObject *object, int32_t count);
+// The entry's matrix from the position and the three axes, when the entry is below the count.
+void AI_EvalFunc_MDFType31MatrixSet_C(OBJ_tdst_GameObject *object, int32_t entry, const MATH_tdst_Vector *position,
+                                      const MATH_tdst_Vector *x, const MATH_tdst_Vector *y, const MATH_tdst_Vector *z);
+// Set only when the value is 0 or more and the entry below the count; get 0 out of range.
+void AI_EvalFunc_MDFType31IntSet_C(OBJ_tdst_GameObject *object, int32_t entry, int32_t value);
+int32_t AI_EvalFunc_MDFType31IntGet_C(OBJ_tdst_GameObject *object, int32_t entry);
+void AI_EvalFunc_MDFType31ObjectSet_C(OBJ_tdst_GameObject *object, int32_t entry, uint32_t value);
+uint32_t AI_EvalFunc_MDFType31ObjectGet_C(OBJ_tdst_GameObject *object, int32_t entry);
+// Linked object index 0-4; null out of range.
+OBJ_tdst_GameObject *AI_EvalFunc_MDFType31WordGet_C(OBJ_tdst_GameObject *object, int32_t index);
+
+// What the calls left behind, per object, for the tests.
+struct AI_tdst_Type31Element {
+    float af_Matrix[4][3]; // the three axes, then the position
+    int32_t i_Integer;
+    uint32_t ul_Object;
+};
+struct AI_tdst_Type31Record {
+    OBJ_tdst_GameObject *pst_Object;
+    int32_t i_Count;
+    AI_tdst_Type31Element ast_Elements[AI_C_Type31Elements];
+    OBJ_tdst_GameObject *apst_Linked[AI_C_Type31Linked];
+};
+// The object's record (made when missing; null when the table is full).
+AI_tdst_Type31Record *AI_Type31Record(OBJ_tdst_GameObject *object);
+void AI_Type31Reset();
