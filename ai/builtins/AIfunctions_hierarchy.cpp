@@ -160,6 +160,8 @@ OBJ_tdst_GameObject *AI_EvalFunc_OBJHierarchyAttach_C(OBJ_tdst_GameObject *objec
     if (previous != father && (object->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtraMatrix))
         ANI_ReparentExtraMatrix(object, father);
     h->pst_Father = father;
+    // A father removed or detached later cuts its children loose by this flag.
+    if (OBJ_IsObjectAddress(father)) father->ul_ControlFlags |= OBJ_C_ControlFlag_MayBeFather;
     OBJ_HierarchyComputeLocal(object);
     if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone) && WOR_gpst_CurrentWorld && WOR_FindBoneAbove(object))
         WOR_AddToListOnce(&WOR_gpst_CurrentWorld->st_AttachedToBone, object);

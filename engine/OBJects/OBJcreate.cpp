@@ -10,6 +10,7 @@
 #include "engine/OBJects/OBJsound.h"
 #include "engine/sound/SNDITFstart.h"
 #include "engine/WORld/WORdestroy.h"
+#include "engine/WORld/WORview.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"
 #include "engine/animation/ACTkit.h"
@@ -278,6 +279,7 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject *object, int timeSliced) {
     FreeExtended(object);
     Mem_Free(object->pst_BV);
     Handle_ForgetObject(object);
+    WOR_View_ForgetObject(object);
     DepthList_ForgetObject(nullptr, object);
     LOA_DeleteAddress(object);
     OBJ_LiveRemove(object);

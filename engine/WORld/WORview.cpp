@@ -6,6 +6,7 @@
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
+#include "engine/WORld/WORworld.h"
 #include "graphics/display.h"
 
 int WOR_View_Add(WOR_tdst_World *world) {
@@ -30,6 +31,18 @@ int WOR_View_Add(WOR_tdst_World *world) {
 
 void WOR_View_FollowObject(WOR_tdst_View *view) {
     if (view->pst_Father) Matrix_Copy(&view->st_CameraMatrix, view->pst_Father->pst_Matrices);
+}
+
+void WOR_View_ForgetObject(const OBJ_tdst_GameObject *object) {
+    auto forget = [object](WOR_tdst_World *world) {
+        for (uint32_t i = 0; world && world->pst_View && i < world->ul_NbViews; ++i)
+            if (world->pst_View[i].pst_Father == object) world->pst_View[i].pst_Father = nullptr;
+    };
+    forget(WOR_gpst_CurrentWorld);
+    for (int i = 0; i < WOR_gst_Universe.i_End; ++i) {
+        const WOR_tdst_WorldTableEntry &entry = WOR_gst_Universe.ast_Entries[i];
+        if ((entry.ul_Flags & WOR_C_EntryUsed) && entry.pst_World != WOR_gpst_CurrentWorld) forget(entry.pst_World);
+    }
 }
 
 void WOR_View_SetRect(WOR_tdst_View *view, float x, float y, float width, float height) {

@@ -36,6 +36,9 @@ struct WOR_tdst_View {
 // Index of the new view: the first free slot, else one more record.
 int WOR_View_Add(WOR_tdst_World *world);
 void WOR_View_FollowObject(WOR_tdst_View *view);
+// A removed object: every view of the current world and of the world table
+// that follows it stops following it and keeps its last camera matrix.
+void WOR_View_ForgetObject(const OBJ_tdst_GameObject *object);
 void WOR_View_SetRect(WOR_tdst_View *view, float x, float y, float width, float height);
 // The per-frame callbacks of the world's views, in index order.
 void WOR_View_RunCallbacks(WOR_tdst_World *world);

@@ -80,8 +80,6 @@ constexpr RunTimeList kRunTimeLists[] = {
     {&WOR_tdst_World::st_DynamicsList, kFlagListCapacity},
 };
 
-// A child of the object being detached no longer hangs from anything.
-
 } // namespace
 
 void WOR_DropHierarchyLink(WOR_tdst_World *world, OBJ_tdst_GameObject *child) {
@@ -225,14 +223,18 @@ int WOR_CollectChildren(WOR_tdst_World *world, const OBJ_tdst_GameObject *father
     return n;
 }
 
+void WOR_ReleaseChildren(WOR_tdst_World *world, OBJ_tdst_GameObject *father) {
+    if (!(father->ul_ControlFlags & OBJ_C_ControlFlag_MayBeFather)) return;
+    WOR_ForEachObject(world, [world, father](OBJ_tdst_GameObject *o) {
+        if ((o->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) && OBJ_GetHierarchyFather(o) == father)
+            WOR_DropHierarchyLink(world, o);
+    });
+}
+
 bool WOR_DetachObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
     if (!PairTable_FindEntry(&world->st_AllWorldObjects, Mem_PtrToWord(object))) return false;
     bool current = world == WOR_gpst_CurrentWorld;
-    if (current && (object->ul_ControlFlags & OBJ_C_ControlFlag_MayBeFather))
-        WOR_ForEachObject(world, [world, object](OBJ_tdst_GameObject *o) {
-            if ((o->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) && OBJ_GetHierarchyFather(o) == object)
-                WOR_DropHierarchyLink(world, o);
-        });
+    if (current) WOR_ReleaseChildren(world, object);
     WOR_LeaveWorld(world, object);
     if (!current) return true;
     object->ul_ControlFlags |= OBJ_C_ControlFlag_ForceInvisible | OBJ_C_ControlFlag_ForceInactive;
@@ -279,6 +281,9 @@ int WOR_World_Close(WOR_tdst_World *world) {
             if (world->b_Full) o->ul_ControlFlags &= ~OBJ_C_ControlFlag_InActiveList;
             continue;
         }
+        // The children still to go would read their freed father in their
+        // own removal callbacks, and survivors would keep it.
+        WOR_ReleaseChildren(world, o);
         OBJ_GameObject_Remove(o, g_pLoader && g_pLoader->RemovalTimeSliced());
         // The removal callbacks of the objects still to go may name this one
         // by key: the compiled functions resolve their keys again, and find

@@ -110,6 +110,9 @@ bool WOR_DetachObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object);
 // current father is the father, in table order; how many (0 for no father).
 int WOR_CollectChildren(WOR_tdst_World *world, const OBJ_tdst_GameObject *father, OBJ_tdst_GameObject **out,
                         int capacity);
+// Cuts loose every child of the world that hangs from the father, when the
+// father carries control flag 0x40 (may be a father).
+void WOR_ReleaseChildren(WOR_tdst_World *world, OBJ_tdst_GameObject *father);
 // Drops the child's hierarchy link: aligned to where the hierarchy put it,
 // out of the world's hierarchy lists, its hierarchy record freed.
 void WOR_DropHierarchyLink(WOR_tdst_World *world, OBJ_tdst_GameObject *child);

@@ -205,6 +205,9 @@ void ShadowMgr::RenderReceivers() {
                 g_PCStream.SetDrawMode(geometry->l_VertexFormat == GEO_C_VertexFormatSkinned ? kDrawModeSkinned
                                                                                          : kDrawModeStatic,
                                        reinterpret_cast<PCVertexBufferBase *>(buffers), nullptr);
+            // The draw takes its normals from the display's geometry, which
+            // otherwise names the one drawn last (it may be gone since).
+            display->pst_Geometry = geometry;
             g_PCShaderState.SetWorldMatrix(receiver.matrix);
             const d3d::D3DXMATRIX projection = Multiply(ObjectMatrix(receiver.object), S);
             g_PCShaderState.SetShadowProjection(&projection);
@@ -218,6 +221,7 @@ void ShadowMgr::RenderReceivers() {
         state.texture = -1;
     }
     display->ul_RenderFlags = savedRenderFlags;
+    display->pst_Geometry = nullptr;
     g_PCShaderState.SetShadowProjection(nullptr);
     m_receiverCount = 0;
     g_PixelShaders.Select(PCPS_Modulate2x);

@@ -12,6 +12,7 @@
 
 #include "ai/AIerror.h"
 #include "ai/builtins/AIhierarchy.h"
+#include "ai/builtins/AIobjlife.h"
 #include "base/memory/allocator.h"
 #include "collision_script_fixture.h"
 #include "engine/OBJects/OBJhierarchy.h"
@@ -69,6 +70,22 @@ TEST_F(Hierarchies, attachingKeepsTheObjectInPlaceAndAnswersThePreviousFather) {
     SCOPED_TRACE("keeps its place");
     ExpectVec(o->pst_Matrices->T, {12, 1, 0});
     EXPECT_EQ(IntOn(o, [](Builder &l) { l.Call(8150); }), 0);
+}
+
+// A father taken at run time is marked as one, so destroying it (a run-time
+// copy leaves the world and is freed) cuts its child loose instead of
+// leaving it hanging from freed memory.
+TEST_F(Hierarchies, aFatherTakenAtRunTimeCutsItsChildLooseWhenItIsDestroyed) {
+    OBJ_tdst_GameObject *father = ScriptObjectAt({10, 0, 0}, OBJ_C_IdentityFlag_Generated);
+    OBJ_tdst_GameObject *o = ScriptObjectAt({12, 1, 0});
+    ASSERT_FALSE(father->ul_ControlFlags & OBJ_C_ControlFlag_MayBeFather);
+    AI_EvalFunc_OBJHierarchyAttach_C(o, father);
+    EXPECT_TRUE(father->ul_ControlFlags & OBJ_C_ControlFlag_MayBeFather);
+    OBJ_Destroy_C(father);
+    EXPECT_FALSE(o->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy);
+    EXPECT_EQ(o->pst_Base->pst_Hierarchy, nullptr);
+    ExpectVec(o->pst_Matrices->T, {12, 1, 0});
+    EXPECT_EQ(AI_EvalFunc_OBJFatherGet_C(o), nullptr);
 }
 
 TEST_F(Hierarchies, objectsBelowABoneJoinTheBoneAttachmentList) {

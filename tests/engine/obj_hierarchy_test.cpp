@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJhierarchy.h"
 #include "engine/WORld/WORframe.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/script_links.h"
 
 namespace {
 
@@ -115,6 +119,44 @@ TEST_F(HierarchyFixture, computeLocalDropsANearUnitScale) {
         EXPECT_FLOAT_EQ(local.T.x, 3.0f);
         EXPECT_EQ((local.lType & MATH_Ci_Scale) != 0, c.kept);
     }
+}
+
+// What each child saw of its father in its removal callback: the callback
+// reads the position through the hierarchy, as a script's position get does.
+std::vector<std::pair<const OBJ_tdst_GameObject *, OBJ_tdst_GameObject *>> g_fathersSeen;
+int RemovalCallbackReadingPosition(OBJ_tdst_GameObject *object, int kind) {
+    if (kind != 6 || !(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy)) return 0;
+    g_fathersSeen.emplace_back(object, OBJ_GetHierarchyFather(object));
+    OBJ_HierarchyUpdateGlobal(object);
+    return 0;
+}
+
+// Closing the world removes the father first (it comes first in the table):
+// its children are cut loose before it goes, so the removal callback of a
+// child still to go and a child another world keeps never reach it.
+TEST_F(HierarchyFixture, closingTheWorldCutsTheChildrenLooseBeforeTheirFatherGoes) {
+    const ENG_tdst_ScriptLinks saved = ENG_gst_ScriptLinks;
+    ENG_gst_ScriptLinks.pfni_RunCallback = RemovalCallbackReadingPosition;
+    g_fathersSeen.clear();
+    OBJ_tdst_GameObject *father = Add(0, nullptr, {});
+    father->pst_Matrices->T = {5, 0, 0};
+    father->ul_ControlFlags |= OBJ_C_ControlFlag_MayBeFather;
+    OBJ_tdst_GameObject *child = Add(kChildFlags, father, {1, 0, 0});
+    OBJ_tdst_GameObject *kept = Add(kChildFlags, father, {0, 2, 0});
+    WOR_tdst_World *other = WOR_World_Create("other", 4, false);
+    WOR_World_AddObject(other, kept);
+    OBJ_HierarchyUpdateWorld(world);
+    ASSERT_FLOAT_EQ(child->pst_Matrices->T.x, 6.0f);
+
+    WOR_World_Destroy(world);
+    world = nullptr;
+    ASSERT_EQ(g_fathersSeen.size(), 0u) << "the children lost their link before any of them went";
+    EXPECT_FALSE(kept->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) << "the survivor hangs from nothing";
+    EXPECT_EQ(kept->pst_Base->pst_Hierarchy, nullptr);
+    EXPECT_FLOAT_EQ(kept->pst_Matrices->T.x, 5.0f) << "and stays where the hierarchy put it";
+    EXPECT_FLOAT_EQ(kept->pst_Matrices->T.y, 2.0f);
+    WOR_World_Destroy(other);
+    ENG_gst_ScriptLinks = saved;
 }
 
 } // namespace

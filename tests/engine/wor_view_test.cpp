@@ -71,4 +71,29 @@ TEST_F(ViewTest, theWorldFrameRunsTheCallbacksOfViewsThatDraw) {
     OBJ_GameObject_Remove(followed);
 }
 
+// A view following an object that goes (a camera object of a world the
+// loader purges, a destroyed copy) keeps its last camera and follows nothing,
+// in the current world and in every world of the table.
+TEST_F(ViewTest, aRemovedObjectIsNoLongerFollowed) {
+    WOR_tdst_World *other = WOR_World_Create("other", 4, false);
+    WOR_Universe_Add(other, false);
+    WOR_tdst_World *saved = WOR_gpst_CurrentWorld;
+    WOR_gpst_CurrentWorld = world;
+    OBJ_tdst_GameObject *followed = OBJ_GameObject_Create(0), *kept = OBJ_GameObject_Create(0);
+    followed->pst_Matrices->T = {4, 5, 6};
+    world->pst_View[0].pst_Father = other->pst_View[0].pst_Father = followed;
+    WOR_View_Add(world);
+    world->pst_View[1].pst_Father = kept;
+    WOR_OneFrame(world);
+    OBJ_GameObject_Remove(followed);
+    EXPECT_EQ(world->pst_View[0].pst_Father, nullptr);
+    EXPECT_EQ(other->pst_View[0].pst_Father, nullptr) << "a world of the table";
+    EXPECT_EQ(world->pst_View[1].pst_Father, kept) << "another object is still followed";
+    WOR_OneFrame(world);
+    EXPECT_EQ(world->pst_View[0].st_CameraMatrix.T.y, 5.0f) << "the last camera stays";
+    OBJ_GameObject_Remove(kept);
+    WOR_gpst_CurrentWorld = saved;
+    WOR_World_Destroy(other);
+}
+
 } // namespace

@@ -286,8 +286,9 @@ TEST_F(WaterTest, farCellsDampByNearOverDistanceAndFadeTowardTheFreezeDistance) 
         const float k = TIM_gf_FrameDelta * 3.5f, s = 0.5f;
         EXPECT_NEAR(cell->pf_Velocities[2 * cell->uw_W + 2], k * s * c.damping, 1e-6f);
         EXPECT_NEAR(MDF_Water_Height(cell, 2, 2), k * k * s * c.fade, 1e-6f);
-        MDF_Destroy(MDF_GetChain(w->pst_Owner));
-        w->pst_Owner->pst_Extended->pst_Modifiers = nullptr;
+        OBJ_tdst_GameObject *owner = w->pst_Owner; // the data goes with its modifier
+        MDF_Destroy(MDF_GetChain(owner));
+        owner->pst_Extended->pst_Modifiers = nullptr;
     }
 }
 
@@ -332,8 +333,9 @@ TEST_F(WaterTest, aDisturbanceDuringPlaybackIsNegated) {
         g_pTimeRecorder = nullptr;
         const MDF_tdst_WaterCell *c = Cell(w, 0, 0);
         EXPECT_EQ(c->pf_Velocities[2 * c->uw_W + 2] > 0, !playing);
-        MDF_Destroy(MDF_GetChain(w->pst_Owner));
-        w->pst_Owner->pst_Extended->pst_Modifiers = nullptr;
+        OBJ_tdst_GameObject *owner = w->pst_Owner; // the data goes with its modifier
+        MDF_Destroy(MDF_GetChain(owner));
+        owner->pst_Extended->pst_Modifiers = nullptr;
     }
 }
 

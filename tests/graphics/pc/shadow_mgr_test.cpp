@@ -272,5 +272,35 @@ TEST_F(ShadowTest, shouldDarkenThePlaneUnderTheBoxOnlyWhenItsMaterialReceives) {
     EXPECT_EQ(DrawScene(plane, box).pixels, shadowed.pixels) << "a receiving sub-material";
 }
 
+// The receivers are drawn with their own geometry, never with the display's
+// geometry of the object drawn last, which may be released before they are.
+TEST_F(ShadowTest, shouldDrawTheReceiversWithTheirOwnGeometryAfterTheLastDrawnOneIsReleased) {
+    DrawableObject plane(&Square(3.0f, 0xFF808080u)->st_Header, &Plain(0x80)->st_Header, {0.0f, 0.0f, 3.7f});
+    plane.visual.ul_VisualFlags |= kReceiver;
+    plane.Box({-3.0f, -3.0f, -0.1f}, {3.0f, 3.0f, 0.1f});
+    DrawableObject box(&Cube(0.25f, 0xFF402080u)->st_Header, &Plain(0)->st_Header, {1.0f, 0.0f, 2.5f});
+    box.Sphere(3.0f);
+    const uint32_t colour = kShadowColour;
+    ASSERT_NE(g_ShadowMgr.CreateShadow(&box.object, &colour), nullptr);
+    UseShadows(PCCAPS2_R5G6B5Targets | PCCAPS2_ShadowScaling, 1);
+    const golden::Frame shadowed = DrawScene(plane, box);
+
+    Geometry *passing = Square(0.1f, 0xFF808080u);
+    m_owned.pop_back(); // released below, before the receivers are drawn
+    DrawableObject last(&passing->st_Header, &Plain(0)->st_Header, {0.0f, 0.0f, -3.0f});
+    PCGraphics_Clear(3, 0xFF000000u);
+    PCGraphics_SetDefaultRenderState();
+    g_ShadowMgr.MarkForClear(&box.object);
+    GFX_DrawObject(&plane.object);
+    GFX_DrawObject(&box.object);
+    GFX_DrawObject(&last.object);
+    ASSERT_EQ(m_display->pst_Geometry, passing);
+    last.visual.pst_GraphicObject = nullptr;
+    GRO_Release(passing);
+    PCGraphics_RenderShadowReceivers();
+    EXPECT_EQ(ReadBack().pixels, shadowed.pixels);
+    EXPECT_EQ(m_display->pst_Geometry, nullptr) << "no geometry is left named after the receivers";
+}
+
 } // namespace
 } // namespace rendertest
