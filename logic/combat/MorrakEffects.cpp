@@ -114,6 +114,17 @@ struct Ramp3 {
         p3 = b;
         p10 = c;
     }
+    // One frame of the rise: the first parameter stops at its top, where the
+    // caller's phase moves on; the other two keep their rates.
+    void Rise(float dt, float top, int32_t &phase) {
+        p0 += dt * r0;
+        if (p0 >= top) {
+            p0 = top;
+            phase = 2;
+        }
+        p3 += dt * r3;
+        p10 += dt * r10;
+    }
     void Rates(float a, float b, float c, float time) {
         r0 = a / time;
         r3 = b / time;
@@ -237,13 +248,7 @@ void EffectB(OBJ_tdst_GameObject *me, AI_tdst_Instance *self, float dt) {
         phase = 1;
         break;
     case 1:
-        ramp.p0 += dt * ramp.r0;
-        if (ramp.p0 >= 2.0f) {
-            ramp.p0 = 2.0f;
-            phase = 2;
-        }
-        ramp.p3 += dt * ramp.r3;
-        ramp.p10 += dt * ramp.r10;
+        ramp.Rise(dt, 2.0f, phase);
         layer2 -= dt * M::mf_BLayer2Rate(self);
         ramp.Write(body);
         Layer(self, 1, layer2);
@@ -421,13 +426,7 @@ void EffectL(AI_tdst_Instance *self, float dt) {
         phase = 1;
         break;
     case 1:
-        ramp.p0 += dt * ramp.r0;
-        if (ramp.p0 >= 1.0f) {
-            ramp.p0 = 1.0f;
-            phase = 2;
-        }
-        ramp.p3 += dt * ramp.r3;
-        ramp.p10 += dt * ramp.r10;
+        ramp.Rise(dt, 1.0f, phase);
         layer2 -= dt * M::mf_LLayer2Rate(self);
         ramp.Write(body);
         Layer(self, 1, layer2);
