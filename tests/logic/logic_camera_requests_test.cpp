@@ -13,6 +13,7 @@
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AIobjmove.h"
 #include "ai/builtins/AIview.h"
+#include "logic/camera/CameraMessages.h"
 #include "logic/camera/Camera.h"
 #include "logic/camera/CameraRequests.h"
 #include "logic/camera/ScriptedPath.h"
@@ -108,9 +109,12 @@ TEST_F(CameraRequests, slowMotionRequestsAndTheStop) {
     EXPECT_EQ(CS::SlowMotionRequestB(c), 1);
     Camera_fn_RequestReevaluation(camera);
     EXPECT_EQ(CS::CombatReevaluate(c), 1);
-    int32_t running = 0;
+    int32_t running = -1;
     Camera_fn_bIsSlowMotionRunning(camera, &running);
-    EXPECT_EQ(running, 1) << "not stopped: one may run";
+    EXPECT_EQ(running, 0) << "a new camera runs no slow motion";
+    Camera_fn_StartSlowMotion(camera, 0.5f, 0);
+    Camera_fn_bIsSlowMotionRunning(camera, &running);
+    EXPECT_EQ(running, 1) << "started: not stopped";
     AI_EvalFunc_TIMEFactorSet_C(0.25f);
     SlotsVantor::f_TimePowerValue3320(Vars(hero)) = 0.5f;
     CS::SlowMotionDuration(c) = 3.0f;

@@ -499,6 +499,8 @@ TEST_F(CameraState, aSlowMotionEndsWhenItsTimeIsReachedOrAStopWasAsked) {
         Camera_fn_IsSlowMotionOver(camera, &out);
         return out;
     };
+    EXPECT_EQ(over(), 1) << "a new camera's slow motion is stopped";
+    CS::SlowMotionStopped(c) = 0;
     CS::SlowMotionDuration(c) = 2.0f * dt;
     EXPECT_EQ(over(), 0);
     EXPECT_EQ(CS::SlowMotionTime(c), dt) << "the time grows with each test";
