@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GlobalStateLayout.h"
+#include "CameraLayout.h"
 #include "IO_BreakableTargetLayout.h"
 #include "LevelEvent_320031F3Layout.h"
 #include "ai/ai_messages.h"
@@ -31,6 +32,8 @@ protected:
         messageRow = BindFunction(IO_BreakableTarget_C_MessageKey, IO_BreakableTarget_MessageTrack);
         breakRow = BindFunction(IO_BreakableTarget_C_BreakKey, IO_BreakableTarget_BreakTrack);
         relay = ModelObject<SlotsLevelEvent_320031F3>(AIModel_C_Key_FeedbackRelay);
+        // The last stage shakes the camera: the scene's camera is a camera here.
+        ModelObject<SlotsCamera>(AIModel_C_Key_Camera);
         listener = NativeObject({});
         IOListManager::fn_AddListener(registry, AIModel_Ref(listener));
         PlaceHero({40.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
