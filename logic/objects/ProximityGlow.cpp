@@ -10,7 +10,7 @@
 #include "ai/builtins/AIbuiltins.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AImaterials.h"
-#include "logic/hero/VantorWord463.h"
+#include "logic/hero/Vantor.h"
 #include "logic/shared/VectorOps.h"
 
 namespace proximity_glow {

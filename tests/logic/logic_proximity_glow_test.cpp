@@ -7,7 +7,7 @@
 #include "VantorLayout.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AIseamcalls.h"
-#include "logic/hero/VantorWord463.h"
+#include "logic/hero/Vantor.h"
 #include "logic/objects/ProximityGlow.h"
 #include "logic/shared/AIModel.h"
 #include "support/hero_test_world.h"
