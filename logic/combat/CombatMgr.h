@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "logic/combat/SmallModels.h"
+
 struct OBJ_tdst_GameObject;
 struct MATH_tdst_Vector;
 
@@ -21,6 +23,8 @@ constexpr uint32_t CombatMgr_C_StartTrackKey = 0x0800277e;
 constexpr uint32_t CombatMgr_C_RegisterCleanUpKey = 0x0800277f;
 constexpr uint32_t CombatMgr_C_CleanUpKey = 0x32002fa5;
 constexpr uint32_t CombatMgr_C_ResetTrackKey = 0x320116f4;
+// The pair of tracks that enter their own object in the list of ten and remove it.
+constexpr uint32_t CombatList_C_LeaveKey = 0x64000504, CombatList_C_EnterKey = 0x64000505;
 
 int CombatMgr_MessageTrack();
 int CombatMgr_MainTrack();
@@ -34,6 +38,10 @@ int CombatMgr_RegisterCleanUpTrack();
 int CombatMgr_CleanUpTrack();
 // Clears the per-slot states and brings the music in line with the wanted switch.
 int CombatMgr_ResetTrack();
+// Enters the track's own object in the combat manager's list of ten (once; nothing when the list is full).
+int CombatList_Enter();
+// Removes the track's own object from every entry of the list and has the companion forget it.
+int CombatList_Leave();
 
 void CombatMgr_fn_RemoveActor(OBJ_tdst_GameObject *manager, int32_t type, uint32_t actor);
 // Notifies the occupants of the target's ring (message 2, code 557) and clears the target entry.
@@ -107,6 +115,8 @@ void CombatMgr_fn_UpdateCombatMusic(OBJ_tdst_GameObject *manager);
 void CombatManager_fn_EndMusic(OBJ_tdst_GameObject *manager, int32_t *out);
 // Adds the object to the list of ten unless it is there (1 and 2 as the main actors); nothing when full.
 void CombatManager_fn_AddObject(OBJ_tdst_GameObject *manager, uint32_t object);
+// Clears every entry of the list of ten that holds the object: the list owner's removal, one body.
+inline constexpr auto &CombatManager_fn_RemoveFromSlots = NodeListOwner_fn_RemoveListed;
 void CombatManager_fn_ResetSlot32(OBJ_tdst_GameObject *object);
 // Sends the target's ring fighters within the radius of the point (the excluded one aside) to spots on the
 // circle round the point, away from the target; at most ten.

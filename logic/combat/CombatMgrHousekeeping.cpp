@@ -2,8 +2,9 @@
 // tables, the registration of its clean-up (which destroys the ring
 // markers), the reset of the per-slot states and of the music switch, the
 // start track that duplicates the template into the ring markers, the end
-// of the combat music on request, its list of ten objects and the reset of
-// word 32 of an object.
+// of the combat music on request, its list of ten objects with the pair of
+// tracks that enter their object in it and remove it, and the reset of word
+// 32 of an object.
 #include <iterator>
 
 #include "GlobalStateLayout.h"
@@ -16,6 +17,7 @@
 #include "ai/builtins/AIsound.h"
 #include "logic/combat/CombatMgr.h"
 #include "logic/combat/CombatMgrWords.h"
+#include "logic/companion/Talise.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/Slots.h"
 #include "logic/shared/WellKnown.h"
@@ -28,8 +30,11 @@ constexpr int32_t kAiByte = 32, kNoSaveIdentity = 0x8000, kCleanUpKind = 6, kMar
 constexpr int32_t kMusicStart = 3, kMusicEnded = 5, kMusicStop = 0;
 constexpr uint32_t kWord32 = 32;
 
-enum { kHousekeepingKeyGlobalState, kKeyCleanUp, kKeyMain };
-RefCache<3> g_housekeepingRefs({{{'(', AIModel_C_Key_GlobalState}, {'\'', CombatMgr_C_CleanUpKey}, {'\'', CombatMgr_C_MainTrackKey}}});
+enum { kHousekeepingKeyGlobalState, kKeyCleanUp, kKeyMain, kKeyManager };
+RefCache<4> g_housekeepingRefs({{{'(', AIModel_C_Key_GlobalState},
+                                 {'\'', CombatMgr_C_CleanUpKey},
+                                 {'\'', CombatMgr_C_MainTrackKey},
+                                 {'(', AIModel_C_Key_CombatManager}}});
 
 OBJ_tdst_GameObject *HousekeepingManager() { return AI_gpst_CurrentGameObject; }
 
@@ -168,6 +173,22 @@ void CombatManager_fn_AddObject(OBJ_tdst_GameObject *manager, uint32_t object) {
     AIModel_RefListAdd([](int32_t j) -> uint32_t & { return SlotsCombatMgr::mt_Objects(Self(), j); }, kObjects, object);
 }
 
+int CombatList_Enter() {
+    g_housekeepingRefs.Refresh();
+    if (OBJ_tdst_GameObject *manager = g_housekeepingRefs.Object(kKeyManager))
+        CombatManager_fn_AddObject(manager, AIModel_Ref(AI_gpst_CurrentGameObject));
+    return AIModel_C_TrackDone;
+}
+
+int CombatList_Leave() {
+    g_housekeepingRefs.Refresh();
+    OBJ_tdst_GameObject *me = AI_gpst_CurrentGameObject;
+    if (OBJ_tdst_GameObject *manager = g_housekeepingRefs.Object(kKeyManager))
+        CombatManager_fn_RemoveFromSlots(manager, AIModel_Ref(me));
+    if (OBJ_tdst_GameObject *companion = AIModel_ResolveRef(2)) Talise_fn_ForgetTarget(companion, me);
+    return AIModel_C_TrackDone;
+}
+
 void CombatManager_fn_ResetSlot32(OBJ_tdst_GameObject *object) {
     if (AI_tdst_Instance *vars = AI_InstanceOf(object)) AIModel_UnlaidWords::i32(vars, kWord32) = 0;
 }
@@ -180,7 +201,14 @@ const AI_tdst_CompiledRow kHousekeepingRows[] = {{CombatManager_C_StartKey, Comb
                                      {CombatMgr_C_CleanUpKey, CombatMgr_CleanUpTrack},
                                      {CombatMgr_C_ResetTrackKey, CombatMgr_ResetTrack}};
 AI_tdst_CompiledList g_housekeepingList{kHousekeepingRows, int32_t(std::size(kHousekeepingRows)), nullptr, SlotsCombatMgr::Info().ul_Words};
+// Run on any object: they read no word of their own.
+const AI_tdst_CompiledRow kCombatListRows[] = {{CombatList_C_LeaveKey, CombatList_Leave},
+                                               {CombatList_C_EnterKey, CombatList_Enter}};
+AI_tdst_CompiledList g_combatListList{kCombatListRows, int32_t(std::size(kCombatListRows)), nullptr};
 
 } // namespace
 
-void CombatMgr_RegisterHousekeeping() { AI_RegisterCompiledList(&g_housekeepingList); }
+void CombatMgr_RegisterHousekeeping() {
+    AI_RegisterCompiledList(&g_housekeepingList);
+    AI_RegisterCompiledList(&g_combatListList);
+}

@@ -20,10 +20,6 @@ void Talise_fn_GetAttachedPosition(OBJ_tdst_GameObject *companion, MATH_tdst_Vec
 void Talise_fn_GetActorPriority(OBJ_tdst_GameObject *companion, int32_t *out);
 
 // The other enemy models'.
-// The sentinel's alert (its timer started: word 5 now, word 4 by its word 0, word 2 = 1); the antagonist's
-// stage 3 calls it on his partner under the second name.
-void Sentinel_fn_Alert(OBJ_tdst_GameObject *sentinel);
-inline constexpr auto &Partner_fn_StartTimer = Sentinel_fn_Alert;
 void VellKomodo_fn_GetState(OBJ_tdst_GameObject *lizard, int32_t *out);
 void VellKomodo_fni_Action_ActionInterraction(OBJ_tdst_GameObject *lizard, int32_t *out, int32_t type);
 // A free place for the position inside the radius zone, the origin when none.

@@ -10,7 +10,7 @@
 #include "ai/AIinterp.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIsound.h"
-#include "logic/combat/Enemy.h"
+#include "logic/combat/ActionCycler.h"
 #include "logic/combat/Morrak.h"
 #include "logic/combat/MorrakLocal.h"
 #include "logic/shared/AIModel.h"

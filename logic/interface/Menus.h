@@ -98,6 +98,8 @@ int Menus_FrameTrackNoPause();
 int Menus_SoundPageTrack();
 int Menus_TextSequenceTrack();
 int Menus_PauseFadeInTrack();
+// The fade-then-page track's own name (its words: mi_FadeEffectKey, mi_PageIndex).
+inline constexpr auto &FadePage_OpenWhenFaded = Menus_PauseFadeInTrack;
 int Menus_PauseFadeOutTrack();
 int Menus_StatePageFadeInTrack();
 int Menus_StartUpTrack();

@@ -91,8 +91,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // objects it touches are known. Does nothing.
     {"Camera_fn_CompanionChatDone", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0,
       {}},
-// Not built: Sentinel_fn_Alert (Partner_fn_StartTimer), until other creatures and small enemy models. Does nothing.
-    {"Sentinel_fn_Alert", "nothing", "other creatures and small enemy models", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellKomodo_fn_GetState, until other creatures and small enemy models. Answers 0.
     {"VellKomodo_fn_GetState", "0 (i_Answer)", "other creatures and small enemy models", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellKomodo_fni_Action_ActionInterraction, until other creatures and small enemy models. Answers 0.
@@ -284,7 +282,6 @@ void Camera_fn_CompanionChatDone(OBJ_tdst_GameObject *camera) {
     AIModel_StubRecord(AIModel_Stub_Camera_fn_CompanionChatDone, camera);
 }
 
-void Sentinel_fn_Alert(OBJ_tdst_GameObject *sentinel) { AIModel_StubRecord(AIModel_Stub_Sentinel_fn_Alert, sentinel); }
 
 void VellKomodo_fn_GetState(OBJ_tdst_GameObject *actor, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_VellKomodo_fn_GetState, actor);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ActionCyclerLayout.h"
 #include "VCR_ManagerLayout.h"
 #include "ai/AIinterp.h"
 #include "ai/ai_messages.h"
@@ -299,7 +300,7 @@ TEST_F(MorrakFight, stageThreesUnreachedSubStatesRunWhenEnteredAndAWrongStageTra
     EXPECT_EQ(MK::mi_SubState(v), 6);
     EXPECT_EQ(MK::mi_EffectH(v), 1);
     EXPECT_EQ(AIModel_ResolveRef(MK::mo_EffectHTarget(v)), partner);
-    EXPECT_EQ(AIModel_FindStub("Sentinel_fn_Alert")->ul_Calls, 1u);
+    EXPECT_EQ(SlotsActionCycler::mi_Alerted(Vars(partner)), 1) << "the partner alerted";
     EXPECT_EQ(Traces("stage 3 expected"), 0);
     MK::mi_Stage(v) = 2;
     Run(Morrak_Stage3Track);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ActionCyclerLayout.h"
 #include "GlobalStateLayout.h"
 #include "TaliseLayout.h"
 #include "ai/AIcompiled.h"
@@ -160,7 +161,7 @@ OBJ_tdst_GameObject *CombatArena::Antagonist(const MATH_tdst_Vector &at) {
     doubleTemplate = Double({60.0f, 60.0f, 0.0f});
     const AI_tdst_CompiledList &rows = Morrak_CompiledList();
     for (int32_t i = 0; i < rows.i_Count; ++i) BindFunction(rows.pst_Rows[i].ul_Key, rows.pst_Rows[i].pfn_Native);
-    partner = NativeObject({}, WordModel(10 * 4), OBJ_C_IdentityFlag_Anims);
+    partner = ModelObject<SlotsActionCycler>(0, {}, OBJ_C_IdentityFlag_Anims);
     GiveSkeleton(partner, {30});
     AIModel_BindKey(Morrak_C_PartnerKey, AIModel_Ref(partner));
     sceneObject = PlacedObject(kHangs, {0.0f, 10.0f, 0.0f});

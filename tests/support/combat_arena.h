@@ -19,7 +19,7 @@
 // double's tracks bound to their keys; their two weapon templates are
 // bound (the sword's with three zones, so its segment test runs), and a
 // drone manager's script track is a bound no-op. The antagonist comes with
-// his scene (partner stand-in, scene and hung objects, a double as template,
+// his scene (partner, a sentinel, scene and hung objects, a double as template,
 // a summoning point, teleport points). Every test starts from
 // seed 1 and an empty saved-state store.
 #pragma once
@@ -72,7 +72,7 @@ protected:
     OBJ_tdst_GameObject *Double(const MATH_tdst_Vector &at, std::vector<AI_tdpfn_Native> tracks = {});
     // The antagonist at the position facing -y with his tracks bound to their keys, entries 3, 10, 30, 40, 50
     // and 60, his block's defaults, running AI, the hero of the arena as his word 142 and the scene's objects:
-    // the partner stand-in (0x64001cd3, a ten-word block with entry 30), the scene object (0x66015891), the
+    // the partner (0x64001cd3, a sentinel with entry 30), the scene object (0x66015891), the
     // object hung on the partner (0x1a00262b), a double (the Double fixture) as his template far away, a
     // summoning point at (0, 4, 0) and four teleport points at (5 i, -5, 0). The weapon keys are the doubles'.
     OBJ_tdst_GameObject *Antagonist(const MATH_tdst_Vector &at);
