@@ -17,6 +17,7 @@
 #include "logic/combat/FlockManager.h"
 #include "logic/combat/NetworkFlyer.h"
 #include "logic/combat/NetworkMover.h"
+#include "logic/combat/Projectile.h"
 #include "logic/combat/SmallModels.h"
 #include "logic/combat/Spawner.h"
 #include "logic/combat/VellMan.h"
@@ -141,6 +142,7 @@ void LOGIC_RegisterModels() {
     Morrak_Boss_RegisterTracks();
     NetworkFlyer_RegisterTracks();
     NetworkMover_RegisterTracks();
+    Projectile_RegisterTracks();
     SmallModels_RegisterTracks();
     Spawner_RegisterTracks();
     VellMan_RegisterTracks();

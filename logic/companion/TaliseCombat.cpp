@@ -39,7 +39,7 @@ constexpr uint32_t kFlyerModel = 0x33000908;
 constexpr int32_t kStart = 5001, kAim = 5002, kFired = 5003, kWait = 5005, kHitReaction = 5006;
 constexpr int32_t kJoinShooting = 28, kJoinWaiting = 79, kLeaveWaiting = 2, kModeFight = 5, kCombatList = 2;
 constexpr int32_t kFirstAim = 110, kAims = 4, kReleaseStep = 10;
-constexpr int32_t kShotMessage = 500, kSoundGroup = 2;
+constexpr int32_t kLevelEvent = 2, kStraightShot = 500, kSoundGroup = 2;
 constexpr float kMaxAim = 1.832596f, kBodyTurn = 0.785398f, kMaxLook = 1.047198f;
 constexpr float kAimRate = 10.0f, kTurnRate = 10.0f, kLaunchHeight = 1.5f, kMaxShot = 7.0f, kAhead = 10.0f;
 constexpr float kWatchPause = 3.0f, kHitPause = 1.0f;
@@ -121,7 +121,8 @@ void Shoot(OBJ_tdst_GameObject *me, AI_tdst_Instance *self, OBJ_tdst_GameObject 
             launch.af_Vector2[2] = aim.z;
             launch.f_Float1 = 15.0f;
             launch.f_Float2 = 0.2f;
-            launch.i_Id = kShotMessage;
+            launch.i_Id = kLevelEvent; // the projectile's straight flight
+            launch.i_Int1 = kStraightShot;
             AI_EvalFunc_MSGSend_C(arrow, &launch);
             AI_EvalFunc_SNDCall_C(arrow, kSoundGroup, g_combatRefs.Value(kKeySound));
         }

@@ -14,6 +14,7 @@
 #include "logic/combat/EnemyBehaviour.h"
 #include "logic/combat/Enemy.h"
 #include "logic/combat/HoverFlyer.h"
+#include "logic/combat/Projectile.h"
 #include "logic/combat/Spawner.h"
 #include "logic/combat/VellMan.h"
 #include "logic/companion/FastForward.h"
@@ -91,6 +92,9 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // objects it touches are known. Does nothing.
     {"Camera_fn_CompanionChatDone", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0,
       {}},
+// Not built: BreakableProp_fn_Deactivate, no rule given: the prop's shaking break calls it with 0 before its
+// objects are deactivated, but nothing says what it deactivates. Does nothing.
+    {"BreakableProp_fn_Deactivate", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellKomodo_fn_GetState, until other creatures and small enemy models. Answers 0.
     {"VellKomodo_fn_GetState", "0 (i_Answer)", "other creatures and small enemy models", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellKomodo_fni_Action_ActionInterraction, until other creatures and small enemy models. Answers 0.
@@ -282,6 +286,9 @@ void Camera_fn_CompanionChatDone(OBJ_tdst_GameObject *camera) {
     AIModel_StubRecord(AIModel_Stub_Camera_fn_CompanionChatDone, camera);
 }
 
+void BreakableProp_fn_Deactivate(OBJ_tdst_GameObject *prop, int32_t flag) {
+    AIModel_StubRecord(AIModel_Stub_BreakableProp_fn_Deactivate, prop, flag);
+}
 
 void VellKomodo_fn_GetState(OBJ_tdst_GameObject *actor, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_VellKomodo_fn_GetState, actor);
