@@ -81,7 +81,11 @@ int NetworkMover_CleanUpTrack() {
 namespace {
 
 const AI_tdst_CompiledRow kRows[] = {{NetworkMover_C_SetUpKey, NetworkMover_SetUpTrack},
-                                     {NetworkMover_C_CleanUpKey, NetworkMover_CleanUpTrack}};
+                                     {NetworkMover_C_CleanUpKey, NetworkMover_CleanUpTrack},
+                                     {NetworkCarrier_C_StartKey, NetworkCarrier_Start},
+                                     {NetworkCarrier_C_MessagesKey, NetworkCarrier_Messages},
+                                     {NetworkCarrier_C_TravelKey, NetworkCarrier_Travel},
+                                     {NetworkCarrier_C_BeginTravelKey, NetworkCarrier_BeginTravel}};
 AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr, SlotsNetworkMover::Info().ul_Words};
 
 } // namespace

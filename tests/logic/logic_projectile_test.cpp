@@ -33,7 +33,7 @@ namespace {
 
 using P = SlotsProjectile;
 
-int Hold() { return AIModel_C_TrackDone; }
+int ProjectileHold() { return AIModel_C_TrackDone; }
 
 // Zone 3 of the projectile meets zone 2 of the objects it may hit.
 const std::vector<ZoneSpec> kProjectileZones{{2, {0, 0, 50, 0.1f}}, {2, {0, 0, 50, 0.1f}}, {2, {0, 0, 50, 0.1f}},
@@ -46,7 +46,7 @@ protected:
         CombatArena::SetUp();
         for (uint32_t key : {Projectile_C_LaunchKey, Projectile_C_FlightKey, Projectile_C_StoppedKey,
                              BreakableProp_C_BreakKey, BreakableProp_C_BreakShakeKey, Projectile_C_RemovalKey})
-            bound[key] = BindFunction(key, Hold);
+            bound[key] = BindFunction(key, ProjectileHold);
         AIModel_ResetStubs();
     }
     // A projectile at the position facing -y, running the message track on track 0 and the track given on 2.
