@@ -19,6 +19,7 @@
 #include "logic/combat/NetworkMover.h"
 #include "logic/combat/Projectile.h"
 #include "logic/combat/SmallModels.h"
+#include "logic/combat/VellGriffin.h"
 #include "logic/combat/Spawner.h"
 #include "logic/combat/VellMan.h"
 #include "logic/combat/VellManActionTracks.h"
@@ -144,6 +145,7 @@ void LOGIC_RegisterModels() {
     NetworkMover_RegisterTracks();
     Projectile_RegisterTracks();
     SmallModels_RegisterTracks();
+    VellGriffin_RegisterTracks();
     Spawner_RegisterTracks();
     VellMan_RegisterTracks();
     VellManActionTracks_Register();

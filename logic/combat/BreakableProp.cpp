@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "ProjectileLayout.h"
+#include "VellGriffinLayout.h"
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
 #include "ai/builtins/AIanimation.h"
@@ -31,7 +32,6 @@ using P = SlotsProjectile;
 constexpr uint32_t kDefaultSource = 0x3300014f;
 constexpr int32_t kAiByte = 128, kPropZone = 3, kPropTag = 16, kModifierType = 9, kFirstSoundGroup = 2;
 constexpr int32_t kUnlockedFlags = 0x8000000 | 0x10000000;
-constexpr uint32_t kOwnersProp = 71, kOwnersValueA = 39, kOwnersValueB = 35, kOwnersValueC = 43;
 constexpr float kShakeFor = 0.5f, kShakeRoll = 0.2f, kShakeSight = 0.4f;
 
 enum { kKeySource, kKeyCamera, kKeyAfterBreak, kKeys };
@@ -105,7 +105,7 @@ int Register() {
     if (!P::Fits(self)) return AIModel_C_TrackDone;
     OBJ_tdst_GameObject *owner = AIModel_ResolveRef(P::mo_Owner(self));
     if (AI_tdst_Instance *vars = owner ? AI_InstanceOf(owner) : nullptr)
-        AIModel_UnlaidWords::ref(vars, kOwnersProp) = AIModel_Ref(Me());
+        SlotsVellGriffin::mo_Trigger(vars) = AIModel_Ref(Me());
     return AIModel_C_TrackDone;
 }
 
@@ -122,8 +122,9 @@ void BreakableProp_fn_HandValues(OBJ_tdst_GameObject *prop, OBJ_tdst_GameObject 
     AI_tdst_Instance *self = Self();
     AI_tdst_Instance *vars = creature ? AI_InstanceOf(creature) : nullptr;
     if (!vars) return;
-    AIModel_UnlaidWords::i32(vars, breakable_prop::kOwnersValueB) = P::mi_HandValueB(self);
+    using G = SlotsVellGriffin;
+    G::mi_TriggerValueA(vars) = P::mi_HandValueB(self);
     if (P::mi_HandValueB(self)) return;
-    AIModel_UnlaidWords::i32(vars, breakable_prop::kOwnersValueC) = P::mi_HandValueC(self);
-    AIModel_UnlaidWords::i32(vars, breakable_prop::kOwnersValueA) = P::mi_HandValueA(self);
+    G::mi_TriggerValueC(vars) = P::mi_HandValueC(self);
+    G::mi_TriggerValueB(vars) = P::mi_HandValueA(self);
 }
