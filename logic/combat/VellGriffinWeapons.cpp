@@ -38,11 +38,6 @@ RefCache<1> g_weaponRefs(std::array<AIModel_tdst_Key, 1>{{{'(', AIModel_C_Key_He
 OBJ_tdst_GameObject *Weapon(AI_tdst_Instance *self, int32_t i) { return AIModel_ResolveRef(G::mo_Weapon(self, i)); }
 OBJ_tdst_GameObject *Body(AI_tdst_Instance *self, int32_t i) { return AIModel_ResolveRef(G::mo_BodyEntry(self, i)); }
 
-MATH_tdst_Vector Sight(OBJ_tdst_GameObject *object) {
-    MATH_tdst_Vector sight{};
-    AI_EvalFunc_OBJSightGet_C(object, &sight);
-    return sight;
-}
 MATH_tdst_Vector SecondAxis(OBJ_tdst_GameObject *object) {
     MATH_tdst_Vector axis{};
     AI_EvalFunc_OBJAxisGetB_C(object, &axis);
@@ -64,7 +59,7 @@ AI_tdst_Message WeaponHurt(OBJ_tdst_GameObject *griffin) {
     hurt.i_Int1 = Hurt_WordPack(
         {.i_Type = 4, .i_SubCode = 1, .i_Strength = n & 7, .i_Direction = (n >> 3) & 7, .i_ParamD = (n >> 6) & 7});
     hurt.f_Float1 = kDamage;
-    const MATH_tdst_Vector sight = Sight(griffin);
+    const MATH_tdst_Vector sight = VectorOps::SightOf(griffin);
     hurt.af_Vector1[0] = sight.x, hurt.af_Vector1[1] = sight.y, hurt.af_Vector1[2] = sight.z;
     return hurt;
 }
@@ -104,7 +99,7 @@ void VellGriffin_fn_PlaceWeapons(OBJ_tdst_GameObject *griffin) {
     G::Procedure scope(griffin);
     AI_tdst_Instance *self = Self();
     if (OBJ_tdst_GameObject *entry = Body(self, 0); entry && Weapon(self, 0)) {
-        const MATH_tdst_Vector back = VectorOps::Negated(Sight(entry));
+        const MATH_tdst_Vector back = VectorOps::Negated(VectorOps::SightOf(entry));
         const MATH_tdst_Vector at = VectorOps::AddScaled(VectorOps::PositionOf(entry), back, kBehind);
         AI_EvalFunc_OBJPosSet_C(Weapon(self, 0), &at);
         AI_EvalFunc_OBJSightSet_C(Weapon(self, 0), &back);
@@ -118,7 +113,7 @@ void VellGriffin_fn_PlaceWeapons(OBJ_tdst_GameObject *griffin) {
     }
     if (OBJ_tdst_GameObject *entry = Body(self, 11), *weapon = Weapon(self, 11); entry && weapon) {
         const MATH_tdst_Vector at = VectorOps::PositionOf(entry);
-        const MATH_tdst_Vector sight = VectorOps::Negated(SecondAxis(entry)), second = VectorOps::Negated(Sight(entry));
+        const MATH_tdst_Vector sight = VectorOps::Negated(SecondAxis(entry)), second = VectorOps::Negated(VectorOps::SightOf(entry));
         AI_EvalFunc_OBJPosSet_C(weapon, &at);
         AI_EvalFunc_OBJRotationSet_C(weapon, &sight, &second);
     }

@@ -59,11 +59,6 @@ using VectorOps::Scale;
 using VectorOps::Dot;
 using VectorOps::Length;
 using VectorOps::Unit;
-MATH_tdst_Vector CombatSight(OBJ_tdst_GameObject *object) {
-    MATH_tdst_Vector s{};
-    AI_EvalFunc_OBJSightGet_C(object, &s);
-    return s;
-}
 
 // The signed horizontal angle from a to b, positive anticlockwise.
 float HorizontalAngle(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
@@ -136,7 +131,7 @@ void Shoot(OBJ_tdst_GameObject *me, AI_tdst_Instance *self, OBJ_tdst_GameObject 
 // Aiming: turns towards the aim point and shoots once she faces it and her aiming action has run.
 void CombatAim(OBJ_tdst_GameObject *me, AI_tdst_Instance *self, OBJ_tdst_GameObject *target, const MATH_tdst_Vector &aim) {
     const MATH_tdst_Vector from = Add(VectorOps::PositionOf(me), {0.0f, 0.0f, kLaunchHeight});
-    const MATH_tdst_Vector sight = CombatSight(me);
+    const MATH_tdst_Vector sight = VectorOps::SightOf(me);
     const float angle = std::clamp(HorizontalAngle(sight, Sub(aim, from)), -kMaxAim, kMaxAim);
     WeighChannels(me, angle / kMaxAim);
     if (std::fabs(angle) > kBodyTurn) {
@@ -221,7 +216,7 @@ int Talise_CombatTrack() {
 
     OBJ_tdst_GameObject *watched = AIModel_ResolveRef(S::mo_WatchedActor(self));
     const MATH_tdst_Vector here = VectorOps::PositionOf(me), from = Add(here, {0.0f, 0.0f, kLaunchHeight});
-    MATH_tdst_Vector aim = Add(here, Scale(CombatSight(me), kAhead));
+    MATH_tdst_Vector aim = Add(here, Scale(VectorOps::SightOf(me), kAhead));
     if (watched && watched != me) {
         const MATH_tdst_Vector at = VectorOps::PositionOf(watched);
         MATH_tdst_Vector velocity{};
@@ -284,7 +279,7 @@ int Talise_CombatTrack() {
     const int32_t code = S::mi_BehaviourCode(self);
     if (code != kAim && code != kFired && watched && watched != hero) {
         const MATH_tdst_Vector at = Add(VectorOps::PositionOf(watched), S::mv_CombatOffset(self));
-        const float angle = std::clamp(HorizontalAngle(CombatSight(me), Sub(at, here)), -kMaxLook, kMaxLook);
+        const float angle = std::clamp(HorizontalAngle(VectorOps::SightOf(me), Sub(at, here)), -kMaxLook, kMaxLook);
         WeighChannels(me, angle / kMaxLook);
     }
     if (watched) {

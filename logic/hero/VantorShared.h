@@ -59,11 +59,7 @@ inline MATH_tdst_Vector LineVector(int32_t set, int32_t i) {
 inline uint32_t Flags(int32_t set, int32_t i) { return uint32_t(AI_EvalFunc_COLLineEvtFlagsGet_C(set, i)); }
 
 inline MATH_tdst_Vector Position(OBJ_tdst_GameObject *object) { return VectorOps::PositionOf(object); }
-inline MATH_tdst_Vector Sight(OBJ_tdst_GameObject *object) {
-    MATH_tdst_Vector s;
-    AI_EvalFunc_OBJSightGet_C(object, &s);
-    return s;
-}
+inline MATH_tdst_Vector Sight(OBJ_tdst_GameObject *object) { return VectorOps::SightOf(object); }
 inline MATH_tdst_Vector Speed(OBJ_tdst_GameObject *object) {
     MATH_tdst_Vector v;
     AI_EvalFunc_DYNSpeedGet_C(object, &v);

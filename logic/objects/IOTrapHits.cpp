@@ -82,11 +82,7 @@ constexpr float kHeightReach = 10.0f, kHeroReach = 9.0f, kSpikeAttackTime = 0.5f
 
 int32_t Type() { return SlotsIO_Traps::mi_TrapType(Self()); }
 
-MATH_tdst_Vector Sight(OBJ_tdst_GameObject *o) {
-    MATH_tdst_Vector v{};
-    AI_EvalFunc_OBJSightGet_C(o, &v);
-    return v;
-}
+MATH_tdst_Vector Sight(OBJ_tdst_GameObject *o) { return VectorOps::SightOf(o); }
 MATH_tdst_Vector SecondAxis(OBJ_tdst_GameObject *o) {
     MATH_tdst_Vector v{};
     AI_EvalFunc_OBJAxisGetC_C(o, &v);

@@ -66,5 +66,11 @@ inline MATH_tdst_Vector PositionOf(OBJ_tdst_GameObject *object) {
     AI_EvalFunc_OBJPosGet_C(object, &p);
     return p;
 }
+// The object's sight, the null vector for no object.
+inline MATH_tdst_Vector SightOf(OBJ_tdst_GameObject *object) {
+    MATH_tdst_Vector s{};
+    AI_EvalFunc_OBJSightGet_C(object, &s);
+    return s;
+}
 
 } // namespace VectorOps
