@@ -4,6 +4,7 @@
 #include "logic/camera/CamZone.h"
 #include "logic/camera/FlyCamera.h"
 #include "logic/camera/Camera.h"
+#include "logic/camera/ScriptedPath.h"
 #include "logic/combat/ActionCycler.h"
 #include "logic/combat/ActorManager.h"
 #include "logic/combat/BatSwarm.h"
@@ -89,6 +90,7 @@ void LOGIC_RegisterModels() {
     CamZone_RegisterTracks();
     FlyCamera_RegisterTracks();
     TriggerTracks_Register();
+    ScriptedPath_RegisterTracks();
     GameInterfaceManager_RegisterTracks();
     Menus_RegisterTracks();
     MainMenuPage_RegisterTracks();

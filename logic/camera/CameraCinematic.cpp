@@ -6,6 +6,7 @@
 #include "CameraLayout.h"
 #include "ai/AIinterp.h"
 #include "ai/builtins/AIbuiltins.h"
+#include "ai/builtins/AIworld_builtins.h"
 #include "logic/camera/CameraShared.h"
 #include "logic/camera/CameraStateTrack.h"
 #include "logic/shared/AIModel.h"
@@ -29,4 +30,9 @@ void Camera_fn_EnterCinematicMode(OBJ_tdst_GameObject *camera) {
         AIModel_Trace("Camera : fn_EnterCinematicMode, no cinematic camera function in the data; track 2 cleared");
     }
     CameraModel_SetTrack(2, function);
+}
+
+void Camera_fn_SetEngineParam(OBJ_tdst_GameObject *camera, float value) {
+    SlotsCamera::Procedure scope(camera);
+    if (AI_EvalFunc_CAMCurrentParamGet_C() != value) AI_EvalFunc_CAMCurrentParamSet_C(value);
 }

@@ -1,8 +1,7 @@
 // The camera's procedures for cinematics: the cinematic mode a scripted
 // path or a special view puts the camera in.
 // Not built: Camera_fn_PlaceOnTarget, _StartEndView, _PlaceAfterCinematic,
-// _bIsBusy, _bNoSpecialView8, _SetEngineParam and
-// CAM_Manager_fn_EndScriptedPath, until camera cinematics and the remaining
+// _bIsBusy and _bNoSpecialView8, until camera cinematics and the remaining
 // camera tracks. Nothing calls them yet.
 #pragma once
 
@@ -17,3 +16,6 @@ constexpr uint32_t Camera_C_CinematicTrackKey = 0x5500011b;
 // cinematic function on track 2; without one in the data, track 2 is
 // cleared (a line is logged once) and the path moves the camera alone.
 void Camera_fn_EnterCinematicMode(OBJ_tdst_GameObject *camera);
+// The engine camera parameter to the value, unless it holds it already
+// (callers pass 0.13964 or 0).
+void Camera_fn_SetEngineParam(OBJ_tdst_GameObject *camera, float value);

@@ -206,7 +206,7 @@ TEST_F(CameraManager, aHandBackWaitsForTheTriggerAndAlwaysDrainsTheRewindBudget)
     EXPECT_EQ(SlotsVantor::b_ControlsEnabled(Vars(hero)), 0) << "the hero's controls are off";
     EXPECT_FLOAT_EQ(SlotsVCR_Manager::mf_LockOutTime(Vars(vcr)), 0.0f) << "no lock-out yet";
 
-    SlotsScriptedPath::mi_Stopped(p) = 1;
+    SlotsScriptedPath::mi_Playing(p) = 1;
     Frame();
     EXPECT_EQ(MS::ScriptedPath(m), Ref(path)) << "a stopped path still finishing keeps the camera";
 
