@@ -3,7 +3,7 @@
 #include "CAM_ManagerLayout.h"
 #include "CamZoneLayout.h"
 #include "CameraLayout.h"
-#include "CinematicTriggerLayout.h"
+#include "CineTriggerLayout.h"
 #include "GlobalStateLayout.h"
 #include "ScriptedPathLayout.h"
 #include "ai/AIcompiled.h"
@@ -235,9 +235,9 @@ void CAM_Manager_fn_EndScriptedPath(OBJ_tdst_GameObject *manager) {
     const uint32_t starterWord = path ? P::mo_Starter(path) : 0;
     OBJ_tdst_GameObject *starter = AIModel_ResolveRef(starterWord);
     AI_tdst_Instance *trigger = starter ? AI_InstanceOf(starter) : nullptr;
-    if (trigger && SlotsCinematicTrigger::mi_TriggerState(trigger) == kTriggerWaitsForEnd) {
+    if (trigger && SlotsCineTrigger::mi_TriggerState(trigger) == kTriggerWaitsForEnd) {
         SlotsCAM_Manager::PathEndTime(self) = AI_EvalFunc_TIMEGet_C();
-        SlotsCAM_Manager::PathEndDelay(self) = SlotsCinematicTrigger::mf_EndDelay(trigger);
+        SlotsCAM_Manager::PathEndDelay(self) = SlotsCineTrigger::mf_EndDelay(trigger);
         if (camera) {
             C::AppliedCameraState(AI_InstanceOf(camera)) = 1;
             C::RequestedCameraState(AI_InstanceOf(camera)) = 1;

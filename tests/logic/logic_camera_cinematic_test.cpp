@@ -17,7 +17,7 @@
 #include "logic/shared/AIModel.h"
 #include "support/camera_scene.h"
 
-namespace {
+namespace camera_cinematic_test {
 
 using CS = SlotsCamera;
 using V = MATH_tdst_Vector;
@@ -166,4 +166,4 @@ TEST_F(CameraCinematic, theEngineParameterIsSetOnlyWhenItDiffers) {
     EXPECT_EQ(AI_EvalFunc_CAMCurrentParamGet_C(), 0.0f);
 }
 
-} // namespace
+} // namespace camera_cinematic_test

@@ -25,37 +25,18 @@
 #include "logic/shared/AIModel.h"
 #include "support/camera_scene.h"
 
-namespace {
+namespace scripted_path_test {
 
 using P = SlotsScriptedPath;
 
 constexpr int32_t kEndKey = 4242, kWatcherId = 333;
-// One event of 120 sixtieths: the cinematic lasts 2 s.
-constexpr uint16_t kTwoSeconds = 120;
 
 class ScriptedPaths : public CameraScene {
 protected:
     void SetUp() override {
         CameraScene::SetUp();
-        // The world is the universe's only one, for the notices sent to every object.
-        universe = WOR_gst_Universe;
-        WOR_gst_Universe = {};
-        WOR_Universe_Add(World, true);
-        const std::pair<uint32_t, AI_tdpfn_Native> tracks[] = {{ScriptedPath_C_PlayTrackKey, ScriptedPath_PlayTrack},
-                                                               {ScriptedPath_C_MessageTrackKey, ScriptedPath_MessageTrack},
-                                                               {ScriptedPath_C_StopKey, ScriptedPath_Stop}};
-        for (const auto &[key, native] : tracks) BindFunction(key, native);
-        path = ModelObject<SlotsScriptedPath>(0, {ScriptedPath_MessageTrack, nullptr, nullptr});
-        PlaceAt(path, {10.0f, 0.0f, 3.0f});
-        EVE_tdst_Data *data = EVE_CreateObjectData(path);
-        EVE_ListTracks_Release(data->pst_ListTracks);
-        EVE_tdst_ListTracks *list = EVE_NewList(1);
-        list->pst_AllTracks[0].pst_AllEvents = static_cast<EVE_tdst_Event *>(Mem_AllocZeroed(sizeof(EVE_tdst_Event)));
-        list->pst_AllTracks[0].uw_NumEvents = 1;
-        list->pst_AllTracks[0].uw_Flags = EVE_C_TrackFlag_StopAtEnd;
-        list->pst_AllTracks[0].pst_AllEvents[0].uw_Duration = kTwoSeconds;
-        EVE_SetDataList(data, list);
-        path->pst_Extended->pst_Events = data;
+        JoinUniverse();
+        path = Path({10.0f, 0.0f, 3.0f}, 2.0f);
 
         start = ModelObject<SlotsGlobal>(0); // a plain point object
         end = NativeObject({});
@@ -72,16 +53,6 @@ protected:
         P::ao_Watchers(p, 0) = Ref(watcher);
         P::ai_WatcherMessage(p, 0) = kWatcherId;
     }
-    void TearDown() override {
-        AI_EvalFunc_OBJHierarchyDetach_C(camera);
-        WOR_gst_Universe = universe;
-        CameraScene::TearDown();
-    }
-    // A frame of the scripts, then of the event tracks, as the world's frame runs them.
-    void Tick() {
-        Frame();
-        EVE_PlayWorldTracks(World);
-    }
     bool Received(OBJ_tdst_GameObject *object, int32_t id, int32_t int1, int32_t int2) {
         for (int32_t i = 0; i < AI_EvalFunc_MSGCount_C(object); ++i) {
             const AI_tdst_Message *m = AI_EvalFunc_MSGGet_C(object, i);
@@ -89,7 +60,6 @@ protected:
         }
         return false;
     }
-    decltype(WOR_gst_Universe) universe{};
     OBJ_tdst_GameObject *path = nullptr, *start = nullptr, *end = nullptr, *requester = nullptr, *watcher = nullptr;
 };
 
@@ -283,4 +253,4 @@ TEST_F(ScriptedPaths, theSavedWordMarksPlayedArmedAndInterrupted) {
                  "Scripted Path: The Owner's Key is not set. The cinematic will act as if it was the first time");
 }
 
-} // namespace
+} // namespace scripted_path_test
