@@ -154,6 +154,49 @@ TEST_F(CineTriggers, aHandBackOfAThousandthEndsAtOnceAndMoreGoesThroughStateThre
     }
 }
 
+TEST_F(CineTriggers, anEndViewPlaysBeforeTheCameraIsHandedBack) {
+    OBJ_tdst_GameObject *trigger = Trigger(target);
+    AI_tdst_Instance *t = Vars(trigger);
+    T::mi_EndKind(t) = 1;
+    T::mf_EndDelay(t) = 1.0f;
+    T::mi_EndEffect(t) = 4;
+    Tick();
+    Inject(trigger, 2, kStartKey);
+    Tick();
+    Tick();
+    Inject(trigger, 2, kEndKey);
+    Tick();
+    EXPECT_EQ(State(trigger), 6) << "the end view";
+    EXPECT_EQ(CS::Mode(CamVars()), 11);
+    EXPECT_EQ(CS::EffectRequested(CamVars()), 4);
+    EXPECT_EQ(CS::UpInCameraAxes(CamVars()), 1) << "a zone target";
+    const float viewed = GameTime;
+    while (State(trigger) == 6 && GameTime < viewed + 3.0f) {
+        EXPECT_EQ(Controls(), 0) << "locked through the view";
+        Tick();
+    }
+    EXPECT_EQ(State(trigger), 0) << "no hand-back time: finished after the view";
+    EXPECT_GE(GameTime - viewed, 1.0f) << "the view's second";
+    EXPECT_LE(GameTime - viewed, 1.0f + RealStep);
+    EXPECT_EQ(Controls(), 1);
+}
+
+TEST_F(CineTriggers, aPreDelayHoldsTheStartWhenTheCameraHadAZone) {
+    OBJ_tdst_GameObject *trigger = Trigger(target);
+    T::mf_PreDelay(Vars(trigger)) = 0.5f;
+    Tick();
+    CS::PreviousZone(CamVars()) = Ref(hold);
+    Inject(trigger, 2, kStartKey);
+    Tick();
+    EXPECT_EQ(State(trigger), 2);
+    EXPECT_EQ(SlotsCAM_Manager::ZoneForced(MgrVars()), 0) << "not yet";
+    const float started = GameTime;
+    while (State(trigger) == 2 && GameTime < started + 2.0f) Tick();
+    EXPECT_EQ(State(trigger), 1);
+    EXPECT_NEAR(GameTime - started, 0.5f, 1e-3f);
+    EXPECT_EQ(SlotsCAM_Manager::ZoneForced(MgrVars()), 1);
+}
+
 TEST_F(CineTriggers, aPathTargetPlaysAndASkipEndsTheTriggerAtOnce) {
     for (bool skip : {false, true}) {
         SCOPED_TRACE(skip);

@@ -12,6 +12,7 @@
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIevents.h"
 #include "ai/builtins/AIhierarchy.h"
+#include "ai/builtins/AIobjflags.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
@@ -183,6 +184,39 @@ TEST_F(ScriptedPaths, aStopFromOutsideHandsTheCameraBack) {
     EXPECT_TRUE(Received(hero, 7, 3, 0));
     EXPECT_EQ(TrackOf(path, 2), nullptr);
     EXPECT_EQ(AI_EvalFunc_EVETimeGet_C(path), 0.0f) << "the event tracks back at their start";
+}
+
+TEST_F(ScriptedPaths, theInitSwitchesItsObjectsAndTheLoadArmsAnUnplayedPath) {
+    AI_tdst_Instance *p = Vars(path);
+    OBJ_tdst_GameObject *shown = NativeObject({}), *hidden = NativeObject({});
+    P::ao_Switched(p, 0) = Ref(shown);
+    P::ao_Switched(p, 1) = Ref(hidden);
+    P::ai_SwitchedHiddenInit(p, 1) = 1;
+    AI_EvalFunc_OBJHiddenSet_C(shown, 1);
+    P::mi_ReplayMode(p) = 4;
+    P::mi_Playing(p) = P::mi_Finished(p) = 1;
+    {
+        ContextScope scope(path);
+        ScriptedPath_Init();
+    }
+    EXPECT_EQ(P::mi_Playing(p), 0);
+    EXPECT_EQ(P::mi_Finished(p), 0);
+    EXPECT_EQ(P::mi_Skippable(p), 1) << "replay mode 4 is skippable";
+    EXPECT_FALSE(shown->ul_ControlFlags & OBJ_C_ControlFlag_ForceInvisible);
+    EXPECT_TRUE(hidden->ul_ControlFlags & OBJ_C_ControlFlag_ForceInvisible);
+
+    P::mi_ArmOnLoad(p) = 1;
+    P::OwnerKey(p) = 93;
+    {
+        ContextScope scope(path);
+        ScriptedPath_Load();
+    }
+    EXPECT_EQ(P::mi_Armed(p), 1) << "start mode 0 without a played word";
+    EXPECT_EQ(SlotsCAM_Manager::State(MgrVars()), 4);
+    EXPECT_EQ(SlotsCAM_Manager::ScriptedPath(MgrVars()), Ref(path));
+    Tick();
+    Tick();
+    EXPECT_EQ(P::mi_Playing(p), 1) << "the manager's path track starts it";
 }
 
 TEST_F(ScriptedPaths, theSavedWordRestoresByReplayMode) {
