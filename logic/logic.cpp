@@ -4,6 +4,8 @@
 #include "logic/camera/CamZone.h"
 #include "logic/camera/FlyCamera.h"
 #include "logic/camera/Camera.h"
+#include "logic/camera/ScriptedPath.h"
+#include "logic/companion/CineTrigger.h"
 #include "logic/combat/ActionCycler.h"
 #include "logic/combat/ActorManager.h"
 #include "logic/combat/BatSwarm.h"
@@ -91,6 +93,8 @@ void LOGIC_RegisterModels() {
     CamZone_RegisterTracks();
     FlyCamera_RegisterTracks();
     TriggerTracks_Register();
+    ScriptedPath_RegisterTracks();
+    CineTrigger_RegisterTracks();
     GameInterfaceManager_RegisterTracks();
     Menus_RegisterTracks();
     MainMenuPage_RegisterTracks();

@@ -25,6 +25,8 @@ void AI_EvalFunc_EVETrackToEnd_C(OBJ_tdst_GameObject *object, int32_t track);
 // Every track placed at the music's playing time plus the offset, when that is 0 or more.
 void AI_EvalFunc_EVESyncToMusic_C(OBJ_tdst_GameObject *object, float offset);
 float AI_EvalFunc_EVEElapsedGet_C(OBJ_tdst_GameObject *object);
+// The time of the object's event tracks, under the cinematics' name.
+inline float AI_EvalFunc_EVETimeGet_C(OBJ_tdst_GameObject *object) { return AI_EvalFunc_EVEElapsedGet_C(object); }
 
 AI_tdst_Node *AI_EvalFunc_EVETracksStart(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_EVETracksStop(AI_tdst_Node *node);

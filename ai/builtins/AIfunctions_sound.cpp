@@ -149,6 +149,7 @@ void AI_EvalFunc_SNDMusicTimeSave_C() {
     if (ManagersOn()) TIM_gf_SoundSyncTime = SNDITF_OneShotStatePlayingTime();
 }
 void AI_EvalFunc_SNDMusicTimeClear_C() { TIM_gf_SoundSyncTime = TIM_gf_LastSoundSyncTime = 0.0f; }
+int32_t AI_SNDStreamAvailable() { return ManagersOn() ? 1 : 0; }
 float AI_EvalFunc_SNDMusicTimeGet_C() { return ManagersOn() ? SNDITF_OneShotStatePlayingTime() : 0.0f; }
 
 AI_tdst_Node *AI_EvalFunc_SNDCall(AI_tdst_Node *node) { return MakeEvaluator<&Call, Obj, Int, Word>(node); }

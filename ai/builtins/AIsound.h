@@ -43,6 +43,13 @@ int32_t AI_EvalFunc_SNDStateGet_C();
 void AI_EvalFunc_SNDMusicTimeSave_C();
 void AI_EvalFunc_SNDMusicTimeClear_C();
 float AI_EvalFunc_SNDMusicTimeGet_C();
+// The sound manager's current stream is the one-shot state's sound: its
+// position is the music time, stored and cleared as the music clock is.
+inline float AI_EvalFunc_SNDStreamPosGet_C() { return AI_EvalFunc_SNDMusicTimeGet_C(); }
+inline void AI_EvalFunc_SNDStreamPosStore_C() { AI_EvalFunc_SNDMusicTimeSave_C(); }
+inline void AI_EvalFunc_SNDStreamPosClear_C() { AI_EvalFunc_SNDMusicTimeClear_C(); }
+// 1 while the stream built-ins reach the sound managers (sound on, not disabled).
+int32_t AI_SNDStreamAvailable();
 
 AI_tdst_Node *AI_EvalFunc_SNDCall(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_SNDToolReady(AI_tdst_Node *node);

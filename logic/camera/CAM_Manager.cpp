@@ -3,7 +3,7 @@
 #include "CAM_ManagerLayout.h"
 #include "CamZoneLayout.h"
 #include "CameraLayout.h"
-#include "CinematicTriggerLayout.h"
+#include "CineTriggerLayout.h"
 #include "GlobalStateLayout.h"
 #include "ScriptedPathLayout.h"
 #include "ai/AIcompiled.h"
@@ -201,7 +201,7 @@ int CAM_Manager_PathTrack() {
     g_refs.Refresh();
     OBJ_tdst_GameObject *pathObject = AIModel_ResolveRef(SlotsCAM_Manager::ScriptedPath(self));
     AI_tdst_Instance *path = pathObject ? AI_InstanceOf(pathObject) : nullptr;
-    if (path && P::mi_Stopped(path) == 0 && P::mi_Finished(path) == 0) {
+    if (path && P::mi_Playing(path) == 0 && P::mi_Finished(path) == 0) {
         int32_t running = 0;
         ScriptedPath_fn_IsRunning(pathObject, &running);
         if (running) Send(pathObject, kStartPath, AIModel_Ref(manager), 0, 0);
@@ -209,9 +209,19 @@ int CAM_Manager_PathTrack() {
         return AIModel_C_TrackDone;
     }
     if (path && P::mi_Finished(path) == 0) return AIModel_C_TrackDone; // the path is finishing
+    CAM_Manager_fn_EndScriptedPath(manager);
+    return AIModel_C_TrackDone;
+}
+
+void CAM_Manager_fn_EndScriptedPath(OBJ_tdst_GameObject *manager) {
+    SlotsCAM_Manager::Procedure scope(manager);
+    g_refs.Refresh();
+    AI_tdst_Instance *self = Self();
+    OBJ_tdst_GameObject *pathObject = AIModel_ResolveRef(SlotsCAM_Manager::ScriptedPath(self));
+    AI_tdst_Instance *path = pathObject ? AI_InstanceOf(pathObject) : nullptr;
 
     OBJ_tdst_GameObject *camera = g_refs.Object(kCamera);
-    if (path && (P::mi_KeepFov(path) == 0 || P::mi_InstanceFlag(path) != 0)) {
+    if (path && (P::mi_KeepFov(path) == 0 || P::mi_Skipped(path) != 0)) {
         SlotsCAM_Manager::State(self) = 1;
     } else if (SlotsCAM_Manager::PathFovApplied(self) == 0) {
         SlotsCAM_Manager::PathFovApplied(self) = 1;
@@ -225,9 +235,9 @@ int CAM_Manager_PathTrack() {
     const uint32_t starterWord = path ? P::mo_Starter(path) : 0;
     OBJ_tdst_GameObject *starter = AIModel_ResolveRef(starterWord);
     AI_tdst_Instance *trigger = starter ? AI_InstanceOf(starter) : nullptr;
-    if (trigger && SlotsCinematicTrigger::mi_TriggerState(trigger) == kTriggerWaitsForEnd) {
+    if (trigger && SlotsCineTrigger::mi_TriggerState(trigger) == kTriggerWaitsForEnd) {
         SlotsCAM_Manager::PathEndTime(self) = AI_EvalFunc_TIMEGet_C();
-        SlotsCAM_Manager::PathEndDelay(self) = SlotsCinematicTrigger::mf_EndDelay(trigger);
+        SlotsCAM_Manager::PathEndDelay(self) = SlotsCineTrigger::mf_EndDelay(trigger);
         if (camera) {
             C::AppliedCameraState(AI_InstanceOf(camera)) = 1;
             C::RequestedCameraState(AI_InstanceOf(camera)) = 1;
@@ -242,7 +252,6 @@ int CAM_Manager_PathTrack() {
     if (OBJ_tdst_GameObject *vcr = g_refs.Object(kVcr)) VCR_Manager_fn_DrainRewindBudget(vcr, 1.0f);
     if (camera) AI_EvalFunc_OBJHierarchyDetach_C(camera);
     SlotsCAM_Manager::ScriptedPath(self) = 0;
-    return AIModel_C_TrackDone;
 }
 
 int CAM_Manager_PathEndWaitTrack() {

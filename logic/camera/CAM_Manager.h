@@ -52,6 +52,10 @@ void CAM_Manager_fn_DeactivateZone(OBJ_tdst_GameObject *manager, int32_t bNoSwit
 // The path plays from the idle track on (State 4); called by ScriptedPath_fn_Start
 // and by the camera's dispatcher for a relation of type 2.
 void CAM_Manager_fn_StartScriptedPath(OBJ_tdst_GameObject *manager, uint32_t path);
+// The manager's side of a path's end or stop: back to state 1 (or the path's
+// field of view kept), the camera handed back at once or after a cinematic
+// trigger's end view, the hero's controls back, the camera off the path.
+void CAM_Manager_fn_EndScriptedPath(OBJ_tdst_GameObject *manager);
 // The running path's camera mode (its word 88), 0 without a path.
 void CAM_Manager_fn_GetPathCameraMode(OBJ_tdst_GameObject *manager, int32_t *out);
 // The first registered Freecam zone, else 0.

@@ -3,7 +3,7 @@
 #include "logic/camera/CamZone.h"
 
 #include "CamZoneLayout.h"
-#include "CinematicTriggerLayout.h"
+#include "CineTriggerLayout.h"
 #include "GlobalStateLayout.h"
 #include "ai/AIcompiled.h"
 #include "ai/AIinterp.h"
@@ -20,7 +20,7 @@
 #include "logic/shared/WellKnown.h"
 
 namespace {
-using T = SlotsCinematicTrigger;
+using T = SlotsCineTrigger;
 
 enum { kCamZoneManager, kCamZoneGlobalState, kCamZoneMessageTrack, kRegister, kCamZoneStop };
 RefCache<5> g_camZoneRefs({{{'(', CAM_Manager_C_ObjectKey},

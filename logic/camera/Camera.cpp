@@ -138,7 +138,7 @@ void fn_UpdateCameraState(OBJ_tdst_GameObject *camera, int32_t trackIndex) {
             if (onPath) {
                 AI_tdst_Instance *managerVars = ManagerVars();
                 AI_tdst_Instance *path = managerVars ? ZoneVars(M::ScriptedPath(managerVars)) : nullptr;
-                if (pathMode == 0 || (path && SlotsScriptedPath::mi_InstanceFlag(path)))
+                if (pathMode == 0 || (path && SlotsScriptedPath::mi_Skipped(path)))
                     S::ZoneEntry(self) = 1;
                 else if (pathMode == 1)
                     S::PlacePending(self) = 1;

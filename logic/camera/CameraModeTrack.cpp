@@ -144,18 +144,12 @@ void PlaceInSlot(OBJ_tdst_GameObject *camera, int32_t mode, OBJ_tdst_GameObject 
     } else {
         Camera_fn_ProbeDirection(camera, &ok, S::PlacementSlot(self), 0, 1);
     }
-    V point = S::WorkPos(self);
-    S::TargetFov(self) = ZoneFov(zone);
-    float lift = 0.0f;
-    fnf_ComputeZShift(camera, &lift, point.z, 0);
-    point.z += lift;
-    S::PlacementPoint(self) = point;
+    Camera_PlaceAtWorkPos(camera, zone);
     if (S::PlayModeSound(self)) {
-        const float moved = Vec3_Distance(&S::StartPos(self), &point);
+        const float moved = Vec3_Distance(&S::StartPos(self), &S::PlacementPoint(self));
         const bool asked = AI_EvalFunc_INOButtonPressed_C(0, 10) && moved > 0.1f;
         if (moved <= 1.0f && !asked) S::PlayModeSound(self) = 0;
     }
-    AimFromPlacement(zone);
 }
 
 // Modes 1, 5, 13 and the zone-cut modes 3 and 11: the fixed camera of a
@@ -407,6 +401,17 @@ void Close(OBJ_tdst_GameObject *camera, int32_t mode) {
 }
 
 } // namespace
+
+void Camera_PlaceAtWorkPos(OBJ_tdst_GameObject *camera, OBJ_tdst_GameObject *zone) {
+    AI_tdst_Instance *self = Self();
+    V point = S::WorkPos(self);
+    S::TargetFov(self) = ZoneFov(zone);
+    float lift = 0.0f;
+    fnf_ComputeZShift(camera, &lift, point.z, 0);
+    point.z += lift;
+    S::PlacementPoint(self) = point;
+    AimFromPlacement(zone);
+}
 
 int Camera_BehaviourModeTrack() {
     OBJ_tdst_GameObject *camera = AI_gpst_CurrentGameObject;

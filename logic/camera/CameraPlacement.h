@@ -31,4 +31,8 @@ void Camera_fn_ProbeDirectionLenient(OBJ_tdst_GameObject *camera, int32_t *ok, i
 // PlacementPoint at the actor's head and DestSight his sight; 0 without an active zone.
 void Camera_fn_PrepareCloseView(OBJ_tdst_GameObject *camera, int32_t *out);
 // One frame of the blended placement; done = 1 once the progress is exactly 1.0.
+// On the camera's context: the placement point at the work position lifted
+// by the zone's Z shift, the zone's field of view, and the sight from there
+// to the zone's look point (Sight = DestSight, a half turn guarded).
+void Camera_PlaceAtWorkPos(OBJ_tdst_GameObject *camera, OBJ_tdst_GameObject *zone);
 void Camera_fn_PlaceForMode(OBJ_tdst_GameObject *camera, int32_t *done, float speed);

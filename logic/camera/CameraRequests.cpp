@@ -193,5 +193,5 @@ void ScriptedPath_fn_IsRunning(OBJ_tdst_GameObject *path, int32_t *out) {
 
 void ScriptedPath_fn_IsPlaying(OBJ_tdst_GameObject *path, int32_t *out) {
     SlotsScriptedPath::Procedure scope(path);
-    *out = SlotsScriptedPath::mi_Stopped(Self());
+    *out = SlotsScriptedPath::mi_Playing(Self());
 }

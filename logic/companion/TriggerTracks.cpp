@@ -1,9 +1,8 @@
-// The movie trigger's tracks and the cinematic trigger's start track.
+// The movie trigger's tracks.
 #include "logic/companion/TriggerTracks.h"
 
 #include <iterator>
 
-#include "CinematicTriggerLayout.h"
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
 #include "MovieTriggerLayout.h"
@@ -21,15 +20,12 @@
 namespace {
 
 using M = SlotsMovieTrigger;
-using C = SlotsCinematicTrigger;
 
 constexpr int32_t kSeriesLater[] = {10, 110, 820};
 constexpr int32_t kSeriesGlobal = 830, kKindNumbered = 1;
 
-enum { kTriggerTracksKeyGlobal, kKeyRun, kKeyCineMain };
-RefCache<3> g_triggerTracksRefs({{{'(', AIModel_C_Key_Global},
-                     {'\'', MovieTrigger_C_RunKey},
-                     {'\'', CineTrigger_C_MainKey}}});
+enum { kTriggerTracksKeyGlobal, kKeyRun };
+RefCache<2> g_triggerTracksRefs({{{'(', AIModel_C_Key_Global}, {'\'', MovieTrigger_C_RunKey}}});
 
 // A half of the trigger word: 0 matches anything.
 bool Matches(int32_t wanted, int32_t value) { return wanted == 0 || wanted == value; }
@@ -80,27 +76,9 @@ int MovieTrigger_RunTrack() {
     return AIModel_C_TrackDone;
 }
 
-// Not built: the cinematic trigger's CineTrigger_MainTrack, _RunTrack,
-// _MessageTrack, _Save, _Load and CineTrigger_fn_WaitMessage, _IsDelayOver,
-// _FreezeWorld, _ThawWorld, _SaveState, _LoadState (and this start track's
-// slot-9 stamp and message list), until camera cinematics and the remaining
-// camera tracks. The start track arms the trigger for its data's main track.
-int CineTrigger_Init() {
-    g_triggerTracksRefs.Refresh();
-    AI_tdst_Instance *self = Self();
-    if (C::mi_PlaysLeft(self) != 0 && AIModel_ResolveRef(C::mo_Target(self))) {
-        C::mf_StateStart(self) = AI_EvalFunc_TIMEGet_C();
-        AI_EvalFunc_AITrackCurChange_C(g_triggerTracksRefs.Function(kKeyCineMain));
-    } else {
-        AI_EvalFunc_AITrackCurClear_C();
-    }
-    return AIModel_C_TrackDone;
-}
-
 namespace {
 
-const AI_tdst_CompiledRow kRows[] = {{CineTrigger_C_InitKey, CineTrigger_Init},
-                                     {MovieTrigger_C_IdleKey, MovieTrigger_IdleTrack},
+const AI_tdst_CompiledRow kRows[] = {{MovieTrigger_C_IdleKey, MovieTrigger_IdleTrack},
                                      {MovieTrigger_C_RunKey, MovieTrigger_RunTrack}};
 AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr, SlotsMovieTrigger::Info().ul_Words};
 

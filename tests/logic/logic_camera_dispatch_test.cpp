@@ -286,7 +286,7 @@ TEST_F(CameraDispatch, cameraStatesSwitchTrackTwo) {
         c->apst_TrackFunction[3] = Bound(Camera_C_FramingTrackKey);
         MS::ScriptedPath(MgrVars()) = Ref(path);
         SlotsScriptedPath::mi_CameraMode(Vars(path)) = k.pathMode;
-        SlotsScriptedPath::mi_InstanceFlag(Vars(path)) = k.pathFlag;
+        SlotsScriptedPath::mi_Skipped(Vars(path)) = k.pathFlag;
         Camera_fn_SetRequestedState(camera, k.requested);
         const std::string what = "state " + std::to_string(k.requested) + " mode " + std::to_string(k.pathMode);
         EXPECT_EQ(CS::AppliedCameraState(c), k.applied) << what;

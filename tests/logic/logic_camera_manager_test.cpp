@@ -2,7 +2,7 @@
 // zone activation and release, the zone scan, the idle track with a pending
 // path, the scripted path's hand-back and the init, start, stop and watch
 // tracks.
-#include "CinematicTriggerLayout.h"
+#include "CineTriggerLayout.h"
 #include "GlobalStateLayout.h"
 #include "ScriptedPathLayout.h"
 #include "VCR_ManagerLayout.h"
@@ -193,7 +193,7 @@ TEST_F(CameraManager, theIdleTrackWithAPendingPathAppliesTheStateTwice) {
 
 TEST_F(CameraManager, aHandBackWaitsForTheTriggerAndAlwaysDrainsTheRewindBudget) {
     OBJ_tdst_GameObject *path = ModelObject<SlotsScriptedPath>(0);
-    OBJ_tdst_GameObject *trigger = ModelObject<SlotsCinematicTrigger>(0);
+    OBJ_tdst_GameObject *trigger = ModelObject<SlotsCineTrigger>(0);
     AI_tdst_Instance *m = MgrVars(), *p = Vars(path);
     MS::State(m) = MS::AppliedState(m) = 4;
     CS::RequestedCameraState(CamVars()) = 4;
@@ -206,14 +206,14 @@ TEST_F(CameraManager, aHandBackWaitsForTheTriggerAndAlwaysDrainsTheRewindBudget)
     EXPECT_EQ(SlotsVantor::b_ControlsEnabled(Vars(hero)), 0) << "the hero's controls are off";
     EXPECT_FLOAT_EQ(SlotsVCR_Manager::mf_LockOutTime(Vars(vcr)), 0.0f) << "no lock-out yet";
 
-    SlotsScriptedPath::mi_Stopped(p) = 1;
+    SlotsScriptedPath::mi_Playing(p) = 1;
     Frame();
     EXPECT_EQ(MS::ScriptedPath(m), Ref(path)) << "a stopped path still finishing keeps the camera";
 
     SlotsScriptedPath::mi_Finished(p) = 1;
     SlotsScriptedPath::mo_Starter(p) = Ref(trigger);
-    SlotsCinematicTrigger::mi_TriggerState(Vars(trigger)) = 6;
-    SlotsCinematicTrigger::mf_EndDelay(Vars(trigger)) = 1.0f;
+    SlotsCineTrigger::mi_TriggerState(Vars(trigger)) = 6;
+    SlotsCineTrigger::mf_EndDelay(Vars(trigger)) = 1.0f;
     AI_EvalFunc_OBJHierarchyAttach_C(camera, vcr);
     ASSERT_EQ(OBJ_GetHierarchyFather(camera), vcr);
     Frame();
@@ -238,7 +238,7 @@ TEST_F(CameraManager, aHandBackWaitsForTheTriggerAndAlwaysDrainsTheRewindBudget)
     SlotsVCR_Manager::mf_LockOutTime(Vars(vcr)) = 0.0f;
     MS::State(m) = MS::AppliedState(m) = 4;
     CS::RequestedCameraState(CamVars()) = 4;
-    SlotsCinematicTrigger::mi_TriggerState(Vars(trigger)) = 0;
+    SlotsCineTrigger::mi_TriggerState(Vars(trigger)) = 0;
     MS::ScriptedPath(m) = Ref(path);
     m->apst_TrackFunction[2] = Bound(CAM_Manager_C_PathTrackKey);
     Frame();

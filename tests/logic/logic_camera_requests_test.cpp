@@ -257,7 +257,7 @@ TEST_F(CameraRequests, theScriptedPathProcedures) {
     EXPECT_EQ(SlotsScriptedPath::mi_Disabled(p), 1);
     ScriptedPath_fn_IsRunning(path, &out);
     EXPECT_EQ(out, 0) << "disabled";
-    SlotsScriptedPath::mi_Stopped(p) = 3;
+    SlotsScriptedPath::mi_Playing(p) = 3;
     ScriptedPath_fn_IsPlaying(path, &out);
     EXPECT_EQ(out, 3) << "the play word as it stands";
 

@@ -4,7 +4,7 @@
 // 206 and 207), its init by zone type and its box.
 #include <cstring>
 
-#include "CinematicTriggerLayout.h"
+#include "CineTriggerLayout.h"
 #include "GlobalStateLayout.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIbuiltins.h"
@@ -157,21 +157,21 @@ TEST_F(CameraZones, levelEventsForceTheZoneAndReleaseIt) {
 
 TEST_F(CameraZones, aTriggerSetsAndClearsTheEngineParameterFlag) {
     OBJ_tdst_GameObject *zone = Zone({});
-    OBJ_tdst_GameObject *trigger = ModelObject<SlotsCinematicTrigger>(0);
+    OBJ_tdst_GameObject *trigger = ModelObject<SlotsCineTrigger>(0);
     struct Case {
         int32_t kind, keepWord, keepFlag, before, after;
     };
     const Case activations[] = {{1, 0, 0, 0, 1}, {3, 0, 0, 0, 1}, {2, 0, 0, 0, 0}};
     for (const Case &k : activations) {
-        SlotsCinematicTrigger::mi_Kind(Vars(trigger)) = k.kind;
+        SlotsCineTrigger::mi_Kind(Vars(trigger)) = k.kind;
         ZS::mi_EngineParamFlag(Vars(zone)) = k.before;
         CamZone_fn_Activate(zone, Ref(trigger), 1);
         EXPECT_EQ(ZS::mi_EngineParamFlag(Vars(zone)), k.after) << "activation by kind " << k.kind;
     }
     const Case releases[] = {{0, 1, 1, 0, 1}, {0, 0, 1, 1, 0}, {2, 0, 0, 1, 0}, {1, 0, 0, 1, 1}};
     for (const Case &k : releases) {
-        SlotsCinematicTrigger::mi_Kind(Vars(trigger)) = k.kind;
-        SlotsCinematicTrigger::mi_KeepEngineParam(Vars(trigger)) = k.keepWord;
+        SlotsCineTrigger::mi_Kind(Vars(trigger)) = k.kind;
+        SlotsCineTrigger::mi_KeepEngineParam(Vars(trigger)) = k.keepWord;
         ZS::mi_EngineParamFlag(Vars(zone)) = k.before;
         CamZone_fn_Deactivate(zone, Ref(trigger), k.keepFlag, 1);
         EXPECT_EQ(ZS::mi_EngineParamFlag(Vars(zone)), k.after)

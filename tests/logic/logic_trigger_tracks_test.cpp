@@ -5,13 +5,14 @@
 
 #include <optional>
 
-#include "CinematicTriggerLayout.h"
+#include "CineTriggerLayout.h"
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
 #include "MovieTriggerLayout.h"
 #include "ai/AIinterp.h"
 #include "ai/ai_messages.h"
 #include "engine/OBJects/OBJmessages.h"
+#include "logic/companion/CineTrigger.h"
 #include "logic/companion/TriggerTracks.h"
 #include "logic/shared/AIModel.h"
 #include "support/combat_arena.h"
@@ -116,12 +117,12 @@ TEST_F(MovieTriggerTracks, TheCinematicTriggerStartsOnlyArmedAndWithATarget) {
         TearDown();
         SetUp();
         AI_tdst_Function *main = BindFunction(CineTrigger_C_MainKey, [] { return AIModel_C_TrackDone; });
-        OBJ_tdst_GameObject *cine = ModelObject<SlotsCinematicTrigger>(0, {CineTrigger_Init});
-        SlotsCinematicTrigger::mi_PlaysLeft(Vars(cine)) = c.plays;
-        SlotsCinematicTrigger::mo_Target(Vars(cine)) = c.target ? AIModel_Ref(hero) : 0;
+        OBJ_tdst_GameObject *cine = ModelObject<SlotsCineTrigger>(0, {CineTrigger_Init});
+        SlotsCineTrigger::mi_PlaysLeft(Vars(cine)) = c.plays;
+        SlotsCineTrigger::mo_Target(Vars(cine)) = c.target ? AIModel_Ref(hero) : 0;
         Frame();
         EXPECT_EQ(Vars(cine)->apst_TrackFunction[0], c.starts ? main : nullptr) << c.plays << c.target;
-        EXPECT_EQ(SlotsCinematicTrigger::mf_StateStart(Vars(cine)), c.starts ? GameTime : 0.0f);
+        EXPECT_EQ(SlotsCineTrigger::mf_DelayStart(Vars(cine)), c.starts ? GameTime : 0.0f);
     }
 }
 

@@ -26,6 +26,14 @@
 #include "logic/camera/CamZone.h"
 #include "logic/camera/Camera.h"
 #include "logic/camera/CameraStateTrack.h"
+#include "logic/camera/ScriptedPath.h"
+#include "ScriptedPathLayout.h"
+#include "ai/builtins/AIhierarchy.h"
+#include "base/memory/allocator.h"
+#include "engine/events/EVEdata.h"
+#include "engine/events/EVEpass.h"
+#include "engine/events/EVEstruct.h"
+#include "engine/WORld/WORworld.h"
 #include "sdk/INOut/INOjoystick.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
@@ -130,6 +138,9 @@ void CameraScene::TearDown() {
         m_driver.reset();
     }
     INO_ButtonMask = {0, 0};
+    AI_EvalFunc_OBJHierarchyDetach_C(camera); // a path may still carry it
+    if (m_universe) WOR_gst_Universe = *m_universe;
+    m_universe.reset();
     World->pst_View[0].pst_Father = nullptr;
     WOR_gpst_CurrentWorld = nullptr;
     zones.clear();
@@ -138,6 +149,39 @@ void CameraScene::TearDown() {
 }
 
 AI_tdst_Instance *CameraScene::Vars(OBJ_tdst_GameObject *object) { return AI_InstanceOf(object); }
+
+OBJ_tdst_GameObject *CameraScene::Path(const MATH_tdst_Vector &at, float seconds) {
+    const std::pair<uint32_t, AI_tdpfn_Native> tracks[] = {{ScriptedPath_C_PlayTrackKey, ScriptedPath_PlayTrack},
+                                                           {ScriptedPath_C_MessageTrackKey, ScriptedPath_MessageTrack},
+                                                           {ScriptedPath_C_StopKey, ScriptedPath_Stop}};
+    for (const auto &[key, native] : tracks)
+        if (!Bound(key)) m_bound.push_back({key, BindFunction(key, native)});
+    OBJ_tdst_GameObject *path = ModelObject<SlotsScriptedPath>(0, {ScriptedPath_MessageTrack, nullptr, nullptr});
+    PlaceAt(path, at);
+    EVE_tdst_Data *data = EVE_CreateObjectData(path);
+    EVE_ListTracks_Release(data->pst_ListTracks);
+    EVE_tdst_ListTracks *list = EVE_NewList(1);
+    EVE_tdst_Track &track = list->pst_AllTracks[0];
+    track.pst_AllEvents = static_cast<EVE_tdst_Event *>(Mem_AllocZeroed(sizeof(EVE_tdst_Event)));
+    track.uw_NumEvents = 1;
+    track.uw_Flags = EVE_C_TrackFlag_StopAtEnd;
+    track.pst_AllEvents[0].uw_Duration = uint16_t(std::lround(seconds * 60.0f));
+    EVE_SetDataList(data, list);
+    path->pst_Extended->pst_Events = data;
+    return path;
+}
+
+void CameraScene::JoinUniverse() {
+    if (m_universe) return;
+    m_universe = WOR_gst_Universe;
+    WOR_gst_Universe = {};
+    WOR_Universe_Add(World, true);
+}
+
+void CameraScene::Tick() {
+    Frame();
+    EVE_PlayWorldTracks(World);
+}
 
 uint32_t CameraScene::Ref(OBJ_tdst_GameObject *object) { return AIModel_Ref(object); }
 

@@ -22,6 +22,7 @@
 #include "CAM_ManagerLayout.h"
 #include "CamZoneLayout.h"
 #include "CameraLayout.h"
+#include "engine/WORld/WORworld.h"
 #include "engine/collision/COLstruct.h"
 #include "support/recording_driver.h"
 #include "support/script_world.h"
@@ -75,6 +76,14 @@ protected:
     void ShowView();
     // View 0's camera put where the camera object stands now, as the frame's draw does.
     void AimView();
+    // A scripted path at the point whose one event track lasts the seconds
+    // (a multiple of 1/60) and stops at its end; the path model's tracks are bound.
+    OBJ_tdst_GameObject *Path(const MATH_tdst_Vector &at, float seconds);
+    // The scene's world becomes the universe's only one (the notices sent to
+    // every object, the world-0 built-ins); TearDown puts the universe back.
+    void JoinUniverse();
+    // A frame of the scripts, then of the event tracks, as the world's frame runs them.
+    void Tick();
     // The function a track of the object runs, and the function bound to a key.
     static AI_tdst_Function *TrackOf(OBJ_tdst_GameObject *object, int track);
     AI_tdst_Function *Bound(uint32_t key) const;
@@ -91,6 +100,7 @@ private:
         COL_tdst_MaterialList list{};
     };
     std::vector<std::pair<uint32_t, AI_tdst_Function *>> m_bound;
+    std::optional<WOR_tdst_WorldTable> m_universe; // the universe before JoinUniverse
     DisplayData *m_display = nullptr, *m_savedDisplay = nullptr;
     std::optional<RecordingDriver> m_driver;
     // Freed with the fixture, after the world's close has let go of the balls' material lists.
