@@ -2000,7 +2000,7 @@ TEST(RunDemo, shouldFightTheDoublesAndDefeatTheAntagonist) {
             input << frame << " buttondown 1\n" << frame + 4 << " buttonup 1\n";
     }
     char objects[64];
-    std::snprintf(objects, sizeof objects, "%X:56:41:19:0,*%X:25", mkdemo::kDemoBossAntagonistKey,
+    std::snprintf(objects, sizeof objects, "%X:56:39:41:19:0,*%X:23:25", mkdemo::kDemoBossAntagonistKey,
                   Morrak_Boss_C_ModelKey);
     std::string out;
     ASSERT_EQ(RunDemo("env -u DISPLAY VANTOR_DEMO_START=boss VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(kFrames) +
@@ -2016,8 +2016,9 @@ TEST(RunDemo, shouldFightTheDoublesAndDefeatTheAntagonist) {
     // The antagonist's words by frame, and where in the log each frame's line lies.
     std::map<long, std::map<int, long>> him;
     std::map<long, size_t> lineAt;
-    // Each double's behaviour by frame, by the number the log gives it (the template, far below, left out).
-    std::map<unsigned, std::map<long, long>> doubles;
+    // Each double's hit points and behaviour by frame, by the number the log gives it (the template, far below,
+    // left out).
+    std::map<unsigned, std::map<long, std::map<int, long>>> doubles;
     for (size_t at = log.find("[OBJ] frame "); at != std::string::npos; at = log.find("[OBJ] frame ", at + 1)) {
         long frame = 0;
         unsigned key = 0, id = 0;
@@ -2029,7 +2030,7 @@ TEST(RunDemo, shouldFightTheDoublesAndDefeatTheAntagonist) {
         } else if (std::sscanf(log.c_str() + at, "[OBJ] frame %ld *0x%X#%u %f %f %f", &frame, &key, &id, &p.x, &p.y,
                                &p.z) == 6 &&
                    p.z > -1.0f) {
-            doubles[id][frame] = LineWords(log, at).at(25);
+            doubles[id][frame] = LineWords(log, at);
         }
     }
     ASSERT_EQ(him.size(), size_t(kFrames)) << log;
@@ -2056,6 +2057,7 @@ TEST(RunDemo, shouldFightTheDoublesAndDefeatTheAntagonist) {
     ASSERT_GT(over, beaten);
     EXPECT_EQ(him.at(over).at(0), 4) << "four counted blows after the final one defeat him";
     EXPECT_EQ(him.at(over).at(19), 1);
+    EXPECT_EQ(him.at(over).at(39), 0) << "the defeat track's last step";
 
     EXPECT_EQ(Count(log, "Demo: antagonist defeated"), 1u) << log;
     const size_t defeated = log.find("Demo: antagonist defeated");
@@ -2067,9 +2069,10 @@ TEST(RunDemo, shouldFightTheDoublesAndDefeatTheAntagonist) {
     ASSERT_EQ(doubles.size(), 3u) << log;
     std::vector<std::pair<long, long>> lives; // first frame, first frame dead
     for (const auto &[id, frames] : doubles) {
+        EXPECT_EQ(frames.begin()->second.at(23), mkdemo::kDemoBossDoubleHitPoints) << "double #" << id;
         long dead = -1;
-        for (const auto &[frame, behaviour] : frames)
-            if (behaviour == 7) {
+        for (const auto &[frame, words] : frames)
+            if (words.at(25) == 7) {
                 dead = frame;
                 break;
             }

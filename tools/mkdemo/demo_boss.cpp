@@ -59,17 +59,32 @@ constexpr DemoBone kAntagonistBones[] = {{3, {0.0f, 0.0f, kHeight / 2}}, {10, {-
 constexpr DemoBone kDoubleBones[] = {{3, {0.0f, 0.0f, kHeight / 2}}, {10, {-0.3f, -0.3f, 1.0f}},
                                      {30, {0.3f, -0.3f, 1.0f}}};
 
-// A body: skeleton (entry 3 carries the drawn box), the soldier's zones and a body box the sight rays meet.
-void AddBody(datakit::ArchiveWriter &archive, const char *name, BodyKeys keys, std::span<const DemoBone> bones) {
-    AddDemoSkeleton(archive, {name, keys.Geometry(), keys.Shape(), keys.Group(), keys.BoneList(), keys.FirstBone(), 0,
+// A body: skeleton (entry 3 carries the drawn box), the soldier's zones and, when seen, a body box the sight rays
+// meet; an actor without one is never the hero's target, though his blade meets its hit zone.
+struct Body {
+    const char *name;
+    BodyKeys keys;
+    std::span<const DemoBone> bones;
+    bool seen;
+};
+
+void AddBody(datakit::ArchiveWriter &archive, const Body &body) {
+    const BodyKeys &keys = body.keys;
+    AddDemoSkeleton(archive, {body.name, keys.Geometry(), keys.Shape(), keys.Group(), keys.BoneList(), keys.FirstBone(), 0,
                               kHalfWidth, kHeight, kDemoSoldierLook},
-                    bones);
+                    body.bones);
     AddDemoZoneSet(archive, keys.ZoneList(), keys.ZoneSet(),
                    {{kCollides | kTested, kZoneSphere, 0, 0, "body", {0.0f, 0.0f, 0.5f, 0.5f}},
                     {kTested, kZoneSphere, 0, 0, "chest", {0.0f, -0.1f, 1.2f, 0.3f}},
                     {kTested, kZoneBox, 0, kEnemyTag, "hit", {kHalfWidth, kHalfWidth, kHeight, -kHalfWidth, -kHalfWidth, 0.0f}}});
-    AddDemoBodyBox(archive, {keys.Materials(), keys.Cob(), keys.ColMap(), kDemoActorSurface, kHalfWidth, kHeight});
+    if (body.seen)
+        AddDemoBodyBox(archive, {keys.Materials(), keys.Cob(), keys.ColMap(), kDemoActorSurface, kHalfWidth, kHeight});
 }
+
+// The antagonist is unseen: taken for a target in his vulnerable phase, he would draw the hero's finishing
+// interaction (his word 7 = 8 allows it), which the demo hero's kit plays as a placeholder, instead of a blow.
+const Body kAntagonist{"Demo antagonist", {kAntagonistBody}, kAntagonistBones, false};
+const Body kDouble{"Demo double", {kDoubleBody}, kDoubleBones, true};
 
 constexpr int kStaggers[] = {41, 42};
 
@@ -85,18 +100,19 @@ void AddKit(datakit::ArchiveWriter &archive) {
 }
 
 // An actor of the body and the kit at the place, running the instance; the template is disabled from the start.
-void AddActor(datakit::ArchiveWriter &archive, uint32_t key, const char *name, BodyKeys body, uint32_t instance,
-              const MATH_tdst_Vector &at, bool disabled, bool seen) {
+void AddActor(datakit::ArchiveWriter &archive, uint32_t key, const char *name, const Body &body, uint32_t instance,
+              const MATH_tdst_Vector &at, bool disabled) {
+    AddBody(archive, body);
     datakit::GaoObject gao;
     gao.name = name;
     // The doubles' strafes weigh four channels of their player.
     gao.identity = kBaseRecord | kExtended | kScript | kAnimated | kDynamics | kMessages | kZonesA | kZonesB |
-                   kEightChannels | (seen ? kColMap : 0u);
+                   kEightChannels | (body.seen ? kColMap : 0u);
     gao.controlFlags = disabled ? kInitDisabled | kForceInactive : 0;
     gao.kindBits = kEnemyKind;
-    gao.animKeys = {datakit::kNoKey, body.Shape(), body.Group()};
-    gao.zoneSetKey = body.ZoneSet();
-    if (seen) gao.colMapKey = body.ColMap();
+    gao.animKeys = {datakit::kNoKey, body.keys.Shape(), body.keys.Group()};
+    gao.zoneSetKey = body.keys.ZoneSet();
+    if (body.seen) gao.colMapKey = body.keys.ColMap();
     gao.box = {-0.5f, -0.5f, 0.0f, 0.5f, 0.5f, kHeight};
     gao.matrix.T = at;
     gao.matrix.lType = MATH_Ci_Translation;
@@ -137,9 +153,8 @@ uint32_t AddAntagonist(datakit::ArchiveWriter &archive, datakit::ScriptLayout la
     const std::vector<uint32_t> functions = Functions(Morrak_CompiledList());
     for (uint32_t function : functions) AddCompiledFunction(archive, function, layout);
     AddModelFiles(archive, kAntagonistInstance, functions, std::move(vars), layout, Morrak_C_ModelKey);
-    AddBody(archive, "Demo antagonist", {kAntagonistBody}, kAntagonistBones);
-    AddActor(archive, kDemoBossAntagonistKey, "Demo antagonist", {kAntagonistBody}, kAntagonistInstance,
-             kDemoBossTeleportPoint, false, false);
+    AddActor(archive, kDemoBossAntagonistKey, "Demo antagonist", kAntagonist, kAntagonistInstance,
+             kDemoBossTeleportPoint, false);
     return kDemoBossAntagonistKey;
 }
 
@@ -155,9 +170,7 @@ uint32_t AddDoubleTemplate(datakit::ArchiveWriter &archive, datakit::ScriptLayou
     const std::vector<uint32_t> functions = Functions(Morrak_Boss_CompiledList());
     for (uint32_t function : functions) AddCompiledFunction(archive, function, layout);
     AddModelFiles(archive, kTemplateInstance, functions, std::move(vars), layout, Morrak_Boss_C_ModelKey);
-    AddBody(archive, "Demo double", {kDoubleBody}, kDoubleBones);
-    AddActor(archive, kDemoBossTemplateKey, "Demo double template", {kDoubleBody}, kTemplateInstance, kTemplateAt,
-             true, true);
+    AddActor(archive, kDemoBossTemplateKey, "Demo double template", kDouble, kTemplateInstance, kTemplateAt, true);
     return kDemoBossTemplateKey;
 }
 
