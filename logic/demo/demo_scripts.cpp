@@ -1,8 +1,10 @@
 #include "logic/demo/demo_scripts.h"
+#include "logic/demo/demo_boss.h"
 
 #include "Actor_ManagerLayout.h"
 #include "CombatActorLayout.h"
 #include "CombatMgrLayout.h"
+#include "MorrakLayout.h"
 #include "SpawnerLayout.h"
 #include "VellManLayout.h"
 
@@ -25,6 +27,8 @@
 #include "base/log.h"
 #include "base/memory/address32.h"
 #include "logic/combat/ActorManager.h"
+#include "logic/combat/Morrak.h"
+#include "logic/hero/Vantor.h"
 #include "logic/managers/SavePoint.h"
 #include "logic/objects/LevelFlow.h"
 #include "logic/objects/RotatingLever.h"
@@ -36,6 +40,7 @@
 #include "menus/frontend/MENU_Shell.h"
 #include "menus/frontend/PCMenuManager.h"
 
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -265,6 +270,77 @@ int OverlapsTrack0() {
     return AI_C_Native_Done;
 }
 
+// The boss trigger's messages to the antagonist (demo_boss.h).
+constexpr int32_t kScene = 7, kEquip = 2, kStart = 3, kCommand = 2, kCommandCode = 1, kSummon = 4, kMaterialise = 5;
+constexpr int32_t kVulnerable = 6, kBeaten = 7, kStand = 1;
+// The start waits a run past the equip's: both taken in one frame, the equip (taken last) would freeze the start.
+constexpr int32_t kStartRun = 3;
+
+void SendBoss(OBJ_tdst_GameObject *to, int32_t id, int32_t int1, int32_t int2 = 0) {
+    AI_tdst_Message message;
+    AI_EvalFunc_MSGClear_C(&message);
+    message.st_Sender.ul_Word = AIModel_Ref(AI_gpst_CalledGameObject);
+    message.i_Id = id;
+    message.i_Int1 = int1;
+    message.i_Int2 = int2;
+    AI_EvalFunc_MSGSend_C(to, &message);
+}
+
+bool WaitsForADouble(int32_t stage) { return stage == 1 || stage == 3 || stage == 5; }
+
+// Moves his teleport point 1 DEMO_C_BossStandDistance ahead of the hero (main actor 0) along the hero's sight
+// and sends him there.
+void BringBefore(OBJ_tdst_GameObject *morrak, const AI_tdst_Instance *his) {
+    OBJ_tdst_GameObject *hero = AI_EvalFunc_AIGlobalGet_C(0);
+    OBJ_tdst_GameObject *stand = AIModel_ResolveRef(SlotsMorrak::ao_TeleportPoints(his, kStand));
+    if (!hero || !stand) return;
+    MATH_tdst_Vector sight{};
+    AI_EvalFunc_OBJSightGet_C(hero, &sight);
+    const float length = std::sqrt(sight.x * sight.x + sight.y * sight.y);
+    if (length <= 0.0f) return;
+    MATH_tdst_Vector at{};
+    AI_EvalFunc_OBJPosGet_C(hero, &at);
+    const float ahead = DEMO_C_BossStandDistance / length;
+    const MATH_tdst_Vector place{at.x + sight.x * ahead, at.y + sight.y * ahead, at.z};
+    AI_EvalFunc_OBJPosSet_C(stand, &place);
+    Morrak_fn_TeleportToPoint(morrak, kStand);
+}
+
+int BossTriggerTrack0() {
+    const int32_t runs = Get(DEMO_C_BossRuns) + 1;
+    Set(DEMO_C_BossRuns, runs);
+    OBJ_tdst_GameObject *morrak = Mem_WordTo<OBJ_tdst_GameObject>(AIModel_ResolveKey('(', DEMO_C_BossAntagonistKey));
+    const AI_tdst_Instance *his = morrak ? AI_InstanceOf(morrak) : nullptr;
+    if (!his) return AI_C_Native_Done;
+    if (runs == 1) SendBoss(morrak, kScene, kEquip);
+    if (runs == kStartRun) SendBoss(morrak, kScene, kStart);
+    if (runs <= kStartRun) return AI_C_Native_Done;
+    if (Get(DEMO_C_BossMaterialiseDue)) {
+        SendBoss(morrak, kCommand, kCommandCode, kMaterialise);
+        Set(DEMO_C_BossMaterialiseDue, 0);
+    } else if (!AIModel_ResolveRef(SlotsMorrak::mo_Double(his)) && WaitsForADouble(SlotsMorrak::mi_Stage(his))) {
+        SendBoss(morrak, kCommand, kCommandCode, kSummon);
+        Set(DEMO_C_BossMaterialiseDue, 1);
+    } else if (SlotsMorrak::mi_Stage(his) == kVulnerable && !Get(DEMO_C_BossBroughtForward)) {
+        BringBefore(morrak, his);
+        Set(DEMO_C_BossBroughtForward, 1);
+    } else if (SlotsMorrak::mi_Stage(his) == kBeaten && !Get(DEMO_C_BossSecondStartSent)) {
+        SendBoss(morrak, kScene, kStart);
+        Vantor_fn_EnableControls(AI_EvalFunc_AIGlobalGet_C(0), 1);
+        Set(DEMO_C_BossSecondStartSent, 1);
+    }
+    return AI_C_Native_Done;
+}
+
+int BossListenerTrack0() {
+    OBJ_tdst_GameObject *self = AI_gpst_CalledGameObject;
+    for (int32_t at; (at = AI_EvalFunc_MSGFind_C(self, DEMO_C_BossDefeatMessage, -1)) >= 0;) {
+        AI_EvalFunc_MSGTakeAt_C(self, at);
+        LOG_Printf("Demo: antagonist defeated\n");
+    }
+    return AI_C_Native_Done;
+}
+
 const AI_tdst_CompiledRow kDemoscriptsRows[] = {
     {DEMO_C_RootTrackKey, RootTrack0},
     {DEMO_C_BoxTrackKey, BoxTrack0},
@@ -286,6 +362,8 @@ const AI_tdst_CompiledRow kDemoscriptsRows[] = {
     {DEMO_C_HeroEvents[2].ul_Key, HeroEvent<2>},
     {DEMO_C_HeroEvents[3].ul_Key, HeroEvent<3>},
     {DEMO_C_HeroEvents[4].ul_Key, HeroEvent<4>},
+    {DEMO_C_BossTriggerTrackKey, BossTriggerTrack0},
+    {DEMO_C_BossListenerTrackKey, BossListenerTrack0},
 };
 static_assert(std::size(DEMO_C_HeroEvents) == 5, "a row for each sword event");
 AI_tdst_CompiledList g_demoscriptsList{kDemoscriptsRows, int32_t(sizeof kDemoscriptsRows / sizeof kDemoscriptsRows[0]), nullptr};

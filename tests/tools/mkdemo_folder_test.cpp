@@ -87,8 +87,10 @@ TEST_F(DemoFolder, shouldHoldEveryFileStartUpReads) {
 // different files: the loader finds the first, and the other is never read
 // (a file written twice alike, as a function two models name, is harmless).
 TEST(DemoArchive, shouldNeverGiveTwoDifferentFilesOneKey) {
-    for (mkdemo::DemoStart start : {mkdemo::DemoStart::Default, mkdemo::DemoStart::Title}) {
-        SCOPED_TRACE(start == mkdemo::DemoStart::Title ? "title start" : "default start");
+    for (mkdemo::DemoStart start : {mkdemo::DemoStart::Default, mkdemo::DemoStart::Title, mkdemo::DemoStart::Boss}) {
+        SCOPED_TRACE(start == mkdemo::DemoStart::Title  ? "title start"
+                     : start == mkdemo::DemoStart::Boss ? "boss start"
+                                                        : "default start");
         for (datakit::ScriptLayout layout : {datakit::ScriptLayout::Normal, datakit::ScriptLayout::Speed}) {
             const datakit::ArchiveWriter archive = mkdemo::DemoArchive(layout, start);
             const std::vector<datakit::ArchiveWriter::KeyedFile> files = archive.Files();

@@ -4,6 +4,7 @@
 // the demo's sound, captured through OpenAL Soft's wave-file driver.
 #include "ai/AIsave.h"
 #include "base/crc32.h"
+#include "logic/combat/MorrakBoss.h"
 #include "logic/demo/demo_scripts.h"
 #include "logic/shared/WellKnown.h"
 #include "platform/d3d/d3dx_image.h"
@@ -14,6 +15,7 @@
 #include "support/temp_folder.h"
 #include "test_paths.h"
 #include "tools/mkdemo/demo_arena.h"
+#include "tools/mkdemo/demo_boss.h"
 #include "tools/mkdemo/demo_camera.h"
 #include "tools/mkdemo/demo_companion.h"
 #include "tools/mkdemo/demo_hero.h"
@@ -1973,6 +1975,117 @@ TEST(RunDemo, shouldCreateAProfileAndSendNewGameFromTheMainMenu) {
         ASSERT_NO_FATAL_FAILURE(LoadScreenshot(demo, frame));
         EXPECT_TRUE(golden::MatchesGolden("demo_main_menu", frame));
     }
+}
+
+// The boss start (VANTOR_DEMO_START=boss, fixed 17 ms frames): the hero draws
+// his sword at the first click and strikes at every click after, 0.4 s apart,
+// where he stands. The demo's trigger equips and starts the antagonist, who
+// talks his way through his stages; it summons and materialises a double
+// whenever none is summoned and his stage waits for one (1, 3, 5). The hero's
+// blows kill each double (two blows for its one hit point: the first stuns),
+// whose death moves the stages on; the third's opens the vulnerable phase
+// (stage 6, word 41 set), in which the trigger brings him before the hero,
+// whose next blow is the final one (word 19, stage 7); with the defeat track
+// armed and the hero's controls back, four more counted blows (word 0) defeat
+// him: his defeat track tells the listener, which logs it once, and ends the
+// fight (stage 8). His stages pass 0 to 8 in order; three doubles appear, each
+// dead (behaviour 7) before the next appears; no script errs and no model
+// asks for an action its kit lacks.
+TEST(RunDemo, shouldFightTheDoublesAndDefeatTheAntagonist) {
+    constexpr long kFrames = 2000, kDraw = 30, kFirstBlow = 60, kBlowEvery = 24; // 24 frames of 17 ms: 0.4 s
+    const std::string script = DemoFolder() + "-input.txt";
+    {
+        std::ofstream input(script);
+        for (long frame = kDraw; frame < kFrames; frame = frame == kDraw ? kFirstBlow : frame + kBlowEvery)
+            input << frame << " buttondown 1\n" << frame + 4 << " buttonup 1\n";
+    }
+    char objects[64];
+    std::snprintf(objects, sizeof objects, "%X:56:39:41:19:0,*%X:23:25", mkdemo::kDemoBossAntagonistKey,
+                  Morrak_Boss_C_ModelKey);
+    std::string out;
+    ASSERT_EQ(RunDemo("env -u DISPLAY VANTOR_DEMO_START=boss VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(kFrames) +
+                          " VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=" + objects + " VANTOR_INPUT_SCRIPT='" +
+                          script + "'",
+                      "run-demo-boss.out", out),
+              0)
+        << out;
+    const std::string log = Read(DemoFolder() + "/QOR.LOG");
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+    EXPECT_EQ(log.find("AI Error: Undefine Action needed"), std::string::npos) << "every action is in the kit: " << log;
+
+    // The antagonist's words by frame, and where in the log each frame's line lies.
+    std::map<long, std::map<int, long>> him;
+    std::map<long, size_t> lineAt;
+    // Each double's hit points and behaviour by frame, by the number the log gives it (the template, far below,
+    // left out).
+    std::map<unsigned, std::map<long, std::map<int, long>>> doubles;
+    for (size_t at = log.find("[OBJ] frame "); at != std::string::npos; at = log.find("[OBJ] frame ", at + 1)) {
+        long frame = 0;
+        unsigned key = 0, id = 0;
+        MATH_tdst_Vector p{};
+        if (std::sscanf(log.c_str() + at, "[OBJ] frame %ld 0x%X %f %f %f", &frame, &key, &p.x, &p.y, &p.z) == 5 &&
+            key == mkdemo::kDemoBossAntagonistKey) {
+            him[frame] = LineWords(log, at);
+            lineAt[frame] = at;
+        } else if (std::sscanf(log.c_str() + at, "[OBJ] frame %ld *0x%X#%u %f %f %f", &frame, &key, &id, &p.x, &p.y,
+                               &p.z) == 6 &&
+                   p.z > -1.0f) {
+            doubles[id][frame] = LineWords(log, at);
+        }
+    }
+    ASSERT_EQ(him.size(), size_t(kFrames)) << log;
+
+    std::vector<long> stages;
+    for (const auto &[frame, words] : him)
+        if (stages.empty() || stages.back() != words.at(56)) stages.push_back(words.at(56));
+    EXPECT_EQ(stages, (std::vector<long>{0, 1, 2, 3, 4, 5, 6, 7, 8})) << "the stages in order, to the fight's end";
+
+    long vulnerableFrom = -1, finalBlow = -1, beaten = -1, over = -1;
+    for (const auto &[frame, words] : him) {
+        const long stage = words.at(56);
+        if (stage < 6) {
+            EXPECT_EQ(words.at(41), 0) << "not vulnerable before stage 6, frame " << frame;
+        }
+        if (stage == 6 && words.at(41) == 1 && vulnerableFrom < 0) vulnerableFrom = frame;
+        if (stage == 6 && words.at(19) == 1 && finalBlow < 0) finalBlow = frame;
+        if (stage == 7 && beaten < 0) beaten = frame;
+        if (stage == 8 && over < 0) over = frame;
+    }
+    ASSERT_GT(vulnerableFrom, 0) << "vulnerable in stage 6";
+    EXPECT_GT(finalBlow, vulnerableFrom) << "a blow in the vulnerable phase is the final one";
+    ASSERT_GT(beaten, finalBlow) << "the final blow beats him";
+    ASSERT_GT(over, beaten);
+    EXPECT_EQ(him.at(over).at(0), 4) << "four counted blows after the final one defeat him";
+    EXPECT_EQ(him.at(over).at(19), 1);
+    EXPECT_EQ(him.at(over).at(39), 0) << "the defeat track's last step";
+
+    EXPECT_EQ(Count(log, "Demo: antagonist defeated"), 1u) << log;
+    const size_t defeated = log.find("Demo: antagonist defeated");
+    ASSERT_NE(defeated, std::string::npos);
+    EXPECT_GT(defeated, lineAt.at(beaten)) << "told after the final blow";
+    EXPECT_LT(defeated, lineAt.at(over)) << "told before the fight's end";
+
+    // The doubles in the order they appear: each dies (behaviour 7) before the next appears.
+    ASSERT_EQ(doubles.size(), 3u) << log;
+    std::vector<std::pair<long, long>> lives; // first frame, first frame dead
+    for (const auto &[id, frames] : doubles) {
+        EXPECT_EQ(frames.begin()->second.at(23), mkdemo::kDemoBossDoubleHitPoints) << "double #" << id;
+        long dead = -1;
+        for (const auto &[frame, words] : frames)
+            if (words.at(25) == 7) {
+                dead = frame;
+                break;
+            }
+        lives.push_back({frames.begin()->first, dead});
+    }
+    std::sort(lives.begin(), lives.end());
+    for (size_t i = 0; i < lives.size(); ++i) {
+        EXPECT_GT(lives[i].second, lives[i].first) << "double " << i << " dies";
+        if (i + 1 < lives.size()) {
+            EXPECT_LT(lives[i].second, lives[i + 1].first) << "before double " << i + 1;
+        }
+    }
+    EXPECT_LT(lives.back().second, vulnerableFrom) << "the third's death opens the vulnerable phase";
 }
 
 TEST(RunDemo, shouldStopAtOnceOnADisplayThatCannotBeOpened) {

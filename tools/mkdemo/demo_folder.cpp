@@ -1,5 +1,6 @@
 #include "tools/mkdemo/demo_folder.h"
 #include "tools/mkdemo/demo_arena.h"
+#include "tools/mkdemo/demo_boss.h"
 #include "tools/mkdemo/demo_camera.h"
 #include "tools/mkdemo/demo_collision.h"
 #include "tools/mkdemo/demo_combat.h"
@@ -91,10 +92,9 @@ datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout, DemoStart start
     for (uint32_t key : AddDemoFloorAndBox(archive, layout)) objects.push_back(key);
     for (uint32_t key : AddDemoScenery(archive)) objects.push_back(key);
     objects.push_back(AddDemoText(archive, layout));
-    if (!title) {
-        objects.push_back(AddDemoFrontEndTrigger(archive, layout));
-        objects.push_back(AddDemoProfileChooser(archive, layout));
-    }
+    // The boss fight outlasts the front-end trigger's run.
+    if (start == DemoStart::Default) objects.push_back(AddDemoFrontEndTrigger(archive, layout));
+    if (!title) objects.push_back(AddDemoProfileChooser(archive, layout));
     objects.push_back(AddDemoOverlaps(archive, layout));
     objects.push_back(AddDemoView(archive, layout));
     for (uint32_t key : AddDemoHero(archive, layout)) objects.push_back(key);
@@ -105,6 +105,8 @@ datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout, DemoStart start
     for (uint32_t key : AddDemoCombat(archive, layout)) objects.push_back(key);
     for (uint32_t key : AddDemoSoldiers(archive, layout)) objects.push_back(key);
     for (uint32_t key : AddDemoArena(archive, layout)) objects.push_back(key);
+    if (start == DemoStart::Boss)
+        for (uint32_t key : AddDemoBoss(archive, layout)) objects.push_back(key);
     AddDemoLooks(archive);
     for (uint32_t key : AddDemoLights(archive)) objects.push_back(key);
     for (uint32_t key : AddDemoBackdrop(archive)) objects.push_back(key);

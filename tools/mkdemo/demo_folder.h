@@ -32,10 +32,10 @@ std::vector<uint8_t> DemoLocalSettings();
 std::vector<uint8_t> DemoPadLayouts();
 // Where the game starts: the default folder in the start world (its
 // front-end trigger leads to the front end later); the title start in the
-// game's own order, start-up sequence, title page, new game (demo_title.h).
-// Not built: the boss start (--start boss: the boss arena with the antagonist's scene, his doubles' template and
-// the demo trigger that summons them and ends the fight), until the antagonist. The demo has no boss fight.
-enum class DemoStart { Default, Title };
+// game's own order, start-up sequence, title page, new game (demo_title.h);
+// the boss start, the start world without its front-end trigger and with the
+// boss arena before the hero (demo_boss.h).
+enum class DemoStart { Default, Title, Boss };
 // The main archive of the demo, its scripts in the layout given (the engine
 // run by tests reads the ordinary one); the game folder's is in the speed
 // layout the game reads.

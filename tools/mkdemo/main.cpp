@@ -1,10 +1,11 @@
-// mkdemo [--window WIDTHxHEIGHT] [--effects LEVEL] [--start title] FOLDER:
+// mkdemo [--window WIDTHxHEIGHT] [--effects LEVEL] [--start title|boss] FOLDER:
 // writes a complete demo game folder (see demo_folder.h); with --window its
 // profiles ask for a window of that size instead of the default full-screen
 // mode; with --effects their special-effects level is LEVEL (0..2, or 3 for
 // no effect at all: demo_profiles.h) instead of the full 2; with --start
 // title the game starts in its own order (start-up sequence, title page, new
-// game: demo_title.h) instead of the default start world. --help or -h shows
+// game: demo_title.h) instead of the default start world; with --start boss
+// it starts in the start world's boss arena (demo_boss.h). --help or -h shows
 // the usage; an unknown option is refused (status 2) before anything is
 // written. mkdemo --controls shows the player's controls (demo_controls.h).
 #include "platform/command_words.h"
@@ -18,12 +19,13 @@
 namespace {
 
 constexpr const char *kUsage =
-    "usage: mkdemo [--window WIDTHxHEIGHT] [--effects LEVEL] [--start title] FOLDER\n"
+    "usage: mkdemo [--window WIDTHxHEIGHT] [--effects LEVEL] [--start title|boss] FOLDER\n"
     "       mkdemo --controls\n"
     "Writes a demo game folder into FOLDER (which must exist), or shows the player's controls.\n"
     "  --window WIDTHxHEIGHT  the profiles ask for a window of that size\n"
     "  --effects LEVEL        special-effects level 0..2, 3 for none (default 2)\n"
     "  --start title          start in the game's own order (title page, new game)\n"
+    "  --start boss           start in the boss arena against the antagonist\n"
     "  -h, --help             show this usage\n";
 
 int Misused() {
@@ -69,11 +71,13 @@ int main(int argc, char **argv) {
                 std::fprintf(stderr, "mkdemo: the special-effects level \"%s\" is not 0, 1, 2 or 3\n", value);
                 return 2;
             }
-        } else if (std::strcmp(value, "title") != 0) {
-            std::fprintf(stderr, "mkdemo: the start \"%s\" is not \"title\"\n", value);
-            return 2;
-        } else {
+        } else if (std::strcmp(value, "title") == 0) {
             start = mkdemo::DemoStart::Title;
+        } else if (std::strcmp(value, "boss") == 0) {
+            start = mkdemo::DemoStart::Boss;
+        } else {
+            std::fprintf(stderr, "mkdemo: the start \"%s\" is not \"title\" or \"boss\"\n", value);
+            return 2;
         }
     }
     if (!folder) return Misused();
