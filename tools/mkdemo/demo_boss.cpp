@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "ActionCyclerLayout.h"
 #include "MorrakLayout.h"
 #include "Morrak_BossLayout.h"
 #include "ai/AIcompiled.h"
@@ -32,7 +33,7 @@ constexpr uint32_t kAntagonistInstance = kDemoBossAntagonistKey + 1, kTemplateIn
 constexpr uint32_t kPartnerInstance = 0x3E00B051;
 constexpr uint32_t kAntagonistBody = 0x3E00B100, kDoubleBody = 0x3E00B200; // the body's keys, as the soldier's
 constexpr uint32_t kKit = 0x3E00B300, kActions = 0x3E00B400, kLists = 0x3E00B600;
-constexpr int32_t kPartnerWords = 10;
+constexpr int32_t kPartnerWords = int32_t(SlotsActionCycler::Info().ul_Words);
 constexpr MATH_tdst_Vector kTemplateAt{0.0f, 40.0f, -20.0f}; // below the strip, out of every ray's way
 constexpr MATH_tdst_Vector kPropsAt{4.0f, 26.0f, 0.0f};     // the scene's other objects, aside on the floor
 constexpr float kHalfWidth = 0.3f, kHeight = 1.8f;
@@ -174,7 +175,7 @@ uint32_t AddDoubleTemplate(datakit::ArchiveWriter &archive, datakit::ScriptLayou
     return kDemoBossTemplateKey;
 }
 
-// The partner stand-in: a ten-word block (its word 9 names the double it watches), no track.
+// The partner: a sentinel's block (its word 9 names the double it watches; the antagonist alerts it), no track.
 uint32_t AddPartner(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     datakit::VarsFile vars;
     for (int32_t i = 0; i < kPartnerWords; ++i)
