@@ -10,6 +10,7 @@
 
 #include "IO_RotatingLeverLayout.h"
 #include "RodPuzzleLayout.h"
+#include "VCR_ManagerLayout.h"
 #include "VantorLayout.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
@@ -23,6 +24,7 @@
 #include "logic/objects/SavedState.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/VectorOps.h"
+#include "logic/shared/WellKnown.h"
 #include "sound/sound_managers.h"
 #include "engine/WORld/WORworld.h"
 #include "support/level_object_scene.h"
@@ -54,6 +56,7 @@ protected:
                     {RodPuzzle_C_HintKey, RodPuzzle_HintTrack}};
         for (const auto &row : rows)
             functions.push_back(BindFunction(row.key, row.track));
+        rewind = ModelObject<SlotsVCR_Manager>(AIModel_C_Key_RewindManager);
         puzzle = ModelObject<RP>(0, {RodPuzzle_MessageTrack});
         p = AI_InstanceOf(puzzle);
         carrier = Thing({35.0f, 44.0f, -60.0f});
@@ -188,7 +191,10 @@ protected:
 
     SoundScriptRig rig;
     std::vector<AI_tdst_Function *> functions;
-    OBJ_tdst_GameObject *puzzle = nullptr, *carrier = nullptr, *rider = nullptr, *speaker = nullptr;
+    // The rewind budget drained: the rewind manager's lock-out.
+    float Drained() { return SlotsVCR_Manager::mf_LockOutTime(AI_InstanceOf(rewind)); }
+
+    OBJ_tdst_GameObject *rewind = nullptr, *puzzle = nullptr, *carrier = nullptr, *rider = nullptr, *speaker = nullptr;
     OBJ_tdst_GameObject *arms[4] = {}, *pieces[4] = {}, *rods[4] = {}, *sockets[4] = {}, *targets[4] = {},
                         *notified[4] = {}, *levers[2] = {};
     AI_tdst_Instance *p = nullptr;
@@ -480,6 +486,7 @@ TEST_F(RodPuzzleScene, aRestoreIntoTheSuccessRestartsTheShowAndIntoFinishedBuild
         RodPuzzle_fn_SaveState(puzzle);
         RP::mi_State(p) = 0;
         RP::mi_Step(p) = 0;
+        SlotsVCR_Manager::mf_LockOutTime(AI_InstanceOf(rewind)) = 0.0f;
         const int32_t firstKey = AI_gi_NextHighEffectKey;
         RodPuzzle_fn_LoadState(puzzle);
         EXPECT_EQ(RP::mi_State(p), state);
@@ -494,10 +501,12 @@ TEST_F(RodPuzzleScene, aRestoreIntoTheSuccessRestartsTheShowAndIntoFinishedBuild
             EXPECT_EQ(p->apst_TrackFunction[2], functions[3]) << "the success show";
             EXPECT_EQ(beams, 0);
             EXPECT_EQ(RP::mb_SceneBuilt(p), 0);
+            EXPECT_FLOAT_EQ(Drained(), 1.0f) << "1.0 drained from the rewind budget";
         } else {
             EXPECT_EQ(RP::mi_Step(p), 51);
             EXPECT_EQ(RP::mb_SceneBuilt(p), 1);
             EXPECT_EQ(beams, 12) << "the finished beams";
+            EXPECT_FLOAT_EQ(Drained(), 0.0f);
             EXPECT_EQ(Got(door), (std::vector<std::pair<int32_t, int32_t>>{{2, 207}}));
         }
         AI_EvalFunc_OBJSightSet_C(rods[0], &kNorth);
@@ -522,6 +531,7 @@ TEST_F(RodPuzzleScene, aSkipInTheIntroductionEntersPlayAtLevel0WithEveryRodInIts
     EXPECT_EQ(AI_EvalFunc_OBJFatherGet_C(rods[1]), pieces[1]);
     Frame();
     EXPECT_EQ(RP::mi_State(p), 2);
+    EXPECT_FLOAT_EQ(Drained(), 1.0f);
     EXPECT_EQ(RP::mi_Level(p), 0);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(RP::mb_InSocket(p, i), 1) << i;
@@ -619,6 +629,67 @@ TEST_F(RodPuzzleScene, theGestureStepsPlayTheirActionsAndWaitOrEnd) {
             EXPECT_FLOAT_EQ(RP::mf_GestureDuration(p), c.wait);
         }
     }
+}
+
+TEST_F(RodPuzzleScene, theMessagesAreReadByState) {
+    OBJ_tdst_GameObject *trigger = Thing({});
+    RP::mi_State(p) = 0;
+    From(trigger, 111);
+    Frame();
+    EXPECT_EQ(RP::mi_State(p), 0) << "waiting: only a start message";
+    From(trigger, 110);
+    Frame();
+    EXPECT_EQ(RP::mi_State(p), 1);
+    EXPECT_EQ(RP::mi_Step(p), 1) << "the introduction's step 0 ran in the same pass";
+    EXPECT_EQ(p->apst_TrackFunction[2], functions[1]) << "the introduction";
+    EXPECT_EQ(p->apst_TrackFunction[4], functions[6]) << "the hints";
+
+    OBJ_tdst_GameObject *remark = Thing({});
+    RP::mo_RemarkObject(p) = AIModel_Ref(remark);
+    Heard();
+    From(remark, 2, 206);
+    Frame();
+    EXPECT_EQ(Heard(), (std::vector<int32_t>{29}));
+
+    RP::mi_State(p) = 5;
+    From(trigger, 2, 206);
+    From(trigger, 2, 206);
+    Frame();
+    EXPECT_EQ(AI_EvalFunc_MSGCount_C(puzzle), 1) << "finished: one message a frame is dropped";
+    Frame();
+    EXPECT_EQ(AI_EvalFunc_MSGCount_C(puzzle), 0);
+}
+
+TEST_F(RodPuzzleScene, theIntroductionHandsRods1And2OverMovesTheCarrierAndEntersPlay) {
+    for (int i : {1, 2}) {
+        RP::mb_InSocket(p, i) = 0;
+        AI_EvalFunc_OBJHierarchyAttach_C(rods[i], arms[i]);
+    }
+    const float z0 = Z(carrier);
+    RP::mi_State(p) = 1;
+    RP::mi_Step(p) = 100;
+    p->apst_TrackFunction[2] = functions[1];
+    std::vector<int32_t> heard, steps;
+    for (int frame = 0; frame < 600 && RP::mi_State(p) == 1; ++frame) {
+        Frame();
+        for (int32_t line : Heard())
+            heard.push_back(line);
+        if (steps.empty() || steps.back() != RP::mi_Step(p))
+            steps.push_back(RP::mi_Step(p));
+    }
+    EXPECT_EQ(steps, (std::vector<int32_t>{101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113}));
+    EXPECT_EQ(heard, (std::vector<int32_t>{4})) << "lines 2, 3 and 4 in mode 2: each skips the one before";
+    EXPECT_EQ(RP::mi_State(p), 2);
+    EXPECT_EQ(RP::mi_Level(p), 0);
+    EXPECT_NEAR(Z(carrier), z0 - 25.0f, 1e-3f) << "down 10, down 5, up 5, down 15";
+    for (int i : {1, 2})
+        EXPECT_EQ(AI_EvalFunc_OBJFatherGet_C(rods[i]), pieces[i]) << "rod " << i << " handed into its socket";
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(RP::mb_InSocket(p, i), 1);
+        EXPECT_EQ(AI_EvalFunc_OBJFatherGet_C(arms[i]), carrier);
+    }
+    EXPECT_EQ(p->apst_TrackFunction[3], functions[4]) << "the gestures follow";
+    EXPECT_EQ(Got(sockets[3]), (std::vector<std::pair<int32_t, int32_t>>{{110, 0}}));
 }
 
 } // namespace
