@@ -145,15 +145,6 @@ bool GrowBeams(int32_t first, float rate, const MATH_tdst_Vector *from, const MA
     return true;
 }
 
-void TagsInSockets() {
-    static const int32_t kTags[kRods][3] = {{12, 0, 0}, {14, 0, 0}, {0, 11, 7}, {2, 0, 0}};
-    static const int32_t kCount[kRods] = {1, 1, 3, 1};
-    for (int32_t i = 0; i < kRods; ++i)
-        for (int32_t t = 0; t < kCount[i]; ++t)
-            if (OBJ_tdst_GameObject *o = Obj(S::mo_TagObjects(Self(), 3 * i + t)))
-                AI_EvalFunc_COLZoneTagSet_C(o, 2, kTags[i][t]);
-}
-
 // Step 113: the puzzle enters play at level 0 with every rod in its socket.
 void EnterPlay() {
     AI_tdst_Instance *self = Self();
@@ -169,7 +160,11 @@ void EnterPlay() {
         S::mb_InSocket(self, i) = 1;
     S::mf_Distance(self) = S::mf_Angle(self) = 0.0f;
     S::mb_CarrierMoving(self) = S::mb_LeverTurned(self) = 0;
-    TagsInSockets();
+    // Every rod is in its socket: each rod's tag objects take their in-socket tags.
+    for (int32_t i = 0; i < kRods; ++i) {
+        int32_t done = 0;
+        RodPuzzle_fn_MoveRod(Me(), &done, i, 4);
+    }
     for (int32_t i = 0; i < 8; ++i)
         Attach(S::mo_CarrierPieces(self, i), S::mo_Carrier(self));
     LightSocket(3);

@@ -665,6 +665,12 @@ TEST_F(RodPuzzleScene, theIntroductionHandsRods1And2OverMovesTheCarrierAndEnters
         RP::mb_InSocket(p, i) = 0;
         AI_EvalFunc_OBJHierarchyAttach_C(rods[i], arms[i]);
     }
+    OBJ_tdst_GameObject *tags[3];
+    for (int t = 0; t < 3; ++t) {
+        tags[t] = OnCarrier(2, 15); // zone objects only: rod 2 is put back on its arm below
+        RP::mo_TagObjects(p, 6 + t) = AIModel_Ref(tags[t]);
+    }
+    RP::mi_RodsOnCarrier(p) = 0;
     const float z0 = Z(carrier);
     RP::mi_State(p) = 1;
     RP::mi_Step(p) = 100;
@@ -689,6 +695,9 @@ TEST_F(RodPuzzleScene, theIntroductionHandsRods1And2OverMovesTheCarrierAndEnters
         EXPECT_EQ(AI_EvalFunc_OBJFatherGet_C(arms[i]), carrier);
     }
     EXPECT_EQ(p->apst_TrackFunction[3], functions[4]) << "the gestures follow";
+    const int32_t inSocket[3] = {0, 11, 7};
+    for (int t = 0; t < 3; ++t)
+        EXPECT_EQ(AI_EvalFunc_COLZoneTagGet_C(tags[t], 2), inSocket[t]) << "rod 2's tag object " << t;
     EXPECT_EQ(Got(sockets[3]), (std::vector<std::pair<int32_t, int32_t>>{{110, 0}}));
 }
 
