@@ -8,7 +8,9 @@
 #include <cmath>
 #include <vector>
 
+#include "CameraLayout.h"
 #include "IO_RotatingLeverLayout.h"
+#include "LevelEvent_320031F3Layout.h"
 #include "RodPuzzleLayout.h"
 #include "VCR_ManagerLayout.h"
 #include "VantorLayout.h"
@@ -57,6 +59,9 @@ protected:
         for (const auto &row : rows)
             functions.push_back(BindFunction(row.key, row.track));
         rewind = ModelObject<SlotsVCR_Manager>(AIModel_C_Key_RewindManager);
+        // The feedback shakes the camera and pushes a timed event: the scene's camera is a camera here.
+        ModelObject<SlotsCamera>(AIModel_C_Key_Camera);
+        relay = ModelObject<SlotsLevelEvent_320031F3>(AIModel_C_Key_FeedbackRelay);
         puzzle = ModelObject<RP>(0, {RodPuzzle_MessageTrack});
         p = AI_InstanceOf(puzzle);
         carrier = Thing({35.0f, 44.0f, -60.0f});
@@ -194,7 +199,7 @@ protected:
     // The rewind budget drained: the rewind manager's lock-out.
     float Drained() { return SlotsVCR_Manager::mf_LockOutTime(AI_InstanceOf(rewind)); }
 
-    OBJ_tdst_GameObject *rewind = nullptr, *puzzle = nullptr, *carrier = nullptr, *rider = nullptr, *speaker = nullptr;
+    OBJ_tdst_GameObject *rewind = nullptr, *relay = nullptr, *puzzle = nullptr, *carrier = nullptr, *rider = nullptr, *speaker = nullptr;
     OBJ_tdst_GameObject *arms[4] = {}, *pieces[4] = {}, *rods[4] = {}, *sockets[4] = {}, *targets[4] = {},
                         *notified[4] = {}, *levers[2] = {};
     AI_tdst_Instance *p = nullptr;
@@ -208,6 +213,7 @@ TEST_F(RodPuzzleScene, fromLevel3OneRaiseReachesLevel5AndOneLowerReturnsToLevel3
     EXPECT_EQ(RP::mb_CarrierMoving(p), 1);
     EXPECT_EQ(RP::mb_LeverTurned(p), 0) << "the let-go cleared it";
     EXPECT_TRUE(Locked(0) && Locked(1)) << "locked while the carrier moves";
+    EXPECT_EQ(SlotsLevelEvent_320031F3::mi_QueueCount(AI_InstanceOf(relay)), 1) << "the feedback's timed event";
     // 10 units at 2.5 / (pi/2) x 2.0 a second, 0.1 s a frame: 32 frames, the turn's among them.
     const int frames = RunMove();
     EXPECT_EQ(frames + 1, 32);
