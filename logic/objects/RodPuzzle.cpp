@@ -53,6 +53,11 @@ void Say(int32_t line, int32_t mode, float delay) {
         AI_EvalFunc_SNDPlayVoice_C(speaker, RodPuzzle_C_HintBank, line, mode, delay);
 }
 
+void Sound(int32_t sound) {
+    if (sound)
+        AI_EvalFunc_SNDCall_C(Me(), kSoundGroup, uint32_t(sound));
+}
+
 bool VoiceIdle() { return AI_EvalFunc_SNDVoiceIdle_C() != 0; }
 
 void Send(uint32_t target, int32_t id) {
@@ -208,8 +213,7 @@ bool Activated(int32_t i) {
         S::mb_ReleaseOwed(self) = 1;
         return false;
     }
-    if (OBJ_tdst_GameObject *me = Me(); S::mi_SoundHandOver(self))
-        AI_EvalFunc_SNDCall_C(me, kSoundGroup, uint32_t(S::mi_SoundHandOver(self)));
+    Sound(S::mi_SoundHandOver(self));
     EmitRod(i);
     S::mi_CurrentRod(self) = i;
     Detach(S::mo_Arms(self, i));
@@ -289,8 +293,7 @@ bool InSuccess(const AI_tdst_Message &message) {
         return true;
     }
     if (message.i_Id == kEvent && SocketOf(sender) < 0) {
-        if (S::mi_SoundSuccess(self))
-            AI_EvalFunc_SNDCall_C(Me(), kSoundGroup, uint32_t(S::mi_SoundSuccess(self)));
+        Sound(S::mi_SoundSuccess(self));
         AI_EvalFunc_AITrackClear_C(kSideTrack);
         AI_EvalFunc_AITrackClear_C(kHintTrack);
         Say(17, kVoiceMode, 0.1f);
@@ -358,8 +361,7 @@ void RodMoveEnds(bool intoSocket) {
     AI_EvalFunc_AITrackCurClear_C();
     RodPuzzle_fn_UpdateLevers(Me());
     LockLevers(0);
-    if (S::mi_SoundRodMove(self))
-        AI_EvalFunc_SNDCall_C(Me(), kSoundGroup, uint32_t(S::mi_SoundRodMove(self)));
+    Sound(S::mi_SoundRodMove(self));
     S::mb_ReleaseOwed(self) = 1;
     if (S::mb_ReleaseArrived(self)) {
         Send(S::mo_Sockets(self, i), kReleased);

@@ -71,11 +71,6 @@ bool ActionEnded(uint32_t object) {
     return !o || AI_EvalFunc_ACTActionFinished_C(o);
 }
 
-void Sound(int32_t sound) {
-    if (sound)
-        AI_EvalFunc_SNDCall_C(Me(), kSoundGroup, uint32_t(sound));
-}
-
 void Feedback(bool starting, bool raising, bool lowering) { RodPuzzle_fn_PlayFeedback(Me(), starting, raising, lowering); }
 
 void Next(int32_t step, float wait = 0.0f) {

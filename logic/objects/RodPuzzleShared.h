@@ -47,6 +47,8 @@ float Now();
 // silent when the line waits for quiet.
 void Say(int32_t line, int32_t mode, float delay);
 bool VoiceIdle();
+// The puzzle plays the sound of group 2 when one is set.
+void Sound(int32_t sound);
 // Id 110 or 111 from the puzzle.
 void Send(uint32_t target, int32_t id);
 // Id 2 from the puzzle with the code in +40.
