@@ -18,6 +18,7 @@
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIhierarchy.h"
+#include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjmove.h"
 #include "ai/builtins/AIseamcalls.h"
 #include "ai/builtins/AIsound.h"
@@ -705,6 +706,56 @@ TEST_F(RodPuzzleScene, theIntroductionHandsRods1And2OverMovesTheCarrierAndEnters
     for (int t = 0; t < 3; ++t)
         EXPECT_EQ(AI_EvalFunc_COLZoneTagGet_C(tags[t], 2), inSocket[t]) << "rod 2's tag object " << t;
     EXPECT_EQ(Got(sockets[3]), (std::vector<std::pair<int32_t, int32_t>>{{110, 0}}));
+}
+
+TEST_F(RodPuzzleScene, theSuccessShowRunsItsBeamsAndLightsAndEndsFinished) {
+    OBJ_tdst_GameObject *dial = Thing({35.0f, 44.0f, -90.0f}), *beacon = Thing({35.0f, 60.0f, -60.0f}),
+                        *door = Thing({}), *column = Thing({}), *exits[2] = {Thing({}), Thing({})};
+    RP::mo_Dial(p) = AIModel_Ref(dial);
+    RP::mo_Beacon(p) = AIModel_Ref(beacon);
+    RP::mo_Door(p) = AIModel_Ref(door);
+    RP::mo_Column(p) = AIModel_Ref(column);
+    for (int i = 0; i < 3; ++i)
+        RP::mo_Relays(p, i) = AIModel_Ref(Thing({20.0f + 10.0f * float(i), 30.0f, -60.0f}));
+    RP::mo_Exits(p, 0) = AIModel_Ref(exits[0]);
+    RP::mo_Exits(p, 1) = AIModel_Ref(exits[1]);
+    RP::mf_DialSpeed(p) = 100.0f;
+    RP::mf_DialLimit(p) = 200.0f;
+    RP::mi_BeaconLit(p) = 77;
+    RP::mf_FinalDelay(p) = 1.0f;
+    RP::mi_State(p) = 4;
+    RP::mi_Step(p) = 40;
+    p->apst_TrackFunction[2] = functions[3];
+    SlotsVantor::mb_ControlsEnabled(Vars()) = 0; // no skip
+    AI_ResetSeamCalls();
+    std::vector<int32_t> steps;
+    int doorStops = 0;
+    for (int frame = 0; frame < 1000 && RP::mi_State(p) == 4; ++frame) {
+        Frame();
+        for (const auto &m : Got(door))
+            doorStops += m == std::pair<int32_t, int32_t>{2, 207};
+        if (steps.empty() || steps.back() != RP::mi_Step(p))
+            steps.push_back(RP::mi_Step(p));
+    }
+    EXPECT_EQ(steps, (std::vector<int32_t>{41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51}));
+    EXPECT_EQ(RP::mi_State(p), 5);
+    EXPECT_EQ(doorStops, 26) << "a stop every frame until strictly past the 2.5 s wait";
+    EXPECT_EQ(Got(exits[0]).size(), 1u);
+    EXPECT_EQ(Got(exits[1]).size(), 1u);
+    for (int n = 0; n < 13; ++n)
+        EXPECT_GE(RP::mi_EffectKeys(p, n), 2048) << "beam " << n << " drawn";
+    const auto level = [](OBJ_tdst_GameObject *object, int32_t layer) {
+        for (uint32_t i = 0; i < AI_gul_LayerCount; ++i)
+            if (AI_gast_Layers[i].pst_Object == object && AI_gast_Layers[i].i_Layer == layer)
+                return AI_gast_Layers[i].i_Level;
+        return -1;
+    };
+    for (int32_t layer = 0; layer < 8; ++layer)
+        EXPECT_EQ(level(dial, layer), 200) << "the dial's light at its limit, layer " << layer;
+    EXPECT_EQ(level(beacon, 25), 77);
+    EXPECT_EQ(level(sockets[0], 60), 255);
+    EXPECT_EQ(level(sockets[2], 59), 90);
+    EXPECT_NE(speaker->ul_ControlFlags & OBJ_C_ControlFlag_ForceInvisible, 0u) << "the companion is hidden";
 }
 
 } // namespace
