@@ -758,4 +758,47 @@ TEST_F(RodPuzzleScene, theSuccessShowRunsItsBeamsAndLightsAndEndsFinished) {
     EXPECT_NE(speaker->ul_ControlFlags & OBJ_C_ControlFlag_ForceInvisible, 0u) << "the companion is hidden";
 }
 
+TEST_F(RodPuzzleScene, theInitTracesMissingReferencesFindsTheTargetsAndSetsThePartsInPlace) {
+    OBJ_tdst_GameObject *reference = Thing({}, OBJ_C_IdentityFlag_Anims), *dial = Thing({});
+    GiveSkeleton(reference, {10, 11, 12, 13});
+    RP::mo_Reference(p) = AIModel_Ref(reference);
+    RP::mo_Dial(p) = AIModel_Ref(dial);
+    RP::mi_DialStart(p) = 40;
+    RP::mi_State(p) = 3;
+    RP::mi_RodsOnCarrier(p) = 2;
+    for (int i : {0, 3})
+        AI_EvalFunc_OBJHierarchyAttach_C(rods[i], arms[i]);
+    const MATH_tdst_Vector east = kEast;
+    AI_EvalFunc_OBJSightSet_C(carrier, &east);
+    AI_ResetSeamCalls();
+    const uint32_t traces = AIModel_gul_TraceCount;
+    {
+        ContextScope scope(puzzle);
+        RodPuzzle_InitTrack();
+    }
+    EXPECT_EQ(AIModel_gul_TraceCount - traces, 3u) << "beacon, marker and door missing: one trace each";
+    EXPECT_STREQ(AIModel_LastTrace(), "RodPuzzle : the door object is not set");
+    EXPECT_EQ(RP::mi_State(p), 0);
+    EXPECT_EQ(RP::mi_RodsOnCarrier(p), 0);
+    const int entries[4] = {10, 11, 13, 12};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(RP::mo_Targets(p, i), AIModel_Ref(AI_EvalFunc_FindEntry_C(reference, entries[i]))) << i;
+    EXPECT_EQ(AI_EvalFunc_OBJFatherGet_C(rods[0]), pieces[0]);
+    EXPECT_EQ(AI_EvalFunc_OBJFatherGet_C(rods[3]), pieces[3]);
+    EXPECT_NEAR(RP::mv_CarrierSight(p).x, 1.0f, 1e-4f) << "the carrier's sight is noted";
+    EXPECT_TRUE(Locked(0) && Locked(1));
+    uint32_t dialLayers = 0;
+    for (uint32_t i = 0; i < AI_gul_LayerCount; ++i)
+        dialLayers += AI_gast_Layers[i].pst_Object == dial && AI_gast_Layers[i].i_Level == 40;
+    EXPECT_EQ(dialLayers, 8u);
+
+    {
+        ContextScope scope(puzzle);
+        RodPuzzle_ReferencesTrack();
+    }
+    EXPECT_NEAR(RP::mf_MoveConstant(p), 0.2f / 3.14159265f, 1e-6f);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Got(sockets[i]), (std::vector<std::pair<int32_t, int32_t>>{{111, 0}})) << i;
+}
+
 } // namespace
