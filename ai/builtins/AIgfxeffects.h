@@ -13,6 +13,8 @@ struct MATH_tdst_Vector;
 // next free key of the automatic list (negative: none made).
 int32_t AI_EvalFunc_GFXEffectCreate_C(OBJ_tdst_GameObject *owner, int32_t type, int32_t key);
 int32_t AI_EvalFunc_GFXEffectCreateAuto_C(OBJ_tdst_GameObject *owner, int32_t type);
+// An effect of the kind in the high automatic list (keys from 2048); its key.
+int32_t AI_EvalFunc_GFXEffectCreateAutoHigh_C(OBJ_tdst_GameObject *owner, int32_t kind);
 void AI_EvalFunc_GFXEffectDestroy_C(OBJ_tdst_GameObject *object, int32_t key);
 void AI_EvalFunc_GFXEffectStateBitSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t bit, int32_t on);
 void AI_EvalFunc_GFXEffectIntSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number, int32_t value);

@@ -1,4 +1,4 @@
-// Not built: the world-effect and post-processing built-ins, until flares, screen panels and the effect built-ins. No effect is made or switched; a keyed creation answers its key, an automatic one the next key from 1024, and every call is logged for the tests; a float parameter reads the last value set on its key and number (0 when none).
+// Not built: the world-effect and post-processing built-ins, until flares, screen panels and the effect built-ins. No effect is made or switched; a keyed creation answers its key, an automatic one the next key from 1024 (the high automatic list's from 2048), and every call is logged for the tests; a float parameter reads the last value set on its key and number (0 when none).
 #include "ai/builtins/AIgfxeffects.h"
 #include "ai/builtins/AIseamcalls.h"
 
@@ -30,6 +30,13 @@ int32_t AI_EvalFunc_GFXEffectCreateAuto_C(OBJ_tdst_GameObject *owner, int32_t ty
     const int32_t key = AI_gi_NextAutoEffectKey;
     AI_gi_NextAutoEffectKey = key == 2047 ? 1024 : key + 1;
     LogEffect(&AI_gst_WorldEffectCalls, AI_EffectCall_CreateAuto, owner, key, type);
+    return key;
+}
+
+int32_t AI_EvalFunc_GFXEffectCreateAutoHigh_C(OBJ_tdst_GameObject *owner, int32_t kind) {
+    const int32_t key = AI_gi_NextHighEffectKey;
+    AI_gi_NextHighEffectKey = key == 3071 ? 2048 : key + 1;
+    LogEffect(&AI_gst_WorldEffectCalls, AI_EffectCall_CreateAutoHigh, owner, key, kind);
     return key;
 }
 

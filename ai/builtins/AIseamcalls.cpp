@@ -19,6 +19,7 @@ uint32_t AI_gul_ModifierCount = 0;
 AI_tdst_EffectCall AI_gast_EffectCalls[AI_C_EffectLogSize];
 uint32_t AI_gul_EffectCallCount = 0;
 int32_t AI_gi_NextAutoEffectKey = 1024;
+int32_t AI_gi_NextHighEffectKey = 2048;
 AI_tdst_EffectFloat AI_gast_EffectFloats[AI_C_EffectFloatSize];
 uint32_t AI_gul_EffectFloatCount = 0;
 AI_tdst_AnimatorRecord AI_gast_Animators[AI_C_AnimatorLogSize];
@@ -40,6 +41,7 @@ void AI_ResetSeamCalls() {
     AI_gul_EffectCallCount = 0;
     AI_gul_EffectFloatCount = 0;
     AI_gi_NextAutoEffectKey = 1024;
+    AI_gi_NextHighEffectKey = 2048;
     AI_gul_LayerCount = 0;
     AI_gul_ModifierCount = 0;
 }

@@ -72,6 +72,7 @@ int32_t AI_SeamType23KeyOn(const OBJ_tdst_GameObject *object, int32_t key);
 enum AI_tdeEffectCall : char {
     AI_EffectCall_Create = 'C', // number: the type
     AI_EffectCall_CreateAuto = 'A',
+    AI_EffectCall_CreateAutoHigh = 'H', // number: the kind
     AI_EffectCall_Destroy = 'D',
     AI_EffectCall_StateBit = 'B', // number: the bit, value: on
     AI_EffectCall_Int = 'I',
@@ -96,6 +97,7 @@ extern AI_tdst_EffectCall AI_gast_EffectCalls[AI_C_EffectLogSize];
 extern uint32_t AI_gul_EffectCallCount;
 // The key the next automatic world effect answers (1024 to 2047, in turn).
 extern int32_t AI_gi_NextAutoEffectKey;
+extern int32_t AI_gi_NextHighEffectKey; // the high automatic list's, from 2048
 
 // The float parameters set on world effects since the last reset, by key and
 // number (the first AI_C_EffectFloatSize pairs): what a read answers.

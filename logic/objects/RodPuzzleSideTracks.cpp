@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "RodPuzzleLayout.h"
+#include "RodPuzzleShared.h"
 #include "ai/AIcompiled.h"
 #include "ai/AIinterp.h"
 #include "ai/builtins/AIgfxeffects.h"
@@ -91,4 +92,7 @@ AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr, S::Info()
 int RodPuzzle_HintTrack() { return rod_puzzle_side::Hint(); }
 int RodPuzzle_FeedbackStopTrack() { return rod_puzzle_side::FeedbackStop(); }
 int RodPuzzle_EffectCleanUpTrack() { return rod_puzzle_side::EffectCleanUp(); }
-void RodPuzzle_RegisterTracks() { AI_RegisterCompiledList(&rod_puzzle_side::g_list); }
+void RodPuzzle_RegisterTracks() {
+    AI_RegisterCompiledList(&rod_puzzle_side::g_list);
+    RodPuzzle_RegisterScenes();
+}

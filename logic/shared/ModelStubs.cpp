@@ -28,7 +28,6 @@
 #include "logic/hero/VantorMessages.h"
 #include "logic/hero/VantorSwitching.h"
 #include "logic/objects/IOListManager.h"
-#include "logic/objects/RodPuzzle.h"
 #include "logic/objects/RotatingLever.h"
 #include "logic/shared/Global.h"
 #include "logic/story/StoryScripts.h"
@@ -70,11 +69,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: CombatManager_fn_LoopGuard, no rule given: a spawner reports its entries not yet spawned, and its
 // message is known but not its limit. Does nothing.
     {"CombatManager_fn_LoopGuard", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: RodPuzzle_fn_SetLeversLocked, until rod and forge puzzles and their level objects. Does nothing.
-    {"RodPuzzle_fn_SetLeversLocked", "nothing", "rod and forge puzzles and their level objects",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: RodPuzzle_fn_Update, until rod and forge puzzles and their level objects. Does nothing.
-    {"RodPuzzle_fn_Update", "nothing", "rod and forge puzzles and their level objects", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_TakeActionFlag1, no rule given: every action change hands it the new action's flag 1, but
 // nothing says what the soldier does with it. Does nothing.
     {"VellEnemy_fn_TakeActionFlag1", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
@@ -258,12 +252,6 @@ void Vantor_fn_bWantsHUD(OBJ_tdst_GameObject *hero, int32_t *out) {
 void CombatManager_fn_LoopGuard(OBJ_tdst_GameObject *manager, int32_t count) {
     AIModel_StubRecord(AIModel_Stub_CombatManager_fn_LoopGuard, manager, count);
 }
-
-void RodPuzzle_fn_SetLeversLocked(OBJ_tdst_GameObject *puzzle, int32_t on) {
-    AIModel_StubRecord(AIModel_Stub_RodPuzzle_fn_SetLeversLocked, puzzle, on);
-}
-
-void RodPuzzle_fn_Update(OBJ_tdst_GameObject *puzzle) { AIModel_StubRecord(AIModel_Stub_RodPuzzle_fn_Update, puzzle); }
 
 void VellEnemy_fn_TakeActionFlag1(OBJ_tdst_GameObject *actor, int32_t flag) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_TakeActionFlag1, actor, flag);

@@ -32,8 +32,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Vantor_fn_AfterActorAccepted,
     AIModel_Stub_Vantor_fn_bWantsHUD,
     AIModel_Stub_CombatManager_fn_LoopGuard,
-    AIModel_Stub_RodPuzzle_fn_SetLeversLocked,
-    AIModel_Stub_RodPuzzle_fn_Update,
     AIModel_Stub_VellEnemy_fn_TakeActionFlag1,
     AIModel_Stub_VellMan_fn_GetDispatchObject,
     AIModel_Stub_Enemy_fn_PlayRecoil,

@@ -4,13 +4,11 @@
 #include "IOListManagerLayout.h"
 #include "BreakableLayout.h"
 #include "IO_BoxLayout.h"
-#include "RodPuzzleLayout.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIobjmove.h"
 #include "logic/objects/Breakable.h"
 #include "logic/objects/IOBox.h"
 #include "logic/objects/IOListManager.h"
-#include "logic/objects/RodPuzzle.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
 #include "support/hero_test_world.h"
@@ -208,27 +206,6 @@ TEST_F(RegistryGrab, theSegmentBreaksBreakablesStrictlyInsideTheirReach) {
         int32_t broken = -1;
         Breakable_fn_bIsBroken(breakable, &broken);
         EXPECT_EQ(broken, c.breaks ? 1 : 0);
-    }
-}
-
-TEST_F(RegistryGrab, aLeverChangeKeepsTheLeversLockedWhileTheCarrierMovesAndRetestsTheRodsOtherwise) {
-    using RP = SlotsRodPuzzle;
-    OBJ_tdst_GameObject *puzzle = ModelObject<SlotsRodPuzzle>(0);
-    AIModel_tdst_Stub &lock = *AIModel_FindStub("RodPuzzle_fn_SetLeversLocked");
-    AIModel_tdst_Stub &update = *AIModel_FindStub("RodPuzzle_fn_Update");
-    for (int32_t moving : {0, 1}) {
-        SCOPED_TRACE(moving);
-        RP::mb_CarrierMoving(AI_InstanceOf(puzzle)) = moving;
-        RP::mb_LeverTurned(AI_InstanceOf(puzzle)) = 5;
-        const uint32_t locks = lock.ul_Calls, updates = update.ul_Calls;
-        RodPuzzle_fn_OnLeverChanged(puzzle, hero);
-        EXPECT_EQ(RP::mb_LeverTurned(AI_InstanceOf(puzzle)), 0);
-        EXPECT_EQ(lock.ul_Calls - locks, moving ? 1u : 0u);
-        EXPECT_EQ(update.ul_Calls - updates, moving ? 0u : 1u);
-        EXPECT_EQ((moving ? lock : update).pst_LastObject, puzzle);
-        if (moving) {
-            EXPECT_EQ(lock.i_LastInt, 1) << "locked, not unlocked";
-        }
     }
 }
 
