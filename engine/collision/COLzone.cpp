@@ -187,6 +187,52 @@ int COL_ZoneMeetsBV(OBJ_tdst_GameObject *a, int n, OBJ_tdst_GameObject *b, int s
     }
 }
 
+// The zone lies within a sphere round the owner's translation: its centre
+// offset and half-diagonal (or radius) carried by the 3x3 part, whose stretch
+// is bounded by the square root of its largest row sum times its largest
+// column sum of absolute values (at least 1, for a matrix whose 3x3 part the
+// transforms skip), and by the largest scale (at least 1, for the tests that
+// leave the scale out). A sphere's radius counts sqrt(3) times for the tests
+// that compare it axis by axis. The margin covers the rounding of both sides.
+int COL_ZoneMayReachBox(OBJ_tdst_GameObject *o, int n, const MATH_tdst_Vector *lo, const MATH_tdst_Vector *hi) {
+    COL_tdst_ZoneSet *set = COL_ZoneSetOfZoned(o);
+    const int slot = SlotOf(set, n);
+    if (slot < 0) return 0;
+    const COL_tdst_Zone *zone = set->dpst_Slot[slot];
+    if (!zone->p_Shape || (zone->uc_Type != kBox && zone->uc_Type != kSphere)) return 0;
+    const MATH_tdst_Matrix *m = OBJ_pst_GetAbsoluteMatrix(o);
+    float rowSum = 0, columnSum = 0;
+    for (int i = 0; i < 3; ++i) {
+        const float *row = &m->Ix + 4 * i;
+        rowSum = std::max(rowSum, std::fabs(row[0]) + std::fabs(row[1]) + std::fabs(row[2]));
+        columnSum = std::max(columnSum, std::fabs((&m->Ix)[i]) + std::fabs((&m->Jx)[i]) + std::fabs((&m->Kx)[i]));
+    }
+    float stretch = std::max(1.0f, std::sqrt(rowSum * columnSum));
+    if (m->lType & MATH_Ci_Scale) stretch *= std::max({1.0f, std::fabs(m->Sx), std::fabs(m->Sy), std::fabs(m->Sz)});
+    float reach;
+    if (zone->uc_Type == kBox) {
+        const COL_tdst_BoxShape &box = Box(zone);
+        MATH_tdst_Vector middle, half;
+        Vec3_Add(&middle, &box.st_Max, &box.st_Min);
+        Vec3_Scale(&middle, 0.5f);
+        Vec3_Sub(&half, &box.st_Max, &middle);
+        reach = (Vec3_Length(&middle) + Vec3_Length(&half)) * stretch;
+    } else {
+        const COL_tdst_SphereShape &sphere = Sphere(zone);
+        reach = (Vec3_Length(&sphere.st_Center) + 1.7320508f * std::fabs(sphere.f_Radius)) * stretch;
+    }
+    float gap = 0, size = 0;
+    for (int i = 0; i < 3; ++i) {
+        const float t = (&m->T.x)[i], low = (&lo->x)[i], high = (&hi->x)[i];
+        const float d = std::max({low - t, t - high, 0.0f});
+        gap += d * d;
+        size = std::max({size, std::fabs(t), std::fabs(low), std::fabs(high)});
+    }
+    reach = reach * 1.001f + 1e-3f + 1e-5f * size;
+    // Out of reach only on finite figures: the exact tests decide on the rest.
+    return !(std::isfinite(gap) && std::isfinite(reach) && gap > reach * reach);
+}
+
 int COL_ZonesMeet(OBJ_tdst_GameObject *a, int n, int m, OBJ_tdst_GameObject *b) {
     if (!OBJ_IsPlaced(a) || !OBJ_IsPlaced(b)) return 0;
     const COL_tdst_Zone *za = TestedZone(a, n), *zb = TestedZone(b, m);
