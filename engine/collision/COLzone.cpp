@@ -194,6 +194,7 @@ int COL_ZoneMeetsBV(OBJ_tdst_GameObject *a, int n, OBJ_tdst_GameObject *b, int s
 // transforms skip), and by the largest scale (at least 1, for the tests that
 // leave the scale out). A sphere's radius counts sqrt(3) times for the tests
 // that compare it axis by axis. The margin covers the rounding of both sides.
+// Out of reach only on finite figures.
 int COL_ZoneMayReachBox(OBJ_tdst_GameObject *o, int n, const MATH_tdst_Vector *lo, const MATH_tdst_Vector *hi) {
     COL_tdst_ZoneSet *set = COL_ZoneSetOfZoned(o);
     const int slot = SlotOf(set, n);
@@ -201,6 +202,15 @@ int COL_ZoneMayReachBox(OBJ_tdst_GameObject *o, int n, const MATH_tdst_Vector *l
     const COL_tdst_Zone *zone = set->dpst_Slot[slot];
     if (!zone->p_Shape || (zone->uc_Type != kBox && zone->uc_Type != kSphere)) return 0;
     const MATH_tdst_Matrix *m = OBJ_pst_GetAbsoluteMatrix(o);
+    float gap = 0, size = 0;
+    for (int i = 0; i < 3; ++i) {
+        const float t = (&m->T.x)[i], low = (&lo->x)[i], high = (&hi->x)[i];
+        const float d = std::max({low - t, t - high, 0.0f});
+        gap += d * d;
+        size = std::max({size, std::fabs(t), std::fabs(low), std::fabs(high)});
+    }
+    // The owner inside the box (or figures that are not finite): the exact tests decide.
+    if (!(gap > 0) || !std::isfinite(gap)) return 1;
     float rowSum = 0, columnSum = 0;
     for (int i = 0; i < 3; ++i) {
         const float *row = &m->Ix + 4 * i;
@@ -221,16 +231,8 @@ int COL_ZoneMayReachBox(OBJ_tdst_GameObject *o, int n, const MATH_tdst_Vector *l
         const COL_tdst_SphereShape &sphere = Sphere(zone);
         reach = (Vec3_Length(&sphere.st_Center) + 1.7320508f * std::fabs(sphere.f_Radius)) * stretch;
     }
-    float gap = 0, size = 0;
-    for (int i = 0; i < 3; ++i) {
-        const float t = (&m->T.x)[i], low = (&lo->x)[i], high = (&hi->x)[i];
-        const float d = std::max({low - t, t - high, 0.0f});
-        gap += d * d;
-        size = std::max({size, std::fabs(t), std::fabs(low), std::fabs(high)});
-    }
     reach = reach * 1.001f + 1e-3f + 1e-5f * size;
-    // Out of reach only on finite figures: the exact tests decide on the rest.
-    return !(std::isfinite(gap) && std::isfinite(reach) && gap > reach * reach);
+    return !(std::isfinite(reach) && gap > reach * reach);
 }
 
 int COL_ZonesMeet(OBJ_tdst_GameObject *a, int n, int m, OBJ_tdst_GameObject *b) {
