@@ -115,7 +115,7 @@ int LargeAgainstLarge(OBJ_tdst_GameObject *p, OBJ_tdst_GameObject *q) {
 
 // A world box holding every point of the object's volume that a zone test
 // may reach (radii and extents taken whatever their sign); false when the
-// volume has no such box (a type the tests refuse).
+// volume has no such box (a type the tests refuse, figures not finite).
 bool VolumeReach(OBJ_tdst_GameObject *o, MATH_tdst_Vector *lo, MATH_tdst_Vector *hi) {
     const float *bv = o->pst_BV;
     const MATH_tdst_Matrix *m = OBJ_pst_GetAbsoluteMatrix(o);
@@ -137,13 +137,13 @@ bool VolumeReach(OBJ_tdst_GameObject *o, MATH_tdst_Vector *lo, MATH_tdst_Vector 
             (&lo->x)[i] = std::min(a, b);
             (&hi->x)[i] = std::max(a, b);
         }
-        return true;
+        return std::isfinite(lo->x + lo->y + lo->z + hi->x + hi->y + hi->z);
     default:
         return false;
     }
     Vec3_Sub(lo, &centre, &extent);
     Vec3_Add(hi, &centre, &extent);
-    return true;
+    return std::isfinite(lo->x + lo->y + lo->z + hi->x + hi->y + hi->z);
 }
 
 } // namespace

@@ -202,35 +202,37 @@ int COL_ZoneMayReachBox(OBJ_tdst_GameObject *o, int n, const MATH_tdst_Vector *l
     const COL_tdst_Zone *zone = set->dpst_Slot[slot];
     if (!zone->p_Shape || (zone->uc_Type != kBox && zone->uc_Type != kSphere)) return 0;
     const MATH_tdst_Matrix *m = OBJ_pst_GetAbsoluteMatrix(o);
-    float gap = 0, size = 0;
+    // A coordinate that is not a number counts as inside (fmaxf drops it).
+    float gap = 0;
     for (int i = 0; i < 3; ++i) {
-        const float t = (&m->T.x)[i], low = (&lo->x)[i], high = (&hi->x)[i];
-        const float d = std::max({low - t, t - high, 0.0f});
+        const float t = (&m->T.x)[i];
+        const float d = std::fmax(std::fmax((&lo->x)[i] - t, t - (&hi->x)[i]), 0.0f);
         gap += d * d;
-        size = std::max({size, std::fabs(t), std::fabs(low), std::fabs(high)});
     }
-    // The owner inside the box (or figures that are not finite): the exact tests decide.
+    // The owner inside the box, or far beyond any figure: the exact tests decide.
     if (!(gap > 0) || !std::isfinite(gap)) return 1;
     float rowSum = 0, columnSum = 0;
     for (int i = 0; i < 3; ++i) {
         const float *row = &m->Ix + 4 * i;
-        rowSum = std::max(rowSum, std::fabs(row[0]) + std::fabs(row[1]) + std::fabs(row[2]));
-        columnSum = std::max(columnSum, std::fabs((&m->Ix)[i]) + std::fabs((&m->Jx)[i]) + std::fabs((&m->Kx)[i]));
+        rowSum = std::fmax(rowSum, std::fabs(row[0]) + std::fabs(row[1]) + std::fabs(row[2]));
+        columnSum = std::fmax(columnSum, std::fabs((&m->Ix)[i]) + std::fabs((&m->Jx)[i]) + std::fabs((&m->Kx)[i]));
     }
-    float stretch = std::max(1.0f, std::sqrt(rowSum * columnSum));
-    if (m->lType & MATH_Ci_Scale) stretch *= std::max({1.0f, std::fabs(m->Sx), std::fabs(m->Sy), std::fabs(m->Sz)});
+    float stretch = std::fmax(1.0f, std::sqrt(rowSum * columnSum));
+    if (m->lType & MATH_Ci_Scale)
+        stretch *= std::fmax(std::fmax(1.0f, std::fabs(m->Sx)), std::fmax(std::fabs(m->Sy), std::fabs(m->Sz)));
     float reach;
     if (zone->uc_Type == kBox) {
         const COL_tdst_BoxShape &box = Box(zone);
-        MATH_tdst_Vector middle, half;
-        Vec3_Add(&middle, &box.st_Max, &box.st_Min);
-        Vec3_Scale(&middle, 0.5f);
-        Vec3_Sub(&half, &box.st_Max, &middle);
-        reach = (Vec3_Length(&middle) + Vec3_Length(&half)) * stretch;
+        const MATH_tdst_Vector middle{(box.st_Max.x + box.st_Min.x) * 0.5f, (box.st_Max.y + box.st_Min.y) * 0.5f,
+                                      (box.st_Max.z + box.st_Min.z) * 0.5f},
+            half{box.st_Max.x - middle.x, box.st_Max.y - middle.y, box.st_Max.z - middle.z};
+        reach = (std::sqrt(Vec3_Dot(&middle, &middle)) + std::sqrt(Vec3_Dot(&half, &half))) * stretch;
     } else {
         const COL_tdst_SphereShape &sphere = Sphere(zone);
-        reach = (Vec3_Length(&sphere.st_Center) + 1.7320508f * std::fabs(sphere.f_Radius)) * stretch;
+        reach = (std::sqrt(Vec3_Dot(&sphere.st_Center, &sphere.st_Center)) + 1.7320508f * std::fabs(sphere.f_Radius)) *
+                stretch;
     }
+    const float size = std::fmax(std::fmax(std::fabs(m->T.x), std::fabs(m->T.y)), std::fabs(m->T.z)) + std::sqrt(gap);
     reach = reach * 1.001f + 1e-3f + 1e-5f * size;
     return !(std::isfinite(reach) && gap > reach * reach);
 }

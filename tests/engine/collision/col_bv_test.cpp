@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -133,7 +134,8 @@ TEST_F(BVTest, collectionModesPickTheirPointAndVolume) {
 // The collection of zones meeting a volume against a plain walk of the zone
 // list that runs the exact test on every object: random scenes of turned,
 // scaled (unevenly, negatively) and skewed owners with box and sphere zones
-// (inactive, untested, inverted, ignoring the scale), probed by spheres,
+// (inactive, untested, inverted, ignoring the scale; some owners at places
+// that are not finite numbers), probed by spheres,
 // cylinders and boxes, over frames in which objects move, turn, leave the
 // list, come back into a freed place and join it; capacities below and above
 // the hits, so that the cut at the capacity keeps the list's order.
@@ -185,6 +187,9 @@ TEST_F(BVTest, zonesMeetingAVolumeAreCollectedAsByTheWalkOfTheZoneList) {
     std::vector<OBJ_tdst_GameObject *> zoned, probes;
     auto place = [&](OBJ_tdst_GameObject *o) {
         matrix(o, {spread(random), spread(random), spread(random)});
+        if (random() % 40 == 0) // damaged: a translation that is not a finite number
+            OBJ_pst_GetAbsoluteMatrix(o)->T.y = random() % 2 ? std::numeric_limits<float>::quiet_NaN()
+                                                             : std::numeric_limits<float>::infinity();
         if (random() % 4 == 0) Set(o)->uw_ActiveMask = uint16_t(random());
         if (random() % 8 == 0) o->ul_ControlFlags &= ~OBJ_C_ControlFlag_ActiveThisFrame;
         else o->ul_ControlFlags |= OBJ_C_ControlFlag_ActiveThisFrame;
@@ -205,6 +210,7 @@ TEST_F(BVTest, zonesMeetingAVolumeAreCollectedAsByTheWalkOfTheZoneList) {
         }
         probes.push_back(probe);
     }
+    probes.push_back(Round({0, 0, 0}, 4)); // a wide one, that the crowd below fills
     auto walk = [&](OBJ_tdst_GameObject *z, int n, uint32_t setMask, int capacity) {
         std::vector<OBJ_tdst_GameObject *> out;
         WOR_ForEachListed(&world->st_ZoneSetBList, [&](OBJ_tdst_GameObject *o) {
