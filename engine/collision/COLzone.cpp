@@ -15,6 +15,9 @@
 namespace {
 constexpr uint8_t kBox = 1, kSphere = 2;
 
+// The larger; a that is not a number loses.
+float Larger(float a, float b) { return a > b ? a : b; }
+
 // The slot of zone number n; -1 without one.
 int SlotOf(const COL_tdst_ZoneSet *set, int n) {
     if (!set || !set->pst_List || !set->dpst_Slot || n < 0 || n >= COL_C_MaxZones) return -1;
@@ -202,11 +205,11 @@ int COL_ZoneMayReachBox(OBJ_tdst_GameObject *o, int n, const MATH_tdst_Vector *l
     const COL_tdst_Zone *zone = set->dpst_Slot[slot];
     if (!zone->p_Shape || (zone->uc_Type != kBox && zone->uc_Type != kSphere)) return 0;
     const MATH_tdst_Matrix *m = OBJ_pst_GetAbsoluteMatrix(o);
-    // A coordinate that is not a number counts as inside (fmaxf drops it).
+    // A coordinate that is not a number counts as inside.
     float gap = 0;
     for (int i = 0; i < 3; ++i) {
         const float t = (&m->T.x)[i];
-        const float d = std::fmax(std::fmax((&lo->x)[i] - t, t - (&hi->x)[i]), 0.0f);
+        const float d = Larger(Larger((&lo->x)[i] - t, t - (&hi->x)[i]), 0.0f);
         gap += d * d;
     }
     // The owner inside the box, or far beyond any figure: the exact tests decide.
@@ -214,12 +217,12 @@ int COL_ZoneMayReachBox(OBJ_tdst_GameObject *o, int n, const MATH_tdst_Vector *l
     float rowSum = 0, columnSum = 0;
     for (int i = 0; i < 3; ++i) {
         const float *row = &m->Ix + 4 * i;
-        rowSum = std::fmax(rowSum, std::fabs(row[0]) + std::fabs(row[1]) + std::fabs(row[2]));
-        columnSum = std::fmax(columnSum, std::fabs((&m->Ix)[i]) + std::fabs((&m->Jx)[i]) + std::fabs((&m->Kx)[i]));
+        rowSum = Larger(std::fabs(row[0]) + std::fabs(row[1]) + std::fabs(row[2]), rowSum);
+        columnSum = Larger(std::fabs((&m->Ix)[i]) + std::fabs((&m->Jx)[i]) + std::fabs((&m->Kx)[i]), columnSum);
     }
-    float stretch = std::fmax(1.0f, std::sqrt(rowSum * columnSum));
+    float stretch = Larger(std::sqrt(rowSum * columnSum), 1.0f);
     if (m->lType & MATH_Ci_Scale)
-        stretch *= std::fmax(std::fmax(1.0f, std::fabs(m->Sx)), std::fmax(std::fabs(m->Sy), std::fabs(m->Sz)));
+        stretch *= Larger(Larger(std::fabs(m->Sx), 1.0f), Larger(std::fabs(m->Sy), std::fabs(m->Sz)));
     float reach;
     if (zone->uc_Type == kBox) {
         const COL_tdst_BoxShape &box = Box(zone);
@@ -232,7 +235,7 @@ int COL_ZoneMayReachBox(OBJ_tdst_GameObject *o, int n, const MATH_tdst_Vector *l
         reach = (std::sqrt(Vec3_Dot(&sphere.st_Center, &sphere.st_Center)) + 1.7320508f * std::fabs(sphere.f_Radius)) *
                 stretch;
     }
-    const float size = std::fmax(std::fmax(std::fabs(m->T.x), std::fabs(m->T.y)), std::fabs(m->T.z)) + std::sqrt(gap);
+    const float size = Larger(Larger(std::fabs(m->T.x), std::fabs(m->T.y)), std::fabs(m->T.z)) + std::sqrt(gap);
     reach = reach * 1.001f + 1e-3f + 1e-5f * size;
     return !(std::isfinite(reach) && gap > reach * reach);
 }
