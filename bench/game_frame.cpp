@@ -7,11 +7,11 @@
 // from its two templates on the soldier's model (on the arena's network,
 // with the centre for home and no behaviour under way), one for each entry of
 // its templates list (which holds 40: past that the bench asks the spawner's
-// own creation procedure for the rest). Its three spots would stack them
-// (and a whole batch puts the seventh on at the world's origin), so the bench
-// stands each on a spiral round the centre, 6.5 m and more from the hero, as
-// waves would bring them in; from there they seek him through the combat
-// manager, walk up, take their places and turns in his layout and strike.
+// own creation procedure for the rest). Its three spots would stack them, so
+// the bench stands each on a spiral round the centre, 6.5 m and more from
+// the hero, as waves would bring them in; from there they seek him through
+// the combat manager, walk up, take their places and turns in his layout and
+// strike.
 // For each count the world is loaded afresh, the soldiers are made and fight
 // for ten seconds of game time, which must show at 16 and 48 soldiers some of
 // them closing in from beyond 6 m to within 3 m, one throwing a combo and a

@@ -1,6 +1,7 @@
 // Bounding-volume queries; see COLbv.h.
 #include "engine/collision/COLbv.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/log.h"
@@ -112,6 +113,39 @@ int LargeAgainstLarge(OBJ_tdst_GameObject *p, OBJ_tdst_GameObject *q) {
     return GEO_AABBIntersectOBB(&pmin, &pmax, &centre, &i, &j, &k, &half);
 }
 
+// A world box holding every point of the object's volume that a zone test
+// may reach (radii and extents taken whatever their sign); false when the
+// volume has no such box (a type the tests refuse, figures not finite).
+bool VolumeReach(OBJ_tdst_GameObject *o, MATH_tdst_Vector *lo, MATH_tdst_Vector *hi) {
+    const float *bv = o->pst_BV;
+    const MATH_tdst_Matrix *m = OBJ_pst_GetAbsoluteMatrix(o);
+    MATH_tdst_Vector centre, extent;
+    switch (OBJ_BV_GetType(bv)) {
+    case OBJ_C_BV_Sphere: {
+        OBJ_GetBVCenterGlobal(o, &centre);
+        const float r = std::fabs(bv[3] * Matrix_GetMaxScale(m));
+        extent = {r, r, r};
+        break;
+    }
+    case OBJ_C_BV_Cylinder:
+        OBJ_GetBVCenterGlobal(o, &centre);
+        extent = {std::fabs(bv[3]), std::fabs(bv[3]), std::fabs(bv[4])};
+        break;
+    case OBJ_C_BV_AABBox:
+        for (int i = 0; i < 3; ++i) {
+            const float a = (&m->T.x)[i] + bv[i], b = (&m->T.x)[i] + bv[3 + i];
+            (&lo->x)[i] = std::min(a, b);
+            (&hi->x)[i] = std::max(a, b);
+        }
+        return std::isfinite(lo->x + lo->y + lo->z + hi->x + hi->y + hi->z);
+    default:
+        return false;
+    }
+    Vec3_Sub(lo, &centre, &extent);
+    Vec3_Add(hi, &centre, &extent);
+    return std::isfinite(lo->x + lo->y + lo->z + hi->x + hi->y + hi->z);
+}
+
 } // namespace
 
 int COL_BVOverlap(OBJ_tdst_GameObject *a, OBJ_tdst_GameObject *b) {
@@ -198,9 +232,13 @@ int COL_CollectIntersectingObjects(OBJ_tdst_GameObject *z, uint32_t setMask, uin
                            (mode >= 240 && mode < 250);
     const bool zonesMeet = (mode >= 0 && mode < 238) || (mode >= 240 && mode < 250);
     if (mode < 0 || mode > 255 || (zonesMeet && !(z->ul_IdentityFlags & OBJ_C_IdentityFlag_ZoneSetB))) return 0;
+    // The other's zone against this volume: zones out of the volume's reach are passed over cheaply.
+    MATH_tdst_Vector lo, hi;
+    const bool reach = mode == COL_C_CollectOtherZoneMeetsBV && OBJ_IsPlaced(z) && VolumeReach(z, &lo, &hi);
     int count = 0;
     WOR_ForEachListed(zoneTable ? &world->st_ZoneSetBList : &world->st_AllWorldObjects, [&](OBJ_tdst_GameObject *o) {
         if (count >= capacity || o == z || !(o->ul_ControlFlags & OBJ_C_ControlFlag_ActiveThisFrame)) return;
+        if (reach && !COL_ZoneMayReachBox(o, zone, &lo, &hi)) return;
         if (!OBJ_FilterTest(o, setMask, clearMask, kind)) return;
         int meets;
         switch (mode) {

@@ -406,9 +406,11 @@ void Gather(Cast &c, OBJ_tdst_GameObject *o) {
         block.apst_Crossed[COL_C_MaxCrossed - 1] = o;
 }
 
-// A collision-map object of the second and third casters.
-void CastCollisionMap(Cast &c, OBJ_tdst_GameObject *o, bool gather) {
-    if (!BVHit(c, o)) return;
+// A collision-map object of the second and third casters that passes the
+// filter. The volume test goes first: it turns away most objects, for less
+// than the filter costs.
+void CastCollisionMap(Cast &c, OBJ_tdst_GameObject *o, bool gather, uint32_t setMask, uint32_t clearMask, int kind) {
+    if (!BVHit(c, o) || !OBJ_FilterTest(o, setMask, clearMask, kind)) return;
     if (gather && (o->ul_ControlFlags & COL_C_ControlFlag_CastSkip)) {
         Gather(c, o);
         return;
@@ -544,8 +546,7 @@ OBJ_tdst_GameObject *COL_RayCastCollisionMaps(WOR_tdst_World *world, OBJ_tdst_Ga
     c.zoneFilter = zoneFilter, c.filter1000 = filter1000, c.filter200000 = filter200000;
     WOR_ForEachListed(&world->st_ColMapList, [&](OBJ_tdst_GameObject *o) {
         if (c.ended || o == caster || (o->ul_ControlFlags & (kActive | kListed)) != (kActive | kListed)) return;
-        if (!OBJ_FilterTest(o, setMask, clearMask, kind)) return;
-        CastCollisionMap(c, o, gather);
+        CastCollisionMap(c, o, gather, setMask, clearMask, kind);
     });
     return c.ended ? nullptr : c.result;
 }
@@ -567,8 +568,7 @@ OBJ_tdst_GameObject *COL_RayCastOverlapList(WOR_tdst_World *world, OBJ_tdst_Game
         OBJ_tdst_GameObject *o = Mem_WordTo<OBJ_tdst_GameObject>(list->pul_Entries[i]);
         if (!o || o == excluded || o == caster || !(o->ul_IdentityFlags & OBJ_C_IdentityFlag_ColMap)) continue;
         if ((o->ul_ControlFlags & (kActive | kListed)) != (kActive | kListed)) continue;
-        if (!OBJ_FilterTest(o, setMask, clearMask, kind)) continue;
-        CastCollisionMap(c, o, gather);
+        CastCollisionMap(c, o, gather, setMask, clearMask, kind);
     }
     return c.ended ? nullptr : c.result;
 }

@@ -1,6 +1,12 @@
 // The report table's writers, reduction and application; see COLreport.h.
+//
+// The reduction and the transfer visit, for each row, the other rows of the
+// same A. They follow a chain of each A's rows of the pass, in row order
+// (built when the reduction starts, extended by each mirrored row), so that a
+// pass costs the rows times the rows of one object, not the square of the pass.
 #include "engine/collision/COLreport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -151,14 +157,75 @@ void RestoreBlocked(WOR_tdst_World *world) {
     }
 }
 
+// Each A's rows of the pass, in row order: the first and last row of each
+// object (an open hash table stamped per pass, so a new pass clears nothing)
+// and each row's next row of its A.
+constexpr uint32_t kChainSlots = 2048;
+static_assert(kChainSlots >= 2 * COL_C_MaxReports);
+
+struct ChainSlot {
+    const OBJ_tdst_GameObject *pst_Object;
+    int32_t l_First, l_Last;
+    uint32_t ul_Stamp;
+};
+
+struct RowChains {
+    uint32_t ul_Stamp;
+    int32_t al_Next[COL_C_MaxReports];
+    ChainSlot ast_Slots[kChainSlots];
+};
+
+RowChains g_chains; // main thread only
+
+ChainSlot *ChainOf(const OBJ_tdst_GameObject *object, bool insert) {
+    const uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(object)) * 0x9E3779B97F4A7C15ull;
+    for (uint32_t i = uint32_t(h >> 53) & (kChainSlots - 1);; i = (i + 1) & (kChainSlots - 1)) {
+        ChainSlot &slot = g_chains.ast_Slots[i];
+        if (slot.ul_Stamp != g_chains.ul_Stamp) {
+            if (!insert) return nullptr;
+            slot = {object, -1, -1, g_chains.ul_Stamp};
+            return &slot;
+        }
+        if (slot.pst_Object == object) return &slot;
+    }
+}
+
+void ChainRow(const COL_tdst_Report *rows, int row) {
+    ChainSlot *slot = ChainOf(rows[row].pst_A, true);
+    g_chains.al_Next[row] = -1;
+    if (slot->l_Last >= 0)
+        g_chains.al_Next[slot->l_Last] = row;
+    else
+        slot->l_First = row;
+    slot->l_Last = row;
+}
+
+// Chains the rows of the pass afresh.
+void ChainPass(const COL_tdst_Report *rows, int first, int end) {
+    // Stamp 0 is never used, so that the zeroed slots start free.
+    if (++g_chains.ul_Stamp == 0) {
+        for (ChainSlot &slot : g_chains.ast_Slots) slot.ul_Stamp = 0;
+        g_chains.ul_Stamp = 1;
+    }
+    for (int row = std::max(first, 0); row < end && row < COL_C_MaxReports; ++row) ChainRow(rows, row);
+}
+
+int FirstRowOf(const OBJ_tdst_GameObject *object) {
+    const ChainSlot *slot = ChainOf(object, false);
+    return slot ? slot->l_First : -1;
+}
+
+// -1 past the last, and for a row outside the table (a damaged pass start).
+int NextRowOfA(int row) { return row >= 0 && row < COL_C_MaxReports ? g_chains.al_Next[row] : -1; }
+
 // Second step of the reduction for row index: of the later rows of the same
 // A, one deciding contact stays in index's place, the others are duplicates.
-void KeepOneWallContact(COL_tdst_Report *rows, int index, int end) {
+void KeepOneWallContact(COL_tdst_Report *rows, int index) {
     COL_tdst_Report *r = &rows[index];
     float smallest = Vec3_SquaredLength(&r->st_Correction);
-    for (int j = index + 1; j < end; ++j) {
+    for (int j = NextRowOfA(index); j >= 0; j = NextRowOfA(j)) {
         COL_tdst_Report *q = &rows[j];
-        if (q->pst_A != r->pst_A || (q->ul_Flags & kSecondWalkSkip)) continue;
+        if (q->ul_Flags & kSecondWalkSkip) continue;
         float e = Vec3_SquaredLength(&r->st_Correction), o = Vec3_SquaredLength(&q->st_Correction);
         bool take;
         if (!(r->ul_Flags & COL_C_ReportSphere))
@@ -211,7 +278,10 @@ void COL_AddReport(const MATH_tdst_Vector *point, const MATH_tdst_Vector *normal
     CountRow(context);
 }
 
-int COL_TransferReport(int index, COL_tdst_Context *context) {
+namespace {
+
+// COL_TransferReport over the chains of the pass, which the mirrored row joins.
+int Transfer(int index, COL_tdst_Context *context) {
     COL_tdst_Report *rows = context->pst_World->dst_Reports;
     COL_tdst_Report *row = &rows[index];
     OBJ_tdst_GameObject *a = row->pst_A, *b = row->pst_B;
@@ -234,13 +304,23 @@ int COL_TransferReport(int index, COL_tdst_Context *context) {
     Vec3_Neg(&mirror->st_Normal, &row->st_Normal);
     mirror->pst_Material = FirstCobMaterial(a);
     row->ul_Flags |= COL_C_ReportDuplicate;
-    for (COL_tdst_Report *earlier = rows + COL_PassFirstReport(context); earlier < mirror; ++earlier) {
-        if (earlier->pst_A != b || earlier->pst_B != a || (earlier->ul_Flags & kReportApplySkip)) continue;
+    for (int j = FirstRowOf(b); j >= 0; j = NextRowOfA(j)) {
+        COL_tdst_Report *earlier = &rows[j];
+        if (earlier->pst_B != a || (earlier->ul_Flags & kReportApplySkip)) continue;
         (IsLonger(earlier->st_Correction, row->st_Correction) ? mirror : earlier)->ul_Flags |= COL_C_ReportDuplicate;
         break;
     }
+    ChainRow(rows, int(mirror - rows));
     CountRow(context);
     return 1;
+}
+
+} // namespace
+
+int COL_TransferReport(int index, COL_tdst_Context *context) {
+    WOR_tdst_World *world = context->pst_World;
+    ChainPass(world->dst_Reports, COL_PassFirstReport(context), world->l_NbReports);
+    return Transfer(index, context);
 }
 
 void COL_MarkTouchedObject(COL_tdst_Context *context, OBJ_tdst_GameObject *object, uint16_t bits) {
@@ -256,12 +336,13 @@ void COL_ReduceReports(COL_tdst_Context *context) {
     COL_tdst_Report *rows = world->dst_Reports;
     const int first = COL_PassFirstReport(context);
     OBJ_tdst_GameObject *followed = FollowedObject();
+    ChainPass(rows, first, world->l_NbReports);
 
     for (int i = first; i < world->l_NbReports; ++i) {
         COL_tdst_Report *r = &rows[i];
         if (r->ul_Flags & kFirstWalkSkip) continue;
         OBJ_tdst_GameObject *a = r->pst_A;
-        if (Transferable(*r) && COL_TransferReport(i, context)) {
+        if (Transferable(*r) && Transfer(i, context)) {
             COL_MarkTouchedObject(context, r->pst_B, 256);
             continue;
         }
@@ -269,9 +350,9 @@ void COL_ReduceReports(COL_tdst_Context *context) {
         if (a == followed && zoneSet) zoneSet->uw_PassFlags |= COL_C_PassFollowed;
         // A ground contact decides: the object's wall and ceiling contacts go.
         bool dropped = false;
-        for (int j = first; j < world->l_NbReports; ++j) {
+        for (int j = FirstRowOf(a); j >= 0; j = NextRowOfA(j)) {
             COL_tdst_Report *q = &rows[j];
-            if (j == i || q->pst_A != a || !(q->ul_Flags & kWallOrCeiling) || (q->ul_Flags & 0xF0000) ||
+            if (j == i || !(q->ul_Flags & kWallOrCeiling) || (q->ul_Flags & 0xF0000) ||
                 (q->ul_Flags & COL_C_ReportDuplicate))
                 continue;
             q->ul_Flags |= COL_C_ReportDuplicate;
@@ -279,9 +360,9 @@ void COL_ReduceReports(COL_tdst_Context *context) {
         }
         if (dropped) COL_MarkTouchedObject(context, a, 16);
         // Of the object's other contacts, the one pushing highest is kept.
-        for (int j = i + 1; j < world->l_NbReports; ++j) {
+        for (int j = NextRowOfA(i); j >= 0; j = NextRowOfA(j)) {
             COL_tdst_Report *q = &rows[j];
-            if (q->pst_A != a || (q->ul_Flags & 0x103080)) continue;
+            if (q->ul_Flags & 0x103080) continue;
             if (q->st_Correction.z > r->st_Correction.z) {
                 r->st_Correction = q->st_Correction;
                 r->st_Normal = q->st_Normal;
@@ -301,11 +382,11 @@ void COL_ReduceReports(COL_tdst_Context *context) {
         if (r->ul_Flags & kSecondWalkSkip) continue;
         OBJ_tdst_GameObject *a = r->pst_A;
         if (COL_tdst_ZoneSet *zoneSet = COL_ZoneSetOf(a)) zoneSet->uw_PassFlags |= COL_C_PassFollowed;
-        if (Transferable(*r) && COL_TransferReport(i, context)) {
+        if (Transferable(*r) && Transfer(i, context)) {
             COL_MarkTouchedObject(context, r->pst_B, 256);
             continue;
         }
-        if (!(r->ul_Flags & COL_C_ReportSingleStep)) KeepOneWallContact(rows, i, world->l_NbReports);
+        if (!(r->ul_Flags & COL_C_ReportSingleStep)) KeepOneWallContact(rows, i);
         COL_MarkTouchedObject(context, a, 64);
     }
     COL_ReportRowsRewritten(world, first);

@@ -15,6 +15,9 @@
 namespace {
 constexpr uint8_t kBox = 1, kSphere = 2;
 
+// The larger; a that is not a number loses.
+float Larger(float a, float b) { return a > b ? a : b; }
+
 // The slot of zone number n; -1 without one.
 int SlotOf(const COL_tdst_ZoneSet *set, int n) {
     if (!set || !set->pst_List || !set->dpst_Slot || n < 0 || n >= COL_C_MaxZones) return -1;
@@ -185,6 +188,56 @@ int COL_ZoneMeetsBV(OBJ_tdst_GameObject *a, int n, OBJ_tdst_GameObject *b, int s
     default:
         ERR_AssertFailed(0, "COLMain", __LINE__, "", "Unknown BV type", nullptr, 1);
     }
+}
+
+// The zone lies within a sphere round the owner's translation: its centre
+// offset and half-diagonal (or radius) carried by the 3x3 part, whose stretch
+// is bounded by the square root of its largest row sum times its largest
+// column sum of absolute values (at least 1, for a matrix whose 3x3 part the
+// transforms skip), and by the largest scale (at least 1, for the tests that
+// leave the scale out). A sphere's radius counts sqrt(3) times for the tests
+// that compare it axis by axis. The margin covers the rounding of both sides.
+// Out of reach only on finite figures.
+int COL_ZoneMayReachBox(OBJ_tdst_GameObject *o, int n, const MATH_tdst_Vector *lo, const MATH_tdst_Vector *hi) {
+    COL_tdst_ZoneSet *set = COL_ZoneSetOfZoned(o);
+    const int slot = SlotOf(set, n);
+    if (slot < 0) return 0;
+    const COL_tdst_Zone *zone = set->dpst_Slot[slot];
+    if (!zone->p_Shape || (zone->uc_Type != kBox && zone->uc_Type != kSphere)) return 0;
+    const MATH_tdst_Matrix *m = OBJ_pst_GetAbsoluteMatrix(o);
+    // A coordinate that is not a number counts as inside.
+    float gap = 0;
+    for (int i = 0; i < 3; ++i) {
+        const float t = (&m->T.x)[i];
+        const float d = Larger(Larger((&lo->x)[i] - t, t - (&hi->x)[i]), 0.0f);
+        gap += d * d;
+    }
+    // The owner inside the box, or far beyond any figure: the exact tests decide.
+    if (!(gap > 0) || !std::isfinite(gap)) return 1;
+    float rowSum = 0, columnSum = 0;
+    for (int i = 0; i < 3; ++i) {
+        const float *row = &m->Ix + 4 * i;
+        rowSum = Larger(std::fabs(row[0]) + std::fabs(row[1]) + std::fabs(row[2]), rowSum);
+        columnSum = Larger(std::fabs((&m->Ix)[i]) + std::fabs((&m->Jx)[i]) + std::fabs((&m->Kx)[i]), columnSum);
+    }
+    float stretch = Larger(std::sqrt(rowSum * columnSum), 1.0f);
+    if (m->lType & MATH_Ci_Scale)
+        stretch *= Larger(Larger(std::fabs(m->Sx), 1.0f), Larger(std::fabs(m->Sy), std::fabs(m->Sz)));
+    float reach;
+    if (zone->uc_Type == kBox) {
+        const COL_tdst_BoxShape &box = Box(zone);
+        const MATH_tdst_Vector middle{(box.st_Max.x + box.st_Min.x) * 0.5f, (box.st_Max.y + box.st_Min.y) * 0.5f,
+                                      (box.st_Max.z + box.st_Min.z) * 0.5f},
+            half{box.st_Max.x - middle.x, box.st_Max.y - middle.y, box.st_Max.z - middle.z};
+        reach = (std::sqrt(Vec3_Dot(&middle, &middle)) + std::sqrt(Vec3_Dot(&half, &half))) * stretch;
+    } else {
+        const COL_tdst_SphereShape &sphere = Sphere(zone);
+        reach = (std::sqrt(Vec3_Dot(&sphere.st_Center, &sphere.st_Center)) + 1.7320508f * std::fabs(sphere.f_Radius)) *
+                stretch;
+    }
+    const float size = Larger(Larger(std::fabs(m->T.x), std::fabs(m->T.y)), std::fabs(m->T.z)) + std::sqrt(gap);
+    reach = reach * 1.001f + 1e-3f + 1e-5f * size;
+    return !(std::isfinite(reach) && gap > reach * reach);
 }
 
 int COL_ZonesMeet(OBJ_tdst_GameObject *a, int n, int m, OBJ_tdst_GameObject *b) {

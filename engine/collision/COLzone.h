@@ -35,6 +35,9 @@ int COL_PositionInZone(OBJ_tdst_GameObject *a, int n, OBJ_tdst_GameObject *b, in
 // a's zone n against b's bounding volume; with swap, b's zone n against a's volume.
 int COL_ZoneMeetsBV(OBJ_tdst_GameObject *a, int n, OBJ_tdst_GameObject *b, int swap);
 int COL_ZonesMeet(OBJ_tdst_GameObject *a, int n, int m, OBJ_tdst_GameObject *b);
+// A cheap test before COL_ZoneMeetsBV: 0 only when the object's zone n lies
+// wholly outside the world box lo..hi whatever its state, matrix and scale.
+int COL_ZoneMayReachBox(OBJ_tdst_GameObject *object, int n, const MATH_tdst_Vector *lo, const MATH_tdst_Vector *hi);
 // The segment p0-p1 of a's frame swept from a's matrix copy to its matrix, against b's zone n.
 int COL_SegmentCrossesZone(OBJ_tdst_GameObject *a, const MATH_tdst_Vector *p0, const MATH_tdst_Vector *p1,
                            OBJ_tdst_GameObject *b, int n);

@@ -101,6 +101,19 @@ void RecountChildren() {
     SlotsSpawner::mi_Alive(Self()) = alive;
 }
 
+// A soldier copied from a template holds the template's stored position and
+// last free position; its first frame would take the stored one for its last
+// free place and, on a cell it cannot leave (children stacked on one spot),
+// put it back there: at the template's place. It starts where it was made.
+void StartWhereMade(OBJ_tdst_GameObject *actor) {
+    g_refs.Refresh();
+    if (!CombatMgrWords::IsSoldier(actor)) return;
+    const MATH_tdst_Vector at = VectorOps::PositionOf(actor);
+    SlotsVellMan::Procedure soldier(actor);
+    SlotsVellMan::mv_Position(AI_gpst_CurrentInstance) = at;
+    SlotsVellMan::mv_LastFreePosition(AI_gpst_CurrentInstance) = at;
+}
+
 } // namespace
 
 void fni_GetRemainingCount(OBJ_tdst_GameObject *spawner, int32_t *out) {
@@ -203,6 +216,7 @@ void Spawner_fn_CreateActor(OBJ_tdst_GameObject *spawner, OBJ_tdst_GameObject **
     order.f_Float1 = float(value);
     AI_EvalFunc_MSGSend_C(actor, &order);
     Spawner_fn_DropToGround(spawner, actor);
+    StartWhereMade(actor);
     if (parent) {
         AI_tdst_Message told = EventMessage(kNewChild, 0);
         told.st_Second.ul_Word = AIModel_Ref(actor);

@@ -24,6 +24,7 @@
 #include "logic/combat/ActorManager.h"
 #include "logic/combat/HoverFlyer.h"
 #include "logic/combat/Spawner.h"
+#include "logic/shared/CombatDecisions.h"
 #include "logic/objects/SavedState.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
@@ -406,6 +407,47 @@ TEST_F(SpawnerModel, AWholeBatchSpawnsAtOnceOnTheGroundAndTheDebugLoopStartsOver
     EXPECT_EQ(AIModel_FindStub("CombatManager_fn_LoopGuard")->i_LastInt, 1) << "the entries past the two alive";
     EXPECT_EQ(SP::mi_Killed(s), 0) << "starts over";
     EXPECT_EQ(SP::mi_Active(s), 1);
+}
+
+// A batch of more soldiers than spots stacks them on the spots. Each starts
+// with its stored and last free position where it was made, not where its
+// template stood: a soldier on a cell it cannot leave goes back to its last
+// free position, which for the seventh on the blocked cell (1, 1) is its spot.
+TEST_F(SpawnerModel, SoldiersOfABatchStartWhereTheyWereMadeNotWhereTheirTemplateStood) {
+    Block({-50, -50, -1}, {50, 50, 0});
+    MakeGrid();
+    OBJ_tdst_GameObject *soldier = Template();
+    const MATH_tdst_Vector elsewhere{100, 100, 0};
+    VM::mv_Position(V(soldier)) = elsewhere;
+    VM::mv_LastFreePosition(V(soldier)) = elsewhere;
+    OBJ_tdst_GameObject *spawner =
+        Spawner(std::vector<OBJ_tdst_GameObject *>(8, soldier), {{1.5f, 1.5f, 3}, {-20, 20, 3}, {30, 20, 3}}, 8);
+    AI_tdst_Instance *s = V(spawner);
+    SP::mi_WholeBatch(s) = 1;
+    SP::mi_StartsItself(s) = 1;
+    Frames(2);
+    ASSERT_EQ(SP::mi_Spawned(s), 8);
+    for (int32_t i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        OBJ_tdst_GameObject *child = Child(spawner, i);
+        ASSERT_NE(child, nullptr);
+        MATH_tdst_Vector at{};
+        AI_EvalFunc_OBJPosGet_C(child, &at);
+        for (const MATH_tdst_Vector &kept : {VM::mv_Position(V(child)), VM::mv_LastFreePosition(V(child))}) {
+            EXPECT_EQ(kept.x, at.x);
+            EXPECT_EQ(kept.y, at.y);
+            EXPECT_EQ(kept.z, at.z);
+        }
+    }
+    OBJ_tdst_GameObject *seventh = Child(spawner, 6);
+    MATH_tdst_Vector made{}, now{};
+    AI_EvalFunc_OBJPosGet_C(seventh, &made);
+    ASSERT_EQ(int(made.x), 1);
+    ASSERT_EQ(int(made.y), 1);
+    CombatActor::fn_KeepOnFreeCell(seventh);
+    AI_EvalFunc_OBJPosGet_C(seventh, &now);
+    EXPECT_NEAR(now.x, made.x, 1e-4f);
+    EXPECT_NEAR(now.y, made.y, 1e-4f);
 }
 
 TEST_F(SpawnerModel, TheLastDeathAsksTheCameraForItsViewWhenTheSpawnerWantsIt) {
