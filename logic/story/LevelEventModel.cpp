@@ -111,6 +111,7 @@ int LevelEvent_ActivateTrack(const LevelEvent_tdst_Member &member) {
     g_refs.Refresh();
     OBJ_tdst_GameObject *self = AI_gpst_CurrentGameObject;
     for (int32_t s = 0; s < member.i_Steps; ++s) Step(member, member.pe_Steps[s], self);
+    if (member.pfn_Activated) member.pfn_Activated(self);
     return AIModel_C_TrackDone;
 }
 

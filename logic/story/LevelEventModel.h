@@ -110,6 +110,8 @@ struct LevelEvent_tdst_Member {
     // while its trigger bit is clear, sets the gate bit, clears the second
     // bit and is then handled.
     int32_t i_GateBit = -1, i_GateClearBit = -1, i_GateTrigger = -1;
+    // The member's own last step of the activation.
+    LevelEvent_tdpfn_Procedure pfn_Activated = nullptr;
 };
 
 // Whether event n is on in the member's word (a flag-word bit, or an array
