@@ -42,7 +42,7 @@
 namespace {
 
 constexpr int kHeroActions = 200;
-constexpr int32_t kFirstVoice = 1000, kVoices = 20, kBankStride = 100;
+constexpr int32_t kFirstVoice = 1000, kVoices = 40, kBankStride = 100;
 
 // Every key whose function the level events and sectors resolve.
 constexpr uint32_t kBoundKeys[] = {

@@ -61,7 +61,7 @@ protected:
     std::vector<Line> Lines() const;
     // An object of the test model with a box volume at the position.
     OBJ_tdst_GameObject *Box(const MATH_tdst_Vector &at, const MATH_tdst_Vector &half);
-    // Registers a voice bank of lines 0-19 for Lines().
+    // Registers a voice bank of lines 0-39 for Lines().
     void RegisterBank(int32_t bank);
     // View 0 gets a display of 800 x 600, following the camera object.
     void ShowView();
