@@ -26,6 +26,7 @@
 #include "logic/combat/CombatMgr.h"
 #include "logic/combat/Morrak.h"
 #include "logic/combat/MorrakBoss.h"
+#include "logic/shared/AIModel.h"
 #include "logic/shared/HurtWord.h"
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/VectorOps.h"
