@@ -206,6 +206,11 @@ int LevelEvent_DefaultTrack() {
     return AIModel_C_TrackDone;
 }
 
+int LevelEvent_MessageEnableTrack() {
+    AI_EvalFunc_MSGEnable_C(AI_gpst_CurrentGameObject);
+    return AIModel_C_TrackDone;
+}
+
 void LevelEvent_RunSetEvent(const LevelEvent_tdst_Member &member, OBJ_tdst_GameObject *object, int32_t n, int32_t on,
                             const LevelEvent_tdst_Event *events, int32_t count) {
     for (int32_t e = 0; e < count; ++e) {

@@ -126,6 +126,8 @@ int LevelEvent_DeactivateTrack(const LevelEvent_tdst_Member &member);
 int LevelEvent_SaveTrack(const LevelEvent_tdst_Member &member);
 // The default track every member shares: a message list and AI byte 100.
 int LevelEvent_DefaultTrack();
+// The message-enable track of the level models that only need a message list.
+int LevelEvent_MessageEnableTrack();
 
 // A set procedure over a table of events: the first-set procedure sees the
 // latch word as it was before the message.

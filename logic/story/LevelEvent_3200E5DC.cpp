@@ -95,8 +95,3 @@ int LevelEvent_3200E5DC_SaveTrack() {
     if (S::Fits(Self())) Save();
     return AIModel_C_TrackDone;
 }
-
-int LevelEvent_MessageEnableTrack() {
-    AI_EvalFunc_MSGEnable_C(AI_gpst_CurrentGameObject);
-    return AIModel_C_TrackDone;
-}

@@ -22,6 +22,3 @@ int LevelEvent_3200E5DC_MessageTrack();
 int LevelEvent_3200E5DC_RunTrack();
 int LevelEvent_3200E5DC_SaveTrack();
 void LevelEvent_3200E5DC_fn_SaveState(OBJ_tdst_GameObject *object);
-
-// The message-enable track of the models that only need a message list.
-int LevelEvent_MessageEnableTrack();

@@ -571,3 +571,12 @@ TEST_F(ExitPoint, theLevelsEndSendsItsNoticesAroundTheClosingMessage) {
 }
 
 } // namespace gates_exit_test
+
+namespace gates_exit_test {
+
+TEST_F(StoryMechanisms, theEnableKeysShareOneMessageEnableTrack) {
+    for (uint32_t key : {LevelEvent_3200E5DC_C_EnableKey, LevelEvent_3200E601_C_EnableKey, LevelEvent_330027FF_C_EnableKey})
+        EXPECT_EQ(AI_FindCompiledFunction(key), LevelEvent_MessageEnableTrack) << std::hex << key;
+}
+
+} // namespace gates_exit_test
