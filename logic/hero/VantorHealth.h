@@ -31,6 +31,9 @@ void Vantor_fn_GetCameraHint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out);
 void Vantor_fn_GetBodyPointPos(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out);
 // The word at byte 1788.
 void Vantor_fn_GetVar1788(OBJ_tdst_GameObject *hero, int32_t *out);
+// The ready flag (that word, mb_MoveToDone): 0 while the hero still walks to
+// where a move command (2/241) sent him.
+inline void Vantor_fn_GetReadyFlag(OBJ_tdst_GameObject *hero, int32_t *out) { Vantor_fn_GetVar1788(hero, out); }
 // The word at byte 3608.
 void Vantor_fn_GetVar3608(OBJ_tdst_GameObject *hero, int32_t *out);
 // The hit points.

@@ -18,13 +18,29 @@
 #include "logic/story/LevelEvent_8A000280.h"
 #include "logic/story/LevelEvent_8A000642.h"
 #include "logic/story/LevelEvent_8A000650.h"
+#include "logic/story/LevelEvent_3200E5DC.h"
+#include "logic/story/LevelEvent_3200E601.h"
+#include "logic/story/LevelEvent_330027FF.h"
+#include "logic/story/LevelEvent_7B01FA85.h"
+#include "logic/story/LevelEvent_640008B7.h"
+#include "logic/story/LevelEvent_6400092E.h"
+#include "logic/story/LevelEvent_6400094A.h"
+#include "logic/story/LevelEvent_6400097F.h"
+#include "logic/story/LevelEvent_7000049D.h"
+#include "logic/story/LevelEvent_8A0003F5.h"
+#include "logic/story/LevelEvent_8A000137.h"
+#include "logic/story/LevelEvent_640014B4.h"
+#include "logic/story/LevelEvent_8A000480.h"
 
 const LevelEvent_tdst_Member *const LevelEvent_gapst_Members[] = {&LevelEvent_8A000256_Member, &LevelEvent_8A000650_Member,
                                                                   &LevelEvent_8A000642_Member, &LevelEvent_640016E5_Member,
                                                                   &LevelEvent_8A000280_Member, &LevelEvent_64001452_Member,
                                                                   &LevelEvent_8A0001AD_Member, &LevelEvent_8A000218_Member,
                                                                   &LevelEvent_64000B25_Member, &LevelEvent_64000AFB_Member,
-                                                                  &LevelEvent_8A00001C_Member};
+                                                                  &LevelEvent_8A00001C_Member, &LevelEvent_8A000480_Member,
+                                                                  &LevelEvent_6400097F_Member, &LevelEvent_6400094A_Member,
+                                                                  &LevelEvent_6400092E_Member, &LevelEvent_8A0003F5_Member,
+                                                                  &LevelEvent_8A000137_Member, &LevelEvent_640014B4_Member};
 const int32_t LevelEvent_gi_Members = int32_t(std::size(LevelEvent_gapst_Members));
 
 namespace {
@@ -96,9 +112,65 @@ const AI_tdst_CompiledRow kMemberRows[] = {
     {LevelEvent_8A00001C_C_DeactivateKey, Deactivate<LevelEvent_8A00001C_Member>},
     {LevelEvent_8A00001C_C_ActivateKey, Activate<LevelEvent_8A00001C_Member>},
     {LevelEvent_8A00001C_C_SaveKey, EventMembersSave<LevelEvent_8A00001C_Member>},
+    {LevelEvent_8A000480_C_MessageKey, EventMembersMessage<LevelEvent_8A000480_Member>},
+    {LevelEvent_8A000480_C_DeactivateKey, Deactivate<LevelEvent_8A000480_Member>},
+    {LevelEvent_8A000480_C_ActivateKey, Activate<LevelEvent_8A000480_Member>},
+    {LevelEvent_6400097F_C_MessageKey, EventMembersMessage<LevelEvent_6400097F_Member>},
+    {LevelEvent_6400097F_C_DeactivateKey, Deactivate<LevelEvent_6400097F_Member>},
+    {LevelEvent_6400097F_C_ActivateKey, Activate<LevelEvent_6400097F_Member>},
+    {LevelEvent_6400097F_C_SaveKey, EventMembersSave<LevelEvent_6400097F_Member>},
+    {LevelEvent_6400094A_C_MessageKey, EventMembersMessage<LevelEvent_6400094A_Member>},
+    {LevelEvent_6400094A_C_DeactivateKey, Deactivate<LevelEvent_6400094A_Member>},
+    {LevelEvent_6400094A_C_ActivateKey, Activate<LevelEvent_6400094A_Member>},
+    {LevelEvent_6400094A_C_SaveKey, EventMembersSave<LevelEvent_6400094A_Member>},
+    {LevelEvent_6400094A_C_TraceKey, LevelEvent_6400094A_TraceTrack},
+    {LevelEvent_6400092E_C_MessageKey, EventMembersMessage<LevelEvent_6400092E_Member>},
+    {LevelEvent_6400092E_C_DispatchKey, Dispatch<LevelEvent_6400092E_Member>},
+    {LevelEvent_6400092E_C_DeactivateKey, Deactivate<LevelEvent_6400092E_Member>},
+    {LevelEvent_6400092E_C_ActivateKey, Activate<LevelEvent_6400092E_Member>},
+    {LevelEvent_6400092E_C_SaveKey, EventMembersSave<LevelEvent_6400092E_Member>},
+    {LevelEvent_8A0003F5_C_MessageKey, EventMembersMessage<LevelEvent_8A0003F5_Member>},
+    {LevelEvent_8A0003F5_C_DeactivateKey, Deactivate<LevelEvent_8A0003F5_Member>},
+    {LevelEvent_8A0003F5_C_ActivateKey, Activate<LevelEvent_8A0003F5_Member>},
+    {LevelEvent_8A0003F5_C_SaveKey, EventMembersSave<LevelEvent_8A0003F5_Member>},
+    {LevelEvent_8A000137_C_MessageKey, EventMembersMessage<LevelEvent_8A000137_Member>},
+    {LevelEvent_8A000137_C_DispatchKey, Dispatch<LevelEvent_8A000137_Member>},
+    {LevelEvent_8A000137_C_DeactivateKey, Deactivate<LevelEvent_8A000137_Member>},
+    {LevelEvent_8A000137_C_ActivateKey, Activate<LevelEvent_8A000137_Member>},
+    {LevelEvent_8A000137_C_SaveKey, EventMembersSave<LevelEvent_8A000137_Member>},
+    {LevelEvent_640014B4_C_MessageKey, EventMembersMessage<LevelEvent_640014B4_Member>},
+    {LevelEvent_640014B4_C_DispatchKey, Dispatch<LevelEvent_640014B4_Member>},
+    {LevelEvent_640014B4_C_DeactivateKey, Deactivate<LevelEvent_640014B4_Member>},
+    {LevelEvent_640014B4_C_ActivateKey, Activate<LevelEvent_640014B4_Member>},
+    {LevelEvent_640014B4_C_SaveKey, EventMembersSave<LevelEvent_640014B4_Member>},
     // Level events of one track beside the members.
     {LevelEvent_64007831_C_Key, LevelEvent_64007831_Track},
     {LevelEvent_3200E5C5_C_Key, LevelEvent_3200E5C5_Track},
+    // The gates, the angle relay, the exit point, the voice banks and the sound reminder, models of their own.
+    {LevelEvent_3200E5DC_C_MessageKey, LevelEvent_3200E5DC_MessageTrack},
+    {LevelEvent_3200E5DC_C_EnableKey, LevelEvent_MessageEnableTrack},
+    {LevelEvent_3200E5DC_C_StartKey, LevelEvent_3200E5DC_StartTrack},
+    {LevelEvent_3200E5DC_C_SaveKey, LevelEvent_3200E5DC_SaveTrack},
+    {LevelEvent_3200E5DC_C_RunKey, LevelEvent_3200E5DC_RunTrack},
+    {LevelEvent_3200E601_C_MessageKey, LevelEvent_3200E601_MessageTrack},
+    {LevelEvent_3200E601_C_EnableKey, LevelEvent_MessageEnableTrack},
+    {LevelEvent_3200E601_C_StartKey, LevelEvent_3200E601_StartTrack},
+    {LevelEvent_3200E601_C_SaveKey, LevelEvent_3200E601_SaveTrack},
+    {LevelEvent_330027FF_C_RelayKey, LevelEvent_330027FF_RelayTrack},
+    {LevelEvent_330027FF_C_EnableKey, LevelEvent_MessageEnableTrack},
+    {LevelEvent_330027FF_C_StartKey, LevelEvent_330027FF_StartTrack},
+    {LevelEvent_7B01FA85_C_ExitTriggerKey, LevelEvent_7B01FA85_ExitTrigger},
+    {LevelEvent_7B01FA85_C_AfterFirstKey, LevelEvent_7B01FA85_AfterFirstAnswer},
+    {LevelEvent_7B01FA85_C_AfterOtherKey, LevelEvent_7B01FA85_AfterOtherAnswer},
+    {LevelEvent_7B01FA85_C_AnswerWaitKey, LevelEvent_7B01FA85_AnswerWait},
+    {LevelEvent_7B01FA85_C_SavePointWaitKey, LevelEvent_7B01FA85_SavePointWait},
+    {LevelEvent_7B01FA85_C_ClosingKey, LevelEvent_7B01FA85_ClosingMessage},
+    {LevelEvent_640008B7_C_RegisterKey, LevelEvent_640008B7_RegisterTrack},
+    {LevelEvent_640008B7_C_RemoveKey, LevelEvent_640008B7_RemoveTrack},
+    {LevelEvent_7000049D_C_StartKey, LevelEvent_7000049D_StartTrack},
+    {LevelEvent_7000049D_C_PlayerKey, LevelEvent_7000049D_PlayerTrack},
+    {LevelEvent_7000049D_C_ListenerKey, LevelEvent_7000049D_ListenerTrack},
+    {LevelEvent_7000049D_C_ReminderKey, LevelEvent_7000049D_ReminderTrack},
 };
 constexpr auto kDefaultRows = DefaultRows(std::make_index_sequence<std::size(kDefaultKeys)>());
 AI_tdst_CompiledList g_members{kMemberRows, int32_t(std::size(kMemberRows)), nullptr};

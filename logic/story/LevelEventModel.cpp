@@ -5,6 +5,7 @@
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AIsound.h"
+#include "logic/combat/ActorManager.h"
 #include "logic/companion/Talise.h"
 #include "logic/managers/SectorManager.h"
 #include "logic/objects/IOListManager.h"
@@ -86,6 +87,23 @@ void Step(const LevelEvent_tdst_Member &member, LevelEvent_tdeStep step, OBJ_tds
     }
 }
 
+// A gated member's gate: open when the actor manager's bit is set (the
+// opening trigger opens it first); a member without a gate is always open.
+bool EventModelGateOpen(const LevelEvent_tdst_Member &member, int32_t kind, int32_t n) {
+    if (member.i_GateBit < 0) return true;
+    OBJ_tdst_GameObject *manager = g_refs.Object(kActorManager);
+    if (!manager) return false;
+    int32_t open = 0;
+    EnemyBase_fn_bTestFlagBit(manager, &open, member.i_GateBit);
+    if (!open && kind == LevelEvent_C_TriggerMessage && n == member.i_GateTrigger &&
+        !LevelEvent_IsOn(member, member.st_TriggerWord, n)) {
+        EnemyBase_fn_SetFlagBit(manager, member.i_GateBit, 1);
+        EnemyBase_fn_SetFlagBit(manager, member.i_GateClearBit, 0);
+        open = 1;
+    }
+    return open != 0;
+}
+
 } // namespace
 
 int LevelEvent_ActivateTrack(const LevelEvent_tdst_Member &member) {
@@ -93,11 +111,13 @@ int LevelEvent_ActivateTrack(const LevelEvent_tdst_Member &member) {
     g_refs.Refresh();
     OBJ_tdst_GameObject *self = AI_gpst_CurrentGameObject;
     for (int32_t s = 0; s < member.i_Steps; ++s) Step(member, member.pe_Steps[s], self);
+    if (member.pfn_Activated) member.pfn_Activated(self);
     return AIModel_C_TrackDone;
 }
 
 int LevelEvent_MessageTrack(const LevelEvent_tdst_Member &member) {
     if (!EventModelFits(member)) return AIModel_C_TrackDone;
+    g_refs.Refresh();
     OBJ_tdst_GameObject *self = AI_gpst_CurrentGameObject;
     if (member.b_RefreshCompanion)
         EventModelWord(member, member.i_CompanionSlot) = AIModel_Ref(AI_EvalFunc_AIGlobalGet_C(1));
@@ -112,11 +132,14 @@ int LevelEvent_MessageTrack(const LevelEvent_tdst_Member &member) {
             if (message.i_Int1 == 1) EventModelSave(member, self);
             continue;
         }
-        if (message.i_Id != LevelEvent_C_EventId) continue;
+        if (message.i_Id != LevelEvent_C_EventId && !member.b_AnyId) continue;
         const int32_t n = message.i_Int2 - member.i_Base;
+        if (!EventModelGateOpen(member, message.i_Int1, n)) continue;
         switch (message.i_Int1) {
-        case LevelEvent_C_SetMessage:
-        case LevelEvent_C_ResetMessage: {
+        case LevelEvent_C_ResetMessage:
+            if (member.b_NoReset) break;
+            [[fallthrough]];
+        case LevelEvent_C_SetMessage: {
             if (n < 0 || n >= member.i_SetCount) break;
             const int32_t on = message.i_Int1 == LevelEvent_C_SetMessage;
             member.pfn_SetEvent(self, n, on);
@@ -180,6 +203,11 @@ int LevelEvent_DefaultTrack() {
     OBJ_tdst_GameObject *self = AI_gpst_CurrentGameObject;
     AI_EvalFunc_MSGEnable_C(self);
     AI_EvalFunc_AIByteSet_C(self, kAiByte);
+    return AIModel_C_TrackDone;
+}
+
+int LevelEvent_MessageEnableTrack() {
+    AI_EvalFunc_MSGEnable_C(AI_gpst_CurrentGameObject);
     return AIModel_C_TrackDone;
 }
 

@@ -101,6 +101,17 @@ struct LevelEvent_tdst_Member {
     // and trigger words' slots are those of element 0 of each array, element
     // n holds 1 or 0 for event n, and their setters are not used.
     bool b_Arrays = false;
+    // Event messages of any id (only the first integer names set or trigger),
+    // and a member that takes no reset.
+    bool b_AnyId = false;
+    bool b_NoReset = false;
+    // A member gated on a bit of the actor manager's flag word: while the bit
+    // is clear its events and triggers are dropped, but the opening trigger,
+    // while its trigger bit is clear, sets the gate bit, clears the second
+    // bit and is then handled.
+    int32_t i_GateBit = -1, i_GateClearBit = -1, i_GateTrigger = -1;
+    // The member's own last step of the activation.
+    LevelEvent_tdpfn_Procedure pfn_Activated = nullptr;
 };
 
 // Whether event n is on in the member's word (a flag-word bit, or an array
@@ -115,6 +126,8 @@ int LevelEvent_DeactivateTrack(const LevelEvent_tdst_Member &member);
 int LevelEvent_SaveTrack(const LevelEvent_tdst_Member &member);
 // The default track every member shares: a message list and AI byte 100.
 int LevelEvent_DefaultTrack();
+// The message-enable track of the level models that only need a message list.
+int LevelEvent_MessageEnableTrack();
 
 // A set procedure over a table of events: the first-set procedure sees the
 // latch word as it was before the message.

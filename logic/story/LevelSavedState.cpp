@@ -4,6 +4,7 @@
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
 #include "ai/builtins/AIactions.h"
+#include "base/log.h"
 #include "logic/objects/SavedState.h"
 #include "logic/shared/Slots.h"
 #include "logic/story/LevelEvent_8A000280.h"
@@ -27,9 +28,16 @@ constexpr const LevelEvent_tdst_SaveMap &k8A000218 = LevelEvent_8A000218_SaveMap
 // The state slot of the gates.
 constexpr int32_t kStateSlot = 0;
 
-void RestoreAction(int32_t ownerKeySlot) {
+// A saved state past the gate's last one comes from a damaged save: refused,
+// the gate keeps its initial state.
+void RestoreAction(int32_t ownerKeySlot, int32_t lastState, const char *model) {
     const IO_tdst_SavedState saved = IO_RestoreState(Int(ownerKeySlot), LevelEvent_C_ActionKeyNotSet);
     if (!saved.b_Integer) return;
+    if (saved.i_Integer < 0 || saved.i_Integer > lastState) {
+        LOG_Printf("AI: %s refused the saved state %d of key %08X\n", model, saved.i_Integer,
+                   uint32_t(Int(ownerKeySlot)));
+        return;
+    }
     Int(kStateSlot) = saved.i_Integer;
     AI_EvalFunc_ACTActionSet_C(AI_gpst_CurrentGameObject, saved.i_Integer);
 }
@@ -122,12 +130,12 @@ void LevelEvent_8A000218_fn_RestoreState(OBJ_tdst_GameObject *object) {
 
 void LevelEvent_3200E5DC_fn_RestoreAction(OBJ_tdst_GameObject *object) {
     SavedStateW::Procedure scope(object);
-    RestoreAction(2);
+    RestoreAction(2, 4, "LevelEvent_3200E5DC");
 }
 
 void LevelEvent_3200E601_fn_RestoreAction(OBJ_tdst_GameObject *object) {
     SavedStateW::Procedure scope(object);
-    RestoreAction(3);
+    RestoreAction(3, 3, "LevelEvent_3200E601");
 }
 
 void LevelEvent_fn_StoreInt(OBJ_tdst_GameObject *object, int32_t offset, int32_t value) {

@@ -71,7 +71,8 @@ void LevelEvent_8A000218_fn_SaveState(OBJ_tdst_GameObject *object);
 void LevelEvent_8A000218_fn_RestoreState(OBJ_tdst_GameObject *object);
 
 // Action restores of the two gates: the state slot (0) := the record's
-// integer and the object's current action := that state; an unset key traces.
+// integer and the object's current action := that state; an unset key traces;
+// a state past the gate's last (4, 3) is refused with a logged line.
 void LevelEvent_3200E5DC_fn_RestoreAction(OBJ_tdst_GameObject *object);
 void LevelEvent_3200E601_fn_RestoreAction(OBJ_tdst_GameObject *object);
 constexpr const char *LevelEvent_C_ActionKeyNotSet =

@@ -2,6 +2,7 @@
 // member 8A000256 in the level-event scene.
 #include <algorithm>
 
+#include "Actor_ManagerLayout.h"
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
 #include "IOListManagerLayout.h"
@@ -63,6 +64,8 @@ TEST_F(LevelEventTemplate, everyMemberKeepsTheTemplatesInvariants) {
             return bits;
         };
         const LevelEvent_tdst_FlagWord &set = m.st_SetWord, &latch = m.st_LatchWord, &trigger = m.st_TriggerWord;
+        // A gated member's gate stands open here (its own tests close it).
+        if (m.i_GateBit >= 0) SlotsActor_Manager::mi_StoryFlags(Vars(actorManager)) = int32_t(LevelFlags_Mask(m.i_GateBit));
         Activate(m, event);
         Frame(); // a new object's tracks first run on the pass after next
         // Codes outside the ranges, -1, other first integers and other ids are dropped.
@@ -70,7 +73,7 @@ TEST_F(LevelEventTemplate, everyMemberKeepsTheTemplatesInvariants) {
         Inject(event, 2, 352, m.i_Base + m.i_TriggerCount);
         Inject(event, 2, 352, -1);
         Inject(event, 2, 353, m.i_Base);
-        Inject(event, 3, 350, m.i_Base);
+        if (!m.b_AnyId) Inject(event, 3, 350, m.i_Base);
         Frame();
         EXPECT_EQ(word(event, set), 0u);
         EXPECT_EQ(word(event, latch), 0u);
@@ -90,7 +93,7 @@ TEST_F(LevelEventTemplate, everyMemberKeepsTheTemplatesInvariants) {
             EXPECT_EQ(word(event, latch), LevelFlags_Mask(m.i_SetCount - 1));
             Inject(event, 2, 351, last);
             Frame();
-            EXPECT_EQ(word(event, set), 0u) << "reset";
+            EXPECT_EQ(word(event, set), m.b_NoReset ? LevelFlags_Mask(m.i_SetCount - 1) : 0u) << "reset";
             EXPECT_EQ(word(event, latch), LevelFlags_Mask(m.i_SetCount - 1)) << "the latch stays";
             Inject(event, 2, 350, last);
         }
@@ -110,13 +113,16 @@ TEST_F(LevelEventTemplate, everyMemberKeepsTheTemplatesInvariants) {
         // A fresh object of the key: the latch comes back, the set word only where the map saves it.
         OBJ_tdst_GameObject *again = Member(m, key);
         Activate(m, again);
+        auto saves = [&](const LevelEvent_tdst_FlagWord &w) {
+            return std::any_of(m.st_SaveMap.pst_Rows, m.st_SaveMap.pst_Rows + m.st_SaveMap.i_Rows,
+                               [&](const LevelEvent_tdst_SaveRow &row) { return row.i_Slot == w.i_Slot; });
+        };
         if (m.pfn_Save) {
             EXPECT_EQ(word(again, latch), word(event, latch));
-            EXPECT_EQ(word(again, trigger), word(event, trigger));
+            // The trigger word comes back where the map saves it (every member but one).
+            EXPECT_EQ(word(again, trigger), saves(trigger) ? word(event, trigger) : 0u);
         }
-        const bool setSaved = std::any_of(m.st_SaveMap.pst_Rows, m.st_SaveMap.pst_Rows + m.st_SaveMap.i_Rows,
-                                          [&](const LevelEvent_tdst_SaveRow &row) { return row.i_Slot == set.i_Slot; });
-        EXPECT_EQ(word(again, set), setSaved ? word(event, set) : 0u);
+        EXPECT_EQ(word(again, set), saves(set) ? word(event, set) : 0u);
         Deactivate(m, event);
         Deactivate(m, again);
     }

@@ -116,10 +116,12 @@ TEST_F(ManyModels, theListenerQueryAsksTheFirstModelEachListenerMatchesUntilAYes
     IO::ao_Listener(Registry(), 0) = AIModel_Ref(listenerC);
     IO::ao_Listener(Registry(), 1) = IO::ao_Listener(Registry(), 2) = 0;
     AIModel_ResetStubs();
+    // Row 4's query (level event 640014B4's) would answer 1 on its pending-resume bit 12.
+    reinterpret_cast<int32_t *>(AI_InstanceOf(listenerC)->pc_VarsBuffer)[5] = 1 << 12;
     int32_t out = -1;
     IOListManager::IOList_fni_AskListeners(registry, &out);
     EXPECT_EQ(AIModel_gast_Stubs[AIModel_Stub_LevelEvent_64000748_fn_bQueryListenerFlag].ul_Calls, 1u);
-    EXPECT_EQ(AIModel_gast_Stubs[AIModel_Stub_LevelEvent_640014B4_fn_bQueryListenerFlag].ul_Calls, 0u);
+    EXPECT_EQ(out, 0) << "row 2's stub said no; row 4 was not asked";
 }
 
 } // namespace

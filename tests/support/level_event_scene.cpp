@@ -7,6 +7,9 @@
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
 #include "IOListManagerLayout.h"
+#include "LevelEvent_640008B7Layout.h"
+#include "MenusLayout.h"
+#include "SavePointLayout.h"
 #include "LevelEvent_320031F3Layout.h"
 #include "LevelEvent_8A000256Layout.h"
 #include "SectorLayout.h"
@@ -24,6 +27,7 @@
 #include "engine/WORld/WORview.h"
 #include "engine/animation/GRPgroup.h"
 #include "logic/managers/SectorManager.h"
+#include "menus/ingame/CGameMenuManager.h"
 #include "logic/objects/VCRManager.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
@@ -38,7 +42,7 @@
 namespace {
 
 constexpr int kHeroActions = 200;
-constexpr int32_t kFirstVoice = 1000, kVoices = 20, kBankStride = 100;
+constexpr int32_t kFirstVoice = 1000, kVoices = 40, kBankStride = 100;
 
 // Every key whose function the level events and sectors resolve.
 constexpr uint32_t kBoundKeys[] = {
@@ -130,6 +134,14 @@ OBJ_tdst_GameObject *LevelEventScene::Group(const std::vector<OBJ_tdst_GameObjec
 }
 
 void LevelEventScene::TearDown() {
+    if (menus) {
+        while (AI_gi_TimePauseCount > 0) AI_EvalFunc_TIMEResume_C();
+        AI_EvalFunc_TIMEFactorSet_C(1.0f);
+        g_pPCMenuManager = nullptr;
+        m_frontEnd.reset();
+        OVL_Destroy();
+        menus = nullptr;
+    }
     if (m_display) {
         World->pst_View[0].pst_Display = nullptr;
         Display_Destroy(m_display);
@@ -206,5 +218,31 @@ OBJ_tdst_GameObject *LevelEventScene::Box(const MATH_tdst_Vector &at, const MATH
     OBJ_tdst_GameObject *object = NativeObject({});
     SetBox(object, half);
     Place(object, at);
+    return object;
+}
+
+OBJ_tdst_GameObject *LevelEventScene::MenusObject() {
+    if (menus) return menus;
+    g_pGameMenuManager = CGameMenuManager::Create();
+    g_pPCMenuManager = &m_frontEnd.emplace();
+    menus = ModelObject<SlotsMenus>(AIModel_C_Key_Interface);
+    menus->ul_ControlFlags |= OBJ_C_ControlFlag_KeepInLists;
+    return menus;
+}
+
+void LevelEventScene::Answer(int answer) {
+    m_frontEnd->SetResultKind(E_RESULT_VALUE);
+    m_frontEnd->SetResultValue(answer);
+}
+
+OBJ_tdst_GameObject *LevelEventScene::SavePoint() {
+    return ModelObject<SlotsSavePoint>(0);
+}
+
+OBJ_tdst_GameObject *LevelEventScene::VoiceBank(int32_t bank, const std::vector<uint32_t> &lines) {
+    using V = SlotsLevelEvent_640008B7;
+    OBJ_tdst_GameObject *object = ModelObject<V>(0);
+    V::mi_Bank(Vars(object)) = bank;
+    for (size_t i = 0; i < lines.size(); ++i) V::ai_Lines(Vars(object), int32_t(i)) = int32_t(lines[i]);
     return object;
 }

@@ -14,6 +14,9 @@
 // 0xcc000403, a speaker and view 0's attached object, are there too;
 // ShowView() gives view 0 a display, so its volume tests run (the camera at
 // the origin looking along -y); Group() makes a group owner of objects.
+// Asked for, the menus object (its box state, save stage and text
+// reference, over an in-game menu manager and a front end whose answer
+// Answer() sets), save points and voice-bank objects join the scene.
 #pragma once
 
 #include <map>
@@ -22,6 +25,7 @@
 #include <vector>
 
 #include "graphics/display.h"
+#include "menus/frontend/PCMenuManager.h"
 #include "support/recording_driver.h"
 
 #include "engine/WORld/WORworld.h"
@@ -57,20 +61,29 @@ protected:
     std::vector<Line> Lines() const;
     // An object of the test model with a box volume at the position.
     OBJ_tdst_GameObject *Box(const MATH_tdst_Vector &at, const MATH_tdst_Vector &half);
-    // Registers a voice bank of lines 0-19 for Lines().
+    // Registers a voice bank of lines 0-39 for Lines().
     void RegisterBank(int32_t bank);
     // View 0 gets a display of 800 x 600, following the camera object.
     void ShowView();
     // The owner (a new object when null) gets a group holding the objects.
     OBJ_tdst_GameObject *Group(const std::vector<OBJ_tdst_GameObject *> &members, OBJ_tdst_GameObject *owner = nullptr);
+    // The menus object (made on the first call, with the menu manager and the front end).
+    OBJ_tdst_GameObject *MenusObject();
+    // The front end's answer to the box on screen (0: none yet).
+    void Answer(int answer);
+    // A save point of the save-point model (its procedures), not started.
+    OBJ_tdst_GameObject *SavePoint();
+    // A voice-bank object (LevelEvent_640008B7) of the bank id and line words (0: no line).
+    OBJ_tdst_GameObject *VoiceBank(int32_t bank, const std::vector<uint32_t> &lines);
 
     OBJ_tdst_GameObject *globalState = nullptr, *global = nullptr, *registry = nullptr, *manager = nullptr;
     OBJ_tdst_GameObject *relay = nullptr, *rewind = nullptr, *hero = nullptr, *companion = nullptr;
-    OBJ_tdst_GameObject *actorManager = nullptr, *camera = nullptr;
+    OBJ_tdst_GameObject *actorManager = nullptr, *camera = nullptr, *menus = nullptr;
 
 private:
     DisplayData *m_display = nullptr, *m_savedDisplay = nullptr;
     std::optional<RecordingDriver> m_driver;
+    std::optional<PCMenuManager> m_frontEnd;
     std::map<std::string, AI_tdst_Model *> m_memberModels;
     std::vector<int32_t> m_banks;
     WOR_tdst_WorldTable m_universe{};
