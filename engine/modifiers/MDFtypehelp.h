@@ -17,6 +17,11 @@ bool MDF_WindOn(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);
 // The object's world matrix recomputed through its fathers; one without a father keeps its own.
 void MDF_RecomputeGlobal(OBJ_tdst_GameObject *object);
 
+// Attachment matrix index of the owner in its own frame (through a link, the
+// linked matrix, or the linked object's matrix brought into the owner's
+// frame); identity and false when the owner has no such entry.
+bool MDF_AttachmentMatrix(OBJ_tdst_GameObject *owner, uint32_t index, MATH_tdst_Matrix *out);
+
 // The three rotation rows of m; translation, scales and type word stay.
 void MDF_SetRows(MATH_tdst_Matrix *m, const MATH_tdst_Vector *i, const MATH_tdst_Vector *j, const MATH_tdst_Vector *k);
 

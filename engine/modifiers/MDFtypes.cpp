@@ -1,6 +1,7 @@
 // The type table's rows: every built type registers its callbacks here.
 #include "engine/modifiers/MDFbonechain.h"
 #include "engine/modifiers/MDFcloth.h"
+#include "engine/modifiers/MDFeffect.h"
 #include "engine/modifiers/MDFflare.h"
 #include "engine/modifiers/MDFfollower.h"
 #include "engine/modifiers/MDFik.h"
@@ -49,6 +50,8 @@ const MDF_tdst_ModifierType kRows[] = {
      MDF_NoiseScale_Load, nullptr, nullptr},
     {27, MDF_WindZone_Create, MDF_WindZone_Destroy, MDF_WindZone_Apply, nullptr, MDF_WindZone_Load,
      MDF_WindZone_Reinit, nullptr},
+    {28, MDF_ObjectEffect_Create, MDF_ObjectEffect_Destroy, MDF_ObjectEffect_Apply, nullptr, MDF_ObjectEffect_Load,
+     MDF_ObjectEffect_Reinit, nullptr},
     {29, MDF_RopeBridge_Create, MDF_RopeBridge_Destroy, MDF_RopeBridge_Apply, nullptr, MDF_RopeBridge_Load,
      MDF_RopeBridge_Reinit, nullptr},
     {32, MDF_Flare_Create, MDF_Flare_Destroy, MDF_Flare_Apply, MDF_Flare_Unapply, MDF_Flare_Load, nullptr,
