@@ -21,6 +21,8 @@ namespace {
 // Rows of the types built so far (id, create, destroy, apply, unapply, load,
 // reinit, mark used textures); the others stay empty and their stored
 // entries cannot be read.
+// Not built: the vertex link, vertex wave, mirror, morph, blades and instances modifiers (types 0, 1, 12, 4, 23
+// and 31), until deformers and object effects. A stored entry of one refuses its object.
 const MDF_tdst_ModifierType kRows[] = {
     {2, MDF_Explode_Create, MDF_Explode_Destroy, MDF_Explode_Apply, MDF_Explode_Unapply, MDF_AtDraw_Load,
      MDF_Explode_Reinit, nullptr},
