@@ -28,6 +28,7 @@
 #include "graphics/textures/texture_list.h"
 #include "sdk/BIGfiles/BIGopen.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
+#include "sdk/MATHs/MATHtables.h"
 
 namespace {
 

@@ -1,5 +1,8 @@
 #include "engine/modifiers/MDFtypehelp.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJstruct.h"
@@ -8,7 +11,9 @@
 #include "engine/WORld/WORshapelist.h"
 #include "engine/frame_time.h"
 #include "graphics/display.h"
+#include "graphics/geometry.h"
 #include "sdk/BIGfiles/BIGopen.h"
+#include "sdk/MATHs/MATHtables.h"
 
 OBJ_tdst_GameObject *MDF_CurrentOwner(const MDF_tdst_Modifier *modifier) {
     const DisplayData *display = GFX_gpst_CurrentDisplay;
@@ -63,4 +68,17 @@ bool MDF_AttachmentMatrix(OBJ_tdst_GameObject *owner, uint32_t index, MATH_tdst_
     }
     if (link.ul_Matrix) *out = *Mem_WordTo<MATH_tdst_Matrix>(link.ul_Matrix);
     return true;
+}
+
+MATH_tdst_Vector *MDF_DeformationBuffer(const Geometry *geometry, int32_t *count) {
+    DisplayData *display = GFX_gpst_CurrentDisplay;
+    *count = 0;
+    if (!geometry || !geometry->dst_Point || !display || !display->pst_WorkBuffer) return nullptr;
+    *count = std::min(geometry->l_NbPoints, GFX_C_WorkVertices);
+    if (!(display->ul_DrawFlags & GFX_C_DrawFlag_VerticesMoved)) {
+        display->ul_DrawFlags |= GFX_C_DrawFlag_VerticesMoved;
+        display->pst_Vertices = display->pst_WorkBuffer->ast_Positions;
+        if (*count > 0) std::memcpy(display->pst_Vertices, geometry->dst_Point, size_t(*count) * sizeof(MATH_tdst_Vector));
+    }
+    return display->pst_Vertices;
 }

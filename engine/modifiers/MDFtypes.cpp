@@ -5,6 +5,7 @@
 #include "engine/modifiers/MDFflare.h"
 #include "engine/modifiers/MDFfollower.h"
 #include "engine/modifiers/MDFik.h"
+#include "engine/modifiers/MDFmorph.h"
 #include "engine/modifiers/MDFpendulum.h"
 #include "engine/modifiers/MDFplacement.h"
 #include "engine/modifiers/MDFrope.h"
@@ -21,13 +22,14 @@ namespace {
 // Rows of the types built so far (id, create, destroy, apply, unapply, load,
 // reinit, mark used textures); the others stay empty and their stored
 // entries cannot be read.
-// Not built: the vertex link, vertex wave, mirror, morph, blades and instances modifiers (types 0, 1, 12, 4, 23
-// and 31), until deformers and object effects. A stored entry of one refuses its object.
+// Not built: the vertex link, vertex wave, mirror, blades and instances modifiers (types 0, 1, 12, 23 and 31),
+// until deformers and object effects. A stored entry of one refuses its object.
 const MDF_tdst_ModifierType kRows[] = {
     {2, MDF_Explode_Create, MDF_Explode_Destroy, MDF_Explode_Apply, MDF_Explode_Unapply, MDF_AtDraw_Load,
      MDF_Explode_Reinit, nullptr},
     {3, MDF_TwoBoneIK_Create, MDF_DestroyData, MDF_TwoBoneIK_Apply, nullptr, MDF_TwoBoneIK_Load, MDF_TwoBoneIK_Reinit,
      nullptr},
+    {4, MDF_Morph_Create, MDF_Morph_Destroy, MDF_Morph_Apply, nullptr, MDF_Morph_Load, nullptr, nullptr},
     {5, MDF_AxisBillboard_Create, nullptr, MDF_AxisBillboard_Apply, nullptr, MDF_AtDraw_Load, nullptr, nullptr},
     {6, MDF_Shadow_Create, MDF_Shadow_Destroy, nullptr, nullptr, MDF_Shadow_Load, nullptr, nullptr},
     {7, MDF_CameraPlacement_Create, MDF_DestroyData, MDF_CameraPlacement_Apply, nullptr, MDF_CameraPlacement_Load,
