@@ -1,6 +1,7 @@
 // The type table's rows: every built type registers its callbacks here.
 #include "engine/modifiers/MDFbonechain.h"
 #include "engine/modifiers/MDFcloth.h"
+#include "engine/modifiers/MDFdeformers.h"
 #include "engine/modifiers/MDFeffect.h"
 #include "engine/modifiers/MDFflare.h"
 #include "engine/modifiers/MDFfollower.h"
@@ -22,9 +23,12 @@ namespace {
 // Rows of the types built so far (id, create, destroy, apply, unapply, load,
 // reinit, mark used textures); the others stay empty and their stored
 // entries cannot be read.
-// Not built: the vertex link, vertex wave, mirror, blades and instances modifiers (types 0, 1, 12, 23 and 31),
-// until deformers and object effects. A stored entry of one refuses its object.
+// Not built: the blades and instances modifiers (types 23 and 31), until deformers and object effects. A stored
+// entry of one refuses its object.
 const MDF_tdst_ModifierType kRows[] = {
+    {0, MDF_VertexLink_Create, MDF_VertexLink_Destroy, MDF_VertexLink_Apply, MDF_VertexLink_Unapply,
+     MDF_VertexLink_Load, nullptr, nullptr},
+    {1, MDF_VertexWave_Create, MDF_DestroyData, MDF_VertexWave_Apply, nullptr, MDF_VertexWave_Load, nullptr, nullptr},
     {2, MDF_Explode_Create, MDF_Explode_Destroy, MDF_Explode_Apply, MDF_Explode_Unapply, MDF_AtDraw_Load,
      MDF_Explode_Reinit, nullptr},
     {3, MDF_TwoBoneIK_Create, MDF_DestroyData, MDF_TwoBoneIK_Apply, nullptr, MDF_TwoBoneIK_Load, MDF_TwoBoneIK_Reinit,
@@ -38,6 +42,7 @@ const MDF_tdst_ModifierType kRows[] = {
      MDF_Trail_MarkUsedTextures},
     {10, MDF_BoneChain_Create, MDF_DestroyData, MDF_BoneChain_Apply, nullptr, MDF_BoneChain_Load,
      MDF_BoneChain_Reinit, nullptr},
+    {12, MDF_Mirror_Create, MDF_DestroyData, MDF_Mirror_Apply, MDF_Mirror_Unapply, MDF_Mirror_Load, nullptr, nullptr},
     {13, MDF_MotionTilt_Create, MDF_DestroyData, MDF_MotionTilt_Apply, nullptr, MDF_MotionTilt_Load,
      MDF_MotionTilt_Reinit, nullptr},
     {14, MDF_FollowChain_Create, MDF_DestroyData, MDF_FollowChain_Apply, nullptr, MDF_FollowChain_Load,

@@ -21,4 +21,24 @@ PayloadWriter MorphPayload(const MorphSettings &s, ByteOrder order, bool speedMo
     return p;
 }
 
+PayloadWriter VertexLinkPayload(const VertexLinkSettings &s, ByteOrder order, bool speedMode) {
+    PayloadWriter p(order, speedMode);
+    p.Word(0, true).Key(s.sourceKey).Word(uint32_t(s.links.size()));
+    for (const auto &[vertex, source] : s.links) p.Word(vertex).Word(source);
+    return p;
+}
+
+PayloadWriter VertexWavePayload(const VertexWaveSettings &s, ByteOrder order) {
+    PayloadWriter p(order);
+    p.Word(s.size).Word(s.flags).Float(s.phase).Float(s.amplitude).Float(s.frequency).Float(s.speed);
+    p.Word(uint32_t(s.elementId));
+    return p;
+}
+
+PayloadWriter MirrorPayload(const MirrorSettings &s, ByteOrder order, bool speedMode) {
+    PayloadWriter p(order, speedMode);
+    p.Word(0, true).Word(s.flags).Float(s.plane);
+    return p;
+}
+
 } // namespace datakit

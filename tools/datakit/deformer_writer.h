@@ -1,6 +1,8 @@
-// Stored payloads of the deforming modifiers: the morph (type 4).
+// Stored payloads of the deforming modifiers: vertex link (type 0), vertex
+// wave (1), morph (4) and mirror (12).
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "tools/datakit/modifier_writer.h"
@@ -25,5 +27,28 @@ struct MorphSettings {
 };
 // The names (64 bytes each) are absent in speed mode.
 PayloadWriter MorphPayload(const MorphSettings &settings, ByteOrder order = ByteOrder::Little, bool speedMode = false);
+
+// The first word is absent in speed mode: 12 + 8 L bytes, 8 + 8 L in speed mode.
+struct VertexLinkSettings {
+    uint32_t sourceKey = 0xFFFFFFFFu;
+    std::vector<std::pair<uint32_t, uint32_t>> links; // owner vertex, source vertex
+};
+PayloadWriter VertexLinkPayload(const VertexLinkSettings &settings, ByteOrder order = ByteOrder::Little,
+                                bool speedMode = false);
+
+// Always 28 bytes; a size word of 24 or less makes the element id -1 whatever is stored.
+struct VertexWaveSettings {
+    uint32_t size = 28, flags = 0;
+    float phase = 0.0f, amplitude = 1.0f, frequency = 1.0f, speed = 0.1f;
+    int32_t elementId = -1;
+};
+PayloadWriter VertexWavePayload(const VertexWaveSettings &settings, ByteOrder order = ByteOrder::Little);
+
+// 12 bytes, 8 in speed mode.
+struct MirrorSettings {
+    uint32_t flags = 1;
+    float plane = 0.0f;
+};
+PayloadWriter MirrorPayload(const MirrorSettings &settings, ByteOrder order = ByteOrder::Little, bool speedMode = false);
 
 } // namespace datakit
