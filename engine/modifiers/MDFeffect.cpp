@@ -42,7 +42,7 @@ constexpr uint32_t kLayerAlphaRef = 0x10, kRequestPalette = 22;
 constexpr uint32_t kVisualBurstBit = 0x08;
 constexpr uint32_t kCarrierControl = 0x10000000;
 
-using Data = MDF_tdst_ObjectEffectData;
+using EffectRec = MDF_tdst_ObjectEffectData;
 using Dissolve = MDF_tdst_EffectDissolve;
 
 float Delta() { return TIM_gf_FrameDelta; }
@@ -514,7 +514,7 @@ void StepFlicker(Dissolve *d, float F) {
     d->f_Intensity = std::max(1.0f - std::fabs(d->f_FlickerAmplitude * n), 0.0f) * F;
 }
 
-void ApplyDissolve(MDF_tdst_Modifier *modifier, Data *data) {
+void ApplyDissolve(MDF_tdst_Modifier *modifier, EffectRec *data) {
     Dissolve *d = &data->st_Dissolve;
     OBJ_tdst_GameObject *owner = modifier->pst_GO, *skeleton = SkeletonOf(modifier);
     MultiMaterial *multi = MultiOf(owner);
@@ -625,12 +625,12 @@ void RemoveCarriers(Dissolve *d) {
     }
 }
 
-Data *DataOf(MDF_tdst_Modifier *modifier) { return static_cast<Data *>(modifier->p_Data); }
+EffectRec *EffectOf(MDF_tdst_Modifier *modifier) { return static_cast<EffectRec *>(modifier->p_Data); }
 
 } // namespace
 
 void MDF_ObjectEffect_Create(OBJ_tdst_GameObject *owner, MDF_tdst_Modifier *modifier, void *source) {
-    auto *data = static_cast<Data *>(Mem_AllocZeroed(sizeof(Data)));
+    auto *data = static_cast<EffectRec *>(Mem_AllocZeroed(sizeof(EffectRec)));
     modifier->p_Data = data;
     modifier->pst_GO = owner;
     if (!source) return;
@@ -645,7 +645,7 @@ void MDF_ObjectEffect_Create(OBJ_tdst_GameObject *owner, MDF_tdst_Modifier *modi
 }
 
 void MDF_ObjectEffect_Destroy(MDF_tdst_Modifier *modifier) {
-    Data *data = DataOf(modifier);
+    EffectRec *data = EffectOf(modifier);
     if (!data) return;
     if (data->ul_Kind == 0) {
         Dissolve *d = &data->st_Dissolve;
@@ -659,7 +659,7 @@ void MDF_ObjectEffect_Destroy(MDF_tdst_Modifier *modifier) {
 
 uint32_t MDF_ObjectEffect_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *cursor) {
     const uint8_t *start = cursor->pc_Pos;
-    Data *data = DataOf(modifier);
+    EffectRec *data = EffectOf(modifier);
     const uint32_t version = LOA_ReadULong(cursor, 0);
     data->ul_Id = LOA_ReadULong(cursor, 0);
     data->ul_Kind = LOA_ReadULong(cursor, 0);
@@ -692,7 +692,7 @@ uint32_t MDF_ObjectEffect_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *cur
 }
 
 void MDF_ObjectEffect_Apply(MDF_tdst_Modifier *modifier, void *) {
-    Data *data = DataOf(modifier);
+    EffectRec *data = EffectOf(modifier);
     switch (data->ul_Kind) {
     case 0:
         if (!(modifier->ul_Flags & MDF_C_Flag_OwnerDisabled)) ApplyDissolve(modifier, data);
@@ -704,7 +704,7 @@ void MDF_ObjectEffect_Apply(MDF_tdst_Modifier *modifier, void *) {
 }
 
 void MDF_ObjectEffect_Reinit(MDF_tdst_Modifier *modifier) {
-    Data *data = DataOf(modifier);
+    EffectRec *data = EffectOf(modifier);
     if (data->ul_Kind == 0) data->st_Dissolve.ul_Flags &= ~MDF_C_Effect_FlickerOff;
     if (data->ul_Kind == 1)
         if (OBJ_tdst_Visual *visual = OBJ_pst_GetVisual(modifier->pst_GO)) visual->ul_VisualFlags |= kVisualBurstBit;
@@ -714,10 +714,10 @@ MDF_tdst_ObjectEffectData *MDF_ObjectEffect_Find(OBJ_tdst_GameObject *object, ui
     MDF_tdst_Modifier *last = nullptr;
     for (MDF_tdst_Modifier *m = object ? MDF_GetChain(object) : nullptr; m; m = m->pst_Next) {
         if (m->pst_Type->ul_Id != MDF_C_TypeObjectEffect || !m->p_Data) continue;
-        if (DataOf(m)->ul_Id == id) return DataOf(m);
+        if (EffectOf(m)->ul_Id == id) return EffectOf(m);
         last = m;
     }
-    return last ? DataOf(last) : nullptr;
+    return last ? EffectOf(last) : nullptr;
 }
 
 namespace {

@@ -19,7 +19,7 @@ namespace {
 constexpr uint32_t kNameBytes = 64;
 constexpr float kWaveStepCap = 0.033f, kSequenceStepCap = 0.0333f, kStepLimit = 0.0333f;
 
-using Data = MDF_tdst_MorphData;
+using MorphRec = MDF_tdst_MorphData;
 
 template <class T> T *NewArray(int64_t n) {
     return n > 0 ? static_cast<T *>(Mem_AllocZeroed(uint32_t(n) * uint32_t(sizeof(T)))) : nullptr;
@@ -31,7 +31,7 @@ template <class T> T *CopyArray(const T *from, int64_t n) {
     return to;
 }
 
-void FreeArrays(Data *d) {
+void FreeArrays(MorphRec *d) {
     for (int32_t i = 0; d->dst_Targets && i < d->l_NbTargets; ++i) {
         Mem_Free(d->dst_Targets[i].dul_Vertices);
         Mem_Free(d->dst_Targets[i].dst_Offsets);
@@ -54,7 +54,7 @@ float Smooth(float x, float w) {
     return (std::sin((x + w) / (w + 1.0f) * 3.141592654f - 1.570796327f) + 1.0f) * 0.5f;
 }
 
-void RunWave(Data *d) {
+void RunWave(MorphRec *d) {
     const float w = d->f_WaveWidth;
     const int32_t C = d->l_NbChannels;
     d->f_Time += Step(kWaveStepCap);
@@ -77,7 +77,7 @@ void RunWave(Data *d) {
     if (C > 1 && m >= -w) d->dst_Channels[0].f_Position = Smooth(m, w);
 }
 
-void RunSequence(Data *d, MDF_tdst_MorphChannel &c) {
+void RunSequence(MorphRec *d, MDF_tdst_MorphChannel &c) {
     const float n = float(c.l_NbEntries);
     d->f_Time += Step(kSequenceStepCap);
     if (d->f_Duration == 0.0f) d->f_Duration = d->f_MinDuration;
@@ -90,15 +90,15 @@ void RunSequence(Data *d, MDF_tdst_MorphChannel &c) {
     c.f_Position -= n;
 }
 
-bool Empty(const Data *d, int32_t target) { return uint32_t(target) >= uint32_t(d->l_NbTargets); }
+bool Empty(const MorphRec *d, int32_t target) { return uint32_t(target) >= uint32_t(d->l_NbTargets); }
 
-void AddTarget(const Data *d, int32_t target, float factor, MATH_tdst_Vector *V, int32_t count) {
+void AddTarget(const MorphRec *d, int32_t target, float factor, MATH_tdst_Vector *V, int32_t count) {
     const MDF_tdst_MorphTarget &t = d->dst_Targets[target];
     for (int32_t k = 0; k < t.ul_NbVertices; ++k)
         if (t.dul_Vertices[k] < uint32_t(count)) Vec3_AddScaled(&V[t.dul_Vertices[k]], &V[t.dul_Vertices[k]], &t.dst_Offsets[k], factor);
 }
 
-void AddChannel(const Data *d, const MDF_tdst_MorphChannel &c, MATH_tdst_Vector *V, int32_t count) {
+void AddChannel(const MorphRec *d, const MDF_tdst_MorphChannel &c, MATH_tdst_Vector *V, int32_t count) {
     if (c.f_Position == 0.0f) return;
     const int32_t n = c.l_NbEntries;
     int32_t j = int32_t(c.f_Position), o = std::max(j, 0);
@@ -116,12 +116,12 @@ void AddChannel(const Data *d, const MDF_tdst_MorphChannel &c, MATH_tdst_Vector 
     if (j >= 0 && j < n && 1.0f - t > 0.0f) AddTarget(d, c.dl_Targets[j], (1.0f - t) * c.f_Weight, V, count);
 }
 
-Data *DataOf(MDF_tdst_Modifier *modifier) { return static_cast<Data *>(modifier->p_Data); }
+MorphRec *MorphOf(MDF_tdst_Modifier *modifier) { return static_cast<MorphRec *>(modifier->p_Data); }
 
 } // namespace
 
 void MDF_Morph_Create(OBJ_tdst_GameObject *owner, MDF_tdst_Modifier *modifier, void *source) {
-    auto *d = static_cast<Data *>(Mem_AllocZeroed(sizeof(Data)));
+    auto *d = static_cast<MorphRec *>(Mem_AllocZeroed(sizeof(MorphRec)));
     modifier->p_Data = d;
     modifier->pst_GO = owner;
     if (!source) {
@@ -131,7 +131,7 @@ void MDF_Morph_Create(OBJ_tdst_GameObject *owner, MDF_tdst_Modifier *modifier, v
         if (g && g->l_NbPoints > 0) d->ul_NbVertices = uint32_t(g->l_NbPoints);
         return;
     }
-    const Data *s = static_cast<const Data *>(source);
+    const MorphRec *s = static_cast<const MorphRec *>(source);
     *d = *s;
     d->dst_Targets = NewArray<MDF_tdst_MorphTarget>(s->l_NbTargets);
     for (int32_t i = 0; i < s->l_NbTargets; ++i) {
@@ -147,7 +147,7 @@ void MDF_Morph_Create(OBJ_tdst_GameObject *owner, MDF_tdst_Modifier *modifier, v
 }
 
 void MDF_Morph_Destroy(MDF_tdst_Modifier *modifier) {
-    Data *d = DataOf(modifier);
+    MorphRec *d = MorphOf(modifier);
     if (!d) return;
     FreeArrays(d);
     Mem_Free(d);
@@ -156,7 +156,7 @@ void MDF_Morph_Destroy(MDF_tdst_Modifier *modifier) {
 
 uint32_t MDF_Morph_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *cursor) {
     const uint8_t *start = cursor->pc_Pos;
-    Data *d = DataOf(modifier);
+    MorphRec *d = MorphOf(modifier);
     FreeArrays(d);
     d->ul_Mode = LOA_ReadULong(cursor, 0);
     d->ul_Reserved = LOA_ReadULong(cursor, 0);
@@ -225,7 +225,7 @@ uint32_t MDF_Morph_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *cursor) {
 }
 
 void MDF_Morph_Apply(MDF_tdst_Modifier *modifier, void *geometry) {
-    Data *d = DataOf(modifier);
+    MorphRec *d = MorphOf(modifier);
     if (d->l_NbChannels == 0 || d->ul_NbVertices == 0) return;
     int32_t count = 0;
     MATH_tdst_Vector *V = MDF_DeformationBuffer(static_cast<const Geometry *>(geometry), &count);

@@ -6,6 +6,7 @@
 #include "engine/modifiers/MDFflare.h"
 #include "engine/modifiers/MDFfollower.h"
 #include "engine/modifiers/MDFik.h"
+#include "engine/modifiers/MDFinstances.h"
 #include "engine/modifiers/MDFmorph.h"
 #include "engine/modifiers/MDFpendulum.h"
 #include "engine/modifiers/MDFplacement.h"
@@ -23,8 +24,8 @@ namespace {
 // Rows of the types built so far (id, create, destroy, apply, unapply, load,
 // reinit, mark used textures); the others stay empty and their stored
 // entries cannot be read.
-// Not built: the blades and instances modifiers (types 23 and 31), until deformers and object effects. A stored
-// entry of one refuses its object.
+// Not built: the blades modifier (type 23), until deformers and object effects. A stored entry of one refuses
+// its object.
 const MDF_tdst_ModifierType kRows[] = {
     {0, MDF_VertexLink_Create, MDF_VertexLink_Destroy, MDF_VertexLink_Apply, MDF_VertexLink_Unapply,
      MDF_VertexLink_Load, nullptr, nullptr},
@@ -63,6 +64,8 @@ const MDF_tdst_ModifierType kRows[] = {
      MDF_ObjectEffect_Reinit, nullptr},
     {29, MDF_RopeBridge_Create, MDF_RopeBridge_Destroy, MDF_RopeBridge_Apply, nullptr, MDF_RopeBridge_Load,
      MDF_RopeBridge_Reinit, nullptr},
+    {31, MDF_Instances_Create, MDF_Instances_Destroy, MDF_Instances_Apply, nullptr, MDF_Instances_Load, nullptr,
+     nullptr},
     {32, MDF_Flare_Create, MDF_Flare_Destroy, MDF_Flare_Apply, MDF_Flare_Unapply, MDF_Flare_Load, nullptr,
      MDF_Flare_MarkUsedTextures},
     {33, MDF_BonePendulums_Create, MDF_BonePendulums_Destroy, MDF_BonePendulums_Apply, nullptr,

@@ -41,4 +41,12 @@ PayloadWriter MirrorPayload(const MirrorSettings &s, ByteOrder order, bool speed
     return p;
 }
 
+PayloadWriter InstancesPayload(const InstancesSettings &s, ByteOrder order) {
+    PayloadWriter p(order);
+    for (uint32_t key : s.modelKeys) p.Key(key);
+    p.Word(uint32_t(s.placements.size()));
+    for (const InstancePlacement &i : s.placements) p.Matrix(i.matrix).Word(i.model).Word(uint32_t(i.enabled));
+    return p;
+}
+
 } // namespace datakit

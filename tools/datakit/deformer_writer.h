@@ -1,5 +1,5 @@
 // Stored payloads of the deforming modifiers: vertex link (type 0), vertex
-// wave (1), morph (4) and mirror (12).
+// wave (1), morph (4), mirror (12) and the instances modifier (31).
 #pragma once
 
 #include <utility>
@@ -50,5 +50,17 @@ struct MirrorSettings {
     float plane = 0.0f;
 };
 PayloadWriter MirrorPayload(const MirrorSettings &settings, ByteOrder order = ByteOrder::Little, bool speedMode = false);
+
+// The instances modifier (type 31): five model keys (0 none), then the placements: 24 + 76 N bytes.
+struct InstancePlacement {
+    MATH_tdst_Matrix matrix;
+    uint32_t model = 0;
+    int32_t enabled = 0;
+};
+struct InstancesSettings {
+    uint32_t modelKeys[5] = {};
+    std::vector<InstancePlacement> placements;
+};
+PayloadWriter InstancesPayload(const InstancesSettings &settings, ByteOrder order = ByteOrder::Little);
 
 } // namespace datakit
