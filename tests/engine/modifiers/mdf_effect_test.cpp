@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/OBJects/OBJcreate.h"
+#include "engine/OBJects/OBJidentity.h"
 #include "engine/WORld/WORdestroy.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/frame_time.h"
@@ -12,6 +13,8 @@
 #include "engine/modifiers/MDFshadow.h"
 #include "engine/script_links.h"
 #include "graphics/effects/particle_generator.h"
+#include "graphics/light.h"
+#include "graphics/material.h"
 #include "sdk/BIGfiles/BIGio.h"
 #include "tests/engine/modifiers/mdf_fixture.h"
 #include "tests/support/particle_holder.h"
@@ -467,6 +470,113 @@ TEST_F(Effects, LookUpByIdentifierFallsBackToTheLastOne) {
     EXPECT_EQ(MDF_ObjectEffect_Find(nullptr, 6), nullptr);
     MDF_ObjectEffect_ParamSet(nullptr, 0, 1.0f);
     EXPECT_EQ(MDF_ObjectEffect_ParamGet(nullptr, 12), 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+// The owner's multi-material: four single materials, each with one layer.
+struct EffectMaterials : Effects {
+    Material subs[4]{};
+    MaterialLayer layers[4]{};
+    GraphicObject *list[4]{};
+    MultiMaterial multi{};
+
+    EffectMaterials() {
+        for (int i = 0; i < 4; ++i) {
+            GraphicObject_Init(&subs[i].st_Header, GRO_C_TypeMaterial);
+            layers[i].w_Texture = -1;
+            subs[i].pst_FirstLayer = &layers[i];
+            list[i] = &subs[i].st_Header;
+        }
+        GraphicObject_Init(&multi.st_Header, GRO_C_TypeMultiMaterial);
+        multi.l_NumberOfSubMaterials = 4;
+        multi.dpst_SubMaterials = list;
+        OBJ_ChangeIdentityFlags(owner, owner->ul_IdentityFlags | OBJ_C_IdentityFlag_Visu, owner->ul_IdentityFlags);
+        OBJ_pst_GetVisual(owner)->pst_Material = &multi.st_Header;
+    }
+    ~EffectMaterials() override { OBJ_pst_GetVisual(owner)->pst_Material = nullptr; }
+    uint32_t AlphaRef(int i) const { return layers[i].ul_Anim >> 24; }
+};
+
+TEST_F(EffectMaterials, TheDissolveRaisesTheLayersAlphaReferenceAndSwitchesThemOffAtTheEnd) {
+    ObjectEffectSettings s;
+    s.duration = 2.0f, s.subMaterial1 = 0;
+    MDF_tdst_ObjectEffectData *d = Dissolve(s);
+    layers[2].ul_Anim = 0x00001234u;
+    MDF_ObjectEffect_Start(d, 0);
+    Frame();
+    Frame(); // p = 0.5
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(AlphaRef(i), 127u) << i;
+        EXPECT_TRUE(layers[i].ul_Flags & 0x10) << i;
+        EXPECT_FALSE(layers[i].ul_Flags & MAT_C_Layer_Inactive) << i;
+    }
+    EXPECT_EQ(layers[2].ul_Anim & 0xFFFFFFu, 0x1234u) << "the rest of the word stays";
+    Frame(); // p = 1: finishing
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(AlphaRef(i), 255u) << i;
+        EXPECT_TRUE(layers[i].ul_Flags & MAT_C_Layer_Inactive) << i;
+    }
+}
+
+TEST_F(EffectMaterials, TheIntensityLightsTheMarkedLayersFromTheSecondSubMaterialOn) {
+    ObjectEffectSettings s;
+    s.fadeInTime = 2.0f;
+    MDF_tdst_ObjectEffectData *d = Dissolve(s);
+    for (MaterialLayer &l : layers) l.ul_Flags = MAT_C_Layer_RenderFlag100, l.uw_Params = 0x0123;
+    MDF_ObjectEffect_Start(d, 3); // fade in: F rises from 0 to 1 over two seconds
+    Frame();
+    Frame();
+    Frame();
+    EXPECT_FLOAT_EQ(d->st_Dissolve.f_Intensity, 1.0f);
+    EXPECT_FALSE(layers[0].ul_Flags & MAT_C_Layer_OwnAlpha) << "the first sub-material is left alone";
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_TRUE(layers[i].ul_Flags & MAT_C_Layer_OwnAlpha) << i;
+        EXPECT_EQ(layers[i].uw_Params, 0xF800 | 0x0123) << i;
+    }
+    layers[3].ul_Flags = 0;
+    layers[3].uw_Params = 0;
+    d->st_Dissolve.ul_Flags |= MDF_C_Effect_FlickerOff;
+    Frame();
+    EXPECT_EQ(layers[1].uw_Params, 0x0123) << "no intensity";
+    EXPECT_EQ(layers[3].uw_Params, 0) << "an unmarked layer is left alone";
+}
+
+} // namespace
+
+namespace {
+
+// The lit colour: the ground colour under the owner (its reference light's)
+// times the base colour, channel by channel, into the owner's material.
+TEST_F(Effects, TheLitColourIsTheGroundsColourTimesTheBase) {
+    if (!GFX_gast_TypeTable[GRO_C_TypeLight].pfn_Load) Light_Register();
+    Light *light = Light_Create();
+    light->ul_Color = 0x00204080u;
+    OBJ_tdst_Extended lightExtended{};
+    lightExtended.pst_Light = light;
+    MATH_tdst_Matrix lightMatrix = MATH_IdentityMatrix;
+    OBJ_tdst_GameObject ground{};
+    ground.ul_IdentityFlags = OBJ_C_IdentityFlag_Lights | OBJ_C_IdentityFlag_ExtendedObject;
+    ground.pst_Extended = &lightExtended;
+    ground.pst_Matrices = &lightMatrix;
+
+    Material material{};
+    GraphicObject_Init(&material.st_Header, GRO_C_TypeMaterial);
+    material.ul_Diffuse = 0xFFFFFFFFu;
+    OBJ_ChangeIdentityFlags(owner, owner->ul_IdentityFlags | OBJ_C_IdentityFlag_Visu, owner->ul_IdentityFlags);
+    OBJ_tdst_Visual *visual = OBJ_pst_GetVisual(owner);
+    visual->pst_Material = &material.st_Header;
+    visual->pst_RefObject = &ground;
+    ObjectEffectSettings s;
+    s.kind = 3, s.baseColour = 0x80FFFF80u;
+    Load(owner, MDF_C_TypeObjectEffect, datakit::ObjectEffectPayload(s));
+    Frame();
+    EXPECT_EQ(material.ul_Diffuse, 0x001F3F40u) << "0x00204080 x 0x80FFFF80 / 256 per channel";
+    visual->pst_Material = nullptr;
+    visual->pst_RefObject = nullptr;
+    Mem_Free(light);
 }
 
 } // namespace
