@@ -1,5 +1,6 @@
 // The instances modifier; see MDFinstances.h.
 #include "engine/modifiers/MDFinstances.h"
+#include "engine/modifiers/MDFrecorder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -112,6 +113,8 @@ MDF_tdst_Modifier *MDF_Instances_Find(OBJ_tdst_GameObject *object) {
                ? MDF_FindModifier(object, MDF_C_TypeInstances, 1, 0)
                : nullptr;
 }
+
+void *MDF_FindType31(OBJ_tdst_GameObject *object) { return MDF_Instances_Find(object); }
 
 void MDF_Type31SetParam(MDF_tdst_Modifier *modifier, int32_t count) {
     if (InstancesRec *d = InstancesOf(modifier)) {

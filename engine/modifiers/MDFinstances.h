@@ -8,7 +8,8 @@
 // placements (MDF_Type31Counts). An at-draw modifier: Create and Load set its
 // whole flags word, dropping a stored disabled bit. Each model is put back at
 // its own matrix after its draws. A copy starts with cleared placements.
-// Main thread.
+// The time recorder keeps its count and first ten placements (snapshot 16)
+// and plays them back blended. Main thread.
 #pragma once
 
 #include <cstdint>
