@@ -5,6 +5,7 @@
 
 #include "engine/modifiers/MDFinstances.h"
 #include "engine/script_links.h"
+#include "engine/time_recorder.h"
 #include "tests/engine/modifiers/mdf_fixture.h"
 #include "tools/datakit/deformer_writer.h"
 
@@ -140,6 +141,13 @@ TEST_F(Instances, ModelsRunTheirCallbacksAroundTheirDrawsAndKeepTheirMatrices) {
     EXPECT_EQ(one->pst_Matrices->T.x, 5.0f);
     EXPECT_EQ(three->pst_Matrices->T.x, 6.0f);
     g_callbacks.clear();
+    CTimeRecorder recorder;
+    g_pTimeRecorder = &recorder;
+    recorder.i_State = REC_C_PlayingBack;
+    m->pst_Type->pfn_Apply(m, nullptr);
+    g_pTimeRecorder = nullptr;
+    EXPECT_TRUE(g_callbacks.empty()) << "no callbacks while the recorder plays back";
+    EXPECT_EQ(one->pst_Matrices->T.x, 5.0f);
     m->ul_Flags |= MDF_C_Flag_OwnerDisabled;
     m->pst_Type->pfn_Apply(m, nullptr);
     EXPECT_TRUE(g_callbacks.empty());
