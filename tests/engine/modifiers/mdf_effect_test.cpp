@@ -14,7 +14,10 @@
 #include "engine/script_links.h"
 #include "graphics/effects/particle_generator.h"
 #include "graphics/light.h"
+#include "graphics/color.h"
 #include "graphics/material.h"
+#include "graphics/textures.h"
+#include "graphics/textures/texture_list.h"
 #include "sdk/BIGfiles/BIGio.h"
 #include "tests/engine/modifiers/mdf_fixture.h"
 #include "tests/support/particle_holder.h"
@@ -577,6 +580,60 @@ TEST_F(Effects, TheLitColourIsTheGroundsColourTimesTheBase) {
     visual->pst_Material = nullptr;
     visual->pst_RefObject = nullptr;
     Mem_Free(light);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::pair<uint32_t, intptr_t>> g_requests;
+
+// The glow fades the saved palette of sub-material 1's texture towards the
+// tint by its level and asks the device to refresh it; at level 0 the saved
+// colours are back.
+TEST_F(EffectMaterials, TheGlowFadesThePaletteTowardsTheTintAndBack) {
+    TEX_List_Init();
+    const int16_t texture = TEX_List_AddTexture(100, false);
+    TEX_List_GetTexture(texture)->uw_Flags |= TEX_C_Paletted;
+    const int16_t palette = TEX_List_AddPalette(1100, false);
+    TEX_tdst_Palette *p = TEX_List_GetPalette(palette);
+    p->uc_Flags = TEX_C_Palette16 | TEX_C_PaletteFromFile | TEX_C_PaletteOwnsColors;
+    p->p_Colors = static_cast<uint32_t *>(Mem_AllocZeroed(64));
+    for (int i = 0; i < 16; ++i) p->p_Colors[i] = 0x80FFFFFFu; // white, half alpha
+    p->p_Colors[1] = 0x40000000u;                              // black
+    TEX_List_SetPalette(texture, palette);
+    layers[1].w_Texture = texture;
+    display->st_Driver.Request = [](uint32_t id, intptr_t argument) -> intptr_t {
+        g_requests.emplace_back(id, argument);
+        return 0;
+    };
+    g_requests.clear();
+
+    ObjectEffectSettings s;
+    s.subMaterial1 = 1, s.glowRise = 2.0f, s.glowHold = 1.0f, s.glowWidth = 0.0f, s.tint = 0x00FF0000u;
+    MDF_tdst_ObjectEffectData *d = Dissolve(s);
+    MDF_ObjectEffect_Start(d, 1);
+    Frame(); // level 0.5: D = 0.5
+    ASSERT_NE(d->st_Dissolve.apul_Palette[0], nullptr) << "the palette was saved";
+    EXPECT_EQ(d->st_Dissolve.aul_PaletteBytes[0], 64u);
+    EXPECT_EQ(p->p_Colors[0], (Color_Lerp(0x80FFFFFFu, 0x00FF0000u, 0.5f) & 0xFFFFFFu) | 0x80000000u)
+        << "white, brightness 1: halfway to the tint, its own alpha kept";
+    EXPECT_EQ(p->p_Colors[1], (Color_Lerp(0x40000000u, 0u, 0.5f) & 0xFFFFFFu) | 0x40000000u)
+        << "black, brightness 0: halfway to black";
+    ASSERT_FALSE(g_requests.empty());
+    EXPECT_EQ(g_requests.back().first, 22u);
+    EXPECT_EQ(g_requests.back().second, palette);
+    MDF_ObjectEffect_Start(d, 4); // the glow falls
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(d->st_Dissolve.ul_GlowState, 0u);
+    EXPECT_EQ(p->p_Colors[0], 0x80FFFFFFu) << "level 0: the saved colours";
+    EXPECT_EQ(p->p_Colors[1], 0x40000000u);
+    layers[1].w_Texture = -1;
+    display->st_Driver.Request = nullptr;
+    MDF_tdst_Modifier *m = MDF_GetChain(owner);
+    MDF_Unlink(owner, m);
+    MDF_Destroy(m); // the palette copies go with the modifier
+    TEX_List_Close();
 }
 
 } // namespace
