@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "engine/modifiers/MDFinstances.h"
+#include "base/memory/address32.h"
 #include "engine/script_links.h"
+#include "engine/sound/SNDITFstart.h"
 #include "engine/time_recorder.h"
 #include "tests/engine/modifiers/mdf_fixture.h"
 #include "tools/datakit/deformer_writer.h"
@@ -120,7 +122,9 @@ TEST_F(Instances, TheSoundReadsTheShareOfEnabledPlacements) {
     ASSERT_TRUE(MDF_Type31Counts(owner, &count, &maximum));
     EXPECT_EQ(count, 2u);
     EXPECT_EQ(maximum, 3u);
-    EXPECT_EQ(count * 100 / maximum, 66u);
+    EXPECT_EQ(SNDITF_MultiLayerParameter(int32_t(Mem_PtrToWord(owner)), 3, 0), 66) << "the sound's parameter 3";
+    MDF_Type31SetParam(MDF_Instances_Find(owner), 0);
+    EXPECT_EQ(SNDITF_MultiLayerParameter(int32_t(Mem_PtrToWord(owner)), 3, 0), 0) << "no placements";
 }
 
 TEST_F(Instances, ModelsRunTheirCallbacksAroundTheirDrawsAndKeepTheirMatrices) {
