@@ -21,7 +21,7 @@
 #include "engine/modifiers/GEOtwospheres.h"
 #include "engine/modifiers/MDFik.h"
 #include "engine/modifiers/MDFtrail.h"
-#include "engine/modifiers/MDFtype4.h"
+#include "engine/modifiers/MDFmorph.h"
 #include "graphics/graphic_object.h"
 #include "sdk/MATHs/MATHmatrix.h"
 
@@ -95,7 +95,7 @@ void TwoBoneIKAuto(OBJ_tdst_GameObject *end) {
 }
 
 // The type-4 table of the object, or of its skeleton entry n when n is not -1.
-MDF_tdst_Type4Data *TableOf(OBJ_tdst_GameObject *o, int32_t entry) {
+MDF_tdst_MorphData *TableOf(OBJ_tdst_GameObject *o, int32_t entry) {
     if (!o) return nullptr;
     if (entry != -1) {
         if (entry < 0 || entry > 255) return nullptr;
@@ -104,40 +104,40 @@ MDF_tdst_Type4Data *TableOf(OBJ_tdst_GameObject *o, int32_t entry) {
     }
     return MDF_GetType4ModifierData(o);
 }
-MDF_tdst_Type4Row *RowOf(MDF_tdst_Type4Data *t, int32_t row) {
-    return t && row >= 0 && row < t->l_NbRows ? &t->dst_Rows[row] : nullptr;
+MDF_tdst_MorphChannel *RowOf(MDF_tdst_MorphData *t, int32_t row) {
+    return t && row >= 0 && row < t->l_NbChannels ? &t->dst_Channels[row] : nullptr;
 }
-void SetEntry(MDF_tdst_Type4Data *t, int32_t row, int32_t column, int32_t value) {
-    MDF_tdst_Type4Row *r = RowOf(t, row);
-    if (r && column >= 0 && column < r->l_NbEntries && value < t->l_EntryBound) r->pl_Entries[column] = value;
+void SetEntry(MDF_tdst_MorphData *t, int32_t row, int32_t column, int32_t value) {
+    MDF_tdst_MorphChannel *r = RowOf(t, row);
+    if (r && column >= 0 && column < r->l_NbEntries && value < t->l_NbTargets) r->dl_Targets[column] = value;
 }
 
 int32_t BoundGet(OBJ_tdst_GameObject *o) {
-    MDF_tdst_Type4Data *t = TableOf(o, -1);
-    return t ? t->l_EntryBound : 0;
+    MDF_tdst_MorphData *t = TableOf(o, -1);
+    return t ? t->l_NbTargets : 0;
 }
 int32_t RowCountGet(OBJ_tdst_GameObject *o) {
-    MDF_tdst_Type4Data *t = TableOf(o, -1);
-    return t ? t->l_NbRows : 0;
+    MDF_tdst_MorphData *t = TableOf(o, -1);
+    return t ? t->l_NbChannels : 0;
 }
 float RowXGet(OBJ_tdst_GameObject *o, int32_t row) {
-    MDF_tdst_Type4Row *r = RowOf(TableOf(o, -1), row);
-    return r ? r->f_X : 0.0f;
+    MDF_tdst_MorphChannel *r = RowOf(TableOf(o, -1), row);
+    return r ? r->f_Weight : 0.0f;
 }
 float RowYGet(OBJ_tdst_GameObject *o, int32_t row) {
-    MDF_tdst_Type4Row *r = RowOf(TableOf(o, -1), row);
-    return r ? r->f_Y : 0.0f;
+    MDF_tdst_MorphChannel *r = RowOf(TableOf(o, -1), row);
+    return r ? r->f_Position : 0.0f;
 }
 void RowXSet(OBJ_tdst_GameObject *o, int32_t row, float value) {
-    if (MDF_tdst_Type4Row *r = RowOf(TableOf(o, -1), row)) r->f_X = value;
+    if (MDF_tdst_MorphChannel *r = RowOf(TableOf(o, -1), row)) r->f_Weight = value;
 }
 void RowYSet(OBJ_tdst_GameObject *o, int32_t row, float value) {
-    if (MDF_tdst_Type4Row *r = RowOf(TableOf(o, -1), row)) r->f_Y = value;
+    if (MDF_tdst_MorphChannel *r = RowOf(TableOf(o, -1), row)) r->f_Position = value;
 }
 int32_t EntryGet(OBJ_tdst_GameObject *o, int32_t row, int32_t column) {
-    MDF_tdst_Type4Row *r = RowOf(TableOf(o, -1), row);
+    MDF_tdst_MorphChannel *r = RowOf(TableOf(o, -1), row);
     if (!r) return 0;
-    return column >= 0 && column < r->l_NbEntries ? r->pl_Entries[column] : r->l_NbEntries;
+    return column >= 0 && column < r->l_NbEntries ? r->dl_Targets[column] : r->l_NbEntries;
 }
 void EntrySet(OBJ_tdst_GameObject *o, int32_t row, int32_t value, int32_t column) {
     SetEntry(TableOf(o, -1), row, column, value);
@@ -237,27 +237,27 @@ void AI_EvalFunc_MDFType4EntrySetOn_C(OBJ_tdst_GameObject *object, int32_t entry
 }
 
 void AI_EvalFunc_MDFType4RowClear_C(OBJ_tdst_GameObject *object, int32_t entry, int32_t row) {
-    if (MDF_tdst_Type4Row *r = RowOf(TableOf(object, entry), row)) std::fill_n(r->pl_Entries, r->l_NbEntries, -1);
+    if (MDF_tdst_MorphChannel *r = RowOf(TableOf(object, entry), row)) std::fill_n(r->dl_Targets, r->l_NbEntries, -1);
 }
 
 void AI_EvalFunc_MDFType4RowFill_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *target, int32_t entry,
                                    int32_t row, int32_t first, int32_t second) {
     if (!object) return;
-    MDF_tdst_Type4Data *t = TableOf(target, entry);
-    MDF_tdst_Type4Row *r = RowOf(t, row);
+    MDF_tdst_MorphData *t = TableOf(target, entry);
+    MDF_tdst_MorphChannel *r = RowOf(t, row);
     if (!r) return;
     SetEntry(t, row, 0, first);
     SetEntry(t, row, 1, second);
-    r->f_X = object->pst_Matrices->T.x;
-    r->f_Y = object->pst_Matrices->T.y;
+    r->f_Weight = object->pst_Matrices->T.x;
+    r->f_Position = object->pst_Matrices->T.y;
 }
 
 void AI_EvalFunc_MDFType4RowPlace_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *target, int32_t entry,
                                     int32_t row) {
     if (!object) return;
-    if (MDF_tdst_Type4Row *r = RowOf(TableOf(target, entry), row)) {
-        r->f_X = object->pst_Matrices->T.x;
-        r->f_Y = object->pst_Matrices->T.y + 1.0f;
+    if (MDF_tdst_MorphChannel *r = RowOf(TableOf(target, entry), row)) {
+        r->f_Weight = object->pst_Matrices->T.x;
+        r->f_Position = object->pst_Matrices->T.y + 1.0f;
     }
 }
 
@@ -289,15 +289,15 @@ void AI_EvalFunc_OBJBoneGroupSet_C(OBJ_tdst_GameObject *object, int32_t entry, O
     ANI_UpdateSkeletonFlag(object);
 }
 void AI_EvalFunc_MDFType4Copy_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *source) {
-    MDF_tdst_Type4Data *to = TableOf(object, -1), *from = TableOf(source, -1);
+    MDF_tdst_MorphData *to = TableOf(object, -1), *from = TableOf(source, -1);
     if (!to || !from) return;
-    for (int32_t i = 0; i < std::min(to->l_NbRows, from->l_NbRows); ++i) {
-        MDF_tdst_Type4Row &d = to->dst_Rows[i];
-        const MDF_tdst_Type4Row &s = from->dst_Rows[i];
-        d.f_X = s.f_X;
-        d.f_Y = s.f_Y;
+    for (int32_t i = 0; i < std::min(to->l_NbChannels, from->l_NbChannels); ++i) {
+        MDF_tdst_MorphChannel &d = to->dst_Channels[i];
+        const MDF_tdst_MorphChannel &s = from->dst_Channels[i];
+        d.f_Weight = s.f_Weight;
+        d.f_Position = s.f_Position;
         for (int32_t k = 0; k < std::min(d.l_NbEntries, s.l_NbEntries); ++k)
-            d.pl_Entries[k] = s.pl_Entries[k] < to->l_EntryBound ? s.pl_Entries[k] : -1;
+            d.dl_Targets[k] = s.dl_Targets[k] < to->l_NbTargets ? s.dl_Targets[k] : -1;
     }
 }
 

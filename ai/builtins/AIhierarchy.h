@@ -1,7 +1,9 @@
 // Object hierarchy, skeleton and type-4 table built-ins. A link made here
-// has no initial father (a run-time link); the type-4 table is the one of
-// the object's first type-4 modifier (engine/modifiers/MDFtype4.h), and an
-// absent table or a row or column out of range does nothing or answers 0.
+// has no initial father (a run-time link); the type-4 table is the object's
+// first morph modifier (engine/modifiers/MDFmorph.h): its bound is the target
+// count, its rows the channels with their entries, x the weight and y the
+// position. An absent morph or a row or column out of range does nothing or
+// answers 0.
 // Each evaluator resets the called pair.
 #pragma once
 

@@ -6,9 +6,6 @@ AI_tdst_SeamCalls AI_gst_WorldEffectCalls;
 AI_tdst_SeamCalls AI_gst_PostFXCalls;
 AI_tdst_SeamCalls AI_gst_LayerCalls;
 AI_tdst_SeamCalls AI_gst_Type23Calls;
-AI_tdst_SeamCalls AI_gst_Type28Calls;
-AI_tdst_SeamCalls AI_gst_Type28FlagCalls;
-AI_tdst_SeamCalls AI_gst_Type28TargetCalls;
 AI_tdst_SeamCalls AI_gst_MaterialUniqueCalls;
 AI_tdst_SeamCalls AI_gst_MaterialShareCalls;
 AI_tdst_LayerRecord AI_gast_Layers[AI_C_LayerLogSize];
@@ -34,9 +31,7 @@ void AI_SeamRecord(AI_tdst_SeamCalls *calls, OBJ_tdst_GameObject *object, int32_
 
 void AI_ResetSeamCalls() {
     for (AI_tdst_SeamCalls *calls : {&AI_gst_WorldEffectCalls, &AI_gst_PostFXCalls, &AI_gst_LayerCalls,
-                                     &AI_gst_Type23Calls, &AI_gst_Type28Calls, &AI_gst_Type28FlagCalls,
-                                     &AI_gst_Type28TargetCalls, &AI_gst_MaterialUniqueCalls,
-                                     &AI_gst_MaterialShareCalls})
+                                     &AI_gst_Type23Calls, &AI_gst_MaterialUniqueCalls, &AI_gst_MaterialShareCalls})
         *calls = {};
     AI_gul_EffectCallCount = 0;
     AI_gul_EffectFloatCount = 0;

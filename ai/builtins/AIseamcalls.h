@@ -20,9 +20,6 @@ extern AI_tdst_SeamCalls AI_gst_WorldEffectCalls;  // world effects: last int th
 extern AI_tdst_SeamCalls AI_gst_PostFXCalls;       // post-processing switch: last int the effect index
 extern AI_tdst_SeamCalls AI_gst_LayerCalls;         // material layer levels and switches: last int the level or switch
 extern AI_tdst_SeamCalls AI_gst_Type23Calls;        // type-23 modifier values: last int the number, last float the value
-extern AI_tdst_SeamCalls AI_gst_Type28Calls;        // type-28 modifier starts (last int the action) and parameters (last float)
-extern AI_tdst_SeamCalls AI_gst_Type28FlagCalls;    // type-28 flags set one at a time: last int the flag, last float 1 set or 0 cleared
-extern AI_tdst_SeamCalls AI_gst_Type28TargetCalls;  // type-28 modifiers pointed at an object: last object the target
 extern AI_tdst_SeamCalls AI_gst_MaterialUniqueCalls; // materials made the object's own
 extern AI_tdst_SeamCalls AI_gst_MaterialShareCalls;  // materials taken from another object: last object the one changed
 
@@ -44,10 +41,8 @@ extern uint32_t AI_gul_LayerCount;
 const AI_tdst_LayerRecord *AI_SeamLayer(const OBJ_tdst_GameObject *object, int32_t material, int32_t layer);
 
 // The modifier values and switches set since the last reset, one row per
-// (object, type, key, number): a type-23 value (key, number), a type-28
-// parameter (key 0, key 1 its second group); number AI_C_ModifierSwitch holds
-// a type-23 key's switch (key -1: every key) or the type-28 flag word, the
-// other negative numbers the type-28 frame's value and last started action.
+// (object, type, key, number): a type-23 value (key, number); number
+// AI_C_ModifierSwitch holds a type-23 key's switch (key -1: every key).
 struct AI_tdst_ModifierRecord {
     OBJ_tdst_GameObject *pst_Object;
     int32_t i_Type;
@@ -56,7 +51,7 @@ struct AI_tdst_ModifierRecord {
     float f_Value;
     uint32_t ul_Order; // when it was last set, counted over all rows
 };
-constexpr int32_t AI_C_ModifierSwitch = -1, AI_C_ModifierFrameValue = -2, AI_C_ModifierAction = -3;
+constexpr int32_t AI_C_ModifierSwitch = -1;
 constexpr uint32_t AI_C_ModifierLogSize = 160;
 extern AI_tdst_ModifierRecord AI_gast_Modifiers[AI_C_ModifierLogSize];
 extern uint32_t AI_gul_ModifierCount;

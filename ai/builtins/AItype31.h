@@ -1,5 +1,8 @@
-// C twins of the type-31 modifier's built-ins (an object's drawn elements:
-// one matrix, integer and object word each, and five linked objects).
+// C twins of the instances modifier's built-ins (type 31, MDFinstances.h):
+// the object's first instances modifier; without one the setters do nothing
+// and the readers answer 0 (null). An element is a placement: its matrix, its
+// integer the model number and its object word the enabled flag; the five
+// linked objects are the models.
 // Calls under their other names:
 //   MDFType31CountSet          MDFType31ParamSet (the element count)
 //   MDFType31ElementPlace      MDFType31MatrixSet (position and three axes, unit scale)
@@ -14,7 +17,7 @@
 struct OBJ_tdst_GameObject;
 struct MATH_tdst_Vector;
 
-constexpr int32_t AI_C_Type31Elements = 32, AI_C_Type31Linked = 5;
+constexpr int32_t AI_C_Type31Linked = 5;
 
 void AI_EvalFunc_MDFType31ParamSet_C(OBJ_tdst_GameObject *object, int32_t count);
 // The entry's matrix from the position and the three axes, when the entry is below the count.
@@ -27,19 +30,3 @@ void AI_EvalFunc_MDFType31ObjectSet_C(OBJ_tdst_GameObject *object, int32_t entry
 uint32_t AI_EvalFunc_MDFType31ObjectGet_C(OBJ_tdst_GameObject *object, int32_t entry);
 // Linked object index 0-4; null out of range.
 OBJ_tdst_GameObject *AI_EvalFunc_MDFType31WordGet_C(OBJ_tdst_GameObject *object, int32_t index);
-
-// What the calls left behind, per object, for the tests.
-struct AI_tdst_Type31Element {
-    float af_Matrix[4][3]; // the three axes, then the position
-    int32_t i_Integer;
-    uint32_t ul_Object;
-};
-struct AI_tdst_Type31Record {
-    OBJ_tdst_GameObject *pst_Object;
-    int32_t i_Count;
-    AI_tdst_Type31Element ast_Elements[AI_C_Type31Elements];
-    OBJ_tdst_GameObject *apst_Linked[AI_C_Type31Linked];
-};
-// The object's record (made when missing; null when the table is full).
-AI_tdst_Type31Record *AI_Type31Record(OBJ_tdst_GameObject *object);
-void AI_Type31Reset();

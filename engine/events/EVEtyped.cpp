@@ -10,8 +10,8 @@
 // | 5    | the rope's flags, turn, ramp, point kinds   | every frame         |
 // | 6    | the rope bridge's positions                 | every frame, blended|
 // | 8    | the partial player's action or -1           | every frame         |
+// | 16   | the instances modifier's count, placements  | every frame, blended|
 // | 256  | run states of the object's own tracks       | every frame         |
-// Type 16 (modifier 31) allocates nothing until that modifier exists.
 #include "engine/events/EVEtyped.h"
 
 #include "base/log.h"
@@ -40,6 +40,7 @@
 #include "engine/modifiers/MDFropebridge.h"
 #include "engine/time_recorder.h"
 #include "engine/script_links.h"
+#include "sdk/MATHs/MATHquat.h"
 
 #include <algorithm>
 #include <cstring>
@@ -258,8 +259,11 @@ void EVE_PreallocTypedEvents(EVE_tdst_Track *track, const EVE_tdst_TrackRun *run
     case EVE_C_Snap_Mdf29:
         EVE_RopeBridgeEvent_Prealloc(track, run, object);
         break;
+    case EVE_C_Snap_Mdf31:
+        AllocSlots(track, run, sizeof(EVE_tdst_InstancesSnapshot), sizeof(EVE_tdst_InstancesSnapshot), type,
+                   kEveryFrame);
+        break;
     default:
-        // Modifier 31 has no records until that modifier exists.
         break;
     }
 }
@@ -392,6 +396,43 @@ void EVE_RecordRope(EVE_tdst_Event *event, OBJ_tdst_GameObject *object) {
     if (MDF_tdst_RopeData *rope = static_cast<MDF_tdst_RopeData *>(MDF_FindType20(object)); s && rope)
         CopyRope<false>(s, rope);
 }
+
+void EVE_RecordInstances(EVE_tdst_Event *event, OBJ_tdst_GameObject *object) {
+    auto *s = Typed<EVE_tdst_InstancesSnapshot>(event, EVE_C_Snap_Mdf31);
+    const MDF_tdst_Modifier *m = MDF_Instances_Find(object);
+    const auto *d = m ? static_cast<const MDF_tdst_InstancesData *>(m->p_Data) : nullptr;
+    if (!s || !d) return;
+    s->l_Count = d->l_NbInstances;
+    const int32_t kept = d->dst_Instances ? std::min(d->l_NbInstances, int32_t(EVE_C_InstancesSnapshotRecords)) : 0;
+    for (int32_t i = 0; i < kept; ++i) s->ast_Records[i] = d->dst_Instances[i];
+}
+
+namespace {
+
+// The recorded count, then each placement the snapshot holds blended towards the next event's.
+void PlayInstances(EVE_tdst_Event *event, const EVE_tdst_TrackRun *run, OBJ_tdst_GameObject *object) {
+    const auto *s = Typed<EVE_tdst_InstancesSnapshot>(event, EVE_C_Snap_Mdf31);
+    MDF_tdst_Modifier *m = MDF_Instances_Find(object);
+    if (!s || !m) return;
+    const auto *next = Typed<EVE_tdst_InstancesSnapshot>(NextEvent(event, run), EVE_C_Snap_Mdf31);
+    if (!next) next = s;
+    MDF_Type31SetParam(m, s->l_Count);
+    auto *d = static_cast<MDF_tdst_InstancesData *>(m->p_Data);
+    const float length = EVE_Seconds(event->uw_Duration);
+    const float t = length > 0.0f ? std::clamp(run->f_Time / length, 0.0f, 1.0f) : 1.0f;
+    const int32_t kept = d->dst_Instances ? std::min(d->l_NbInstances, int32_t(EVE_C_InstancesSnapshotRecords)) : 0;
+    for (int32_t i = 0; i < kept; ++i) {
+        const MDF_tdst_Instance &a = s->ast_Records[i], &b = next->ast_Records[i];
+        MDF_tdst_Instance &to = d->dst_Instances[i];
+        to.ul_Model = a.ul_Model;
+        to.l_Enabled = a.l_Enabled;
+        to.st_Matrix = a.st_Matrix;
+        Matrix_Interpolate(&to.st_Matrix, &a.st_Matrix, &b.st_Matrix, t, true);
+        Vec3_Lerp(&to.st_Matrix.T, &a.st_Matrix.T, &b.st_Matrix.T, t);
+    }
+}
+
+} // namespace
 
 void EVE_RopeBridgeEvent_Prealloc(EVE_tdst_Track *track, const EVE_tdst_TrackRun *run, OBJ_tdst_GameObject *object) {
     const auto *bridge = static_cast<const MDF_tdst_RopeBridgeData *>(MDF_FindType29(object));
@@ -543,6 +584,9 @@ void EVE_PlayTypedEvent(EVE_tdst_Event *event, EVE_tdst_TrackRun *run) {
         break;
     case EVE_C_Snap_Mdf29:
         EVE_RopeBridgeEvent_Play(event, run, object);
+        break;
+    case EVE_C_Snap_Mdf31:
+        PlayInstances(event, run, object);
         break;
     default:
         break;

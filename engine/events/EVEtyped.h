@@ -16,6 +16,7 @@
 
 #include "engine/animation/ACTstruct.h"
 #include "engine/events/EVEstruct.h"
+#include "engine/modifiers/MDFinstances.h"
 #include "sdk/MATHs/MATHmatrix.h"
 
 struct ANI_tdst_Anim;
@@ -87,6 +88,16 @@ struct EVE_tdst_RopeSnapshot {
     uint32_t aul_Kind[EVE_C_RopeSnapshotKinds];
 };
 
+// An instances modifier's placement count and its first placements (at most
+// ten; playback copies only the ones the snapshot holds).
+constexpr uint32_t EVE_C_InstancesSnapshotRecords = 10;
+struct EVE_tdst_InstancesSnapshot {
+    EVE_tdst_KeyRecord st_Head;
+    uint32_t ul_Unwritten;
+    int32_t l_Count;
+    MDF_tdst_Instance ast_Records[EVE_C_InstancesSnapshotRecords];
+};
+
 // A rope bridge's current positions.
 struct EVE_tdst_RopeBridgeSnapshot {
     EVE_tdst_KeyRecord st_Head;
@@ -148,6 +159,7 @@ void EVE_RecordBlend(EVE_tdst_Event *event, OBJ_tdst_GameObject *object);
 void EVE_RecordPartial(EVE_tdst_Event *event, OBJ_tdst_GameObject *object);
 void EVE_RecordOwnTracks(EVE_tdst_Event *event, OBJ_tdst_GameObject *object);
 void EVE_RecordRope(EVE_tdst_Event *event, OBJ_tdst_GameObject *object);
+void EVE_RecordInstances(EVE_tdst_Event *event, OBJ_tdst_GameObject *object);
 // Rope-bridge tracks: room for the object's bridge points in every slot,
 // its positions into a record, and during playback the positions between
 // this record and the next event's (the first's when the track loops) at the

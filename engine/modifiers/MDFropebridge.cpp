@@ -311,15 +311,8 @@ void MDF_RopeBridge_Apply(MDF_tdst_Modifier *modifier, void *subject) {
     COL_tdst_ColMap *map = (owner->ul_IdentityFlags & OBJ_C_IdentityFlag_ColMap) ? COL_MapOf(owner) : nullptr;
     COL_tdst_Cob *cob = map && map->uc_NbCobs && map->dpst_Cob ? map->dpst_Cob[0] : nullptr;
 
-    auto *geometry = static_cast<Geometry *>(subject);
-    DisplayData *display = GFX_gpst_CurrentDisplay;
-    const int32_t vertices =
-        geometry && display && display->pst_WorkBuffer ? std::min(geometry->l_NbPoints, GFX_C_WorkVertices) : 0;
-    if (vertices > 0 && !(display->ul_DrawFlags & GFX_C_DrawFlag_VerticesMoved)) {
-        display->ul_DrawFlags |= GFX_C_DrawFlag_VerticesMoved;
-        display->pst_Vertices = display->pst_WorkBuffer->ast_Positions;
-        std::memcpy(display->pst_Vertices, geometry->dst_Point, size_t(vertices) * sizeof(MATH_tdst_Vector));
-    }
+    int32_t vertices = 0;
+    MATH_tdst_Vector *drawn = MDF_DeformationBuffer(static_cast<Geometry *>(subject), &vertices);
     if (!Working(b)) return;
     if (!playing) {
         MDF_RopeBridge_Integrate(b, owner, b->f_SmoothedDt);
@@ -333,7 +326,7 @@ void MDF_RopeBridge_Apply(MDF_tdst_Modifier *modifier, void *subject) {
     MATH_tdst_Vector d;
     for (int32_t v = 0; b->dst_VertexBinding && v < vertices && uint32_t(v) < b->ul_NbVertexBindings; ++v)
         if (MDF_RopeBridge_Deflection(b, &b->dst_VertexBinding[v], &d))
-            Vec3_Add(&display->pst_Vertices[v], &display->pst_Vertices[v], &d);
+            Vec3_Add(&drawn[v], &drawn[v], &d);
     if (cob && b->dst_CobVertexBinding) {
         if (cob->uc_Type == COL_C_CobTriangles && cob->p_Geometry) {
             COL_CobSavePoints(cob);

@@ -10,6 +10,7 @@
 #include "engine/OBJects/OBJload.h"
 #include "engine/frame_time.h"
 #include "engine/modifiers/MDFnoise.h"
+#include "engine/modifiers/MDFtypehelp.h"
 #include "graphics/camera.h"
 #include "graphics/display.h"
 #include "graphics/geometry.h"
@@ -53,24 +54,6 @@ MATH_tdst_Vector Mid(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
 
 MDF_tdst_TrailSlot MidSlot(const MDF_tdst_TrailSlot &a, const MDF_tdst_TrailSlot &b) {
     return {Mid(a.A, b.A), Mid(a.B, b.B)};
-}
-
-// The attachment matrix of index, in the owner's frame; identity when there is none.
-MATH_tdst_Matrix TrailAttachment(OBJ_tdst_GameObject *owner, uint32_t index) {
-    const OBJ_tdst_AddMatrices *add = owner->pst_Base ? owner->pst_Base->pst_AddMatrices : nullptr;
-    if (!add || int64_t(index) >= add->l_Count) return MATH_IdentityMatrix;
-    if (!(owner->ul_IdentityFlags & OBJ_C_IdentityFlag_AddMatArePointer))
-        return static_cast<const MATH_tdst_Matrix *>(add->p_Entries)[index];
-    const auto &link = static_cast<const OBJ_tdst_AddMatrixRef *>(add->p_Entries)[index];
-    auto *linked = link.ul_Owner ? Mem_WordTo<OBJ_tdst_GameObject>(link.ul_Owner) : nullptr;
-    if (link.ul_Index == BIG_C_NoKey || (linked && (linked->ul_IdentityFlags & OBJ_C_IdentityFlag_AddMatArePointer))) {
-        if (!linked) return MATH_IdentityMatrix;
-        MATH_tdst_Matrix inverse, m;
-        Matrix_Invert(&inverse, owner->pst_Matrices);
-        Matrix_Mul(&m, linked->pst_Matrices, &inverse);
-        return m;
-    }
-    return link.ul_Matrix ? *Mem_WordTo<MATH_tdst_Matrix>(link.ul_Matrix) : MATH_IdentityMatrix;
 }
 
 // One level of the smoothing: pairs every a known, the ones between made and
@@ -310,7 +293,8 @@ void MDF_Trail_DrawQueued() {
 
 void MDF_Trail_GetPoint(OBJ_tdst_GameObject *owner, uint32_t index, uint32_t mode, const MATH_tdst_Vector *reference,
                         const MATH_tdst_Vector *offset, MATH_tdst_Vector *position, MATH_tdst_Vector *side) {
-    const MATH_tdst_Matrix m = TrailAttachment(owner, index);
+    MATH_tdst_Matrix m;
+    MDF_AttachmentMatrix(owner, index, &m);
     MATH_tdst_Vector local;
     Vec3_Add(&local, &m.T, offset);
     Matrix_TransformVertex(position, owner->pst_Matrices, &local);

@@ -5,6 +5,8 @@
 #include "engine/modifiers/MDFstruct.h"
 #include "sdk/MATHs/MATHmatrix.h"
 
+struct Geometry;
+
 // The owner as the pass gave it: the display's current object, else the modifier's owner.
 OBJ_tdst_GameObject *MDF_CurrentOwner(const MDF_tdst_Modifier *modifier);
 // The frame delta; a still frame counts as a sixtieth for the types that divide by it.
@@ -16,6 +18,18 @@ OBJ_tdst_GameObject *MDF_WindObject(OBJ_tdst_GameObject *owner);
 bool MDF_WindOn(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);
 // The object's world matrix recomputed through its fathers; one without a father keeps its own.
 void MDF_RecomputeGlobal(OBJ_tdst_GameObject *object);
+
+// Attachment matrix index of the owner in its own frame (through a link, the
+// linked matrix, or the linked object's matrix brought into the owner's
+// frame); identity and false when the owner has no such entry.
+bool MDF_AttachmentMatrix(OBJ_tdst_GameObject *owner, uint32_t index, MATH_tdst_Matrix *out);
+
+// The vertices this draw shows, in the display's deformation buffer: the
+// first deforming modifier of a draw copies the geometry's vertices into it
+// and marks the display (GFX_C_DrawFlag_VerticesMoved, the vertex pointer on
+// the buffer). Null without a display, work buffer or vertices; count gets
+// how many it holds (the geometry's, at most the buffer's capacity).
+MATH_tdst_Vector *MDF_DeformationBuffer(const Geometry *geometry, int32_t *count);
 
 // The three rotation rows of m; translation, scales and type word stay.
 void MDF_SetRows(MATH_tdst_Matrix *m, const MATH_tdst_Vector *i, const MATH_tdst_Vector *j, const MATH_tdst_Vector *k);

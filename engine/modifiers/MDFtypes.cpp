@@ -1,9 +1,13 @@
 // The type table's rows: every built type registers its callbacks here.
 #include "engine/modifiers/MDFbonechain.h"
 #include "engine/modifiers/MDFcloth.h"
+#include "engine/modifiers/MDFdeformers.h"
+#include "engine/modifiers/MDFeffect.h"
 #include "engine/modifiers/MDFflare.h"
 #include "engine/modifiers/MDFfollower.h"
 #include "engine/modifiers/MDFik.h"
+#include "engine/modifiers/MDFinstances.h"
+#include "engine/modifiers/MDFmorph.h"
 #include "engine/modifiers/MDFpendulum.h"
 #include "engine/modifiers/MDFplacement.h"
 #include "engine/modifiers/MDFrope.h"
@@ -20,11 +24,17 @@ namespace {
 // Rows of the types built so far (id, create, destroy, apply, unapply, load,
 // reinit, mark used textures); the others stay empty and their stored
 // entries cannot be read.
+// Not built: the blades modifier (type 23), until deformers and object effects. A stored entry of one refuses
+// its object.
 const MDF_tdst_ModifierType kRows[] = {
+    {0, MDF_VertexLink_Create, MDF_VertexLink_Destroy, MDF_VertexLink_Apply, MDF_VertexLink_Unapply,
+     MDF_VertexLink_Load, nullptr, nullptr},
+    {1, MDF_VertexWave_Create, MDF_DestroyData, MDF_VertexWave_Apply, nullptr, MDF_VertexWave_Load, nullptr, nullptr},
     {2, MDF_Explode_Create, MDF_Explode_Destroy, MDF_Explode_Apply, MDF_Explode_Unapply, MDF_AtDraw_Load,
      MDF_Explode_Reinit, nullptr},
     {3, MDF_TwoBoneIK_Create, MDF_DestroyData, MDF_TwoBoneIK_Apply, nullptr, MDF_TwoBoneIK_Load, MDF_TwoBoneIK_Reinit,
      nullptr},
+    {4, MDF_Morph_Create, MDF_Morph_Destroy, MDF_Morph_Apply, nullptr, MDF_Morph_Load, nullptr, nullptr},
     {5, MDF_AxisBillboard_Create, nullptr, MDF_AxisBillboard_Apply, nullptr, MDF_AtDraw_Load, nullptr, nullptr},
     {6, MDF_Shadow_Create, MDF_Shadow_Destroy, nullptr, nullptr, MDF_Shadow_Load, nullptr, nullptr},
     {7, MDF_CameraPlacement_Create, MDF_DestroyData, MDF_CameraPlacement_Apply, nullptr, MDF_CameraPlacement_Load,
@@ -33,6 +43,7 @@ const MDF_tdst_ModifierType kRows[] = {
      MDF_Trail_MarkUsedTextures},
     {10, MDF_BoneChain_Create, MDF_DestroyData, MDF_BoneChain_Apply, nullptr, MDF_BoneChain_Load,
      MDF_BoneChain_Reinit, nullptr},
+    {12, MDF_Mirror_Create, MDF_DestroyData, MDF_Mirror_Apply, MDF_Mirror_Unapply, MDF_Mirror_Load, nullptr, nullptr},
     {13, MDF_MotionTilt_Create, MDF_DestroyData, MDF_MotionTilt_Apply, nullptr, MDF_MotionTilt_Load,
      MDF_MotionTilt_Reinit, nullptr},
     {14, MDF_FollowChain_Create, MDF_DestroyData, MDF_FollowChain_Apply, nullptr, MDF_FollowChain_Load,
@@ -49,8 +60,12 @@ const MDF_tdst_ModifierType kRows[] = {
      MDF_NoiseScale_Load, nullptr, nullptr},
     {27, MDF_WindZone_Create, MDF_WindZone_Destroy, MDF_WindZone_Apply, nullptr, MDF_WindZone_Load,
      MDF_WindZone_Reinit, nullptr},
+    {28, MDF_ObjectEffect_Create, MDF_ObjectEffect_Destroy, MDF_ObjectEffect_Apply, nullptr, MDF_ObjectEffect_Load,
+     MDF_ObjectEffect_Reinit, nullptr},
     {29, MDF_RopeBridge_Create, MDF_RopeBridge_Destroy, MDF_RopeBridge_Apply, nullptr, MDF_RopeBridge_Load,
      MDF_RopeBridge_Reinit, nullptr},
+    {31, MDF_Instances_Create, MDF_Instances_Destroy, MDF_Instances_Apply, nullptr, MDF_Instances_Load, nullptr,
+     nullptr},
     {32, MDF_Flare_Create, MDF_Flare_Destroy, MDF_Flare_Apply, MDF_Flare_Unapply, MDF_Flare_Load, nullptr,
      MDF_Flare_MarkUsedTextures},
     {33, MDF_BonePendulums_Create, MDF_BonePendulums_Destroy, MDF_BonePendulums_Apply, nullptr,

@@ -86,8 +86,11 @@ void RecordSlotTrack(CTimeRecorderEntry *entry, int32_t flag, int64_t length, co
     case REC_C_Track_Mdf20:
         EVE_RecordRope(event, object);
         break;
+    case REC_C_Track_Mdf31:
+        EVE_RecordInstances(event, object);
+        break;
     default:
-        break; // modifier 31: no records yet
+        break;
     }
 }
 

@@ -9,7 +9,7 @@
 #include "engine/collision/DYNspeed.h"
 #include "engine/modifiers/MDFtype15.h"
 #include "engine/modifiers/MDFcloth.h"
-#include "engine/modifiers/MDFtype31.h"
+#include "engine/modifiers/MDFinstances.h"
 #include "engine/sound/SNDsectortest.h"
 #include "engine/modifiers/MDFstruct.h"
 #include "engine/script_links.h"

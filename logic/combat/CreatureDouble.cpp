@@ -15,6 +15,7 @@
 #include "ai/builtins/AIbuiltins.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AImaterials.h"
+#include "ai/builtins/AImodifiers.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjlife.h"
 #include "engine/OBJects/OBJmessages.h"
@@ -68,8 +69,8 @@ void Start(OBJ_tdst_GameObject *me, AI_tdst_Instance *self, const AI_tdst_Messag
         OBJ_tdst_GameObject *body = AI_EvalFunc_FindEntry_C(me, kBodyEntry);
         SlotsCreatureDouble::mo_Body(self) = AIModel_Ref(body);
         if (body) {
-            AI_EvalFunc_MDFType28Start_C(body, kBodyAction);
-            AI_EvalFunc_MDFType28ParamSet_C(body, kBodyParam, 1.0f);
+            AI_EvalFunc_MDFType28Start_C(body, 0, kBodyAction);
+            AI_EvalFunc_MDFType28ParamSet_C(body, 0, kBodyParam, 1.0f);
         }
     }
     AI_EvalFunc_AITrackChange_C(2, g_creatureDoubleRefs.Function(kKeyPlaying));

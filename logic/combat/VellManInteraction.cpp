@@ -19,7 +19,7 @@
 #include "ai/builtins/AIbuiltins.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIinstance_builtins.h"
-#include "ai/builtins/AImaterials.h"
+#include "ai/builtins/AImodifiers.h"
 #include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/camera/CameraRequests.h"
@@ -150,9 +150,9 @@ void FrameOnHeldObject(bool swapped) {
     AI_EvalFunc_OBJAxisGetA_C(held, &first);
     AI_EvalFunc_OBJAxisGetC_C(held, &third);
     if (swapped)
-        AI_EvalFunc_MDFType28FrameSet_C(carried, &at, &third, &first, &sight, 0);
+        AI_EvalFunc_MDFType28MatrixSet_C(carried, 0, 0, &at, &third, &first, &sight);
     else
-        AI_EvalFunc_MDFType28FrameSet_C(carried, &at, &sight, &first, &third, 0);
+        AI_EvalFunc_MDFType28MatrixSet_C(carried, 0, 0, &at, &sight, &first, &third);
 }
 
 // The standing retrieve: the guard blocks it (answer 0); otherwise the soldier dissolves (answer 1).
@@ -178,7 +178,7 @@ int32_t RetrieveStanding(OBJ_tdst_GameObject *soldier, uint32_t value, OBJ_tdst_
     VellEnemy_fn_UpdateTargetVectors(soldier, AIModel_ResolveRef(value));
     if (S::mi_BoneEffect(self))
         if (OBJ_tdst_GameObject *carried = AIModel_ResolveRef(S::mo_Pelvis(self)))
-            AI_EvalFunc_MDFType28ParamSet_C(carried, 0, kCarriedRelease);
+            AI_EvalFunc_MDFType28ParamSet_C(carried, 0, 0, kCarriedRelease);
     Disarms(soldier);
     Enemy_fn_StartDissolve(soldier);
     AskCameraIfLast(creator);

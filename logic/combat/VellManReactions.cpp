@@ -13,7 +13,7 @@
 #include "ai/AIinterp.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIinstance_builtins.h"
-#include "ai/builtins/AImaterials.h"
+#include "ai/builtins/AImodifiers.h"
 #include "logic/combat/CombatManager.h"
 #include "logic/combat/Enemy.h"
 #include "logic/combat/EnemyModifier.h"
@@ -75,7 +75,7 @@ void VellMan_fn_Stun(OBJ_tdst_GameObject *soldier, float duration) {
     Enemy_fn_AppendBlend(soldier, std::max(duration - kStunLead, 0.0f), kStunFactor);
     Enemy_fn_AppendBlend(soldier, kStunTail, kStunFactor);
     if (OBJ_tdst_GameObject *carried = AIModel_ResolveRef(S::mo_Pelvis(self)))
-        AI_EvalFunc_MDFType28Start_C(carried, kCarriedAction);
+        AI_EvalFunc_MDFType28Start_C(carried, 0, kCarriedAction);
 }
 
 void VellMan_fn_ReleaseCarried(OBJ_tdst_GameObject *soldier) {

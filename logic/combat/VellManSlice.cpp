@@ -21,6 +21,7 @@
 #include "ai/builtins/AIanimation.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AImaterials.h"
+#include "ai/builtins/AImodifiers.h"
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjlife.h"
@@ -47,7 +48,9 @@ using S = SlotsVellMan;
 
 enum Step : int32_t { kStart = 1, kSplit, kFalling, kDone };
 constexpr int32_t kSlicedBehaviour = 64, kSoundGroup = 2, kHeldMode = 3, kType24 = 24, kDestroyDone = 1000;
-constexpr int32_t kBonesEntry = 3, kSliceModifierAction = 1, kCutAction = 0, kFlagCut = 1 << 2, kFlagDissolve = 1;
+constexpr int32_t kBonesEntry = 3, kSliceModifierAction = 1, kCutAction = 0, kFlagCut = 2, kFlagDissolve = 0;
+// The pelvis and the bones carry one effect modifier, found by key 0.
+constexpr int32_t kEffectKey = 0;
 constexpr int32_t kUserBit2 = 4, kCollisionFlag32 = 32, kProgress = 12, kMaterial = 0, kBoneTexture = 1;
 constexpr int32_t kShapeSets = 6, kShapesPerSet = 4, kShapes = 25;
 // Type-23 keys and values: every key, the first key, its strength, intensity and width.
@@ -150,11 +153,11 @@ void SliceStart(OBJ_tdst_GameObject *soldier) {
     if (bones) {
         float remaining = 0.0f;
         Enemy_fn_GetSlowRemaining(soldier, &remaining);
-        AI_EvalFunc_MDFType28ParamSet_C(bones, 11, 0.0f);
-        AI_EvalFunc_MDFType28ParamSet_C(bones, 3, remaining);
-        AI_EvalFunc_MDFType28ParamSet_C(bones, 2, 0.0f);
-        AI_EvalFunc_MDFType28Param2Set_C(bones, 0, 0.0f);
-        AI_EvalFunc_MDFType28Start_C(bones, kSliceModifierAction);
+        AI_EvalFunc_MDFType28ParamSet_C(bones, kEffectKey, 11, 0.0f);
+        AI_EvalFunc_MDFType28ParamSet_C(bones, kEffectKey, 3, remaining);
+        AI_EvalFunc_MDFType28ParamSet_C(bones, kEffectKey, 2, 0.0f);
+        AI_EvalFunc_MDFType28ValueSet_C(bones, kEffectKey, 0, 0);
+        AI_EvalFunc_MDFType28Start_C(bones, kEffectKey, kSliceModifierAction);
         if (pelvis) AI_EvalFunc_GFXVisualFlagsCopy_C(bones, pelvis);
     }
     SetAllType23Keys(bones, 0);
@@ -191,9 +194,10 @@ void CutModifier(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *object, int3
     AI_EvalFunc_OBJAxisGetB_C(soldier, &second);
     AI_EvalFunc_OBJAxisGetC_C(soldier, &third);
     const MATH_tdst_Vector at = S::mv_Position(Self());
-    AI_EvalFunc_MDFType28FrameSet_C(object, &at, &first, &second, &third, value);
-    AI_EvalFunc_MDFType28FlagsSetMask_C(object, kFlagCut, 0);
-    AI_EvalFunc_MDFType28Start_C(object, kCutAction);
+    AI_EvalFunc_MDFType28MatrixSet_C(object, kEffectKey, 0, &at, &first, &second, &third);
+    AI_EvalFunc_MDFType28ValueSet_C(object, kEffectKey, 0, value);
+    AI_EvalFunc_MDFType28FlagSet_C(object, kEffectKey, kFlagCut, 1);
+    AI_EvalFunc_MDFType28Start_C(object, kEffectKey, kCutAction);
 }
 
 void LayersOff(OBJ_tdst_GameObject *object, const int32_t (&layers)[2]) {
@@ -234,7 +238,7 @@ void Split(OBJ_tdst_GameObject *soldier) {
 void SliceFalling(OBJ_tdst_GameObject *soldier) {
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *pelvis = Pelvis();
-    const float progress = pelvis ? AI_EvalFunc_MDFType28ParamGet_C(pelvis, kProgress) : 0.0f;
+    const float progress = pelvis ? AI_EvalFunc_MDFType28ParamGet_C(pelvis, kEffectKey, kProgress) : 0.0f;
     if (progress >= kIdleAt && S::mi_BoneEffect(self)) {
         Enemy_fn_StopAndIdle(soldier);
         S::mi_BoneEffect(self) = 0;
@@ -247,7 +251,7 @@ void SliceFalling(OBJ_tdst_GameObject *soldier) {
 }
 
 void BoneValue(OBJ_tdst_GameObject *object, int32_t number, float value) {
-    AI_EvalFunc_MDFType28ParamSet_C(object, number, value);
+    AI_EvalFunc_MDFType28ParamSet_C(object, kEffectKey, number, value);
 }
 
 // The bone parameters act only with the bone effect and an object to carry them.
@@ -370,7 +374,7 @@ void Enemy_fn_StartBoneDissolve(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObjec
     AI_EvalFunc_MDFType23KeyEnable_C(object, 0, 1);
     for (const BoneSetting &p : kDissolve) BoneValue(object, p.number, p.value);
     BoneValue(object, 9, AI_EvalFunc_MATHRandFloat_C(0.0f, 2.0f));
-    AI_EvalFunc_MDFType28FlagsSetMask_C(object, kFlagDissolve, 0);
+    AI_EvalFunc_MDFType28FlagSet_C(object, kEffectKey, kFlagDissolve, 1);
     BoneRange(object, kBoneReach, false);
     AI_EvalFunc_MATLayerActiveSet_C(object, kMaterial, kBoneTexture, 1);
 }
@@ -399,11 +403,12 @@ void Enemy_fn_EndDissolve(OBJ_tdst_GameObject *soldier) {
     g_refs.Refresh();
     OBJ_tdst_GameObject *pelvis = Pelvis();
     if (S::mf_DissolveDeath(self) > 0.0f && S::mi_BoneEffect(self) && pelvis) {
-        AI_EvalFunc_MDFType28Start_C(pelvis, kCutAction);
+        AI_EvalFunc_MDFType28Start_C(pelvis, kEffectKey, kCutAction);
         OBJ_tdst_GameObject *hero = g_refs.Object(kKeyHero);
         const AI_tdst_Instance *heroVars = hero ? AI_InstanceOf(hero) : nullptr;
         const bool fits = heroVars && SlotsVantor::Fits(heroVars);
-        AI_EvalFunc_MDFType28TargetSet_C(pelvis, fits ? AIModel_ResolveRef(SlotsVantor::mo_SecondWeapon(heroVars)) : nullptr);
+        AI_EvalFunc_MDFType28ObjectSet_C(pelvis, kEffectKey, 0,
+                                         fits ? AIModel_ResolveRef(SlotsVantor::mo_SecondWeapon(heroVars)) : nullptr);
     }
     Enemy_fn_ResetWeaponGlow(soldier);
     S::mi_Life(self) = 0;

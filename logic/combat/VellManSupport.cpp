@@ -13,6 +13,7 @@
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
 #include "ai/builtins/AImaterials.h"
+#include "ai/builtins/AImodifiers.h"
 #include "ai/builtins/AIobjmove.h"
 #include "logic/combat/ActorModel.h"
 #include "logic/combat/CombatManager.h"
@@ -142,8 +143,8 @@ void Enemy_fn_StartDeathEffects(OBJ_tdst_GameObject *soldier) {
     AI_tdst_Instance *self = Self();
     if (S::mf_DissolveDeath(self) > 0.0f && S::mi_BoneEffect(self))
         if (OBJ_tdst_GameObject *pelvis = AIModel_ResolveRef(S::mo_Pelvis(self))) {
-            AI_EvalFunc_MDFType28FlagSet_C(pelvis, kDeathFlag, 1);
-            AI_EvalFunc_MDFType28Start_C(pelvis, kDeathAction);
+            AI_EvalFunc_MDFType28FlagSet_C(pelvis, 0, kDeathFlag, 1);
+            AI_EvalFunc_MDFType28Start_C(pelvis, 0, kDeathAction);
         }
     Enemy_fn_ResetWeaponGlow(soldier);
     S::mi_Life(self) = S::mi_ReservePoints(self) = 0;

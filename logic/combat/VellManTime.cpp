@@ -9,7 +9,7 @@
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
 #include "ai/builtins/AIdynamics.h"
-#include "ai/builtins/AImaterials.h"
+#include "ai/builtins/AImodifiers.h"
 #include "ai/builtins/AIobjflags.h"
 #include "logic/combat/CombatManager.h"
 #include "logic/combat/VellMan.h"
@@ -55,10 +55,10 @@ void EndSlowedState(OBJ_tdst_GameObject *soldier, AI_tdst_Instance *self) {
     S::mi_Slowed(self) = 0;
     if (S::mi_SlowBoneEffect(self))
         if (OBJ_tdst_GameObject *pelvis = AIModel_ResolveRef(S::mo_Pelvis(self)))
-            AI_EvalFunc_MDFType28Start_C(pelvis, kEndBoneAction);
+            AI_EvalFunc_MDFType28Start_C(pelvis, 0, kEndBoneAction);
     GiveFactor(soldier, self, S::mf_SlowFactor(self, 0));
     if (OBJ_tdst_GameObject *bones = AIModel_ResolveRef(S::mo_SliceBones(self)))
-        AI_EvalFunc_MDFType28Start_C(bones, kEndBoneAction);
+        AI_EvalFunc_MDFType28Start_C(bones, 0, kEndBoneAction);
 }
 
 // Ends the top entries that ran out; the first still running restamps the one below it.

@@ -15,7 +15,7 @@
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIgrid.h"
 #include "ai/builtins/AIinstance_builtins.h"
-#include "ai/builtins/AImaterials.h"
+#include "ai/builtins/AImodifiers.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjmove.h"
 #include "ai/builtins/AIparticles.h"
@@ -132,7 +132,7 @@ void BreakBlockCell() {
 // Action 0 of the type-28 modifier, the sound and the broken track.
 void BreakEffects() {
     OBJ_tdst_GameObject *me = BreakMe();
-    AI_EvalFunc_MDFType28Start_C(me, 0);
+    AI_EvalFunc_MDFType28Start_C(me, 0, 0);
     if (const int32_t sound = BR::mi_BreakSound(Self())) AI_EvalFunc_SNDCall_C(me, 2, uint32_t(sound));
     AI_EvalFunc_AITrackChange_C(kBreakBrokenTrack, g_breakableRefs.Function(kBreakBrokenRow));
 }

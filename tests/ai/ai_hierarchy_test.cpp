@@ -1,12 +1,11 @@
 // Hierarchy, skeleton and type-4 table built-ins on objects of the fixture's
-// world. The type-4 tables come from this file: the test's own
-// MDF_GetType4ModifierData hands out the table set for an object.
+// world. The type-4 tables are morph modifiers given to the objects: the
+// bound is the target count, the rows the channels.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -18,19 +17,11 @@
 #include "engine/OBJects/OBJhierarchy.h"
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/modifiers/MDFik.h"
-#include "engine/modifiers/MDFtype4.h"
+#include "engine/modifiers/MDFmorph.h"
+#include "engine/modifiers/MDFstruct.h"
 #include "sdk/MATHs/MATHmatrix.h"
 #include "sdk/MATHs/MATHtables.h"
 #include "support/matrix_finite.h"
-
-namespace {
-std::map<const OBJ_tdst_GameObject *, MDF_tdst_Type4Data *> g_tables;
-}
-
-MDF_tdst_Type4Data *MDF_GetType4ModifierData(OBJ_tdst_GameObject *object) {
-    auto it = g_tables.find(object);
-    return it == g_tables.end() ? nullptr : it->second;
-}
 
 namespace {
 
@@ -41,10 +32,6 @@ protected:
     void SetUp() override {
         CollisionScript::SetUp();
         MATH_InitModule();
-    }
-    void TearDown() override {
-        g_tables.clear();
-        CollisionScript::TearDown();
     }
     static Vec LocalT(const OBJ_tdst_GameObject *o) { return o->pst_Base->pst_Hierarchy->st_LocalMatrix.T; }
     static float Distance(const OBJ_tdst_GameObject *a, const OBJ_tdst_GameObject *b) {
@@ -189,21 +176,39 @@ TEST_F(Hierarchies, theTwoBoneSolveKeepsBoneLengthsAndStaysFiniteOutOfReach) {
 
 class Type4Tables : public Hierarchies {
 protected:
+    // The object's morph: bound targets, one channel per row with its entries.
     struct Table {
-        std::vector<std::vector<int32_t>> entries;
-        std::vector<MDF_tdst_Type4Row> rows;
-        MDF_tdst_Type4Data data{};
-        Table(int32_t bound, std::vector<std::vector<int32_t>> e) : entries(std::move(e)) {
-            for (auto &row : entries) rows.push_back({int32_t(row.size()), row.data(), 0.0f, 0.0f});
-            data = {bound, int32_t(rows.size()), rows.data()};
+        MDF_tdst_MorphData *data = nullptr;
+        Table(OBJ_tdst_GameObject *o, int32_t bound, const std::vector<std::vector<int32_t>> &rows) {
+            if (!MDF_gast_Types[MDF_C_TypeMorph].pfn_Create) MDF_InitTypes();
+            if (!o->pst_Extended)
+                OBJ_ChangeIdentityFlags(o, o->ul_IdentityFlags | OBJ_C_IdentityFlag_ExtendedObject, o->ul_IdentityFlags);
+            MDF_tdst_Modifier *m = MDF_Create(o, MDF_C_TypeMorph, nullptr);
+            m->pst_Next = static_cast<MDF_tdst_Modifier *>(o->pst_Extended->pst_Modifiers);
+            o->pst_Extended->pst_Modifiers = m;
+            data = static_cast<MDF_tdst_MorphData *>(m->p_Data);
+            data->l_NbTargets = bound;
+            data->l_NbChannels = int32_t(rows.size());
+            data->dst_Channels = static_cast<MDF_tdst_MorphChannel *>(
+                Mem_AllocZeroed(uint32_t(rows.size() * sizeof(MDF_tdst_MorphChannel))));
+            for (size_t i = 0; i < rows.size(); ++i) {
+                MDF_tdst_MorphChannel &c = data->dst_Channels[i];
+                c.l_NbEntries = int32_t(rows[i].size());
+                c.dl_Targets = static_cast<int32_t *>(Mem_AllocZeroed(uint32_t(rows[i].size() * sizeof(int32_t))));
+                std::copy(rows[i].begin(), rows[i].end(), c.dl_Targets);
+            }
         }
+        std::vector<int32_t> Entries(int32_t row) const {
+            const MDF_tdst_MorphChannel &c = data->dst_Channels[row];
+            return {c.dl_Targets, c.dl_Targets + c.l_NbEntries};
+        }
+        MDF_tdst_MorphChannel &Row(int32_t row) const { return data->dst_Channels[row]; }
     };
 };
 
 TEST_F(Type4Tables, rowsAreReadAndWrittenWithinTheirBounds) {
     OBJ_tdst_GameObject *o = ScriptObjectAt({4, 5, 6});
-    Table t(10, {{1, 2, 3}, {4}});
-    g_tables[o] = &t.data;
+    Table t(o, 10, {{1, 2, 3}, {4}});
     struct Case {
         const char *name;
         std::function<void(Builder &)> list;
@@ -230,37 +235,37 @@ TEST_F(Type4Tables, rowsAreReadAndWrittenWithinTheirBounds) {
         On(o, c.list);
         ExpectPushed(c.row, c.pushed);
     }
-    EXPECT_EQ(t.entries[0], (std::vector<int32_t>{1, 9, 3}));
+    EXPECT_EQ(t.Entries(0), (std::vector<int32_t>{1, 9, 3}));
 
     OBJ_tdst_GameObject *placer = ScriptObjectAt({7, 8, 0});
     On(placer, [&](Builder &l) { l.Int(Word(o)).Int(-1).Int(1).Int(6).Int(2).Call(8261); });
-    EXPECT_EQ(t.entries[1][0], 6);
-    EXPECT_FLOAT_EQ(t.rows[1].f_X, 7.0f);
-    EXPECT_FLOAT_EQ(t.rows[1].f_Y, 8.0f);
+    EXPECT_EQ(t.Entries(1)[0], 6);
+    EXPECT_FLOAT_EQ(t.Row(1).f_Weight, 7.0f);
+    EXPECT_FLOAT_EQ(t.Row(1).f_Position, 8.0f);
     On(placer, [&](Builder &l) { l.Int(Word(o)).Int(-1).Int(0).Call(8262); });
-    EXPECT_FLOAT_EQ(t.rows[0].f_Y, 9.0f) << "its y plus 1";
+    EXPECT_FLOAT_EQ(t.Row(0).f_Position, 9.0f) << "its y plus 1";
     On(o, [](Builder &l) { l.Int(-1).Int(0).Call(8264); });
-    EXPECT_EQ(t.entries[0], (std::vector<int32_t>{-1, -1, -1}));
+    EXPECT_EQ(t.Entries(0), (std::vector<int32_t>{-1, -1, -1}));
     On(o, [](Builder &l) { l.Int(-1).Int(0).Int(2).Int(5).Call(8263); });
-    EXPECT_EQ(t.entries[0][2], 5);
+    EXPECT_EQ(t.Entries(0)[2], 5);
     On(o, [](Builder &l) { l.Int(3).Int(0).Int(0).Int(5).Call(8263); });
-    EXPECT_EQ(t.entries[0][0], -1) << "no skeleton entry 3: nothing";
+    EXPECT_EQ(t.Entries(0)[0], -1) << "no skeleton entry 3: nothing";
 }
 
 TEST_F(Type4Tables, copyingTakesSharedRowsAndRefusesEntriesBeyondTheBound) {
     OBJ_tdst_GameObject *to = ScriptObjectAt({0, 0, 0}), *from = ScriptObjectAt({0, 0, 0});
-    Table dst(5, {{0, 0}, {0, 0, 0}});
-    Table src(100, {{1, 7, 3}, {4, 2}, {9}});
-    src.rows[0].f_X = 3.0f;
-    g_tables[to] = &dst.data;
-    g_tables[from] = &src.data;
+    Table dst(to, 5, {{0, 0}, {0, 0, 0}});
+    OBJ_tdst_GameObject *none = ScriptObjectAt({0, 0, 0});
+    {
+        Table src(from, 100, {{1, 7, 3}, {4, 2}, {9}});
+        src.Row(0).f_Weight = 3.0f;
+    }
     On(to, [&](Builder &l) { l.Int(Word(from)).Call(8265); });
-    EXPECT_EQ(dst.entries[0], (std::vector<int32_t>{1, -1}));
-    EXPECT_EQ(dst.entries[1], (std::vector<int32_t>{4, 2, 0}));
-    EXPECT_FLOAT_EQ(dst.rows[0].f_X, 3.0f);
-    g_tables.erase(from);
-    AI_EvalFunc_MDFType4Copy_C(to, from);
-    EXPECT_EQ(dst.entries[0][0], 1) << "no source table: nothing";
+    EXPECT_EQ(dst.Entries(0), (std::vector<int32_t>{1, -1}));
+    EXPECT_EQ(dst.Entries(1), (std::vector<int32_t>{4, 2, 0}));
+    EXPECT_FLOAT_EQ(dst.Row(0).f_Weight, 3.0f);
+    AI_EvalFunc_MDFType4Copy_C(to, none);
+    EXPECT_EQ(dst.Entries(0)[0], 1) << "no source table: nothing";
 }
 
 } // namespace

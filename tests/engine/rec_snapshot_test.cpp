@@ -2,6 +2,8 @@
 // it by the track player's typed-event handler.
 #include "tests/engine/rec_fixture.h"
 
+#include <cmath>
+
 #include "ai/AIstruct.h"
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/animation/ANIanim.h"
@@ -12,11 +14,13 @@
 #include "engine/collision/DYNstruct.h"
 #include "engine/events/EVErun.h"
 #include "engine/animation/ACTset.h"
+#include "engine/modifiers/MDFinstances.h"
 #include "engine/modifiers/MDFobject.h"
 #include "engine/modifiers/MDFrope.h"
 #include "engine/modifiers/MDFropebridge.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
 #include "tests/engine/action_kits.h"
+#include "tests/support/effect_holder.h"
 #include "tests/support/rope_rig.h"
 #include "tools/datakit/ropebridge_writer.h"
 
@@ -280,6 +284,38 @@ const Case kSnapshots[] = {
              EXPECT_FLOAT_EQ(bridge->dst_Pos[1].z, step.z) << step.event << " at " << step.t;
              EXPECT_EQ(bridge->dst_Pos[0].z, 0.0f);
          }
+     }},
+    {"type 16 restores the instances' count and placements, blended, and holds at most ten",
+     [](RecorderWorld &w) {
+         OBJ_tdst_GameObject *o = w.Make(0);
+         MDF_tdst_InstancesData *d = GiveInstances(o);
+         MDF_tdst_Modifier *m = MDF_Instances_Find(o);
+         const MATH_tdst_Vector x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1}, turnedX{0, 1, 0}, turnedY{-1, 0, 0};
+         MDF_Type31SetParam(m, 12);
+         for (int32_t i = 0; i < 12; ++i) {
+             const MATH_tdst_Vector at{float(i), 0, 0};
+             MDF_Instances_SetPlacement(m, i, &at, &x, &y, &z);
+             MDF_Instances_SetModel(m, i, i % 5);
+             MDF_Instances_SetEnabled(m, i, 1);
+         }
+         SnapshotTrack s(EVE_C_Event_TypedSnapshot, EVE_C_Snap_Mdf31, o);
+         EVE_RecordInstances(s.Append(60), o);
+         const MATH_tdst_Vector far{4, 10, 0};
+         MDF_Instances_SetPlacement(m, 1, &far, &turnedX, &turnedY, &z); // a quarter turn about z, moved
+         EVE_RecordInstances(s.Append(60), o);
+         MDF_Type31SetParam(m, 2);
+         MDF_Instances_SetEnabled(m, 0, 0);
+         MDF_Instances_SetModel(m, 1, 4);
+         s.PlayAt(0, 0.5f); // halfway: events last one second
+         ASSERT_EQ(d->l_NbInstances, 12) << "the recorded count";
+         EXPECT_EQ(d->dst_Instances[0].l_Enabled, 1);
+         EXPECT_EQ(d->dst_Instances[1].ul_Model, 1u);
+         EXPECT_NEAR(d->dst_Instances[1].st_Matrix.T.x, 2.5f, 1e-5f);
+         EXPECT_NEAR(d->dst_Instances[1].st_Matrix.T.y, 5.0f, 1e-5f);
+         EXPECT_NEAR(d->dst_Instances[1].st_Matrix.Ix, std::sqrt(0.5f), 1e-3f) << "an eighth of a turn";
+         EXPECT_NEAR(d->dst_Instances[1].st_Matrix.Iy, std::sqrt(0.5f), 1e-3f);
+         EXPECT_EQ(d->dst_Instances[10].ul_Model, 0u) << "past the ten the snapshot holds: cleared";
+         EXPECT_EQ(d->dst_Instances[11].l_Enabled, 0);
      }},
 };
 

@@ -14,6 +14,7 @@
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AItype31.h"
+#include "support/effect_holder.h"
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/collision/COLcob.h"
@@ -34,18 +35,14 @@ class BatSwarmTest : public CombatArena {
 protected:
     void SetUp() override {
         CombatArena::SetUp();
-        AI_Type31Reset();
         swarm = ModelObject<SlotsBatSwarm>(0);
+        instances = GiveInstances(swarm);
         Place(swarm, {0.0f, 10.0f, 0.0f});
         source = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, 10.0f, 0.0f});
         AI_EvalFunc_MDFType31ParamSet_C(swarm, BatSwarm_C_Bats);
         AI_tdst_Instance *s = Vars(swarm);
         B::mo_Source(s) = AIModel_Ref(source);
         B::mf_SeekGain(s) = 1.0f;
-    }
-    void TearDown() override {
-        AI_Type31Reset();
-        CombatArena::TearDown();
     }
     // Bats at (i, 0, 0) for i below n.
     void Bats(int n) {
@@ -57,6 +54,7 @@ protected:
     bool Active(int32_t element) { return AI_EvalFunc_MDFType31ObjectGet_C(swarm, element) == 1; }
 
     OBJ_tdst_GameObject *swarm = nullptr, *source = nullptr;
+    MDF_tdst_InstancesData *instances = nullptr; // the swarm's type-31 modifier: one placement a bat
 };
 
 // The swarm's tracks, bound under their keys, run as track 3 of the swarm.
@@ -108,10 +106,10 @@ TEST_F(BatSwarmTest, TheSixteenthBatIsRefused) {
     Bats(15);
     EXPECT_EQ(B::mi_Alive(s), 15);
     for (int i = 0; i < 15; ++i) EXPECT_TRUE(Active(i)) << i;
-    const AI_tdst_Type31Element &e = AI_Type31Record(swarm)->ast_Elements[4];
-    EXPECT_FLOAT_EQ(e.af_Matrix[3][0], 4.0f);
-    EXPECT_FLOAT_EQ(e.af_Matrix[0][0], 1.0f);
-    EXPECT_FLOAT_EQ(e.af_Matrix[2][2], 1.0f);
+    const MATH_tdst_Matrix &e = instances->dst_Instances[4].st_Matrix;
+    EXPECT_FLOAT_EQ(e.T.x, 4.0f);
+    EXPECT_FLOAT_EQ(e.Ix, 1.0f);
+    EXPECT_FLOAT_EQ(e.Kz, 1.0f);
 
     int32_t ok = 7;
     BatSwarm_fn_CountBat(swarm, &ok, 0);
@@ -291,10 +289,15 @@ TEST_F(BatSwarmTest, TheKilledCountIsSavedAndRestored) {
     EXPECT_EQ(Traces("BatSwarm: the saved killed count 13"), 1);
 }
 
-// The seam: reads answer what was last set (0 at first), sets beyond the count or negative integers are
-// dropped, and a linked object outside 0-4 is null.
-TEST_F(BatSwarmTest, TheTypeThirtyOneSeamAnswersWhatWasSet) {
+// The built-ins on an object's instances modifier: reads answer what was set (0 at first), sets beyond the
+// count or negative integers are dropped, a linked object outside 0-4 is null, and an object without the
+// modifier answers 0.
+TEST_F(BatSwarmTest, TheTypeThirtyOneBuiltInsActOnTheObjectsOwnModifier) {
     OBJ_tdst_GameObject *other = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0, 0, 0});
+    AI_EvalFunc_MDFType31ParamSet_C(other, 2);
+    AI_EvalFunc_MDFType31ObjectSet_C(other, 0, 77);
+    EXPECT_EQ(AI_EvalFunc_MDFType31ObjectGet_C(other, 0), 0u) << "no modifier";
+    MDF_tdst_InstancesData *own = GiveInstances(other);
     EXPECT_EQ(AI_EvalFunc_MDFType31IntGet_C(other, 0), 0);
     AI_EvalFunc_MDFType31IntSet_C(other, 0, 3);
     EXPECT_EQ(AI_EvalFunc_MDFType31IntGet_C(other, 0), 0) << "count 0";
@@ -307,7 +310,7 @@ TEST_F(BatSwarmTest, TheTypeThirtyOneSeamAnswersWhatWasSet) {
     AI_EvalFunc_MDFType31ObjectSet_C(other, 0, 77);
     EXPECT_EQ(AI_EvalFunc_MDFType31ObjectGet_C(other, 0), 77u);
     EXPECT_EQ(AI_EvalFunc_MDFType31ObjectGet_C(swarm, 0), 0u) << "kept per object";
-    AI_Type31Record(other)->apst_Linked[4] = swarm;
+    own->apst_Models[4] = swarm;
     EXPECT_EQ(AI_EvalFunc_MDFType31WordGet_C(other, 4), swarm);
     EXPECT_EQ(AI_EvalFunc_MDFType31WordGet_C(other, 5), nullptr);
     EXPECT_EQ(AI_EvalFunc_MDFType31WordGet_C(other, -1), nullptr);
@@ -318,7 +321,7 @@ TEST_F(BatSwarmTest, TheTypeThirtyOneSeamAnswersWhatWasSet) {
 TEST_F(BatSwarmTracksTest, InitTakesTheModifiersLinkedObjects) {
     AI_tdst_Instance *s = Vars(swarm);
     OBJ_tdst_GameObject *linked = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0, 0, 0});
-    AI_Type31Record(swarm)->apst_Linked[2] = linked;
+    instances->apst_Models[2] = linked;
     AI_EvalFunc_OBJHiddenSet_C(linked, 1);
     B::mf_WakeDistance2(s) = 3.0f;
     B::mi_Mode(s) = 0;
@@ -330,7 +333,7 @@ TEST_F(BatSwarmTracksTest, InitTakesTheModifiersLinkedObjects) {
     EXPECT_FLOAT_EQ(B::mf_WakeDistance2(s), 9.0f);
     EXPECT_EQ(AIModel_ResolveRef(B::ao_Linked(s, 2)), linked);
     EXPECT_EQ(B::ao_Linked(s, 0), 0u);
-    EXPECT_EQ(AI_Type31Record(swarm)->i_Count, 0);
+    EXPECT_EQ(instances->l_NbInstances, 0);
     EXPECT_EQ(uint32_t(AI_EvalFunc_OBJControlFlagsGet_C(linked)) & OBJ_C_ControlFlag_ForceInvisible, 0u) << "shown";
 
     B::mi_OwnerKey(s) = kOwnerKey, B::mi_LevelTotal(s) = 10;
@@ -359,7 +362,7 @@ TEST_F(BatSwarmTracksTest, WavesKillAllAndSaving) {
     Run(BatSwarm_MessageTrack);
     EXPECT_EQ(B::mi_Mode(s), 0);
     EXPECT_EQ(B::mi_WaveTotal(s), 6);
-    EXPECT_EQ(AI_Type31Record(swarm)->i_Count, 6);
+    EXPECT_EQ(instances->l_NbInstances, 6);
     EXPECT_EQ(TrackOf(1), functions[BatSwarm_C_GenerateKey]);
 
     B::mi_GenerationMode(s) = 1;

@@ -16,6 +16,7 @@
 #include "logic/objects/SavedState.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
+#include "support/effect_holder.h"
 #include "support/level_object_scene.h"
 
 namespace {
@@ -65,8 +66,13 @@ protected:
             if (IOS::mt_Objects(list, n) == AIModel_Ref(jar)) return IOS::mt_ObjectKinds(list, n) == 10;
         return false;
     }
-    // Type-28 action starts, one per break effect.
-    static uint32_t BreakEffects() { return AI_gst_Type28Calls.ul_Calls; }
+    // The jar's break effect (its type-28 modifier): started when its dissolve is requested; taken back to idle.
+    static bool TakeBreakEffect(OBJ_tdst_GameObject *jar) {
+        MDF_tdst_ObjectEffectData *effect = MDF_ObjectEffect_Find(jar, 0);
+        const bool started = effect && effect->st_Dissolve.ul_State == 1;
+        if (effect) effect->st_Dissolve.ul_State = 0;
+        return started;
+    }
     int32_t Queued() const { return Q::mi_QueueCount(AI_InstanceOf(relay)); }
     OBJ_tdst_GameObject *relay = nullptr;
     AI_tdst_Function *messageRow = nullptr, *brokenRow = nullptr;
@@ -82,6 +88,7 @@ TEST_F(Breakables, aHurtOfNibbles4And1OrMessage110BreaksItAndNothingElseDoes) {
     for (const auto &c : cases) {
         (void)c;
         jars.push_back(Jar({x, 1.5f, 0.0f}));
+        GiveObjectEffect(jars.back());
         x += 2.0f;
     }
     Settle();
@@ -89,11 +96,10 @@ TEST_F(Breakables, aHurtOfNibbles4And1OrMessage110BreaksItAndNothingElseDoes) {
         SCOPED_TRACE(testing::Message() << cases[i].id << " " << std::hex << cases[i].int1);
         ASSERT_EQ(AI_InstanceOf(jars[i])->apst_TrackFunction[0], messageRow);
         EXPECT_TRUE(Listed(jars[i]));
-        const uint32_t before = BreakEffects();
         Inject(jars[i], cases[i].id, cases[i].int1);
         Frame();
         EXPECT_EQ(Broken(jars[i]), cases[i].breaks);
-        EXPECT_EQ(BreakEffects() - before, cases[i].breaks ? 1u : 0u);
+        EXPECT_EQ(TakeBreakEffect(jars[i]), cases[i].breaks);
         EXPECT_EQ(Listed(jars[i]), !cases[i].breaks) << "a broken object leaves the type-10 list";
         EXPECT_EQ(AI_InstanceOf(jars[i])->apst_TrackFunction[2], cases[i].breaks ? brokenRow : nullptr);
     }
@@ -101,15 +107,16 @@ TEST_F(Breakables, aHurtOfNibbles4And1OrMessage110BreaksItAndNothingElseDoes) {
 
 TEST_F(Breakables, aSweepAndAMessageInOneFrameBreakItOnce) {
     OBJ_tdst_GameObject *jar = Jar();
+    GiveObjectEffect(jar);
     Settle();
-    const uint32_t before = BreakEffects();
     Breakable_fn_Break(jar);
+    EXPECT_TRUE(TakeBreakEffect(jar));
     Inject(jar, 1, 0x14);
     Inject(jar, 110);
     Frame();
     Breakable_fn_Break(jar);
     EXPECT_TRUE(Broken(jar));
-    EXPECT_EQ(BreakEffects() - before, 1u) << "one animation and one sound";
+    EXPECT_FALSE(TakeBreakEffect(jar)) << "one animation and one sound";
 }
 
 TEST_F(Breakables, theHeroWithin3mGetsTheFeedbackEventOfTheSweepOrTheHurt) {

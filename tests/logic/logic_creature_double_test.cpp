@@ -20,6 +20,7 @@
 #include "logic/combat/CreatureDouble.h"
 #include "logic/shared/AIModel.h"
 #include "support/combat_arena.h"
+#include "tests/support/effect_holder.h"
 #include "tests/engine/action_kits.h"
 
 namespace {
@@ -101,16 +102,15 @@ TEST_F(CreatureDoubleTracks, TheRestartPlaysAgainFromActionZero) {
 TEST_F(CreatureDoubleTracks, AKeptDoubleStartsItsBodysEffect) {
     GiveSkeleton(creatureDouble, {3});
     OBJ_tdst_GameObject *body = ANI_FindSkeletonEntry(creatureDouble, 3);
-    AI_ResetSeamCalls();
+    const MDF_tdst_EffectDissolve &effect = GiveObjectEffect(body)->st_Dissolve;
     Start(hero, 0.6f, 2);
-    EXPECT_EQ(AI_gst_Type28Calls.ul_Calls, 0u) << "not kept: no effect";
+    EXPECT_EQ(effect.ul_State, 0u) << "not kept: no effect";
+    EXPECT_EQ(effect.f_Duration, 0.0f);
     CD::mi_KeepShown(Dbl()) = 1;
     Start(hero, 0.6f, 2);
     EXPECT_EQ(AIModel_ResolveRef(CD::mo_Body(Dbl())), body);
-    EXPECT_EQ(AI_gst_Type28Calls.ul_Calls, 2u) << "the start of action 0 and parameter 0";
-    EXPECT_EQ(AI_gst_Type28Calls.pst_LastObject, body);
-    EXPECT_EQ(AI_gst_Type28Calls.i_LastInt, 0);
-    EXPECT_FLOAT_EQ(AI_gst_Type28Calls.f_LastFloat, 1.0f);
+    EXPECT_EQ(effect.ul_State, 1u) << "the dissolve (action 0) started";
+    EXPECT_FLOAT_EQ(effect.f_Duration, 1.0f) << "parameter 0";
 }
 
 TEST_F(CreatureDoubleTracks, AnEndedRampGivesItsTargetAtOnceAndTheNextContinuesFromThere) {

@@ -17,6 +17,7 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/EnemyUtilities.h"
 #include "logic/shared/WellKnown.h"
+#include "support/effect_holder.h"
 #include "support/combat_arena.h"
 
 namespace {
@@ -37,6 +38,7 @@ protected:
         soldier = Soldier({10.0f, 10.0f, 0.0f});
         vars = Vars(soldier);
         pelvis = NativeObject({});
+        effect = &GiveObjectEffect(pelvis)->st_Dissolve;
         VM::mo_Spawner(vars) = AIModel_Ref(creator);
         VM::mo_Target(vars) = AIModel_Ref(hero);
         VM::mo_Pelvis(vars) = AIModel_Ref(pelvis);
@@ -54,6 +56,7 @@ protected:
     OBJ_tdst_GameObject *rewind = nullptr, *camera = nullptr, *creator = nullptr, *soldier = nullptr,
                         *pelvis = nullptr;
     AI_tdst_Instance *vars = nullptr;
+    MDF_tdst_EffectDissolve *effect = nullptr; // the pelvis's type-28 modifier
 };
 
 TEST_F(SoldierInteraction, ABusySoldierACreatorGoneOrOneOutOfTheFightAnswersNothing) {
@@ -101,7 +104,6 @@ TEST_F(SoldierInteraction, EveryInteractionWakesTheCreatorOfTheHerosFoeOrOrdersA
 
 // Each type by the soldier's state: its answer and what it did.
 TEST_F(SoldierInteraction, TheTypesAnswerByTheSoldiersState) {
-    const auto modifier = [this](int32_t number) { return AI_SeamModifier(pelvis, 28, 0, number); };
     OBJ_tdst_GameObject *held = NativeObject({});
     SlotsVantor::mo_SecondWeapon(Vars(hero)) = AIModel_Ref(held);
     struct Case {
@@ -194,8 +196,7 @@ TEST_F(SoldierInteraction, TheTypesAnswerByTheSoldiersState) {
          1,
          [&] {
              EXPECT_EQ(VM::mf_Action88Start(vars), 50.0f);
-             ASSERT_NE(modifier(0), nullptr);
-             EXPECT_FLOAT_EQ(modifier(0)->f_Value, 0.75f) << "the carried object let go";
+             EXPECT_FLOAT_EQ(effect->f_Duration, 0.75f) << "the carried object let go: its parameter 0";
          }},
         {"standing cancel while standing", C_ActorInteraction_RetrieveStanding_Cancel,
          [&] { VM::mi_CombatFlags(vars) = kStandingRetrieve | kGroundRetrieve; }, 1,
@@ -218,7 +219,7 @@ TEST_F(SoldierInteraction, TheTypesAnswerByTheSoldiersState) {
         {"standing retrieve done", C_ActorInteraction_RetrieveStanding_Done,
          [&] { VM::mi_CombatFlags(vars) = kStandingRetrieve; }, 1,
          [&] {
-             EXPECT_NE(AI_SeamModifier(pelvis, 28, 0, AI_C_ModifierFrameValue), nullptr) << "framed on his item";
+             EXPECT_NE(effect->st_Placement.lType, 0u) << "framed on his item";
              EXPECT_FALSE(Flags() & kStandingRetrieve);
          }},
         {"standing retrieve done by a guard", C_ActorInteraction_RetrieveStanding_Done,
@@ -234,7 +235,7 @@ TEST_F(SoldierInteraction, TheTypesAnswerByTheSoldiersState) {
          },
          1,
          [&] {
-             EXPECT_EQ(AI_SeamModifier(pelvis, 28, 0, AI_C_ModifierFrameValue), nullptr);
+             EXPECT_EQ(effect->st_Placement.lType, 0u);
              EXPECT_FALSE(Flags() & kGroundRetrieve);
          }},
         {"retrieve end on the ground", C_ActorInteraction_Retrieve_End,
@@ -289,6 +290,7 @@ TEST_F(SoldierInteraction, TheTypesAnswerByTheSoldiersState) {
         Place(hero, {10.0f, 8.0f, 0.0f});
         AI_EvalFunc_ACTActionSet_C(soldier, 0);
         World->l_NbReports = 0;
+        *effect = {};
         AI_ResetSeamCalls();
         ResetTraces();
         c.set();

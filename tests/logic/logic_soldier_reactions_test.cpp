@@ -16,6 +16,7 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
+#include "support/effect_holder.h"
 #include "support/combat_arena.h"
 
 namespace {
@@ -38,16 +39,18 @@ protected:
 
 // The death effects dissolve the bones of a soldier with a bone effect: its pelvis's type-28 modifier starts.
 TEST_F(SoldierReactions, TheSpawnResetDiesByItsDissolvingDeathOrTheOrdinaryOne) {
-    VM::mo_Pelvis(vars) = AIModel_Ref(PlacedObject(0, {}));
+    OBJ_tdst_GameObject *pelvis = PlacedObject(0, {});
+    VM::mo_Pelvis(vars) = AIModel_Ref(pelvis);
+    MDF_tdst_EffectDissolve &effect = GiveObjectEffect(pelvis)->st_Dissolve;
     VM::mi_BoneEffect(vars) = 1;
     struct Case {
         float dissolve;
         int32_t action;
-        uint32_t effects;
+        uint32_t state;
     } const cases[] = {{0.5f, 95, 1u}, {0.0f, 87, 0u}};
     for (const Case &c : cases) {
         AIModel_ResetStubs();
-        AI_ResetSeamCalls();
+        effect.ul_State = 0;
         VM::mi_Life(vars) = 4;
         VM::mi_ReservePoints(vars) = 2;
         VM::mf_DieWith88(vars) = 1.0f;
@@ -55,7 +58,7 @@ TEST_F(SoldierReactions, TheSpawnResetDiesByItsDissolvingDeathOrTheOrdinaryOne) 
         VM::mi_SpecialState(vars) = 0;
         VellMan_fn_ResetOnSpawn(soldier);
         EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), c.action);
-        EXPECT_EQ(AI_gst_Type28Calls.ul_Calls, c.effects) << "the death effects dissolve the bones";
+        EXPECT_EQ(effect.ul_State, c.state) << "the death effects dissolve the bones";
         EXPECT_EQ(VM::mi_Life(vars), 0);
         EXPECT_EQ(VM::mi_ReservePoints(vars), 0);
         EXPECT_EQ(VM::mf_DieWith88(vars), 0.0f);
@@ -87,33 +90,29 @@ TEST_F(SoldierReactions, AStunSlowsTheSoldierAndDrainsTheRewindOnlyOutsideAFight
     SlotsCombatMgr::mi_FightState(Vars(combatManager)) = 0;
     OBJ_tdst_GameObject *pelvis = PlacedObject(0, {});
     VM::mo_Pelvis(vars) = AIModel_Ref(pelvis);
-    AI_ResetSeamCalls();
+    const MDF_tdst_EffectDissolve &effect = GiveObjectEffect(pelvis)->st_Dissolve;
     VellMan_fn_Stun(soldier, 2.0f);
     EXPECT_FLOAT_EQ(Drained(), 0.5f);
     expectStack({{0.1f, 1.0f}, {1.8f, 0.1f}, {0.1f, 0.1f}}, "a 2 s stun");
-    const AI_tdst_ModifierRecord *started = AI_SeamModifier(pelvis, 28, 0, AI_C_ModifierAction);
-    ASSERT_NE(started, nullptr) << "the carried pelvis's modifier";
-    EXPECT_EQ(started->f_Value, 1.0f);
+    EXPECT_EQ(effect.ul_GlowState, 1u) << "the carried pelvis's modifier starts action 1";
 }
 
 // What the soldier carries is its pelvis: a release clears its bone range and stops and idles the soldier.
 TEST_F(SoldierReactions, AReleaseLetsGoOfTheCarriedPelvisAndIdles) {
     VM::mi_BoneEffect(vars) = 1;
     VM::mf_BoneBase(vars) = 0.4f;
-    AI_ResetSeamCalls();
-    VellMan_fn_ReleaseCarried(soldier);
-    EXPECT_EQ(AI_gul_ModifierCount, 0u) << "nothing carried";
-
     OBJ_tdst_GameObject *pelvis = PlacedObject(0, {});
+    MDF_tdst_ObjectEffectData *effect = GiveObjectEffect(pelvis);
+    for (int32_t number : {2, 3, 4}) MDF_ObjectEffect_ParamSet(effect, number, 9.0f);
+    VellMan_fn_ReleaseCarried(soldier);
+    EXPECT_EQ(MDF_ObjectEffect_ParamGet(effect, 4), 9.0f) << "nothing carried";
+
     VM::mo_Pelvis(vars) = AIModel_Ref(pelvis);
     Enemy_fn_PushTimeFactor(soldier, 5.0f, 0.3f);
     Enemy_fn_PushTimeFactor(soldier, 2.0f, 0.5f);
     VellMan_fn_ReleaseCarried(soldier);
-    for (int32_t number : {2, 3}) {
-        ASSERT_NE(AI_SeamModifier(pelvis, 28, 0, number), nullptr) << number;
-        EXPECT_EQ(AI_SeamModifier(pelvis, 28, 0, number)->f_Value, 0.0f) << number;
-    }
-    EXPECT_FLOAT_EQ(AI_SeamModifier(pelvis, 28, 0, 4)->f_Value, 0.4f) << "the bone base";
+    for (int32_t number : {2, 3}) EXPECT_EQ(MDF_ObjectEffect_ParamGet(effect, number), 0.0f) << number;
+    EXPECT_FLOAT_EQ(MDF_ObjectEffect_ParamGet(effect, 4), 0.4f) << "the bone base";
     ASSERT_EQ(VM::mi_SlowCount(vars), 1) << "its time-factor stack: the idle entry alone";
     EXPECT_FLOAT_EQ(VM::mf_SlowDuration(vars, 0), 0.1f);
     EXPECT_FLOAT_EQ(VM::mf_SlowFactor(vars, 0), 1.0f);

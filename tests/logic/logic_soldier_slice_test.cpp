@@ -27,13 +27,14 @@
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
 #include "support/combat_arena.h"
+#include "support/effect_holder.h"
 #include "support/particle_holder.h"
 
 namespace {
 
 using VM = SlotsVellMan;
 
-constexpr int32_t kPelvisEntry = 5, kType23 = 23, kType28 = 28;
+constexpr int32_t kPelvisEntry = 5, kType23 = 23;
 // Shapes of the soldier's skeleton that its sets name: set 1 holds 40, set 3 holds 41.
 constexpr int32_t kSideShape = 40, kTopShape = 41;
 
@@ -51,6 +52,7 @@ protected:
         VM::mi_ShapeSets(vars, 0, 1) = kSideShape;
         VM::mi_ShapeSets(vars, 0, 3) = kTopShape;
         VM::mo_SliceModel(vars) = AIModel_Ref(Template());
+        effect = GiveObjectEffect(pelvis);
     }
     void Run() {
         ContextScope scope(soldier);
@@ -67,11 +69,14 @@ protected:
         const AI_tdst_ModifierRecord *row = AI_SeamModifier(object, type, key, number);
         return row ? row->f_Value : -100.0f;
     }
+    // A parameter of the pelvis's bone effect (its type-28 modifier).
+    float Param(int32_t number) const { return MDF_ObjectEffect_ParamGet(effect, number); }
     OBJ_tdst_GameObject *Shape(int32_t entry) const { return AI_EvalFunc_FindEntry_C(soldier, entry); }
     uint32_t Calls(const char *stub) const { return AIModel_FindStub(stub)->ul_Calls; }
 
     OBJ_tdst_GameObject *soldier = nullptr, *pelvis = nullptr;
     AI_tdst_Instance *vars = nullptr;
+    MDF_tdst_ObjectEffectData *effect = nullptr;
 };
 
 TEST_F(SoldierSlice, TheSideComesFromABlowFromAboveOrFromThePushAgainstTheTargetLine) {
@@ -135,6 +140,8 @@ TEST_F(SoldierSlice, TheSplitHidesEachHalfsShapesAndPlaysItsFallBySide) {
     VM::mi_BoneEffect(vars) = 1;
     for (const Case &c : cases) {
         AI_ResetSeamCalls();
+        effect->st_Dissolve.ul_State = effect->st_Dissolve.ul_MaskIndex = effect->st_Dissolve.ul_Flags = 0;
+        effect->st_Dissolve.st_Placement.lType = 0;
         AI_EvalFunc_OBJHiddenSet_C(Shape(kSideShape), 0);
         AI_EvalFunc_OBJHiddenSet_C(Shape(kTopShape), 0);
         VM::mi_SliceStep(vars) = 2;
@@ -148,18 +155,21 @@ TEST_F(SoldierSlice, TheSplitHidesEachHalfsShapesAndPlaysItsFallBySide) {
             ASSERT_NE(row, nullptr) << "side " << c.side << " layer " << layer;
             EXPECT_EQ(row->i_Active, 0) << "side " << c.side << " layer " << layer;
         }
-        EXPECT_EQ(Value(pelvis, kType28, 0, AI_C_ModifierFrameValue), float(c.boneValue)) << "side " << c.side;
-        EXPECT_EQ(Value(pelvis, kType28, 0, AI_C_ModifierAction), 0.0f) << "the cut starts action 0";
+        // The cut: the effect's frame, its mask (the bone value), flag 2 and action 0.
+        EXPECT_EQ(effect->st_Dissolve.ul_MaskIndex, uint32_t(c.boneValue)) << "side " << c.side;
+        EXPECT_EQ(effect->st_Dissolve.st_Placement.lType, MATH_Ci_Translation | MATH_Ci_Rotation) << c.side;
+        EXPECT_TRUE(effect->st_Dissolve.ul_Flags & MDF_C_Effect_NoPlacement) << "side " << c.side;
+        EXPECT_EQ(effect->st_Dissolve.ul_State, 1u) << "the cut starts action 0";
         EXPECT_EQ(VM::mf_SliceTime(vars), GameTime);
         EXPECT_EQ(VM::mi_SliceStep(vars), 3);
     }
     ResetTraces();
     VM::mi_SliceStep(vars) = 2;
     VM::mi_BlockSide(vars) = 4;
-    AI_ResetSeamCalls();
+    effect->st_Dissolve.ul_MaskIndex = 3;
     Run();
     EXPECT_EQ(Traces("AI Error: The soldier was cut from no known side"), 1);
-    EXPECT_EQ(Value(pelvis, kType28, 0, AI_C_ModifierFrameValue), 0.0f);
+    EXPECT_EQ(effect->st_Dissolve.ul_MaskIndex, 0u) << "bone value 0";
 }
 
 TEST_F(SoldierSlice, TheFallEndsOnTheDissolveOrOnTheActionsEnd) {
@@ -183,7 +193,8 @@ TEST_F(SoldierSlice, TheFallEndsOnTheDissolveOrOnTheActionsEnd) {
         VM::mi_SlowCount(vars) = 0;
         VM::mi_SliceStep(vars) = 3;
         VM::mi_BoneEffect(vars) = c.boneEffect;
-        AI_EvalFunc_MDFType28ParamSet_C(pelvis, 12, c.progress);
+        effect->st_Dissolve.f_Duration = 1.0f; // the progress is elapsed / duration
+        effect->st_Dissolve.f_Elapsed = c.progress;
         Finish(c.finished);
         Run();
         EXPECT_EQ(VM::mi_SliceStep(vars), c.step) << c.what;
@@ -206,7 +217,8 @@ TEST_F(SoldierSlice, WithoutTheBoneEffectTheSoldierStillSplitsAndFalls) {
     ASSERT_NE(duplicate, nullptr);
     EXPECT_FALSE(Hidden(duplicate)) << "shown at the split";
     EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), 75);
-    EXPECT_EQ(AI_SeamModifier(pelvis, kType28, 0, AI_C_ModifierFrameValue), nullptr) << "no cut frame";
+    EXPECT_EQ(effect->st_Dissolve.st_Placement.lType, 0u) << "no cut frame";
+    EXPECT_EQ(effect->st_Dissolve.ul_State, 0u);
     Finish(false);
     Run();
     EXPECT_EQ(VM::mi_SliceStep(vars), 3);
@@ -266,18 +278,18 @@ TEST_F(SoldierSlice, TheBoneRangeIsClampedSignedOrClearedAndNeedsTheEffectAndABo
     VM::mi_BoneEffect(vars) = 1;
     for (const Case &c : cases) {
         c.set(soldier, pelvis, c.x);
-        EXPECT_NEAR(Value(pelvis, kType28, 0, 2), c.length, 1e-5f) << c.what;
-        EXPECT_NEAR(Value(pelvis, kType28, 0, 3), c.reach, 1e-5f) << c.what;
-        EXPECT_NEAR(Value(pelvis, kType28, 0, 4), c.base, 1e-5f) << c.what;
+        EXPECT_NEAR(Param(2), c.length, 1e-5f) << c.what;
+        EXPECT_NEAR(Param(3), c.reach, 1e-5f) << c.what;
+        EXPECT_NEAR(Param(4), c.base, 1e-5f) << c.what;
     }
     ResetTraces();
     Enemy_fn_SetBoneParams(soldier, nullptr, 5.0f);
     EXPECT_EQ(Traces("AI Error: Invalid Bone"), 1);
     VM::mi_BoneEffect(vars) = 0;
-    AI_ResetSeamCalls();
     Enemy_fn_SetBoneParams(soldier, pelvis, 5.0f);
     Enemy_fn_SetBoneParams(soldier, nullptr, 5.0f);
-    EXPECT_EQ(AI_gul_ModifierCount, 0u) << "without the effect nothing is set";
+    EXPECT_EQ(Param(2), 0.0f) << "without the effect nothing is set";
+    EXPECT_EQ(Param(3), 0.0f) << "without the effect nothing is set";
     EXPECT_EQ(Traces("AI Error: Invalid Bone"), 1) << "nor traced";
 }
 
@@ -288,22 +300,24 @@ TEST_F(SoldierSlice, TheDissolveSwitchesTheWoundKeysOffAndPreparesTheBones) {
     VM::mi_DissolveKeyLast(vars) = 5;
     VM::mf_BoneLength(vars) = 1.0f;
     VM::mf_BoneBase(vars) = 2.0f;
+    const MDF_tdst_ObjectEffectData *own = GiveObjectEffect(soldier);
     Enemy_fn_StartBoneDissolve(soldier, soldier);
     for (int32_t key : {3, 4, 5}) EXPECT_EQ(AI_SeamType23KeyOn(soldier, key), 0) << key;
     EXPECT_EQ(AI_SeamType23KeyOn(soldier, 6), -1);
-    EXPECT_EQ(AI_SeamModifier(soldier, kType28, 0, 0), nullptr) << "no bone effect: no parameters";
+    EXPECT_EQ(own->st_Dissolve.f_Duration, 0.0f) << "no bone effect: no parameters";
+    EXPECT_EQ(own->st_Dissolve.ul_Flags, 0u);
 
     VM::mi_WoundsEnabled(vars) = 0;
     VM::mi_BoneEffect(vars) = 1;
     Enemy_fn_StartBoneDissolve(soldier, pelvis);
     EXPECT_EQ(AI_SeamType23KeyOn(pelvis, 3), -1) << "the wound keys only with wounds";
     EXPECT_EQ(AI_SeamType23KeyOn(pelvis, 0), 1);
-    EXPECT_FLOAT_EQ(Value(pelvis, kType28, 0, 0), 0.5f);
-    EXPECT_FLOAT_EQ(Value(pelvis, kType28, 0, 11), 2.5f);
-    const float random = Value(pelvis, kType28, 0, 9);
+    EXPECT_FLOAT_EQ(Param(0), 0.5f);
+    EXPECT_FLOAT_EQ(Param(11), 2.5f);
+    const float random = Param(9);
     EXPECT_TRUE(random >= 0.0f && random <= 2.0f) << random;
-    EXPECT_NEAR(Value(pelvis, kType28, 0, 3), 7.2f, 1e-5f) << "the range for 10.2";
-    EXPECT_EQ(int32_t(Value(pelvis, kType28, 0, AI_C_ModifierSwitch)) & 1, 1) << "flag 0";
+    EXPECT_NEAR(Param(3), 7.2f, 1e-5f) << "the range for 10.2";
+    EXPECT_TRUE(effect->st_Dissolve.ul_Flags & MDF_C_Effect_AlphaThreshold) << "flag 0";
     const AI_tdst_LayerRecord *texture = AI_SeamLayer(pelvis, 0, 1);
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->i_Active, 1);
@@ -311,8 +325,9 @@ TEST_F(SoldierSlice, TheDissolveSwitchesTheWoundKeysOffAndPreparesTheBones) {
 
 TEST_F(SoldierSlice, ADissolvingDeathEndsOnThePelvisAndLeavesNoLife) {
     for (const float dissolve : {1.0f, 0.0f}) {
-        AI_ResetSeamCalls();
         AIModel_ResetStubs();
+        effect->st_Dissolve.ul_State = 0;
+        effect->st_Dissolve.pst_Target = soldier; // the end points it at the hero's second weapon: none here
         VM::mf_DissolveDeath(vars) = dissolve;
         VM::mi_BoneEffect(vars) = 1;
         VM::mi_Life(vars) = 4;
@@ -320,8 +335,8 @@ TEST_F(SoldierSlice, ADissolvingDeathEndsOnThePelvisAndLeavesNoLife) {
         VM::mi_WeaponGlowEnabled(vars) = 1;
         VM::mi_WeaponGlowMode(vars, 0) = 0;
         Enemy_fn_EndDissolve(soldier);
-        EXPECT_EQ(AI_SeamModifier(pelvis, kType28, 0, AI_C_ModifierAction) != nullptr, dissolve > 0.0f);
-        EXPECT_EQ(AI_gst_Type28TargetCalls.ul_Calls, dissolve > 0.0f ? 1u : 0u);
+        EXPECT_EQ(effect->st_Dissolve.ul_State, dissolve > 0.0f ? 1u : 0u);
+        EXPECT_EQ(effect->st_Dissolve.pst_Target, dissolve > 0.0f ? nullptr : soldier);
         EXPECT_EQ(VM::mi_WeaponGlowMode(vars, 0), 2) << "the weapons' glow reset";
         EXPECT_EQ(VM::mi_Life(vars), 0);
         EXPECT_EQ(VM::mi_ReservePoints(vars), 0);

@@ -19,6 +19,7 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/EnemyUtilities.h"
 #include "logic/shared/ModelStubs.h"
+#include "support/effect_holder.h"
 #include "support/combat_arena.h"
 
 namespace {
@@ -288,24 +289,23 @@ TEST_F(SoldierSupport, StopAndIdleLeavesOnlyTheIdleEntry) {
 TEST_F(SoldierSupport, DeathEffectsDissolveTheBonesOnlyForADissolvingDeath) {
     OBJ_tdst_GameObject *pelvis = NativeObject({});
     VM::mo_Pelvis(vars) = AIModel_Ref(pelvis);
+    MDF_tdst_EffectDissolve &effect = GiveObjectEffect(pelvis)->st_Dissolve;
     struct Case {
         float dissolve;
         int32_t bones;
-        uint32_t flags;
-    } const cases[] = {{0.5f, 1, 1u}, {0.0f, 1, 0u}, {0.5f, 0, 0u}};
+        bool started;
+    } const cases[] = {{0.5f, 1, true}, {0.0f, 1, false}, {0.5f, 0, false}};
     for (const Case &c : cases) {
-        AI_ResetSeamCalls();
+        effect.ul_State = 0;
+        effect.ul_Flags = 0;
         VM::mf_DissolveDeath(vars) = c.dissolve;
         VM::mi_BoneEffect(vars) = c.bones;
         VM::mi_Life(vars) = 4;
         VM::mi_ReservePoints(vars) = 2;
         Enemy_fn_StartDeathEffects(soldier);
-        EXPECT_EQ(AI_gst_Type28FlagCalls.ul_Calls, c.flags) << c.dissolve << " " << c.bones;
-        EXPECT_EQ(AI_gst_Type28Calls.ul_Calls, c.flags) << c.dissolve << " " << c.bones;
-        if (c.flags) {
-            EXPECT_EQ(AI_gst_Type28FlagCalls.i_LastInt, 2);
-            EXPECT_EQ(AI_gst_Type28Calls.i_LastInt, 0) << "its action 0";
-        }
+        // Flag 2 is the effect's no-placement bit; action 0 requests the dissolve.
+        EXPECT_EQ(effect.ul_Flags, c.started ? MDF_C_Effect_NoPlacement : 0u) << c.dissolve << " " << c.bones;
+        EXPECT_EQ(effect.ul_State, c.started ? 1u : 0u) << c.dissolve << " " << c.bones;
         EXPECT_EQ(VM::mi_Life(vars), 0);
         EXPECT_EQ(VM::mi_ReservePoints(vars), 0);
     }

@@ -18,6 +18,7 @@
 #include "logic/combat/VellManChoice.h"
 #include "logic/combat/VellManTime.h"
 #include "logic/shared/AIModel.h"
+#include "support/effect_holder.h"
 #include "support/combat_arena.h"
 
 namespace {
@@ -165,24 +166,26 @@ TEST_F(SoldierTime, AnEmptiedStackEndsTheBonesAndThenTheSoldierTakesItsOwnPaceAg
     VM::mo_Pelvis(vars) = AIModel_Ref(pelvis);
     VM::mo_SliceObject(vars) = AIModel_Ref(slice);
     VM::mo_SliceBones(vars) = AIModel_Ref(bones);
+    MDF_tdst_EffectDissolve &pelvisEffect = GiveObjectEffect(pelvis)->st_Dissolve;
+    MDF_tdst_EffectDissolve &bonesEffect = GiveObjectEffect(bones)->st_Dissolve;
     VM::mi_SlowBoneEffect(vars) = 1;
     VM::mi_Slowed(vars) = 1;
     VM::mi_SlowCount(vars) = 1;
     Entry(0, 99.0f, 0.5f, 0.4f);
-    AI_ResetSeamCalls();
     Enemy_fn_UpdateTimeFactor(soldier);
     EXPECT_EQ(VM::mi_SlowCount(vars), 0);
     EXPECT_EQ(VM::mi_Slowed(vars), 0);
-    EXPECT_EQ(AI_gst_Type28Calls.ul_Calls, 2u) << "the pelvis and the slice's bones";
-    EXPECT_EQ(AI_gst_Type28Calls.pst_LastObject, bones);
-    EXPECT_EQ(AI_gst_Type28Calls.i_LastInt, 4);
+    // Action 4: the glow of the pelvis and of the slice's bones falls.
+    EXPECT_EQ(pelvisEffect.ul_GlowState, 4u);
+    EXPECT_EQ(bonesEffect.ul_GlowState, 4u);
+    pelvisEffect.ul_GlowState = bonesEffect.ul_GlowState = 0;
     EXPECT_FLOAT_EQ(AI_EvalFunc_OBJTimeFactorGet_C(soldier), 0.4f) << "entry 0's factor";
     EXPECT_FLOAT_EQ(AI_EvalFunc_OBJTimeFactorGet_C(slice), 0.4f);
 
     Enemy_fn_UpdateTimeFactor(soldier);
     EXPECT_FLOAT_EQ(AI_EvalFunc_OBJTimeFactorGet_C(soldier), 1.0f);
     EXPECT_FLOAT_EQ(AI_EvalFunc_OBJTimeFactorGet_C(slice), 1.0f);
-    EXPECT_EQ(AI_gst_Type28Calls.ul_Calls, 2u) << "nothing more once it is no longer slowed";
+    EXPECT_EQ(pelvisEffect.ul_GlowState + bonesEffect.ul_GlowState, 0u) << "nothing more once it is no longer slowed";
 
     Enemy_fn_PushTimeFactor(soldier, 1.0f, 0.3f);
     Enemy_fn_ClearTimeFactor(soldier);
