@@ -10,13 +10,17 @@
 #include <utility>
 #include <vector>
 
+#include "Actor_ManagerLayout.h"
 #include "CameraLayout.h"
+#include "CombatMgrLayout.h"
 #include "GlobalStateLayout.h"
 #include "HintManagerLayout.h"
 #include "HintTriggerLayout.h"
 #include "VantorLayout.h"
+#include "VellManLayout.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
+#include "ai/builtins/AIinstance_builtins.h"
 #include "engine/time_recorder.h"
 #include "logic/managers/HintManager.h"
 #include "logic/managers/HintTriggers.h"
@@ -319,6 +323,211 @@ TEST_F(HintTriggerTest, member4657NeverRequestsTheCameraHintsWhile31IsUnavailabl
     Stop(first);
     EXPECT_TRUE(Has(Requests(4), 8));
     Stop(cameraHints);
+}
+
+
+// The members with logic of their own.
+class HintMemberTest : public HintTriggerTest {
+protected:
+    void SwordCombat(bool on) const {
+        SlotsCombatMgr::mt_Targets(Vars(combat), 0) = AIModel_Ref(hero);
+        SlotsCombatMgr::mt_HitCount(Vars(combat), 0) = on ? 1 : 0;
+        SlotsCombatMgr::mi_Remaining(Vars(combat)) = 1;
+        Hero(V::mb_WeaponDrawn, on ? 1 : 0);
+    }
+    // Pad 0's button mask for the next frame; the last one becomes the earlier.
+    static void Buttons(uint32_t mask) { INO_ButtonMask = {mask, INO_ButtonMask.current}; }
+    int Count(const std::vector<int32_t> &seen, int32_t entry) const {
+        return int(std::count(seen.begin(), seen.end(), entry));
+    }
+    std::vector<Line> LinesOf(int32_t bank) const {
+        std::vector<Line> out;
+        for (const Line &line : Lines())
+            if (line.i_Bank == bank) out.push_back(line);
+        return out;
+    }
+};
+
+TEST_F(HintMemberTest, member4663MakesEntry35DueOnceAfterReachingState2AndFalling) {
+    for (const bool alreadyInState2 : {true, false}) {
+        SCOPED_TRACE(alreadyInState2);
+        ClearHero();
+        Inside();
+        if (alreadyInState2) Apply(kActionState2);
+        OBJ_tdst_GameObject *trigger = Trigger(0x0b004663, {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 5.0f});
+        EXPECT_TRUE(Has(Requests(4), 33)) << "33 first";
+        Apply(kActionState2);
+        Requests(2);
+        ClearHero();
+        Place(hero, {0.0f, 0.0f, -3.0f});
+        const std::vector<int32_t> seen = Requests(20);
+        EXPECT_EQ(Count(seen, 35), alreadyInState2 ? 0 : 1);
+        Stop(trigger);
+        Requests(80); // entry 35's 3 s
+    }
+}
+
+TEST_F(HintMemberTest, member477bRequests11WhenDyingWithChargesAnd12ForTheRewindButtonWithout) {
+    RegisterBank(20101);
+    Hero(V::mb_SecondWeapon, 1);
+    OBJ_tdst_GameObject *trigger = Trigger(0x0b00477b, {0.0f, 0.0f, 0.0f});
+    Requests(2);
+    Hero(V::mi_Health, 0);
+    Hero(V::mi_RewindTanks, 1);
+    recorder.ll_Budget = REC_C_MaxBudget / 50; // 0.02
+    EXPECT_EQ(Requests(2).back(), 11);
+    recorder.ll_Budget = REC_C_MaxBudget / 200; // 0.005
+    EXPECT_EQ(Requests(2).back(), -1);
+    Hero(V::mi_Health, 60);
+    Hero(V::mi_RewindTanks, 0);
+    Buttons(1u << 4);
+    Frame();
+    EXPECT_EQ(Requested(), 12);
+    ASSERT_EQ(LinesOf(20101).size(), 1u) << "the hero's remark at counter 3";
+    EXPECT_EQ(LinesOf(20101)[0].i_Line, 1);
+    EXPECT_EQ(HT::mi_Flag5(Vars(trigger)), 1);
+    SetCounter(11, 0);
+    SetCounter(12, 0);
+    Buttons(0);
+    Requests(2);
+    EXPECT_EQ(On(trigger), nullptr) << "both counters spent";
+}
+
+TEST_F(HintMemberTest, member47b1EndsAfterTheFourthReleaseOfButton5) {
+    SetCounter(19, 3);
+    SwordCombat(true);
+    OBJ_tdst_GameObject *trigger = Trigger(0x0b0047b1, {0.0f, 0.0f, 0.0f});
+    EXPECT_TRUE(Has(Requests(3), 79));
+    for (int release = 1; release <= 4; ++release) {
+        Buttons(1u << 5);
+        Frame();
+        EXPECT_EQ(Requested(), 80) << "held after 79, release " << release;
+        Buttons(0);
+        Frame();
+        EXPECT_EQ(HT::mi_Flag7(Vars(trigger)), release);
+        Buttons(0);
+        if (release < 4) {
+            EXPECT_NE(On(trigger), nullptr);
+            Requests(int(5.1f / RealStep));
+        }
+    }
+    Frame();
+    EXPECT_EQ(On(trigger), nullptr);
+    EXPECT_EQ(Counter(19), 3);
+}
+
+TEST_F(HintMemberTest, member47bbRemarksThreeTimesThenShowsEntry13Silently) {
+    RegisterBank(110101);
+    OBJ_tdst_GameObject *soldier = ModelObject<SlotsVellMan>(0);
+    BindModel(0x320007af, Vars(soldier)->pst_Model);
+    SlotsActor_Manager::mi_ActiveCount(Vars(actorManager), 1) = 1;
+    SlotsActor_Manager::mo_ActiveActors(Vars(actorManager), 0, 1) = AIModel_Ref(soldier);
+    AI_EvalFunc_AIGlobalSet_C(companion, 1);
+    Hero(V::mb_SecondWeapon, 1);
+    SwordCombat(true);
+    Trigger(0x0b0047bb, {0.0f, 0.0f, 0.0f});
+    for (int round = 0; round < 5; ++round) {
+        SlotsVellMan::mi_Slowed(Vars(soldier)) = 0; // not engaged: a remark is due
+        Requests(2);
+        SlotsVellMan::mi_Slowed(Vars(soldier)) = 2;
+        EXPECT_EQ(Requests(2).back(), 13);
+    }
+    const std::vector<Line> lines = LinesOf(110101);
+    ASSERT_EQ(lines.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(lines[size_t(i)].i_Line, i);
+        EXPECT_EQ(lines[size_t(i)].pst_Speaker, companion);
+    }
+}
+
+TEST_F(HintMemberTest, member47f4ShowsEntry81TenSecondsIntoSwordCombatUntilTwoSpecialAttacks) {
+    SwordCombat(true);
+    OBJ_tdst_GameObject *trigger = Trigger(0x0b0047f4, {0.0f, 0.0f, 0.0f});
+    const std::vector<int32_t> seen = Requests(int(12.0f / RealStep));
+    const auto first = std::find(seen.begin(), seen.end(), 81);
+    ASSERT_NE(first, seen.end());
+    EXPECT_NEAR(float(first - seen.begin()) * RealStep, 10.0f, 0.2f);
+    for (int32_t action : {523, 0, 521, 0}) {
+        SetHeroAction(action);
+        Frame();
+    }
+    EXPECT_EQ(HM::mi_Action523Count(Vars(hints)) + HM::mi_Action521Count(Vars(hints)), 2);
+    EXPECT_FALSE(Has(Requests(int(40.0f / RealStep)), 81));
+    Stop(trigger);
+}
+
+TEST_F(HintMemberTest, member060eShowsNothingUnlessCounter20IsOneOrTwoAfterItsIncrement) {
+    struct Case {
+        int32_t counter;
+        int32_t entry;
+    };
+    for (const Case c : {Case{1, 67}, Case{2, -1}, Case{3, -1}}) {
+        SCOPED_TRACE(c.counter);
+        SetCounter(20, c.counter);
+        SlotsGlobalState::mi_HintRemarkSaid(Vars(globalState)) = 3;
+        OBJ_tdst_GameObject *trigger = Trigger(0x8a00060e, {0.0f, 0.0f, 0.0f});
+        Requests(2);
+        recorder.i_State = REC_C_PlayingBack;
+        Frame();
+        recorder.i_State = 0;
+        EXPECT_EQ(Counter(20), c.counter + 1);
+        const std::vector<int32_t> seen = Requests(10);
+        EXPECT_EQ(seen.back(), c.entry);
+        Stop(trigger);
+        Requests(int(10.0f / RealStep));
+    }
+    SetCounter(20, 0);
+    OBJ_tdst_GameObject *spent = Trigger(0x8a00060e, {0.0f, 0.0f, 0.0f});
+    Requests(3);
+    EXPECT_EQ(On(spent), nullptr);
+}
+
+TEST_F(HintMemberTest, member47ebSwitchesTheDisablerOnAndEnds) {
+    OBJ_tdst_GameObject *trigger = Trigger(0x0b0047eb, {0.0f, 0.0f, 0.0f});
+    Requests(3);
+    EXPECT_EQ(HM::mi_DisablerOn(Vars(hints)), 1);
+    for (int32_t entry : {1, 2, 3, 5}) EXPECT_EQ(Counter(entry), 0);
+    EXPECT_EQ(Counter(4), 3);
+    EXPECT_EQ(On(trigger), nullptr);
+}
+
+TEST_F(HintMemberTest, member47e6TeachesTheSwordThenTheCombatAndTheCycleOfEntries5And2) {
+    Trigger(0x0b0047e6, {0.0f, 0.0f, 0.0f});
+    SlotsCombatMgr::mt_Targets(Vars(combat), 0) = AIModel_Ref(hero);
+    SlotsCombatMgr::mt_HitCount(Vars(combat), 0) = 1;
+    SlotsCombatMgr::mi_Remaining(Vars(combat)) = 1;
+    EXPECT_EQ(Requests(3).back(), 1) << "in combat without the sword";
+    Hero(V::mb_WeaponDrawn, 1);
+    EXPECT_EQ(Requests(2).back(), 2);
+    HM::mi_LevelScriptFlag(Vars(hints)) = 1;
+    std::vector<int32_t> cycle = Requests(int(17.0f / RealStep));
+    EXPECT_EQ(cycle[10], 5);
+    EXPECT_EQ(cycle[size_t(12.0f / RealStep)], 2);
+    SlotsCombatMgr::mt_HitCount(Vars(combat), 0) = 0;
+    EXPECT_EQ(Requests(2).back(), 3) << "the sword out after a combat";
+    Hero(V::mb_WeaponDrawn, 0);
+    Frame();
+    Hero(V::mb_WeaponDrawn, 1);
+    EXPECT_EQ(Requests(2).back(), -1) << "putting the sword away forgot the combat";
+}
+
+TEST_F(HintMemberTest, member0602And0621SwitchOtherLessonsOff) {
+    OBJ_tdst_GameObject *first = Trigger(0x8a000602, {0.0f, 0.0f, 0.0f});
+    Requests(3);
+    for (int32_t entry : {1, 2, 3, 4, 21, 22}) EXPECT_EQ(Counter(entry), 0) << entry;
+    EXPECT_EQ(Counter(5), 3);
+    SlotsCombatMgr::mt_Targets(Vars(combat), 0) = AIModel_Ref(hero);
+    SlotsCombatMgr::mt_HitCount(Vars(combat), 0) = 1;
+    SlotsCombatMgr::mi_Remaining(Vars(combat)) = 1;
+    EXPECT_EQ(Requests(3).back(), 71);
+    SlotsCombatMgr::mt_HitCount(Vars(combat), 0) = 0;
+    Requests(2);
+    EXPECT_EQ(On(first), nullptr) << "ends once the combat is over";
+    SetCounter(5, 3);
+    Trigger(0x8a000621, {0.0f, 0.0f, 0.0f});
+    Requests(3);
+    EXPECT_EQ(HM::mi_DisablerOn(Vars(hints)), 1);
+    EXPECT_EQ(Counter(5), 0);
 }
 
 } // namespace hint_triggers_test
