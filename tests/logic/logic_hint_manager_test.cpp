@@ -420,4 +420,37 @@ TEST_F(HintMonitorTest, entry26WhileTheCombatIsTheHerosAndEntry0ByTheEngageState
     EXPECT_EQ(Asked(), 0);
 }
 
+TEST_F(HintMonitorTest, aFullPowerBarShows16ThenInMode10Entry17AndAnAddedSlotEntry7) {
+    SetCounter(16, 3);
+    Hero(V::mi_MaxRewindTanks, 4);
+    Hero(V::mi_RewindTanks, 4);
+    Hero(V::mi_Vell, 8);
+    EXPECT_EQ(Asked(), 16);
+    EXPECT_EQ(HM::mi_Entry16Timer(M()), 3);
+    for (int i = 0; i < 480; ++i) Frame(); // entry 16's 8 s
+    SetCounter(16, 0);
+    SetCounter(17, 3);
+    Hero(V::mi_BhvClass, 10);
+    EXPECT_EQ(Asked(), 17);
+    EXPECT_EQ(HM::mi_PowerSlotsAt17(M()), 4);
+    SetCounter(7, 3);
+    Hero(V::mi_BhvClass, 0);
+    Hero(V::mi_MaxRewindTanks, 5); // a slot added: no longer full
+    EXPECT_EQ(Asked(), 7);
+    EXPECT_EQ(HM::mi_Entry7Phase(M()), 2);
+}
+
+TEST_F(HintMonitorTest, theSegmentMarkerEntries23And24FollowTheSlotsOnceEntry7HasOneShowLeft) {
+    SetCounter(23, 3);
+    SetCounter(24, 3);
+    Hero(V::mi_MaxRewindTanks, 5);
+    EXPECT_EQ(Asked(), -1) << "entry 7 has no show left";
+    SetCounter(7, 1);
+    EXPECT_EQ(Asked(), 24);
+    for (int i = 0; i < 480; ++i) Frame(); // entry 24's 8 s
+    Hero(V::mi_MaxRewindTanks, 4);
+    Hero(V::mi_TankProgress, 1);
+    EXPECT_EQ(Asked(), 23);
+}
+
 } // namespace hint_manager_test

@@ -530,4 +530,57 @@ TEST_F(HintMemberTest, member0602And0621SwitchOtherLessonsOff) {
     EXPECT_EQ(Counter(5), 0);
 }
 
+TEST_F(HintMemberTest, member47bdCountsTheActorLessonsAndSpeaksOnceAtTwo) {
+    SetCounter(14, 3);
+    OBJ_tdst_GameObject *soldier = ModelObject<SlotsVellMan>(0);
+    BindModel(0x320007af, Vars(soldier)->pst_Model);
+    SlotsActor_Manager::mi_ActiveCount(Vars(actorManager), 1) = 1;
+    SlotsActor_Manager::mo_ActiveActors(Vars(actorManager), 0, 1) = AIModel_Ref(soldier);
+    Hero(V::mb_SecondWeapon, 1);
+    Hero(V::mi_Vell, 2);
+    SwordCombat(true);
+    OBJ_tdst_GameObject *trigger = Trigger(0x0b0047bd, {0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(Requests(3).back(), 14) << "no actor marked or free: the lesson itself";
+    SlotsCombatMgr::mi_Var450(Vars(combat)) = 1;
+    Requests(2);
+    EXPECT_EQ(Counter(14), 2);
+    int32_t bit = 0;
+    Global::fni_TestGlobalStateBit(global, &bit, 19);
+    EXPECT_NE(bit, 0) << "the voice at 2, once";
+    SlotsCombatMgr::mi_Var450(Vars(combat)) = 2;
+    Requests(2);
+    EXPECT_EQ(Counter(14), 1);
+    SlotsCombatMgr::mi_Var450(Vars(combat)) = 3;
+    Requests(3);
+    EXPECT_EQ(Counter(14), 0);
+    EXPECT_EQ(On(trigger), nullptr);
+}
+
+TEST_F(HintMemberTest, member47f5AsksForEntry82InSwordCombatUntilBothAttacksCountTwo) {
+    SwordCombat(true);
+    OBJ_tdst_GameObject *trigger = Trigger(0x0b0047f5, {0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(Requests(3).back(), 82);
+    HM::mi_Action523Count(Vars(hints)) = 2;
+    HM::mi_Action521Count(Vars(hints)) = 2;
+    EXPECT_EQ(Requests(2).back(), -1);
+    Outside();
+    Frame();
+    EXPECT_EQ(On(trigger), HintTrigger_RearmTrack);
+}
+
+TEST_F(HintMemberTest, member0620CyclesEntries62And22AndShows63AfterTheMove) {
+    SetCounter(22, 2);
+    SwordCombat(true);
+    Trigger(0x8a000620, {0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(Requests(3).back(), 62) << "the first 8 s";
+    Requests(int(8.0f / RealStep));
+    EXPECT_EQ(Requests(1).back(), 22) << "8 to 16 s";
+    Apply({{V::mi_BhvClass, 16}, {V::mi_BhvId, 1602}});
+    Frame();
+    Apply({{V::mi_BhvClass, 0}, {V::mi_BhvId, 0}});
+    const std::vector<int32_t> after = Requests(int(2.0f / RealStep));
+    EXPECT_EQ(Count(after, 63), int(1.2f / RealStep + 0.5f) - 1) << "1.2 s of 63";
+    EXPECT_FALSE(Has(after, 22)) << "no longer 22 once the move was made";
+}
+
 } // namespace hint_triggers_test
