@@ -8,6 +8,7 @@
 #include "logic/managers/HintTriggers.h"
 #include "tools/datakit/gao_writer.h"
 #include "tools/datakit/graphic_object_writer.h"
+#include "tools/datakit/text_writer.h"
 #include "tools/mkdemo/demo_codes.h"
 #include "tools/mkdemo/demo_level_flow.h"
 #include "tools/mkdemo/demo_script.h"
@@ -60,6 +61,7 @@ void AddHintTrigger(datakit::ArchiveWriter &archive, datakit::ScriptLayout layou
     for (datakit::ScriptVariable &v : vars.variables)
         if (v.name == "mo_MainTrack") v.type = uint16_t(kFunctionRef);
     SetVar(vars, "mo_MainTrack", {kHintTriggerTrack});
+    SetVar(vars, "mt_Text", {kDemoHintTexts, 0});
     // Outside the box it sleeps: without word 18 its main track would run, and ask, every other frame.
     SetVar(vars, "mi_InsideOnly", {1});
     AddTrackedModel(archive, kHintTriggerInstance, {HintTrigger_C_MessageTrackKey, kHintTriggerTrack, HintTrigger_C_RearmTrackKey},
@@ -77,6 +79,15 @@ void AddHintTrigger(datakit::ArchiveWriter &archive, datakit::ScriptLayout layou
 }
 
 } // namespace
+
+uint32_t AddDemoHintTexts(datakit::ArchiveWriter &archive) {
+    constexpr uint32_t kIds = kDemoHintTexts + 1, kStrings = kDemoHintTexts + 2;
+    archive.AddFile(kDemoHintTextListKey, datakit::WriteTextList({{kDemoHintTexts, ".txg"}}));
+    archive.AddFile(kDemoHintTexts, datakit::WriteTextBank({{kIds, kStrings}}));
+    archive.AddFile(kIds, datakit::WriteTextIds({1}));
+    archive.AddFile(kStrings, datakit::WriteTextStrings({"Walk with the stick; hold Shift to walk slowly"}));
+    return kDemoHintTextListKey;
+}
 
 std::vector<uint32_t> AddDemoHints(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     AddHintManager(archive, layout);
