@@ -108,11 +108,10 @@ void Request06f3(AI_tdst_Instance *self) {
 }
 
 // The rows' own exits.
+// After the template's exit: leaving in the frame of the action still ends the track.
 void Exit465e(OBJ_tdst_GameObject *trigger, AI_tdst_Instance *self) {
-    if (!HintTrigger_bInside(trigger))
-        HintTrigger_Rearm();
-    else if (HTS::mi_Started(self))
-        HintTrigger_End();
+    HintTrigger_TemplateExit(trigger);
+    if (HTS::mi_Started(self)) HintTrigger_End();
 }
 void Exit46c8(OBJ_tdst_GameObject *trigger, AI_tdst_Instance *self) {
     if (HintTrigger_ManagerLastRequest() == 50) {

@@ -313,6 +313,17 @@ TEST_F(HintTriggerTest, member465eEndsAfterAction379TakingOneFromCounter10) {
     EXPECT_EQ(On(trigger), nullptr);
 }
 
+TEST_F(HintTriggerTest, member465eEndsEvenWhenTheHeroLeavesInTheFrameOfAction379) {
+    OBJ_tdst_GameObject *trigger = Trigger(0x0b00465e, {0.0f, 0.0f, 0.0f});
+    Hero(V::mi_Health, 50);
+    Requests(3);
+    SetHeroAction(379);
+    Outside();
+    Requests(3);
+    EXPECT_EQ(Counter(10), 1) << "one taken by the trigger, one by the manager as the requests moved away";
+    EXPECT_EQ(On(trigger), nullptr) << "not re-armed";
+}
+
 TEST_F(HintTriggerTest, member4657NeverRequestsTheCameraHintsWhile31IsUnavailable) {
     SetCounter(8, 3);
     SlotsCamera::ViewMode(Vars(camera)) = 1;
