@@ -43,6 +43,7 @@
 #include "logic/interface/MainMenuPage.h"
 #include "logic/interface/Menus.h"
 #include "logic/interface/StartupSequence.h"
+#include "logic/managers/HintManager.h"
 #include "logic/managers/SavePoint.h"
 #include "logic/managers/SectorManager.h"
 #include "logic/objects/GlobalMain.h"
@@ -161,6 +162,7 @@ void LOGIC_RegisterModels() {
     VellManPursue_Register();
     VellManShortTracks_Register();
     VellManSlice_Register();
+    HintManager_RegisterTracks();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }

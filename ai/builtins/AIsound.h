@@ -35,6 +35,10 @@ void AI_EvalFunc_SNDVoiceListAdd_C(OBJ_tdst_GameObject *object, int32_t bank, in
 void AI_EvalFunc_SNDVoiceListRemove_C(int32_t bank);
 void AI_EvalFunc_SNDPlayVoice_C(OBJ_tdst_GameObject *object, int32_t bank, int32_t index, int32_t mode, float delay);
 void AI_EvalFunc_SNDVoiceQueue_C(OBJ_tdst_GameObject *object, uint32_t voice, int32_t mode, float delay);
+// A voice event played for the speaker: the same queueing (nothing while sound is off).
+inline void AI_EvalFunc_SNDPlayVoiceEvent_C(OBJ_tdst_GameObject *speaker, uint32_t voice, int32_t mode, float delay) {
+    AI_EvalFunc_SNDVoiceQueue_C(speaker, voice, mode, delay);
+}
 int32_t AI_EvalFunc_SNDVoiceIdle_C();
 void AI_EvalFunc_SNDVoiceStop_C();
 // The current music state while its sound plays, else 7.

@@ -39,6 +39,8 @@ inline void CombatManager_fn_GetOwnerFlag(OBJ_tdst_GameObject *manager, int32_t 
 // 1 when the flag is set and the owner is the hero (entry 0 of the global table).
 void CombatManager_fn_bIsOwnerGlobalActor(OBJ_tdst_GameObject *manager, int32_t *out);
 // 1 while a fight is on and the hero is closer than 15 units to the point.
+// 1 when the actor is a listed target whose engagement count is at least 1, or the actor report (word 40) is set.
+void CombatManager_fn_bIsActorEngaged(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor);
 void CombatManager_fn_bIsHeroNearPoint(OBJ_tdst_GameObject *manager, int32_t *out, const MATH_tdst_Vector *point);
 
 // Attacker slots of ring 0 around the two targets.
@@ -82,6 +84,9 @@ void CombatMgr_fn_SetActorReport(OBJ_tdst_GameObject *manager, int32_t *out, uin
 // The remaining count (CombatMgr_fn_GetRemaining) under the name of its byte offset, as the hero and the actor
 // manager read it.
 inline constexpr auto &CombatMgr_fn_iGetVar300 = CombatMgr_fn_GetRemaining;
+// The same word (75) and word 450 as the hint conditions and triggers read them.
+inline constexpr auto &CombatMgr_fn_iGetSlot75 = CombatMgr_fn_GetRemaining;
+inline constexpr auto &CombatManager_fn_iGetVar450 = CombatMgr_fn_GetVar450;
 
 // The manager's procedures not built yet (stub rows).
 // The debug loop's check of the entries a spawner has left.

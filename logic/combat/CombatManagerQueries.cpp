@@ -143,6 +143,16 @@ void CombatManager_fn_bIsOwnerGlobalActor(OBJ_tdst_GameObject *manager, int32_t 
     *out = SlotsCombatMgr::mi_OwnerFlag(Self()) != 0 && owner && owner == AIModel_ResolveRef(1);
 }
 
+void CombatManager_fn_bIsActorEngaged(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor) {
+    *out = 0;
+    if (!manager) return;
+    SlotsCombatMgr::Procedure scope(manager);
+    int32_t index = -1;
+    Vantor_fn_iFindTarget(manager, &index, actor);
+    if (index < 0) return;
+    *out = SlotsCombatMgr::mt_HitCount(Self(), index) >= 1 || SlotsCombatMgr::mi_ActorReport(Self()) != 0;
+}
+
 void CombatManager_fn_bIsHeroNearPoint(OBJ_tdst_GameObject *manager, int32_t *out, const MATH_tdst_Vector *point) {
     *out = 0;
     if (!manager) return;

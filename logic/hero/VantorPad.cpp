@@ -86,6 +86,12 @@ void Vantor_fn_bJoyButtonReleased(OBJ_tdst_GameObject *hero, int32_t *out, int32
     *out = Enabled() && AI_EvalFunc_INOButtonReleased_C(pad, button);
 }
 
+void Vantor_fn_bTestControlMode(OBJ_tdst_GameObject *hero, int32_t *out, int32_t value) {
+    S::Procedure scope(hero);
+    const int32_t mode = S::i_LatchedButton2(Self());
+    *out = Enabled() && (mode == value || (value == 5 && mode != 0));
+}
+
 void Vantor_fn_iJoyButtonValue(OBJ_tdst_GameObject *hero, int32_t *out, int32_t pad, int32_t button) {
     S::Procedure scope(hero);
     *out = Enabled() && AI_EvalFunc_INOButtonDown_C(pad, button) ? 255 : 0;

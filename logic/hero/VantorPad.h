@@ -17,6 +17,8 @@ struct OBJ_tdst_GameObject;
 void Vantor_fn_bJoyButton(OBJ_tdst_GameObject *hero, int32_t *out, int32_t pad, int32_t button);
 void Vantor_fn_bJoyButtonReleased(OBJ_tdst_GameObject *hero, int32_t *out, int32_t pad, int32_t button);
 // 255 while the button is down.
+// 1 when controls are on and word 409 (the control mode) is the value, or the value is 5 and the word non-zero.
+void Vantor_fn_bTestControlMode(OBJ_tdst_GameObject *hero, int32_t *out, int32_t value);
 void Vantor_fn_iJoyButtonValue(OBJ_tdst_GameObject *hero, int32_t *out, int32_t pad, int32_t button);
 // The button's last press in the Global press-time table is less than delay
 // seconds old; a pad or button outside the table answers 0.

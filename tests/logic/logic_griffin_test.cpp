@@ -23,6 +23,7 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/HurtWord.h"
 #include "logic/shared/VectorOps.h"
+#include "logic/shared/WellKnown.h"
 #include "sdk/INOut/INOjoystick.h"
 #include "support/combat_arena.h"
 #include "support/hero_test_world.h"

@@ -20,6 +20,7 @@
 #include "tools/mkdemo/demo_companion.h"
 #include "tools/mkdemo/demo_hero.h"
 #include "tools/mkdemo/demo_hero_actions.h"
+#include "tools/mkdemo/demo_hints.h"
 #include "tools/mkdemo/demo_level_objects.h"
 #include "tools/mkdemo/demo_movies.h"
 #include "tools/mkdemo/demo_scenery.h"
@@ -604,6 +605,45 @@ TEST(RunDemo, shouldFollowTheWalkingHeroWithTheCamera) {
 // while the follow camera looks at it (it swings only while drawn) it leaves
 // its rest point, blown along the fan's +y, and keeps its distance from the
 // hook.
+// The hint trigger around the hero's start (entry 55) under the walk script
+// (fixed 17 ms frames): while he stands in its box the hint manager's entry
+// (word 12) is 55 and the text's opacity (word 157) reaches 1 within 1/8 s of
+// the selection; once he has walked out of the box the entry is cleared and
+// the opacity falls to 0 within 1/8 s. No script errs.
+TEST(RunDemo, shouldSelectTheMovementHintAndFadeItOut) {
+    const WalkScript script;
+    constexpr long kFrames = 220;
+    constexpr float kFrame = 0.017f, kFade = 0.125f + 2 * kFrame;
+    std::string out;
+    ASSERT_EQ(RunScripted(script.path, kFrames, "0B004619:12:157,CC000431", "run-demo-hint.out", out), 0) << out;
+    const std::string log = Read(DemoFolder() + "/QOR.LOG");
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+    const std::map<long, LoggedFrame> entry = ObjectFrames(log, AIModel_C_Key_HintManager, "w12");
+    const std::map<long, LoggedFrame> opacity = ObjectFrames(log, AIModel_C_Key_HintManager, "w157");
+    const std::map<long, LoggedFrame> hero = ObjectFrames(log, mkdemo::kDemoHeroKey);
+    ASSERT_EQ(entry.size(), size_t(kFrames)) << log;
+    const auto selected = std::find_if(entry.begin(), entry.end(), [](const auto &f) { return f.second.word == 55; });
+    ASSERT_NE(selected, entry.end()) << "entry 55 was never selected";
+    const long from = selected->first;
+    const auto shown = std::find_if(opacity.find(from), opacity.end(),
+                                    [](const auto &f) { return WordFloat(f.second.word) == 1.0f; });
+    ASSERT_NE(shown, opacity.end()) << "the text never reached full opacity";
+    EXPECT_LE(float(shown->first - from) * kFrame, kFade);
+    const auto left = std::find_if(entry.find(from), entry.end(), [](const auto &f) { return f.second.word != 55; });
+    ASSERT_NE(left, entry.end()) << "the entry stayed after the walk";
+    EXPECT_EQ(left->second.word, -1);
+    const float outside = mkdemo::kDemoHintTriggerAt.y - mkdemo::kDemoHintTriggerHalf.y;
+    for (long f = from; f < left->first - 1; ++f) EXPECT_GT(hero.at(f).y, outside - 1.0f) << "in the box, frame " << f;
+    EXPECT_LT(hero.at(left->first).y, outside) << "the hero has walked out";
+    EXPECT_GT(left->first, script.walk) << "no earlier than the walk";
+    const auto faded = std::find_if(opacity.find(left->first), opacity.end(),
+                                    [](const auto &f) { return WordFloat(f.second.word) == 0.0f; });
+    ASSERT_NE(faded, opacity.end()) << "the text never faded out";
+    EXPECT_LE(float(faded->first - left->first) * kFrame, kFade);
+    for (auto f = left; f != entry.end(); ++f) EXPECT_EQ(f->second.word, -1) << "nothing asked outside, frame " << f->first;
+    for (auto f = faded; f != opacity.end(); ++f) EXPECT_EQ(WordFloat(f->second.word), 0.0f) << "frame " << f->first;
+}
+
 TEST(RunDemo, shouldSwingTheLanternInTheWind) {
     const WalkScript script;
     ASSERT_TRUE(script.Ordered()) << script.text;

@@ -6,6 +6,7 @@
 #include "tools/mkdemo/demo_combat.h"
 #include "tools/mkdemo/demo_companion.h"
 #include "tools/mkdemo/demo_hero.h"
+#include "tools/mkdemo/demo_hints.h"
 #include "tools/mkdemo/demo_level_objects.h"
 #include "tools/mkdemo/demo_look.h"
 #include "tools/mkdemo/demo_level_flow.h"
@@ -107,6 +108,8 @@ datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout, DemoStart start
     for (uint32_t key : AddDemoArena(archive, layout)) objects.push_back(key);
     if (start == DemoStart::Boss)
         for (uint32_t key : AddDemoBoss(archive, layout)) objects.push_back(key);
+    if (!title)
+        for (uint32_t key : AddDemoHints(archive, layout)) objects.push_back(key);
     AddDemoLooks(archive);
     for (uint32_t key : AddDemoLights(archive)) objects.push_back(key);
     for (uint32_t key : AddDemoBackdrop(archive)) objects.push_back(key);

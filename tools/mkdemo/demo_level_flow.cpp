@@ -22,6 +22,7 @@
 #include "tools/datakit/wow_start_world.h"
 #include "tools/datakit/wow_writer.h"
 #include "tools/mkdemo/demo_codes.h"
+#include "tools/mkdemo/demo_hints.h"
 #include "tools/mkdemo/demo_script.h"
 #include "tools/mkdemo/demo_text_banks.h"
 
@@ -101,7 +102,7 @@ void AddDemoPersistentWorld(datakit::ArchiveWriter &archive, datakit::ScriptLayo
     AddScriptObject(archive, AIModel_C_Key_Interface, "Menus", kMenusInstance, kMessages, 0, 127,
                     OBJ_C_ControlFlag_KeepInLists);
     AddDemoWorld(archive, kDemoPersistentWorldKey, "Demo persistent world",
-                 {AIModel_C_Key_GlobalState, AIModel_C_Key_Global, AIModel_C_Key_Interface});
+                 {AIModel_C_Key_GlobalState, AIModel_C_Key_Global, AIModel_C_Key_Interface}, AddDemoHintTexts(archive));
 }
 
 void AddDemoWorld(datakit::ArchiveWriter &archive, uint32_t key, const char *name, const std::vector<uint32_t> &objects,
