@@ -40,7 +40,7 @@ constexpr int32_t kBeamKind = 1, kBeamTexture = 0x4c9b8474, kBeaconLayer = 25, k
 constexpr float kBeamWidth = 0.6f, kBeamSecond = 1.6f, kLightTop = 20.0f, kRelayDrop = 2.25f, kRodRise = 1.9f;
 constexpr float kLightRate = 40.0f, kUpperRate = 80.0f, kLowerRate = 100.0f, kFirstReach = 1.6f;
 // Beams: 0 the light, 1-4 to the beacon and relays, 5-8 down to the sockets, 9-12 arms to targets.
-constexpr int32_t kLight = 0, kUpper = 1, kLower = 5, kArms = 9, kBeams = 13;
+constexpr int32_t kLight = 0, kUpper = 1, kLower = 5, kArms = 9;
 // The references the init asks for, with their traces.
 struct Required {
     uint32_t word;
