@@ -60,23 +60,6 @@ using MemberWords = Slots<struct MemberBlock>;
 
 class LevelEvents : public LevelEventScene {
 protected:
-    OBJ_tdst_GameObject *Start(const LevelEvent_tdst_Member &m, int32_t ownerKey = -1) {
-        member = &m;
-        OBJ_tdst_GameObject *object = Member(m, ownerKey);
-        RunOnce(object, m.ul_ActivateKey);
-        Frame(); // a new object's tracks first run on the pass after next
-        return object;
-    }
-    void Send(OBJ_tdst_GameObject *object, int32_t kind, int32_t n) {
-        Inject(object, 2, kind, member->i_Base + n);
-        Frame();
-    }
-    size_t Said(OBJ_tdst_GameObject *speaker, int32_t bank, int32_t line) const {
-        const auto lines = Lines();
-        return size_t(std::count_if(lines.begin(), lines.end(), [&](const Line &l) {
-            return l.pst_Speaker == speaker && l.i_Bank == bank && l.i_Line == line;
-        }));
-    }
     static uint32_t &Word(OBJ_tdst_GameObject *object, int32_t slot) {
         return MemberWords::ref(Vars(object), uint32_t(slot));
     }
@@ -111,7 +94,6 @@ protected:
         }
         return places;
     }
-    const LevelEvent_tdst_Member *member = nullptr;
 };
 
 using Event8A000650 = LevelEvents;

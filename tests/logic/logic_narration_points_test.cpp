@@ -35,29 +35,11 @@ using T = SlotsTalise;
 
 class Narration : public LevelEventScene {
 protected:
-    OBJ_tdst_GameObject *Start(const LevelEvent_tdst_Member &m, int32_t ownerKey = -1) {
-        member = &m;
-        OBJ_tdst_GameObject *object = Member(m, ownerKey);
-        RunOnce(object, m.ul_ActivateKey);
-        Frame();
-        return object;
-    }
-    void Send(OBJ_tdst_GameObject *object, int32_t kind, int32_t n, int32_t id = 2) {
-        Inject(object, id, kind, member->i_Base + n);
-        Frame();
-    }
-    size_t Said(OBJ_tdst_GameObject *speaker, int32_t bank, int32_t line) const {
-        const auto lines = Lines();
-        return size_t(std::count_if(lines.begin(), lines.end(), [&](const Line &l) {
-            return l.pst_Speaker == speaker && l.i_Bank == bank && l.i_Line == line;
-        }));
-    }
     OBJ_tdst_GameObject *Goal() const { return AIModel_ResolveRef(T::mo_Goal(Vars(companion))); }
     void SetHeroHittable(bool on) const { SlotsVantor::i_Health(Vars(hero)) = on ? 10 : 0; }
     void Wait(float seconds) {
         for (float t = 0.0f; t < seconds - 0.01f; t += RealStep) Frame();
     }
-    const LevelEvent_tdst_Member *member = nullptr;
 };
 
 // LevelEvent_6400097F: the gate on the actor manager's bit 18.

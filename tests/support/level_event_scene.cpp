@@ -1,6 +1,8 @@
 #include "engine/animation/ANIstruct.h"
 #include "support/level_event_scene.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "Actor_ManagerLayout.h"
@@ -201,6 +203,26 @@ void LevelEventScene::Place(OBJ_tdst_GameObject *object, const MATH_tdst_Vector 
 }
 
 void LevelEventScene::SetHeroAction(int32_t action) const { AI_EvalFunc_ACTActionSet_C(hero, action); }
+
+OBJ_tdst_GameObject *LevelEventScene::Start(const LevelEvent_tdst_Member &m, int32_t ownerKey) {
+    member = &m;
+    OBJ_tdst_GameObject *object = Member(m, ownerKey);
+    RunOnce(object, m.ul_ActivateKey);
+    Frame();
+    return object;
+}
+
+void LevelEventScene::Send(OBJ_tdst_GameObject *object, int32_t kind, int32_t n, int32_t id) {
+    Inject(object, id, kind, member->i_Base + n);
+    Frame();
+}
+
+size_t LevelEventScene::Said(OBJ_tdst_GameObject *speaker, int32_t bank, int32_t line) const {
+    const auto lines = Lines();
+    return size_t(std::count_if(lines.begin(), lines.end(), [&](const Line &l) {
+        return l.pst_Speaker == speaker && l.i_Bank == bank && l.i_Line == line;
+    }));
+}
 
 std::vector<LevelEventScene::Line> LevelEventScene::Lines() const {
     std::vector<Line> lines;

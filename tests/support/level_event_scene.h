@@ -52,6 +52,13 @@ protected:
     OBJ_tdst_GameObject *Member(const LevelEvent_tdst_Member &member, int32_t ownerKey = -1);
     // Runs a track function of the key once on the object, as its track 2 would.
     void RunOnce(OBJ_tdst_GameObject *object, uint32_t key);
+    // The member's level event made and activated, then the pass after (a new
+    // object's tracks first run on the pass after next); the member is kept.
+    OBJ_tdst_GameObject *Start(const LevelEvent_tdst_Member &m, int32_t ownerKey = -1);
+    // Event n of the started member (its base added) sent as a message of the id, then a frame.
+    void Send(OBJ_tdst_GameObject *object, int32_t kind, int32_t n, int32_t id = 2);
+    // How many of the lines queued were the speaker's line of the bank.
+    size_t Said(OBJ_tdst_GameObject *speaker, int32_t bank, int32_t line) const;
     // A sector: a box around the position with its message track on track 0,
     // the action kind and event number, armed with the manager when asked.
     OBJ_tdst_GameObject *Sector(const MATH_tdst_Vector &at, int32_t actionKind, int32_t eventNumber, bool armed = true);
@@ -63,6 +70,7 @@ protected:
     OBJ_tdst_GameObject *Box(const MATH_tdst_Vector &at, const MATH_tdst_Vector &half);
     // Registers a voice bank of lines 0-39 for Lines().
     void RegisterBank(int32_t bank);
+    const LevelEvent_tdst_Member *member = nullptr; // the member Start made
     // View 0 gets a display of 800 x 600, following the camera object.
     void ShowView();
     // The owner (a new object when null) gets a group holding the objects.
