@@ -6,10 +6,10 @@
 
 #include "base/blockstream.h"
 #include "base/memory/pagemanager.h"
+#include "platform/debug_output.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <execinfo.h>
 #include <mutex>
 #include <sanitizer/common_interface_defs.h>
 #include <unistd.h>
@@ -144,7 +144,7 @@ void ReportSites(Allocator *allocator) {
 void Mem_NoteSite(const void *block) {
     if (!SitesOn()) return;
     Site site;
-    site.count = ::backtrace(site.frames, kSiteFrames);
+    site.count = plat::CaptureCallStack(site.frames, kSiteFrames);
     std::lock_guard<std::mutex> hold(g_siteLock);
     if (!g_sites) g_sites = new std::unordered_map<const void *, Site>();
     (*g_sites)[block] = site;
