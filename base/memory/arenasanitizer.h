@@ -24,9 +24,16 @@
 #include <cstddef>
 #include <cstdint>
 
-// Clang before 16 does not define __SANITIZE_ADDRESS__: its sanitizer builds
-// leave the arena unpoisoned.
+// Clang before 16 does not define __SANITIZE_ADDRESS__ and says it through
+// __has_feature instead.
 #if defined(VANTOR_SANITIZE) && defined(__SANITIZE_ADDRESS__)
+#define VANTOR_ARENA_ASAN 1
+#elif defined(VANTOR_SANITIZE) && defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VANTOR_ARENA_ASAN 1
+#endif
+#endif
+#ifdef VANTOR_ARENA_ASAN
 #include <sanitizer/asan_interface.h>
 #define VANTOR_ARENA_POISONING 1
 #endif
