@@ -5,12 +5,15 @@
 #ifdef VANTOR_ARENA_POISONING
 
 #include "base/blockstream.h"
+#include "base/memory/pagemanager.h"
+#include "platform/debug_output.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <sanitizer/common_interface_defs.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace {
 
@@ -88,7 +91,70 @@ bool IsWaiting(const void *block) {
     return false;
 }
 
+// Allocation sites: each live block's backtrace, kept only when
+// VANTOR_ARENA_SITES is set (a backtrace per allocation is slow). The table
+// lives on the C heap and is never freed, so the exit report can read it; its
+// lock is a leaf.
+constexpr int kSiteFrames = 16;
+constexpr uint32_t kMaxSitesReported = 64;
+struct Site {
+    void *frames[kSiteFrames];
+    int count;
+};
+std::mutex g_siteLock;
+std::unordered_map<const void *, Site> *g_sites = nullptr;
+
+bool SitesOn() {
+    static const bool on = [] {
+        const char *value = std::getenv("VANTOR_ARENA_SITES");
+        return value && *value && *value != '0';
+    }();
+    return on;
+}
+
+void PrintSite(const void *block, const Site &site) {
+    std::fprintf(stderr, "live arena block 0x%08llX handed out at:\n",
+                 static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(block)));
+    // Frame 0 is Mem_NoteSite itself; return addresses point past their call.
+    for (int i = 1; i < site.count; ++i) {
+        char line[512];
+        __sanitizer_symbolize_pc(static_cast<char *>(site.frames[i]) - 1, "%p in %f %L", line, sizeof line);
+        std::fprintf(stderr, "    #%d %s\n", i - 1, line);
+    }
+}
+
+// The backtraces of allocator's blocks still live, at most kMaxSitesReported.
+void ReportSites(Allocator *allocator) {
+    if (!SitesOn()) return;
+    std::lock_guard<std::mutex> hold(g_siteLock);
+    if (!g_sites) return;
+    uint32_t printed = 0;
+    for (const auto &[block, site] : *g_sites) {
+        if (PageManager::GetInstance()->OwnerOf(block) != allocator) continue;
+        if (printed++ == kMaxSitesReported) {
+            std::fprintf(stderr, "... more live arena blocks\n");
+            return;
+        }
+        PrintSite(block, site);
+    }
+}
+
 } // namespace
+
+void Mem_NoteSite(const void *block) {
+    if (!SitesOn()) return;
+    Site site;
+    site.count = plat::CaptureCallStack(site.frames, kSiteFrames);
+    std::lock_guard<std::mutex> hold(g_siteLock);
+    if (!g_sites) g_sites = new std::unordered_map<const void *, Site>();
+    (*g_sites)[block] = site;
+}
+
+void Mem_ForgetSite(const void *block) {
+    if (!SitesOn()) return;
+    std::lock_guard<std::mutex> hold(g_siteLock);
+    if (g_sites) g_sites->erase(block);
+}
 
 // The ring never holds more than kRingSize blocks: room is made under the
 // same lock as the block goes in.
@@ -133,6 +199,7 @@ bool Mem_ReportLiveBlocks(Allocator *allocator, uint32_t liveBlocks, uint32_t li
                        liveBlocks, liveBytes, static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(allocator)));
     allocator->Dump(MEM_DUMP_ALLOCATIONS, nullptr, nullptr, &stream, nullptr);
     stream.Flush();
+    ReportSites(allocator);
     return true;
 }
 

@@ -12,7 +12,10 @@
 // rather than landing in a newer block, and a second free of a block, while
 // it waits or once its pool took it back, is reported at that free. The quarantine is emptied
 // before statistics are read and before an allocator dies, so counters stay
-// exact. At exit the registry's allocators report the blocks still live.
+// exact. At exit the registry's allocators report the blocks still live; with
+// VANTOR_ARENA_SITES=1 in the environment each block handed out also keeps the
+// caller's backtrace until it is freed, and the exit report prints the
+// backtrace of every block still live.
 //
 // In every other build these calls are empty inline functions: same code,
 // same addresses, same statistics.
@@ -21,9 +24,16 @@
 #include <cstddef>
 #include <cstdint>
 
-// Clang before 16 does not define __SANITIZE_ADDRESS__: its sanitizer builds
-// leave the arena unpoisoned.
+// Clang before 16 does not define __SANITIZE_ADDRESS__ and says it through
+// __has_feature instead.
 #if defined(VANTOR_SANITIZE) && defined(__SANITIZE_ADDRESS__)
+#define VANTOR_ARENA_ASAN 1
+#elif defined(VANTOR_SANITIZE) && defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VANTOR_ARENA_ASAN 1
+#endif
+#endif
+#ifdef VANTOR_ARENA_ASAN
 #include <sanitizer/asan_interface.h>
 #define VANTOR_ARENA_POISONING 1
 #endif
@@ -42,6 +52,11 @@ void Mem_DrainQuarantine();
 // by its statistics), with its dump, on standard error; true when any is.
 bool Mem_ReportLiveBlocks(Allocator *allocator, uint32_t liveBlocks, uint32_t liveBytes);
 
+// The allocation-site record (VANTOR_ARENA_SITES): a block handed out, a
+// block given back to its allocator.
+void Mem_NoteSite(const void *block);
+void Mem_ForgetSite(const void *block);
+
 constexpr bool kMemQuarantine = true;
 inline void Mem_Poison(const void *address, size_t bytes) { ASAN_POISON_MEMORY_REGION(address, bytes); }
 inline void Mem_Unpoison(const void *address, size_t bytes) { ASAN_UNPOISON_MEMORY_REGION(address, bytes); }
@@ -49,6 +64,7 @@ inline void Mem_Unpoison(const void *address, size_t bytes) { ASAN_UNPOISON_MEMO
 inline void Mem_ShapeBlock(void *block, uint32_t size, uint32_t capacity) {
     Mem_Unpoison(block, size < capacity ? size : capacity);
     if (size < capacity) Mem_Poison(static_cast<uint8_t *>(block) + size, capacity - size);
+    Mem_NoteSite(block);
 }
 
 #else
@@ -58,5 +74,6 @@ inline void Mem_DrainQuarantine() {}
 inline void Mem_Poison(const void *, size_t) {}
 inline void Mem_Unpoison(const void *, size_t) {}
 inline void Mem_ShapeBlock(void *, uint32_t, uint32_t) {}
+inline void Mem_ForgetSite(const void *) {}
 
 #endif

@@ -100,6 +100,7 @@ void PackedAllocator::Free(void *payload) {
     PackedAllocatorPage *run = RunOf(payload);
     PackedBlock *block = PackedBlock::Of(payload);
     m_stats.RemoveBlock(block->counted, block->payload);
+    Mem_ForgetSite(payload);
     bool wasFull = CountsAsFull(run, run->largest);
     run->freeBytes.Insert(block, block->payload + PackedBlock::kHeaderSize);
     if (--run->allocCount) {

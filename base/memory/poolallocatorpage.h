@@ -66,6 +66,7 @@ struct PoolAllocatorPage {
     // Puts an element back as a run of one at the head of the runs.
     void Give(void *element) {
         Mem_Poison(element, elementSize);
+        Mem_ForgetSite(element);
         WriteRun(Mem_PtrToWord(element), Run{firstRun, 1});
         firstRun = Mem_PtrToWord(element);
         --allocCount;

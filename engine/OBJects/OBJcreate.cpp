@@ -190,6 +190,7 @@ void OBJ_RetainSharedRecords(OBJ_tdst_GameObject *object) {
         GRO_AddRef(visual->pst_GraphicObject);
         GRO_AddRef(visual->pst_Material);
     }
+    MDF_RetainChainMaterials(object);
     // A kit and its actions, or without a kit the lists the action players play.
     if (ANI_tdst_Anim *anim = ANI_ObjectAnim(object); anim && anim->pst_ActionKit) {
         ACT_tdst_ActionKit *kit = anim->pst_ActionKit;

@@ -3,6 +3,8 @@
 
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/modifiers/MDFstruct.h"
+#include "engine/modifiers/MDFtrail.h"
+#include "graphics/graphic_object.h"
 
 void MDF_DuplicateChain(OBJ_tdst_GameObject *copy, OBJ_tdst_GameObject *source) {
     MDF_Duplicate(copy, MDF_GetChain(source));
@@ -22,6 +24,12 @@ void MDF_DestroyChain(OBJ_tdst_GameObject *object) {
         m = next;
     }
     if (object->pst_Extended) object->pst_Extended->pst_Modifiers = nullptr;
+}
+
+void MDF_RetainChainMaterials(OBJ_tdst_GameObject *object) {
+    for (MDF_tdst_Modifier *m = MDF_GetChain(object); m; m = m->pst_Next)
+        if (m->pst_Type->ul_Id == MDF_C_TrailType && m->p_Data)
+            GRO_AddRef(static_cast<MDF_tdst_TrailData *>(m->p_Data)->pst_Material);
 }
 
 uint32_t MDF_ChainFlags(OBJ_tdst_GameObject *object) {

@@ -12,6 +12,9 @@ void MDF_DuplicateChain(OBJ_tdst_GameObject *copy, OBJ_tdst_GameObject *source);
 void MDF_ReinitAll(OBJ_tdst_GameObject *object);
 // Destroys every modifier of the chain (the owner is removed).
 void MDF_DestroyChain(OBJ_tdst_GameObject *object);
+// The object (loaded and resolved, or copied) takes a use of the material each
+// of its trails draws with; the trail gives it back when it is destroyed.
+void MDF_RetainChainMaterials(OBJ_tdst_GameObject *object);
 // The flags of every modifier of the object's chain, or-ed; 0 without one.
 uint32_t MDF_ChainFlags(OBJ_tdst_GameObject *object);
 // Every modifier of the chain resolves its object numbers in group from now on

@@ -213,6 +213,7 @@ void MDF_Trail_Destroy(MDF_tdst_Modifier *modifier) {
         if (entry == data) entry = nullptr;
     Mem_Free(data->dst_Element);
     Mem_Free(data->dst_Ring);
+    GRO_Release(data->pst_Material);
     Mem_Free(data);
 }
 

@@ -8,6 +8,8 @@
 // triangles, or 32 pairs and 56 triangles when smoothed. The shared geometry,
 // the queue of at most 32 trails and the frame counter are made on the first
 // Create or Load (no device call: the geometry keeps no device buffer).
+// A trail's own material (by key) is a use its object takes when it is
+// prepared or copied, like its visual's, and gives back with the trail.
 // Drawing runs on the main thread.
 #pragma once
 
@@ -19,6 +21,7 @@
 struct GraphicObject;
 struct Geometry;
 
+constexpr uint32_t MDF_C_TrailType = 9;
 constexpr uint32_t MDF_C_TrailSlots = 8;
 constexpr uint32_t MDF_C_TrailQueue = 32;
 

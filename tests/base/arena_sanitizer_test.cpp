@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <random>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -122,6 +124,38 @@ TEST_F(ArenaSanitizer, BlocksStillLiveAtExitAreReportedWithTheirDump) {
         "ArenaLeakSanitizer: 1 live arena block\\(s\\), 3008 bytes, of allocator 0x[0-9A-F]+ at exit"
         "(.|\n)*Used size(.|\n)*3008");
 }
+
+#ifdef VANTOR_ARENA_POISONING
+[[gnu::noinline]] void *KeepBlock(Allocator *pool) {
+    auto *block = static_cast<uint8_t *>(pool->Malloc(40));
+    WriteByte(block);
+    return block;
+}
+[[gnu::noinline]] void DropBlock(Allocator *pool) {
+    auto *block = static_cast<uint8_t *>(pool->Malloc(40));
+    WriteByte(block);
+    pool->Free(block);
+}
+
+// With VANTOR_ARENA_SITES the report names where each live block was handed
+// out, and only the live ones: a freed block's record goes with it.
+TEST_F(ArenaSanitizer, SiteRecordNamesTheCallerOfEachLiveBlockOnly) {
+    setenv("VANTOR_ARENA_SITES", "1", 1); // read by the child, which runs the program afresh
+    EXPECT_EXIT(
+        {
+            PoolAllocator pool;
+            void *kept = KeepBlock(&pool);
+            DropBlock(&pool);
+            Mem_ReportLiveBlocks(&pool, 1, 48);
+            pool.Free(kept);
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "ArenaLeakSanitizer: 1 live arena block\\(s\\), 48 bytes(.|\n)*End of allocations[^\n]*\n"
+        "live arena block 0x[0-9A-F]+ handed out at:\n(    #[^\n]*\n)*    #[^\n]*KeepBlock[^\n]*\n(    #[^\n]*\n)*$");
+    unsetenv("VANTOR_ARENA_SITES");
+}
+#endif
 
 // Every byte asked for is usable, contents survive reallocation across the
 // pool and packed allocators, and nothing is reported: the allocators' own

@@ -102,8 +102,7 @@ TEST_F(WorldEntryTest, thePostLoadStepRunsOncePerNewObject) {
     WOR_World_Destroy(c);
     WOR_RemoveWorld(super, a);
     WOR_World_Destroy(a);
-    WOR_World_Destroy(super);
-    WOR_SetSuperWorld(nullptr);
+    WOR_DynamicLoadingClose(); // the SuperWorld and the list of its resident worlds
 }
 
 TEST(HeroMuteList, theWorldTheHeroTouchesSaysWhichWorldsAreHeard) {

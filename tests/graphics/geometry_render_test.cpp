@@ -162,10 +162,9 @@ struct Scene : testing::Test {
             sub->pst_FirstLayer = static_cast<MaterialLayer *>(Mem_AllocZeroed(sizeof(MaterialLayer)));
             sub->pst_FirstLayer->w_Texture = int16_t(5 + i);
             multi->dpst_SubMaterials[i] = &sub->st_Header;
-            GRO_AddRef(sub);
         }
         visual.pst_Material = multi;
-        GRO_AddRef(multi);
+        GRO_AddRef(multi); // and through it a use of each sub-material
     }
     const void *Element(int e) const { return &geometry->dst_Element[e]; }
 };

@@ -32,6 +32,11 @@ protected:
         CombatArena::SetUp();
         AIModel_ResetStubs();
     }
+    // A trail makes the modifiers' shared geometry, which closing the types frees.
+    void TearDown() override {
+        CombatArena::TearDown();
+        MDF_CloseTypes();
+    }
     // Runs a track of the double as its own script pass would.
     static int Run(OBJ_tdst_GameObject *boss, int (*track)(), int32_t index = 0) {
         ContextScope scope(boss);

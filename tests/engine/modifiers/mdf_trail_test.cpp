@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <set>
 
+#include "engine/OBJects/OBJduplicate.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/frame_time.h"
 #include "engine/modifiers/MDFobject.h"
 #include "engine/modifiers/MDFtrail.h"
+#include "graphics/material.h"
 #include "sdk/BIGfiles/BIGio.h"
 #include "tests/engine/modifiers/mdf_fixture.h"
 #include "tests/support/recording_driver.h"
@@ -101,6 +103,25 @@ TEST_F(TrailTest, payloadVersionsReadTheirOptionalFields) {
         }
     }
     BIG_gb_SwapBytes = false;
+}
+
+// A material only a trail draws with lives as long as the trails that use it:
+// the object and its copy each take a use, each trail gives its use back, and
+// the last one frees it (the fixture counts every block left behind).
+TEST_F(TrailTest, aTrailsMaterialLivesAsLongAsTheTrailsThatDrawWithIt) {
+    MDF_tdst_TrailData *d = Make(Trail(4, 0, {{0, 1.0f}}));
+    Material *material = Material_Create(GRO_C_TypeMaterial);
+    d->pst_Material = &material->st_Header; // as the key's reference resolves it
+    OBJ_RetainSharedRecords(owners[0]);     // the object prepared for its world
+    EXPECT_EQ(material->st_Header.l_UseCount, 1);
+    OBJ_tdst_GameObject *copy = OBJ_GameObject_Duplicate(nullptr, owners[0], 0, 0, nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(static_cast<MDF_tdst_TrailData *>(MDF_GetChain(copy)->p_Data)->pst_Material, &material->st_Header);
+    EXPECT_EQ(material->st_Header.l_UseCount, 2);
+    OBJ_GameObject_Remove(owners[0]);
+    owners.clear();
+    EXPECT_EQ(material->st_Header.l_UseCount, 1) << "the copy's trail still draws with it";
+    OBJ_GameObject_Remove(copy);
 }
 
 TEST_F(TrailTest, elementCountPastThePayloadIsRefusedBeforeAllocating) {

@@ -379,6 +379,7 @@ TEST_F(Animators, shouldFadeTheSingleSubMaterialsTheGeometrysElementsUse) {
     MultiMaterial_SetCount(multi, 0);
     Mem_Free(multi);
     Geometry_Free(geometry);
+    Mem_Free(geometry);
 }
 
 TEST_F(Elements, shouldDrawAnIconsOverlaysInTheirOwnSubMaterials) {

@@ -82,9 +82,8 @@ protected:
         MultiMaterial_SetCount(multi, 4);
         for (int i = 0; i < 4; ++i) {
             multi->dpst_SubMaterials[i] = &Textured(int16_t(i))->st_Header;
-            GRO_AddRef(multi->dpst_SubMaterials[i]);
         }
-        GRO_AddRef(multi);
+        GRO_AddRef(multi); // and through it a use of each sub-material
         m_owned.push_back(&multi->st_Header);
         return multi;
     }
@@ -304,9 +303,8 @@ TEST_F(EffectTypesDrawTest, seededMeshParticlesDrawTheirMeshPerParticle) {
     MultiMaterial_SetCount(two, 2);
     for (int i = 0; i < 2; ++i) {
         two->dpst_SubMaterials[i] = &Textured(int16_t(1 + i), 0)->st_Header;
-        GRO_AddRef(two->dpst_SubMaterials[i]);
     }
-    GRO_AddRef(two);
+    GRO_AddRef(two); // and through it a use of each sub-material
     m_owned.push_back(&two->st_Header);
     DrawableObject mesh(&cube->st_Header, &two->st_Header, {0.0f, 0.0f, 0.0f});
     mesh.visual.ul_VisualFlags |= PCDRAW_NoCulling;
