@@ -5,6 +5,7 @@
 #include "sound/tool/SNDchainnodes.h"
 #include "sound/tool/SNDkernels.h"
 
+#include <algorithm>
 #include <cstring>
 
 SoundResampler::~SoundResampler() {
@@ -86,7 +87,8 @@ int32_t SoundResampler::GetData(const SND_tdstRequest *request, uint32_t *frames
     if (got == 0) return code;
     int64_t shorter = (int64_t(got) * 4096 - m_ulFraction) / m_lStep;
     if (shorter > 0) --shorter;
-    if (shorter < 0) shorter = 0;
+    // A source that filled the pull but ended or paused gives frames for more than was asked: never past the pull.
+    shorter = std::clamp<int64_t>(shorter, 0, n);
     KeepHistory(m_pWork, got);
     *frames = Produce(uint32_t(shorter), static_cast<int16_t *>(request->p_Buffer));
     return code;

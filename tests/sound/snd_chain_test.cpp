@@ -109,6 +109,25 @@ TEST(SoundResamplerNode, AShortLastPullGivesThePartsFrameCount) {
     SND_fn_vReleaseNode(high);
 }
 
+TEST(SoundResamplerNode, APausedSourceThatFillsThePullGivesNoMoreFramesThanAsked) {
+    // Upsampling needs about half the frames asked; a source that hands them all but answers "paused" takes the
+    // short path, whose count from the source's frames would pass what was asked.
+    for (int32_t answer : {SND_C_DataPaused, SND_C_DataEnded, SND_C_DataNotReady}) {
+        SCOPED_TRACE(answer);
+        GraphSource source(2, 22050);
+        source.samples = ChainRamp(300, 2);
+        source.script = {{answer, 1000}};
+        SoundResampler *node = ChainResampler(source, 44100);
+        std::vector<int16_t> buffer(2 * 10 + 8, 0x3333);
+        SND_tdstRequest request{10, buffer.data()};
+        uint32_t got = 0;
+        EXPECT_EQ(node->GetData(&request, &got, nullptr), answer);
+        EXPECT_LE(got, 10u);
+        for (size_t i = 2 * 10; i < buffer.size(); ++i) EXPECT_EQ(buffer[i], 0x3333) << "written past the pull at " << i;
+        SND_fn_vReleaseNode(node);
+    }
+}
+
 TEST(SoundGainNodeTest, MonoBecomesStereoThroughTheGains) {
     GraphSource mono(1, 44100);
     const int16_t thousand = 1000;
