@@ -54,10 +54,12 @@ bool StartsWith(const uint8_t *p, size_t size, const char *magic) {
 
 // The maximum sample value of a binary PNM ("P5" or "P6") header, or 0 when
 // the header is cut short or malformed. '#' starts a comment up to the line end.
-uint32_t PnmMaxValue(const uint8_t *p, size_t size) {
+// An 8-bit PNM whose header reads whole and whose pixels are all in the file:
+// the packaged decoder reads a short file's pixels past its end.
+bool IsWholePnm(const uint8_t *p, size_t size) {
     size_t at = 2;
-    uint32_t value = 0;
-    for (int field = 0; field < 3; ++field) {
+    uint32_t fields[3] = {};
+    for (uint32_t &value : fields) {
         for (;;) {
             if (at < size && p[at] == '#')
                 while (at < size && p[at] != '\n') ++at;
@@ -66,11 +68,15 @@ uint32_t PnmMaxValue(const uint8_t *p, size_t size) {
             else
                 break;
         }
-        if (at == size || p[at] < '0' || p[at] > '9') return 0;
+        if (at == size || p[at] < '0' || p[at] > '9') return false;
         for (value = 0; at < size && p[at] >= '0' && p[at] <= '9'; ++at)
             value = std::min<uint32_t>(value * 10 + (p[at] - '0'), 1u << 20);
     }
-    return value;
+    const uint32_t width = fields[0], height = fields[1], maxValue = fields[2];
+    if (width == 0 || height == 0 || maxValue == 0 || maxValue > 255 || at == size) return false;
+    ++at; // the one white-space character before the pixels
+    const uint64_t samples = uint64_t(width) * height * (p[1] == '6' ? 3 : 1);
+    return size - at >= samples;
 }
 
 // stb's TGA probe, made strict: no magic, so the header's fields must hold.
@@ -89,10 +95,7 @@ bool IsTextureFile(const uint8_t *p, size_t size) {
     if (StartsWith(p, size, "BM") || StartsWith(p, size, "\x89PNG\r\n\x1A\n") || StartsWith(p, size, "\xFF\xD8\xFF") ||
         StartsWith(p, size, "#?RADIANCE\n") || StartsWith(p, size, "#?RGBE\n"))
         return true;
-    if (StartsWith(p, size, "P5") || StartsWith(p, size, "P6")) {
-        uint32_t maxValue = PnmMaxValue(p, size);
-        return maxValue > 0 && maxValue <= 255;
-    }
+    if (StartsWith(p, size, "P5") || StartsWith(p, size, "P6")) return IsWholePnm(p, size);
     return LooksLikeTga(p, size);
 }
 

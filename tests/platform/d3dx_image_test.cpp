@@ -86,8 +86,9 @@ TEST(D3dxImage, refusesEmptyDamagedAndOversizedFiles) {
 }
 
 // Only the kinds of file textures come from reach the decoder: a 16-bit PNM
-// (the shape of a file that once crashed the packaged decoder), GIF and PSD
-// are refused before it; 8-bit PNM, with or without comments, still decodes.
+// and a PNM cut short (the shapes of files that once crashed the packaged
+// decoder), GIF and PSD are refused before it; 8-bit PNM, with or without
+// comments, still decodes.
 TEST(D3dxImage, decodesOnlyTextureFileKinds) {
     struct Case {
         const char *name;
@@ -102,6 +103,9 @@ TEST(D3dxImage, decodesOnlyTextureFileKinds) {
         {"16-bit PNM", std::string("P5 1 1 65535\n\x12\x34", 15), false},
         {"16-bit PNM found by fuzzing", crash, false},
         {"PNM cut inside its header", "P6 1 1", false},
+        {"PNM cut inside its pixels", std::string("P6 2 1 255\n\x01\x02\x03\x04\x05", 16), false},
+        {"PNM of more pixels than the file holds, found by fuzzing",
+         std::string("P5##E\n55\r54#?l\x07\xff" "5\r526?E\n6l", 26), false},
         {"GIF", std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14), false},
         {"PSD", std::string("8BPS\x00\x01", 6) + std::string(40, '\0'), false},
     };
