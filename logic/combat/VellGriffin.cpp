@@ -145,8 +145,7 @@ int PerFrame() {
     if (!G::Fits(Self())) return AIModel_C_TrackDone;
     VellGriffin_fn_PlaceWeapons(me);
     VellGriffin_fn_CheckForWeaponCollision(me);
-    MATH_tdst_Vector unused{};
-    VellGriffin_fn_UpdateAxisPoint(me, &unused);
+    // The axis point keeps nothing: the frame has no use for it, so it is computed only where it is asked.
     return AIModel_C_TrackDone;
 }
 

@@ -35,7 +35,7 @@ int VellGriffin_Register();
 // Watches the hero and launches the attack run 16 (15) units from the launch place's reference object.
 int VellGriffin_Watch16();
 int VellGriffin_Watch15();
-// The weapons placed on the body, their hits, the axis point.
+// The weapons placed on the body, then their hits.
 int VellGriffin_PerFrame();
 // Pulls the hero toward it; four seconds of held resistance end it in state 19.
 int VellGriffin_Pull();

@@ -258,6 +258,23 @@ TEST_F(GriffinTracks, ThePullGrowsToItsMostFallsWhenResistedAndFourHeldSecondsEn
     EXPECT_EQ(GR::mi_HitCount(V()), 0);
 }
 
+TEST_F(GriffinTracks, TheAxisPointIsTheHerosClosestPointOnTheWatchSegment) {
+    Make(nullptr);
+    GR::mv_WatchCentre(V()) = {1.0f, 1.0f, 0.0f};
+    GR::mo_Hero(V()) = AIModel_Ref(hero);
+    const struct {
+        MATH_tdst_Vector hero;
+        float x;
+    } cases[] = {{{2.0f, 5.0f, 0.0f}, 2.0f}, {{9.0f, 5.0f, 0.0f}, 3.0f}, {{-9.0f, -5.0f, 0.0f}, -1.0f}};
+    for (const auto &c : cases) {
+        Place(hero, c.hero);
+        MATH_tdst_Vector point{};
+        VellGriffin_fn_UpdateAxisPoint(griffin, &point);
+        EXPECT_NEAR(point.x, c.x, 1e-4f) << c.hero.x << " (the segment runs 2 each way along the rest direction)";
+        EXPECT_NEAR(point.y, 1.0f, 1e-4f);
+    }
+}
+
 TEST_F(GriffinTracks, TheWeaponsFollowTheBodyEntries) {
     Make(nullptr);
     std::vector<OBJ_tdst_GameObject *> entries, weapons;
