@@ -270,6 +270,19 @@ int OverlapsTrack0() {
     return AI_C_Native_Done;
 }
 
+int CineSpotTrack0() {
+    OBJ_tdst_GameObject *hero = AI_EvalFunc_AIGlobalGet_C(0);
+    if (Get(0) != 0 || !hero) return AI_C_Native_Done;
+    MATH_tdst_Vector at;
+    AI_EvalFunc_OBJPosGet_C(hero, &at);
+    if (Vec3_Distance(&at, &DEMO_C_CineSpotCenter) > DEMO_C_CineSpotReach) return AI_C_Native_Done;
+    Set(0, 1);
+    LOG_Printf("Demo: cinematic spot reached\n");
+    if (auto *trigger = Mem_WordTo<OBJ_tdst_GameObject>(AIModel_ResolveKey('(', DEMO_C_CineTriggerKey)))
+        AI_EvalFunc_MSGSendSimple_C(trigger, DEMO_C_LevelEventId, DEMO_C_CineStartCode);
+    return AI_C_Native_Done;
+}
+
 // The boss trigger's messages to the antagonist (demo_boss.h).
 constexpr int32_t kScene = 7, kEquip = 2, kStart = 3, kCommand = 2, kCommandCode = 1, kSummon = 4, kMaterialise = 5;
 constexpr int32_t kVulnerable = 6, kBeaten = 7, kStand = 1;
@@ -357,6 +370,7 @@ const AI_tdst_CompiledRow kDemoscriptsRows[] = {
     {DEMO_C_TextTrackKey, TextTrack0},
     {DEMO_C_ViewTrackKey, ViewTrack0},
     {DEMO_C_OverlapsTrackKey, OverlapsTrack0},
+    {DEMO_C_CineSpotTrackKey, CineSpotTrack0},
     {DEMO_C_HeroEvents[0].ul_Key, HeroEvent<0>},
     {DEMO_C_HeroEvents[1].ul_Key, HeroEvent<1>},
     {DEMO_C_HeroEvents[2].ul_Key, HeroEvent<2>},

@@ -189,5 +189,18 @@ constexpr MATH_tdst_Vector DEMO_C_ArenaCenter{22.0f, 56.0f, 0.0f};
 constexpr float DEMO_C_ArenaReach = 10.0f;
 constexpr int32_t DEMO_C_LevelEventId = 2, DEMO_C_SoldierHold = 527, DEMO_C_SoldierRelease = 528;
 
+// The cinematic spot's script (compiled only: its file holds no nodes),
+// laid out as the root's: it waits for the hero (main actor 0) to come within
+// DEMO_C_CineSpotReach of DEMO_C_CineSpotCenter, then marks its first
+// variable, logs "Demo: cinematic spot reached" and sends the cinematic
+// trigger (key DEMO_C_CineTriggerKey) the level event DEMO_C_CineStartCode,
+// which starts the trigger's scripted path (tools/mkdemo/demo_cinematic.h).
+constexpr uint32_t DEMO_C_CineSpotInstanceKey = 0x3E004001;
+constexpr uint32_t DEMO_C_CineSpotTrackKey = DEMO_C_CineSpotInstanceKey + 3;
+constexpr uint32_t DEMO_C_CineTriggerKey = 0x3E004010;
+constexpr int32_t DEMO_C_CineStartCode = 4001, DEMO_C_CineEndCode = 4002;
+constexpr MATH_tdst_Vector DEMO_C_CineSpotCenter{-8.5f, 34.0f, 0.0f};
+constexpr float DEMO_C_CineSpotReach = 1.5f;
+
 void DEMO_RegisterCompiledScripts();
 void DEMO_UnregisterCompiledScripts();

@@ -17,6 +17,7 @@
 #include "tools/mkdemo/demo_arena.h"
 #include "tools/mkdemo/demo_boss.h"
 #include "tools/mkdemo/demo_camera.h"
+#include "tools/mkdemo/demo_cinematic.h"
 #include "tools/mkdemo/demo_companion.h"
 #include "tools/mkdemo/demo_hero.h"
 #include "tools/mkdemo/demo_hero_actions.h"
@@ -1374,6 +1375,61 @@ TEST(RunDemo, shouldShowALitSceneFromTheStartToTheFight) {
         }
     }
     EXPECT_FALSE(std::filesystem::exists(demo + "/Screenshot0003.BMP")) << "three presses, three screenshots";
+}
+
+// The demo's cinematic (tests/tools/data/demo_cinematic.txt, fixed 17 ms
+// frames): D runs the hero into the cinematic spot; its trigger starts the
+// scripted path, which carries the camera from its start to its end over its
+// 4 s track while his controls are off (his word 449) and he stands (D stays
+// down); at the end the trigger hands the camera back and his controls
+// return (W runs him again); the cinematic plays once and no script errs.
+TEST(RunDemo, shouldPlayTheCinematicWhenTheHeroWalksIntoItsSpotAndHandTheCameraBack) {
+    const std::string path = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/demo_cinematic.txt";
+    const std::string text = Read(path);
+    const long release = WalkFrame(text, "keyup D"), runAgain = WalkFrame(text, "keydown W", 100);
+    ASSERT_TRUE(release > 0 && release < runAgain) << text;
+    const long last = runAgain + 60;
+    std::string out;
+    const std::string objects = "CC000431:449,3E004010:0,3E004020:182,CC000403";
+    ASSERT_EQ(RunScripted(path, last, objects, "run-demo-cinematic.out", out), 0) << out;
+    const std::string log = Read(DemoFolder() + "/QOR.LOG");
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+    EXPECT_EQ(log.find("AI Error"), std::string::npos) << log;
+    EXPECT_EQ(Count(log, "Demo: cinematic spot reached"), 1u) << log;
+    const std::map<long, LoggedFrame> hero = ObjectFrames(log, mkdemo::kDemoHeroKey, "w449");
+    const std::map<long, LoggedFrame> camera = ObjectFrames(log, DEMO_C_ViewCameraKey);
+    const std::map<long, LoggedFrame> trigger = ObjectFrames(log, mkdemo::kDemoCineTriggerKey, "w0");
+    const std::map<long, LoggedFrame> cine = ObjectFrames(log, mkdemo::kDemoCinePathKey, "w182");
+    ASSERT_EQ(cine.size(), size_t(last)) << log;
+    long start = 0, end = 0;
+    for (const auto &[frame, f] : cine) {
+        if (f.word == 1 && !start) start = frame;
+        if (f.word == 0 && start && !end) end = frame;
+    }
+    ASSERT_GT(start, 0) << "the path never played: " << log;
+    ASSERT_GT(end, start) << "the path never ended: " << log;
+    EXPECT_LT(start, release) << "the spot is on the run";
+    EXPECT_NEAR(double(end - start) * 0.017, mkdemo::kDemoCineFrames / 60.0, 0.1) << "the length of its track";
+    EXPECT_EQ(trigger.at(start).word, 1) << "the trigger runs its target";
+    EXPECT_EQ(trigger.at(end + 1).word, 0) << "and is armed no more once it ends";
+    for (long f = start; f < end; ++f) {
+        const LoggedFrame &c = camera.at(f), &p = cine.at(f);
+        EXPECT_NEAR(c.x, p.x, 0.01f) << "the camera rides the path, frame " << f;
+        EXPECT_NEAR(c.y, p.y, 0.01f) << "frame " << f;
+        EXPECT_NEAR(c.z, p.z, 0.01f) << "frame " << f;
+        EXPECT_EQ(hero.at(f).word, 0) << "controls locked, frame " << f;
+        EXPECT_NEAR(hero.at(f).x, hero.at(start + 2).x, 0.01f) << "standing while D is down, frame " << f;
+        EXPECT_NEAR(hero.at(f).y, hero.at(start + 2).y, 0.01f) << "frame " << f;
+    }
+    EXPECT_EQ(hero.at(start - 1).word, 1) << "controls before";
+    EXPECT_EQ(hero.at(last).word, 1) << "and after";
+    const MATH_tdst_Vector from = mkdemo::kDemoCinePathFrom, to = mkdemo::kDemoCinePathTo;
+    EXPECT_LT(std::hypot(cine.at(start).x - from.x, cine.at(start).y - from.y), 0.5f) << "it starts at its start";
+    EXPECT_LT(std::hypot(cine.at(end - 1).x - to.x, cine.at(end - 1).y - to.y), 0.1f) << "and ends at its end";
+    EXPECT_GT(std::hypot(camera.at(last).x - to.x, camera.at(last).y - to.y), 1.0f) << "the camera is handed back";
+    const float ran = std::hypot(hero.at(last).x - hero.at(runAgain).x, hero.at(last).y - hero.at(runAgain).y);
+    EXPECT_GT(ran, 1.0f) << "the hero runs again after the hand-back";
+    for (long f = end + 1; f <= last; ++f) EXPECT_EQ(cine.at(f).word, 0) << "it plays once, frame " << f;
 }
 
 // The level flow enters the default start map on the first frame (before the

@@ -11,6 +11,7 @@
 #include "logic/camera/CAM_Manager.h"
 #include "logic/camera/CamZone.h"
 #include "logic/camera/Camera.h"
+#include "logic/camera/CameraCinematic.h"
 #include "logic/shared/WellKnown.h"
 #include "tools/datakit/gao_writer.h"
 #include "tools/mkdemo/demo_codes.h"
@@ -58,10 +59,8 @@ void AddCameraManager(datakit::ArchiveWriter &archive, datakit::ScriptLayout lay
                     {}, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
 }
 
-// Not built: the demo's cinematic (a scripted path, a cinematic trigger on
-// the hero's strip and Camera_Activate in place of the view hand-over
-// script), until camera cinematics and the remaining camera tracks. The demo
-// plays no cinematic.
+// Its cinematic track is an empty script: while a scripted path carries the
+// camera (demo_cinematic.h), nothing else moves it.
 void AddCamera(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     datakit::VarsFile vars = DefaultVars<CameraLayout, SlotsCamera>(kCameraLayoutRows);
     SetVar(vars, "RequestedCameraState", {1});
@@ -73,7 +72,7 @@ void AddCamera(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
               Camera_C_ZoneTransitionTrackKey, Camera_C_ScriptedPathTrackKey, Camera_C_State2TrackKey,
               Camera_C_CombatTrackKey, Camera_C_BehaviourModeTrackKey, Camera_C_FramingTrackKey,
               Camera_C_SpecialViewTrackKey, Camera_C_HoldTrackKey, Camera_C_RecentreViewTrackKey,
-              Camera_C_PadFreeModeTrackKey},
+              Camera_C_PadFreeModeTrackKey, Camera_C_CinematicTrackKey},
              std::move(vars),
              {{0, Camera_C_InitKey}, {1, Camera_C_StateTrackKey}, {2, Camera_C_ZoneDispatcherKey}}, layout);
     AddCameraObject(archive, AIModel_C_Key_Camera, "Camera", kCameraInstance, kCameraPriority, kDemoCameraStart,

@@ -2,6 +2,7 @@
 #include "tools/mkdemo/demo_arena.h"
 #include "tools/mkdemo/demo_boss.h"
 #include "tools/mkdemo/demo_camera.h"
+#include "tools/mkdemo/demo_cinematic.h"
 #include "tools/mkdemo/demo_collision.h"
 #include "tools/mkdemo/demo_combat.h"
 #include "tools/mkdemo/demo_companion.h"
@@ -106,6 +107,7 @@ datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout, DemoStart start
     for (uint32_t key : AddDemoCombat(archive, layout)) objects.push_back(key);
     for (uint32_t key : AddDemoSoldiers(archive, layout)) objects.push_back(key);
     for (uint32_t key : AddDemoArena(archive, layout)) objects.push_back(key);
+    for (uint32_t key : AddDemoCinematic(archive, layout)) objects.push_back(key);
     if (start == DemoStart::Boss)
         for (uint32_t key : AddDemoBoss(archive, layout)) objects.push_back(key);
     if (!title)

@@ -176,6 +176,7 @@ static_assert(kHeroSlots <= int(kPlaceholderLists - kPlaceholderActions), "the p
 constexpr uint16_t kPlaceholderFrames = 20;
 
 constexpr uint16_t kNoObjectKey = 0x8000, kStartsRunning = 0x0001, kLoops = 0x0002, kAllowsScripts = 0x0008;
+constexpr uint16_t kStopsAtEnd = 0x0004;
 constexpr uint16_t kKeyEvent = 0x0080, kScriptEvent = 0x0040, kOneShot = 0x0001;
 
 constexpr uint16_t kTranslation = 0x1, kQuaternion = 0x10; // key flags: a key holds one or the other
@@ -281,6 +282,12 @@ datakit::TrackRecord EventTrack(const std::vector<Event> &events, uint16_t end, 
 
 std::vector<uint8_t> RootPath(const std::vector<DemoRootKey> &path) {
     return TrackList({PathTrack({0.0f, 0.0f, 0.0f}, path)});
+}
+
+std::vector<uint8_t> ObjectPath(const MATH_tdst_Vector &start, const std::vector<DemoRootKey> &path) {
+    datakit::TrackRecord track = PathTrack(start, path, 0xFFFF, true);
+    track.flags = kNoObjectKey | kStopsAtEnd;
+    return TrackList({track});
 }
 
 std::vector<uint8_t> RootLine(uint16_t frames, float y) { return RootPath({{frames, {0.0f, y, 0.0f}}}); }

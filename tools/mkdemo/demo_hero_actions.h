@@ -84,6 +84,9 @@ std::vector<uint8_t> RootLine(uint16_t frames, float y);
 uint32_t AddAction(datakit::ArchiveWriter &archive, uint32_t actions, uint32_t lists, int number,
                    std::vector<uint8_t> list, float rate, uint8_t loop, uint8_t flags, uint8_t mode = kDemoRootMode,
                    std::vector<uint8_t> second = {});
+// The track list of an object's own path through the points from start (in
+// the world), which a script starts (EVE play) and which stops at its end.
+std::vector<uint8_t> ObjectPath(const MATH_tdst_Vector &start, const std::vector<DemoRootKey> &path);
 // A bone's keyed points, from its start, in the actor's frame.
 struct DemoBonePath {
     uint16_t bone;
