@@ -1,6 +1,7 @@
 // Level event 64000882 (the companion scene gated on the actor manager's
 // bit 7) in the level-event scene, with the real companion, hero, registry,
 // hint manager, actor manager and voice manager.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "VantorLayout.h"
 #include "ai/AIfactory.h"
 #include "ai/AItime.h"
+#include "ai/ai_messages.h"
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIobjflags.h"
 #include "engine/OBJects/OBJstruct.h"
@@ -264,16 +266,37 @@ TEST_F(CompanionScene, state13SpeaksByTheHerosHealthOnlyWhenIdleAndEndsEitherWay
     }
 }
 
-TEST_F(CompanionScene, timedStepsWaitForTheirKeyedObjectAndThenInteract) {
-    Send(event, 352, 7);
-    Wait(4.5f);
-    EXPECT_TRUE(Bit(E::mi_StateWord(Vars(event)), 7)) << "no object under key 8 yet";
-    EXPECT_EQ(Said(camera, 210401, 26), 0u) << "nor its line";
-    OBJ_tdst_GameObject *keyed = KeyedBox(8);
-    Frame();
-    EXPECT_FALSE(Bit(E::mi_StateWord(Vars(event)), 7));
-    EXPECT_EQ(Said(camera, 210401, 26), 1u);
-    EXPECT_EQ(Goal(), keyed);
+TEST_F(CompanionScene, timedStepsWaitForTheirTimeAndKeyedObjectThenInteract) {
+    struct Case {
+        int32_t step, key;
+        float seconds;
+        int32_t line; // the narrator's line with the interaction, -1: none
+    };
+    for (const Case c : {Case{3, 4, 2.0f, -1}, {5, 6, 3.5f, -1}, {7, 8, 4.0f, 26}, {9, 10, 2.0f, 5}}) {
+        SCOPED_TRACE(c.step);
+        Voices()->Skip(1);
+        OBJ_tdst_GameObject *scene = Start(LevelEvent_64000882_Member);
+        Send(scene, 352, c.step);
+        EXPECT_NEAR(E::mf_StepStamp(Vars(scene)), Now(), 0.15f);
+        Wait(c.seconds + 0.5f);
+        EXPECT_TRUE(Bit(E::mi_StateWord(Vars(scene)), c.step)) << "no object under its key yet";
+        const size_t before = c.line >= 0 ? Said(camera, 210401, c.line) : 0;
+        OBJ_tdst_GameObject *keyed = KeyedBox(c.key);
+        Frame();
+        EXPECT_FALSE(Bit(E::mi_StateWord(Vars(scene)), c.step));
+        if (c.line >= 0) {
+            EXPECT_EQ(Said(camera, 210401, c.line) - before, 1u);
+        }
+        EXPECT_EQ(Goal(), keyed) << "she interacts with it";
+    }
+    // Step 15 gives her state word back 8 s after trigger 15.
+    Send(event, 352, 15);
+    EXPECT_EQ(T::mi_CombatEnabled(Vars(companion)), 0);
+    Wait(7.5f);
+    EXPECT_TRUE(Bit(E::mi_StateWord(Vars(event)), 15));
+    Wait(1.0f);
+    EXPECT_FALSE(Bit(E::mi_StateWord(Vars(event)), 15));
+    EXPECT_EQ(T::mi_CombatEnabled(Vars(companion)), 1);
 }
 
 TEST_F(CompanionScene, theActiveReminders9And10FollowEvents9And10) {
@@ -295,6 +318,176 @@ TEST_F(CompanionScene, theActiveReminders9And10FollowEvents9And10) {
     Wait(20.5f);
     EXPECT_EQ(Said(companion, 210301, 2), 1u);
     EXPECT_FALSE(Bit(E::mi_ActiveWord(Vars(event)), 10));
+}
+
+TEST_F(CompanionScene, event13SetTwiceAfterTrigger19StartsTheNarratorsLateLineUnlessTrigger5Came) {
+    for (bool trigger5 : {false, true}) {
+        SCOPED_TRACE(trigger5);
+        Voices()->Skip(1);
+        const std::vector<Line> before = Lines();
+        // The lines of bank 210401 said since the case began.
+        auto said = [&](OBJ_tdst_GameObject *speaker, int32_t line) {
+            return Said(speaker, 210401, line) - size_t(std::count_if(before.begin(), before.end(), [&](const Line &l) {
+                       return l.pst_Speaker == speaker && l.i_Bank == 210401 && l.i_Line == line;
+                   }));
+        };
+        OBJ_tdst_GameObject *scene = Start(LevelEvent_64000882_Member);
+        Send(scene, 352, 19);
+        if (trigger5) Send(scene, 352, 5);
+        Send(scene, 350, 13);
+        EXPECT_EQ(said(camera, 0), 1u);
+        EXPECT_EQ(said(camera, 1), 1u);
+        EXPECT_FALSE(Bit(E::mi_ActiveWord(Vars(scene)), 13)) << "the first set starts nothing";
+        Send(scene, 350, 13);
+        EXPECT_EQ(said(companion, 6), 1u);
+        EXPECT_EQ(said(hero, 7), 1u);
+        EXPECT_TRUE(Bit(E::mi_ActiveWord(Vars(scene)), 13));
+        Wait(14.5f);
+        EXPECT_EQ(said(camera, 8), 0u);
+        Wait(1.0f);
+        EXPECT_FALSE(Bit(E::mi_ActiveWord(Vars(scene)), 13));
+        EXPECT_EQ(said(camera, 8), trigger5 ? 0u : 1u);
+    }
+}
+
+TEST_F(CompanionScene, event8sEverySetInteractsWithKeyedObject2OnceAfterTrigger1AndTellsItsReceiver) {
+    Send(event, 350, 8);
+    EXPECT_EQ(Goal(), At(20)) << "teleported to slot 20";
+    EXPECT_EQ(Said(companion, 210301, 0), 1u);
+    EXPECT_FALSE(Bit(E::mi_Progress(Vars(event)), 9)) << "nothing more before trigger 1";
+    Send(event, 352, 1);
+    OBJ_tdst_GameObject *keyed = KeyedBox(2), *receiver = Box({0, 9, 0}, {0.2f, 0.2f, 0.2f});
+    E::mo_Event08Receiver(Vars(event)) = AIModel_Ref(receiver);
+    Send(event, 350, 8);
+    EXPECT_EQ(Said(companion, 210301, 8), 1u);
+    EXPECT_EQ(Goal(), keyed);
+    ASSERT_EQ(AI_EvalFunc_MSGCount_C(receiver), 1);
+    const AI_tdst_Message *message = AI_EvalFunc_MSGGetLast_C(receiver);
+    EXPECT_EQ(message->i_Id, 110);
+    EXPECT_EQ(AIModel_ResolveRef(message->st_Sender.ul_Word), event);
+    EXPECT_TRUE(Bit(E::mi_Progress(Vars(event)), 9));
+    EXPECT_TRUE(Bit(E::mi_Progress(Vars(event)), 10));
+    ClearGoal();
+    Send(event, 350, 8);
+    EXPECT_EQ(Goal(), nullptr) << "once only";
+    EXPECT_EQ(Said(companion, 210301, 8), 1u);
+}
+
+TEST_F(CompanionScene, event5TellsTheNarratorOnlyAfterTrigger13) {
+    OBJ_tdst_GameObject *scene = Start(LevelEvent_64000882_Member);
+    Send(scene, 350, 5);
+    EXPECT_EQ(AI_EvalFunc_MSGCount_C(camera), 0);
+    EXPECT_EQ(Said(companion, 210201, 2), 0u);
+    Send(event, 352, 13);
+    Send(event, 350, 5);
+    EXPECT_EQ(Said(companion, 210201, 2), 1u);
+    ASSERT_EQ(AI_EvalFunc_MSGCount_C(camera), 1);
+    EXPECT_EQ(AI_EvalFunc_MSGGetLast_C(camera)->i_Id, 116);
+}
+
+TEST_F(CompanionScene, event25SendsHerToTheHeroOnceAfterTrigger13) {
+    Send(event, 350, 25);
+    EXPECT_EQ(Goal(), nullptr) << "not before trigger 13";
+    Send(event, 352, 13);
+    ClearGoal();
+    Send(event, 350, 25);
+    EXPECT_EQ(Goal(), hero);
+    EXPECT_EQ(Said(companion, 210102, 4), 1u);
+    ClearGoal();
+    Send(event, 350, 25);
+    EXPECT_EQ(Goal(), nullptr);
+    EXPECT_EQ(Said(companion, 210102, 4), 1u);
+}
+
+TEST_F(CompanionScene, theRemindersOfEvents21And24EndOnTheirTimeUnlessTheirTriggerCame) {
+    struct Case {
+        int32_t event, opening, canceller, line, bit;
+        float seconds;
+    };
+    // Event 21 (after trigger 14) speaks 30 s later unless trigger 12 came;
+    // event 24 (after trigger 13) 3 s later unless trigger 20 came.
+    for (const Case c : {Case{21, 14, 12, 30, 21, 30.0f}, {24, 13, 20, 7, 24, 3.0f}})
+        for (bool cancelled : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.event << (cancelled ? " cancelled" : ""));
+            Voices()->Skip(1);
+            const size_t before = Said(companion, c.event == 21 ? 210401 : 210102, c.line);
+            OBJ_tdst_GameObject *scene = Start(LevelEvent_64000882_Member);
+            Send(scene, 352, c.opening);
+            Send(scene, 350, c.event);
+            EXPECT_TRUE(Bit(E::mi_ActiveWord(Vars(scene)), c.bit));
+            if (cancelled) Send(scene, 352, c.canceller);
+            Wait(c.seconds + 0.5f);
+            EXPECT_EQ(Said(companion, c.event == 21 ? 210401 : 210102, c.line) - before, cancelled ? 0u : 1u);
+            // Trigger 12 ends event 21's reminder; trigger 20 leaves event 24's waiting.
+            EXPECT_EQ(Bit(E::mi_ActiveWord(Vars(scene)), c.bit), cancelled && c.event == 24);
+        }
+}
+
+TEST_F(CompanionScene, eachSmallProcedureSpeaksAndSendsHerAsItsTriggersAllow) {
+    enum Who { None, Hero, Companion };
+    constexpr int32_t kStays = -1, kToHero = -2;
+    struct Case {
+        std::vector<int32_t> triggers; // received first
+        int32_t kind, n;
+        Who speaker;
+        int32_t bank, line;
+        bool speaks;
+        int32_t goal; // a waypoint slot, kToHero or kStays
+    };
+    const Case cases[] = {
+        {{}, 350, 0, None, 0, 0, false, 18},
+        {{}, 350, 2, Companion, 210101, 3, true, kStays},
+        {{}, 350, 3, None, 0, 0, false, 34},
+        {{13}, 350, 3, None, 0, 0, false, 21},
+        {{13}, 350, 4, Companion, 210102, 14, true, 22},
+        {{}, 350, 4, Hero, 210102, 15, true, kStays},
+        {{13}, 350, 6, Hero, 210201, 1, true, kStays},
+        {{}, 350, 6, Hero, 210201, 1, false, kStays},
+        {{1, 18}, 350, 11, Companion, 210301, 7, true, kStays},
+        {{1}, 350, 11, Companion, 210301, 7, false, kStays},
+        {{1, 18}, 350, 12, None, 0, 0, false, 24},
+        {{1}, 350, 12, None, 0, 0, false, kStays},
+        {{}, 350, 14, Companion, 210401, 2, true, 24},
+        {{}, 350, 18, Companion, 210101, 0, true, kStays},
+        {{}, 350, 19, Companion, 210102, 2, true, kStays},
+        {{13}, 350, 19, Companion, 210102, 2, false, kStays},
+        {{13}, 350, 20, Companion, 210102, 8, true, kStays},
+        {{}, 350, 20, Companion, 210102, 8, false, kStays},
+        {{}, 350, 21, Companion, 210401, 28, true, 27},
+        {{14, 21, 22}, 350, 23, Companion, 210401, 15, true, kStays},
+        {{14, 21}, 350, 23, Companion, 210401, 15, false, kStays},
+        {{}, 350, 26, Companion, 210201, 0, true, kStays},
+        {{}, 350, 31, None, 0, 0, false, kToHero},
+        {{13}, 350, 31, None, 0, 0, false, kStays},
+        {{1}, 351, 10, None, 0, 0, false, kToHero},
+        {{1, 18}, 351, 10, None, 0, 0, false, kStays},
+        {{}, 351, 4, None, 0, 0, false, kStays},
+        {{}, 351, 15, None, 0, 0, false, kToHero},
+        {{}, 352, 11, None, 0, 0, false, 26},
+        {{}, 352, 12, None, 0, 0, false, 30},
+        {{12}, 352, 12, None, 0, 0, false, kStays},
+        {{}, 352, 15, Hero, 210102, 0, true, 19},
+        {{15}, 352, 15, Hero, 210102, 0, false, kStays},
+        {{}, 352, 16, Hero, 210102, 9, true, kToHero},
+        {{16}, 352, 16, Hero, 210102, 9, false, kStays},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.n << " after " << c.triggers.size() << " triggers");
+        CVoiceManager::Destroy();
+        CVoiceManager::Create();
+        for (int32_t bank : {210001, 210101, 210102, 210201, 210301, 210401, 450101}) RegisterBank(bank);
+        OBJ_tdst_GameObject *scene = Start(LevelEvent_64000882_Member);
+        for (int32_t i = 0; i < 17; ++i) E::ao_Places(Vars(scene), i) = AIModel_Ref(places[i]);
+        for (int32_t t : c.triggers) Send(scene, 352, t);
+        ClearGoal();
+        OBJ_tdst_GameObject *speaker = c.speaker == Hero ? hero : companion;
+        const size_t before = Said(speaker, c.bank, c.line);
+        Send(scene, c.kind, c.n);
+        if (c.speaker != None) {
+            EXPECT_EQ(Said(speaker, c.bank, c.line) - before, c.speaks ? 1u : 0u);
+        }
+        EXPECT_EQ(Goal(), c.goal == kStays ? nullptr : c.goal == kToHero ? hero : At(c.goal));
+    }
 }
 
 TEST_F(CompanionScene, event2sResetFollowsTheHerosHeadingOnceTrigger13Came) {
