@@ -45,9 +45,6 @@ bool Prog882(int32_t n) { return Test882(Script200_fn_GetFlagBit, n); }
 void SetProg882(int32_t n, int32_t on) { Script200_fn_SetFlagBit2(Me882(), n, on); }
 void Active882(int32_t n, int32_t on) { Script201_fn_SetFlagBit(Me882(), n, on); }
 void Step882(int32_t n, int32_t on) { Script200_fn_SetFlagBit(Me882(), n, on); }
-void Say882(OBJ_tdst_GameObject *speaker, int32_t bank, int32_t line, float delay) {
-    LevelEvent_Say(speaker, bank, line, delay);
-}
 float Now882() { return AI_EvalFunc_TIMEGet_C(); }
 bool Elapsed882(float stamp, float seconds) { return AI_EvalFunc_TIMEElapsed_C(stamp, seconds) != 0; }
 // The object registered under the key with the object registry, or 0.
@@ -70,7 +67,7 @@ void Interact882(OBJ_tdst_GameObject *c, uint32_t target) {
     Talise_fn_RequestInteraction(c, target);
 }
 // Whether the hero moves towards +x.
-bool HeroHeadsOn882() {
+bool HeroHeadsPositiveX882() {
     MATH_tdst_Vector speed{};
     if (OBJ_tdst_GameObject *hero = H882()) AI_EvalFunc_DYNSpeedGet_C(hero, &speed);
     return speed.x > 0.0f;
@@ -98,7 +95,7 @@ int32_t HeroHealth882() {
 void NarrateAndWalk882(int32_t line, int32_t key) {
     OBJ_tdst_GameObject *c = C882();
     if (!c) return;
-    Say882(Camera882(), 210401, line, 2.0f);
+    LevelEvent_Say(Camera882(), 210401, line, 2.0f);
     if (const uint32_t keyed = Keyed882(key)) Walk882(c, keyed);
 }
 // A timed step of the state word started now.
@@ -113,7 +110,7 @@ void TimedInteraction882(int32_t step, float seconds, int32_t key, int32_t line,
     if (!c || !Elapsed882(S882::mf_StepStamp(Self()), seconds)) return;
     const uint32_t keyed = Keyed882(key);
     if (!keyed) return;
-    if (line >= 0) Say882(Camera882(), 210401, line, delay);
+    if (line >= 0) LevelEvent_Say(Camera882(), 210401, line, delay);
     Interact882(c, keyed);
     Step882(step, 0);
 }
@@ -132,7 +129,7 @@ void LevelEvent_64000882_fn_OnSetEvent00(OBJ_tdst_GameObject *object) {
 
 void LevelEvent_64000882_fn_OnSetEvent01(OBJ_tdst_GameObject *object) {
     S882::Procedure scope(object);
-    Say882(H882(), 210101, 5, 4.0f);
+    LevelEvent_Say(H882(), 210101, 5, 4.0f);
 }
 
 void LevelEvent_64000882_fn_OnSetEvent02(OBJ_tdst_GameObject *object) {
@@ -140,8 +137,8 @@ void LevelEvent_64000882_fn_OnSetEvent02(OBJ_tdst_GameObject *object) {
     OBJ_tdst_GameObject *c = C882();
     if (!c) return;
     Talise_fn_SetStateWord(c, 1);
-    Say882(c, 210101, 3, 0.1f);
-    Say882(H882(), 210101, 4, 0.1f);
+    LevelEvent_Say(c, 210101, 3, 0.1f);
+    LevelEvent_Say(H882(), 210101, 4, 0.1f);
 }
 
 void LevelEvent_64000882_fn_OnResetEvent02(OBJ_tdst_GameObject *object) {
@@ -150,7 +147,7 @@ void LevelEvent_64000882_fn_OnResetEvent02(OBJ_tdst_GameObject *object) {
     if (!c) return;
     if (!Trig882(13))
         Walk882(c, Place882(Trig882(15) ? 19 : 18));
-    else if (HeroHeadsOn882())
+    else if (HeroHeadsPositiveX882())
         Walk882(c, Place882(19));
     else
         Run882(c);
@@ -174,12 +171,12 @@ void LevelEvent_64000882_fn_OnSetEvent04(OBJ_tdst_GameObject *object) {
     OBJ_tdst_GameObject *c = C882();
     if (!c) return;
     if (Trig882(13)) {
-        Say882(c, 210102, 14, 1.0f);
+        LevelEvent_Say(c, 210102, 14, 1.0f);
         Walk882(c, Place882(22));
     } else {
         Talise_fn_SetTimerRunning(c, 1);
     }
-    Say882(H882(), 210102, 15, 0.1f);
+    LevelEvent_Say(H882(), 210102, 15, 0.1f);
 }
 
 // Its tests of triggers 1 and 13 lead to nothing.
@@ -189,18 +186,18 @@ void LevelEvent_64000882_fn_OnSetEvent05(OBJ_tdst_GameObject *object) {
     S882::Procedure scope(object);
     OBJ_tdst_GameObject *c = C882();
     if (!c || !Trig882(13)) return;
-    Say882(c, 210201, 2, 0.1f);
+    LevelEvent_Say(c, 210201, 2, 0.1f);
     LevelEvent_Notify(Camera882(), object, k882CameraMessage);
 }
 
 void LevelEvent_64000882_fn_OnSetEvent06(OBJ_tdst_GameObject *object) {
     S882::Procedure scope(object);
-    if (Trig882(13)) Say882(H882(), 210201, 1, 1.5f);
+    if (Trig882(13)) LevelEvent_Say(H882(), 210201, 1, 1.5f);
 }
 
 void LevelEvent_64000882_fn_OnSetEvent07(OBJ_tdst_GameObject *object) {
     S882::Procedure scope(object);
-    if (Choice882() == 0) Say882(H882(), 450101, 0, 0.1f);
+    if (Choice882() == 0) LevelEvent_Say(H882(), 450101, 0, 0.1f);
 }
 
 void LevelEvent_64000882_fn_OnSetEvent08(OBJ_tdst_GameObject *object) {
@@ -209,7 +206,7 @@ void LevelEvent_64000882_fn_OnSetEvent08(OBJ_tdst_GameObject *object) {
     if (!c) return;
     Talise_fn_ClearOrders(c);
     Talise_fn_OrderTeleportTo(c, Place882(20));
-    Say882(c, 210301, 0, 0.1f);
+    LevelEvent_Say(c, 210301, 0, 0.1f);
 }
 
 void LevelEvent_64000882_fn_OnEverySetEvent08(OBJ_tdst_GameObject *object) {
@@ -220,7 +217,7 @@ void LevelEvent_64000882_fn_OnEverySetEvent08(OBJ_tdst_GameObject *object) {
     Active882(9, 0);
     Active882(10, 0);
     OBJ_tdst_GameObject *c = C882();
-    Say882(c, 210301, 8, 0.1f);
+    LevelEvent_Say(c, 210301, 8, 0.1f);
     const uint32_t keyed = Keyed882(2);
     if (!keyed) return;
     Interact882(c, keyed);
@@ -239,7 +236,7 @@ void LevelEvent_64000882_fn_OnEverySetEvent09(OBJ_tdst_GameObject *object) {
     if (!c) return;
     if (Latch882(10) && !Trig882(1)) {
         if (!Prog882(8)) {
-            Say882(c, 210301, 3, 0.1f);
+            LevelEvent_Say(c, 210301, 3, 0.1f);
             SetProg882(8, 1);
         }
         S882::mf_Event09Stamp(Self()) = Now882();
@@ -252,7 +249,7 @@ void LevelEvent_64000882_fn_OnSetEvent10(OBJ_tdst_GameObject *object) {
     S882::Procedure scope(object);
     OBJ_tdst_GameObject *c = C882();
     if (!c) return;
-    Say882(c, 210301, 1, 0.1f);
+    LevelEvent_Say(c, 210301, 1, 0.1f);
     Active882(10, 1);
 }
 
@@ -266,7 +263,7 @@ void LevelEvent_64000882_fn_OnResetEvent10(OBJ_tdst_GameObject *object) {
     S882::Procedure scope(object);
     if (Trig882(18) || !Trig882(1) || Prog882(9) || Latch882(13)) return;
     OBJ_tdst_GameObject *c = C882();
-    const bool on = HeroHeadsOn882();
+    const bool on = HeroHeadsPositiveX882();
     Talise_fn_ClearOrders(c);
     if (on) {
         Talise_fn_OrderWalkTo(c, Place882(33));
@@ -280,7 +277,7 @@ void LevelEvent_64000882_fn_OnEverySetEvent11(OBJ_tdst_GameObject *object) {
     S882::Procedure scope(object);
     OBJ_tdst_GameObject *c = C882();
     if (!c || Latch882(13) || !Trig882(1) || !Trig882(18) || Prog882(7)) return;
-    Say882(c, 210301, 7, 1.0f);
+    LevelEvent_Say(c, 210301, 7, 1.0f);
     SetProg882(7, 1);
 }
 
@@ -294,8 +291,8 @@ void LevelEvent_64000882_fn_OnSetEvent13(OBJ_tdst_GameObject *object) {
     S882::Procedure scope(object);
     OBJ_tdst_GameObject *c = C882();
     if (!c) return;
-    Say882(Camera882(), 210401, 0, 2.0f);
-    Say882(Camera882(), 210401, 1, 0.1f);
+    LevelEvent_Say(Camera882(), 210401, 0, 2.0f);
+    LevelEvent_Say(Camera882(), 210401, 1, 0.1f);
     Talise_fn_SetStateWord2(c, 0);
 }
 
@@ -304,8 +301,8 @@ void LevelEvent_64000882_fn_OnRepeatSetEvent13(OBJ_tdst_GameObject *object) {
     S882::Procedure scope(object);
     OBJ_tdst_GameObject *c = C882();
     if (!Latch882(13) || !c || !Trig882(19) || Prog882(11)) return;
-    Say882(c, 210401, 6, 0.1f);
-    Say882(H882(), 210401, 7, 0.1f);
+    LevelEvent_Say(c, 210401, 6, 0.1f);
+    LevelEvent_Say(H882(), 210401, 7, 0.1f);
     S882::mf_Event13Stamp(Self()) = Now882();
     Active882(13, 1);
     SetProg882(11, 1);
@@ -315,15 +312,15 @@ void LevelEvent_64000882_fn_OnSetEvent14(OBJ_tdst_GameObject *object) {
     S882::Procedure scope(object);
     OBJ_tdst_GameObject *c = C882();
     if (!c) return;
-    Say882(c, 210401, 2, 1.0f);
-    Say882(H882(), 210401, 3, 0.1f);
+    LevelEvent_Say(c, 210401, 2, 1.0f);
+    LevelEvent_Say(H882(), 210401, 3, 0.1f);
     Walk882(c, Place882(24));
     Talise_fn_SetStateWord(c, 0);
 }
 
 void LevelEvent_64000882_fn_OnResetEvent15(OBJ_tdst_GameObject *object) {
     S882::Procedure scope(object);
-    if (HeroHeadsOn882())
+    if (HeroHeadsPositiveX882())
         Walk882(C882(), Place882(30));
     else
         Run882(C882());
@@ -338,20 +335,20 @@ void LevelEvent_64000882_fn_OnSetEvent18(OBJ_tdst_GameObject *object) {
     S882::Procedure scope(object);
     OBJ_tdst_GameObject *c = C882();
     if (!c || Prog882(1)) return;
-    Say882(c, 210101, 0, 0.1f);
+    LevelEvent_Say(c, 210101, 0, 0.1f);
     SetProg882(1, 1);
 }
 
 void LevelEvent_64000882_fn_OnSetEvent19(OBJ_tdst_GameObject *object) {
     S882::Procedure scope(object);
-    if (OBJ_tdst_GameObject *c = C882(); c && !Trig882(13)) Say882(c, 210102, 2, 0.1f);
+    if (OBJ_tdst_GameObject *c = C882(); c && !Trig882(13)) LevelEvent_Say(c, 210102, 2, 0.1f);
 }
 
 void LevelEvent_64000882_fn_OnEverySetEvent20(OBJ_tdst_GameObject *object) {
     S882::Procedure scope(object);
     OBJ_tdst_GameObject *c = C882();
     if (!c || !Trig882(13) || Prog882(2)) return;
-    Say882(c, 210102, 8, 0.1f);
+    LevelEvent_Say(c, 210102, 8, 0.1f);
     SetProg882(2, 1);
 }
 
@@ -360,8 +357,8 @@ void LevelEvent_64000882_fn_OnSetEvent21(OBJ_tdst_GameObject *object) {
     OBJ_tdst_GameObject *c = C882();
     if (!c) return;
     if (!Trig882(14)) {
-        Say882(c, 210401, 28, 1.5f);
-        Say882(H882(), 210401, 13, 1.0f);
+        LevelEvent_Say(c, 210401, 28, 1.5f);
+        LevelEvent_Say(H882(), 210401, 13, 1.0f);
     }
     Walk882(c, Place882(27));
     Talise_fn_SetStateWord(c, 1);
@@ -371,7 +368,7 @@ void LevelEvent_64000882_fn_OnEverySetEvent21(OBJ_tdst_GameObject *object) {
     S882::Procedure scope(object);
     OBJ_tdst_GameObject *c = C882();
     if (!c || Trig882(12) || !Trig882(14) || Prog882(3)) return;
-    Say882(c, 210401, 16, 0.1f);
+    LevelEvent_Say(c, 210401, 16, 0.1f);
     SetProg882(3, 1);
     Active882(21, 1);
     S882::mf_StepStamp(Self()) = Now882();
@@ -381,7 +378,7 @@ void LevelEvent_64000882_fn_OnSetEvent23(OBJ_tdst_GameObject *object) {
     S882::Procedure scope(object);
     OBJ_tdst_GameObject *c = C882();
     if (!c || !Trig882(21) || !Trig882(22) || !Trig882(14) || Prog882(22)) return;
-    Say882(c, 210401, 15, 0.6f);
+    LevelEvent_Say(c, 210401, 15, 0.6f);
     SetProg882(22, 1);
 }
 
@@ -389,7 +386,7 @@ void LevelEvent_64000882_fn_OnEverySetEvent24(OBJ_tdst_GameObject *object) {
     S882::Procedure scope(object);
     OBJ_tdst_GameObject *c = C882();
     if (!c || !Trig882(13) || Prog882(16)) return;
-    Say882(c, 210102, 3, 0.1f);
+    LevelEvent_Say(c, 210102, 3, 0.1f);
     SetProg882(16, 1);
     if (Prog882(17)) return;
     Active882(24, 1);
@@ -402,20 +399,20 @@ void LevelEvent_64000882_fn_OnEverySetEvent25(OBJ_tdst_GameObject *object) {
     if (!Trig882(13) || Prog882(19)) return;
     OBJ_tdst_GameObject *c = C882();
     Run882(c);
-    Say882(c, 210102, 4, 0.1f);
+    LevelEvent_Say(c, 210102, 4, 0.1f);
     SetProg882(19, 1);
 }
 
 void LevelEvent_64000882_fn_OnSetEvent26(OBJ_tdst_GameObject *object) {
     S882::Procedure scope(object);
-    Say882(C882(), 210201, 0, 1.0f);
+    LevelEvent_Say(C882(), 210201, 0, 1.0f);
 }
 
 void LevelEvent_64000882_fn_OnSetEvent27(OBJ_tdst_GameObject *object) {
     S882::Procedure scope(object);
     if (AI_EvalFunc_SNDVoiceIdle_C()) {
-        Say882(C882(), 210001, 0, 0.1f);
-        Say882(C882(), 210001, 1, 0.1f);
+        LevelEvent_Say(C882(), 210001, 0, 0.1f);
+        LevelEvent_Say(C882(), 210001, 1, 0.1f);
     }
     Active882(27, 1);
 }
@@ -424,18 +421,18 @@ void LevelEvent_64000882_fn_OnEverySetEvent28(OBJ_tdst_GameObject *object) {
     S882::Procedure scope(object);
     if (Prog882(20)) return;
     OBJ_tdst_GameObject *c = C882();
-    Say882(c, 210001, 0, 0.1f);
-    Say882(c, 210001, 1, 1.0f);
+    LevelEvent_Say(c, 210001, 0, 0.1f);
+    LevelEvent_Say(c, 210001, 1, 1.0f);
     if (!HeroInAction382Or383()) return;
-    Say882(c, 210001, 2, 0.1f);
-    Say882(H882(), 210001, 3, 0.1f);
-    Say882(H882(), 210001, 4, 3.0f);
+    LevelEvent_Say(c, 210001, 2, 0.1f);
+    LevelEvent_Say(H882(), 210001, 3, 0.1f);
+    LevelEvent_Say(H882(), 210001, 4, 3.0f);
     SetProg882(20, 1);
 }
 
 void LevelEvent_64000882_fn_OnSetEvent29(OBJ_tdst_GameObject *object) {
     S882::Procedure scope(object);
-    Say882(Camera882(), 210401, 19, 0.1f);
+    LevelEvent_Say(Camera882(), 210401, 19, 0.1f);
     S882::mf_Event29Stamp(Self()) = Now882();
 }
 
@@ -443,7 +440,7 @@ void LevelEvent_64000882_fn_OnSetEvent29(OBJ_tdst_GameObject *object) {
 void LevelEvent_64000882_fn_OnRepeatSetEvent29(OBJ_tdst_GameObject *object) {
     S882::Procedure scope(object);
     if (!Latch882(29) || Latch882(30) || Prog882(23) || !Elapsed882(S882::mf_Event29Stamp(Self()), 25.0f)) return;
-    Say882(Camera882(), 210401, 25, 0.1f);
+    LevelEvent_Say(Camera882(), 210401, 25, 0.1f);
     SetProg882(23, 1);
 }
 
@@ -563,14 +560,14 @@ void LevelEvent_64000882_fn_OnTriggerEvent01(OBJ_tdst_GameObject *object) {
     OBJ_tdst_GameObject *c = C882();
     if (!c || Trig882(1)) return;
     if (Prog882(5)) {
-        Say882(c, 210301, 6, 0.1f);
+        LevelEvent_Say(c, 210301, 6, 0.1f);
     } else {
-        Say882(c, 210301, 5, 0.1f);
+        LevelEvent_Say(c, 210301, 5, 0.1f);
         SetProg882(5, 1);
     }
     if (!Prog882(21)) {
-        Say882(c, 210301, 11, 2.0f);
-        Say882(H882(), 210301, 10, 0.1f);
+        LevelEvent_Say(c, 210301, 11, 2.0f);
+        LevelEvent_Say(H882(), 210301, 10, 0.1f);
         SetProg882(21, 1);
     }
     Walk882(c, Place882(33));
@@ -585,12 +582,12 @@ void LevelEvent_64000882_fn_OnTriggerEvent02(OBJ_tdst_GameObject *object) {
     const uint32_t keyed = c ? Keyed882(18) : 0;
     if (!keyed) return;
     Interact882(c, keyed);
-    Say882(H882(), 210301, 9, 0.3f);
+    LevelEvent_Say(H882(), 210301, 9, 0.3f);
 }
 
 void LevelEvent_64000882_fn_OnTriggerEvent03(OBJ_tdst_GameObject *object) {
     S882::Procedure scope(object);
-    Say882(Camera882(), 210401, 5, 5.0f);
+    LevelEvent_Say(Camera882(), 210401, 5, 5.0f);
     StartStep882(3);
 }
 
@@ -604,7 +601,7 @@ void LevelEvent_64000882_fn_OnTriggerEvent05(OBJ_tdst_GameObject *object) {
     S882::Procedure scope(object);
     StartStep882(5);
     Active882(13, 0);
-    Say882(Camera882(), 210401, 9, 5.0f);
+    LevelEvent_Say(Camera882(), 210401, 9, 5.0f);
 }
 
 void LevelEvent_64000882_fn_OnTriggerEvent06(OBJ_tdst_GameObject *object) {
@@ -661,8 +658,8 @@ void LevelEvent_64000882_fn_OnTriggerEvent15(OBJ_tdst_GameObject *object) {
     if (!c || Trig882(15)) return;
     Walk882(c, Place882(19));
     Talise_fn_SetStateWord(c, 0);
-    Say882(H882(), 210102, 0, 6.7f);
-    Say882(c, 210102, 1, 0.1f);
+    LevelEvent_Say(H882(), 210102, 0, 6.7f);
+    LevelEvent_Say(c, 210102, 1, 0.1f);
     S882::mf_Trigger15Stamp(Self()) = Now882();
     Step882(15, 1);
 }
@@ -672,11 +669,11 @@ void LevelEvent_64000882_fn_OnTriggerEvent16(OBJ_tdst_GameObject *object) {
     OBJ_tdst_GameObject *c = C882();
     if (!c || Trig882(16)) return;
     OBJ_tdst_GameObject *h = H882();
-    Say882(h, 210102, 9, 0.1f);
-    Say882(c, 210102, 10, 0.6f);
-    Say882(h, 210102, 11, 1.0f);
-    Say882(c, 210102, 12, 0.6f);
-    Say882(h, 210102, 13, 0.6f);
+    LevelEvent_Say(h, 210102, 9, 0.1f);
+    LevelEvent_Say(c, 210102, 10, 0.6f);
+    LevelEvent_Say(h, 210102, 11, 1.0f);
+    LevelEvent_Say(c, 210102, 12, 0.6f);
+    LevelEvent_Say(h, 210102, 13, 0.6f);
     Run882(c);
 }
 
@@ -686,8 +683,8 @@ void LevelEvent_64000882_fn_OnTriggerEvent17(OBJ_tdst_GameObject *object) {
     if (!c) return;
     AI_EvalFunc_SNDVoiceStop_C();
     if (Trig882(17)) return;
-    Say882(H882(), 210401, 29, 2.0f);
-    Say882(c, 210401, 17, 1.0f);
+    LevelEvent_Say(H882(), 210401, 29, 2.0f);
+    LevelEvent_Say(c, 210401, 17, 1.0f);
 }
 
 void LevelEvent_64000882_fn_OnTriggerEvent18(OBJ_tdst_GameObject *object) {
@@ -699,7 +696,7 @@ void LevelEvent_64000882_fn_OnTriggerEvent18(OBJ_tdst_GameObject *object) {
 void LevelEvent_64000882_fn_OnTriggerEvent23(OBJ_tdst_GameObject *object) {
     S882::Procedure scope(object);
     const int32_t choice = Choice882();
-    if (choice == 0 || choice == 1) Say882(H882(), 450101, 1 + choice, 0.1f);
+    if (choice == 0 || choice == 1) LevelEvent_Say(H882(), 450101, 1 + choice, 0.1f);
 }
 
 void LevelEvent_64000882_fno_GetCompanion(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject **out) {
@@ -748,7 +745,7 @@ void LevelEvent_64000882_fn_UpdateEvent09(OBJ_tdst_GameObject *object) {
     S882::Procedure scope(object);
     OBJ_tdst_GameObject *c = C882();
     if (!c || Prog882(6) || !Prog882(15) || !Elapsed882(S882::mf_Event09Stamp(Self()), 20.0f) || Prog882(5)) return;
-    Say882(c, 210301, 4, 0.1f);
+    LevelEvent_Say(c, 210301, 4, 0.1f);
     Active882(9, 0);
     SetProg882(5, 1);
 }
@@ -757,28 +754,28 @@ void LevelEvent_64000882_fn_UpdateEvent10(OBJ_tdst_GameObject *object) {
     S882::Procedure scope(object);
     OBJ_tdst_GameObject *c = C882();
     if (!c || !Prog882(6) || !Elapsed882(S882::mf_Event10Stamp(Self()), 20.0f)) return;
-    Say882(c, 210301, 2, 0.1f);
+    LevelEvent_Say(c, 210301, 2, 0.1f);
     Active882(10, 0);
 }
 
 void LevelEvent_64000882_fn_UpdateEvent13(OBJ_tdst_GameObject *object) {
     S882::Procedure scope(object);
     if (!C882() || !Elapsed882(S882::mf_Event13Stamp(Self()), 15.0f)) return;
-    if (!Trig882(5)) Say882(Camera882(), 210401, 8, 0.1f);
+    if (!Trig882(5)) LevelEvent_Say(Camera882(), 210401, 8, 0.1f);
     Active882(13, 0);
 }
 
 void LevelEvent_64000882_fn_UpdateEvent21(OBJ_tdst_GameObject *object) {
     S882::Procedure scope(object);
     if (!Elapsed882(S882::mf_StepStamp(Self()), 30.0f) || Trig882(12)) return;
-    Say882(C882(), 210401, 30, 0.1f);
+    LevelEvent_Say(C882(), 210401, 30, 0.1f);
     Active882(21, 0);
 }
 
 void LevelEvent_64000882_fn_UpdateEvent24(OBJ_tdst_GameObject *object) {
     S882::Procedure scope(object);
     if (!Elapsed882(S882::mf_Event24Stamp(Self()), 3.0f) || Prog882(18) || Trig882(20)) return;
-    Say882(C882(), 210102, 7, 0.1f);
+    LevelEvent_Say(C882(), 210102, 7, 0.1f);
     SetProg882(18, 1);
     Active882(24, 0);
 }
@@ -787,8 +784,8 @@ void LevelEvent_64000882_fn_UpdateEvent27(OBJ_tdst_GameObject *object) {
     S882::Procedure scope(object);
     if (Prog882(20) || !HeroInAction382Or383()) return;
     if (AI_EvalFunc_SNDVoiceIdle_C()) {
-        Say882(C882(), 210001, 2, 0.1f);
-        Say882(H882(), 210001, 3, 2.5f);
+        LevelEvent_Say(C882(), 210001, 2, 0.1f);
+        LevelEvent_Say(H882(), 210001, 3, 2.5f);
     }
     SetProg882(20, 1);
     Active882(27, 0);
@@ -820,7 +817,7 @@ void LevelEvent_64000882_fn_UpdateState13(OBJ_tdst_GameObject *object) {
     S882::Procedure scope(object);
     OBJ_tdst_GameObject *c = C882();
     if (!c || !Elapsed882(S882::mf_Trigger13Stamp(Self()), 5.0f)) return;
-    if (AI_EvalFunc_SNDVoiceIdle_C()) Say882(c, 210102, HeroHealth882() < k882HurtHealth ? 5 : 6, 0.1f);
+    if (AI_EvalFunc_SNDVoiceIdle_C()) LevelEvent_Say(c, 210102, HeroHealth882() < k882HurtHealth ? 5 : 6, 0.1f);
     Step882(13, 0);
 }
 
