@@ -30,7 +30,6 @@ RefCache<kKeys, kForeign> g_refs({{{'(', AIModel_C_Key_GlobalState},
                                    {kGlobalState, GlobalStateLayout::mi_ListsEnabled}}});
 
 constexpr int32_t kAiByte = 100;
-constexpr int32_t kNotifyId = 110;
 
 uint32_t &EventModelWord(const LevelEvent_tdst_Member &member, int32_t slot) {
     return *AIModel_Word(member.st_Layout, AI_gpst_CurrentInstance, uint32_t(slot));
@@ -88,14 +87,15 @@ void Step(const LevelEvent_tdst_Member &member, LevelEvent_tdeStep step, OBJ_tds
 }
 
 // A gated member's gate: open when the actor manager's bit is set (the
-// opening trigger opens it first); a member without a gate is always open.
+// opening trigger, when the member has one, opens it first); a member
+// without a gate is always open.
 bool EventModelGateOpen(const LevelEvent_tdst_Member &member, int32_t kind, int32_t n) {
     if (member.i_GateBit < 0) return true;
     OBJ_tdst_GameObject *manager = g_refs.Object(kActorManager);
     if (!manager) return false;
     int32_t open = 0;
     EnemyBase_fn_bTestFlagBit(manager, &open, member.i_GateBit);
-    if (!open && kind == LevelEvent_C_TriggerMessage && n == member.i_GateTrigger &&
+    if (!open && member.i_GateTrigger >= 0 && kind == LevelEvent_C_TriggerMessage && n == member.i_GateTrigger &&
         !LevelEvent_IsOn(member, member.st_TriggerWord, n)) {
         EnemyBase_fn_SetFlagBit(manager, member.i_GateBit, 1);
         EnemyBase_fn_SetFlagBit(manager, member.i_GateClearBit, 0);
@@ -143,6 +143,7 @@ int LevelEvent_MessageTrack(const LevelEvent_tdst_Member &member) {
             if (n < 0 || n >= member.i_SetCount) break;
             const int32_t on = message.i_Int1 == LevelEvent_C_SetMessage;
             member.pfn_SetEvent(self, n, on);
+            if (member.i_EventBits > 0 && n >= member.i_EventBits) break;
             EventModelSet(member, member.st_SetWord, self, n, on);
             if (on) EventModelSet(member, member.st_LatchWord, self, n, 1);
             break;
@@ -243,9 +244,9 @@ OBJ_tdst_GameObject *LevelEvent_Object(LevelEvent_tdeObject which) {
     return nullptr;
 }
 
-void LevelEvent_Notify(OBJ_tdst_GameObject *receiver, OBJ_tdst_GameObject *self) {
+void LevelEvent_Notify(OBJ_tdst_GameObject *receiver, OBJ_tdst_GameObject *self, int32_t id) {
     const MATH_tdst_Vector zero{};
-    if (receiver) AI_EvalFunc_MSGSendFull_C(receiver, kNotifyId, self, self, &zero, &zero, 0.0f, 0.0f, 0, 0);
+    if (receiver) AI_EvalFunc_MSGSendFull_C(receiver, id, self, self, &zero, &zero, 0.0f, 0.0f, 0, 0);
 }
 
 void LevelEvent_SaveState(const LevelEvent_tdst_Member &member, OBJ_tdst_GameObject *object,

@@ -112,6 +112,9 @@ struct LevelEvent_tdst_Member {
     int32_t i_GateBit = -1, i_GateClearBit = -1, i_GateTrigger = -1;
     // The member's own last step of the activation.
     LevelEvent_tdpfn_Procedure pfn_Activated = nullptr;
+    // Events numbered at or above it (when not 0) are set and reset without
+    // writing a bit: the set and latch words are too narrow to hold them.
+    int32_t i_EventBits = 0;
 };
 
 // Whether event n is on in the member's word (a flag-word bit, or an array
@@ -137,9 +140,9 @@ void LevelEvent_RunSetEvent(const LevelEvent_tdst_Member &member, OBJ_tdst_GameO
 // Line of the voice bank for the speaker (queue mode 0); an absent speaker
 // says nothing.
 void LevelEvent_Say(OBJ_tdst_GameObject *speaker, int32_t bank, int32_t line, float delay);
-// Message 110 to the receiver (when there is one), this object its sender
-// and second object, every other field 0.
-void LevelEvent_Notify(OBJ_tdst_GameObject *receiver, OBJ_tdst_GameObject *self);
+// Message 110 (or the id given) to the receiver (when there is one), this
+// object its sender and second object, every other field 0.
+void LevelEvent_Notify(OBJ_tdst_GameObject *receiver, OBJ_tdst_GameObject *self, int32_t id = 110);
 // A member's save and restore of its descriptor's map, under its context;
 // the preparation, when given, runs before the words are written.
 void LevelEvent_SaveState(const LevelEvent_tdst_Member &member, OBJ_tdst_GameObject *object,

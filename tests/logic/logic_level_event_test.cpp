@@ -85,16 +85,19 @@ TEST_F(LevelEventTemplate, everyMemberKeepsTheTemplatesInvariants) {
             EXPECT_EQ(word(event, latch), 0u);
             // Messages of one frame are handled newest first: the set wins over the older reset.
             const int32_t last = m.i_Base + m.i_SetCount - 1;
+            // The last event's bit, none where the words are too narrow for it.
+            const uint32_t lastBit =
+                m.i_EventBits > 0 && m.i_SetCount - 1 >= m.i_EventBits ? 0u : LevelFlags_Mask(m.i_SetCount - 1);
             Inject(event, 2, 350, last);
             Inject(event, 2, 351, last);
             Inject(event, 2, 350, last);
             Frame();
-            EXPECT_EQ(word(event, set), LevelFlags_Mask(m.i_SetCount - 1));
-            EXPECT_EQ(word(event, latch), LevelFlags_Mask(m.i_SetCount - 1));
+            EXPECT_EQ(word(event, set), lastBit);
+            EXPECT_EQ(word(event, latch), lastBit);
             Inject(event, 2, 351, last);
             Frame();
-            EXPECT_EQ(word(event, set), m.b_NoReset ? LevelFlags_Mask(m.i_SetCount - 1) : 0u) << "reset";
-            EXPECT_EQ(word(event, latch), LevelFlags_Mask(m.i_SetCount - 1)) << "the latch stays";
+            EXPECT_EQ(word(event, set), m.b_NoReset ? lastBit : 0u) << "reset";
+            EXPECT_EQ(word(event, latch), lastBit) << "the latch stays";
             Inject(event, 2, 350, last);
         }
         if (m.i_TriggerCount > 0) {

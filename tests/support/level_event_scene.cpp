@@ -8,6 +8,7 @@
 #include "Actor_ManagerLayout.h"
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
+#include "HintManagerLayout.h"
 #include "IOListManagerLayout.h"
 #include "LevelEvent_640008B7Layout.h"
 #include "MenusLayout.h"
@@ -267,4 +268,9 @@ OBJ_tdst_GameObject *LevelEventScene::VoiceBank(int32_t bank, const std::vector<
     V::mi_Bank(Vars(object)) = bank;
     for (size_t i = 0; i < lines.size(); ++i) V::ai_Lines(Vars(object), int32_t(i)) = int32_t(lines[i]);
     return object;
+}
+
+OBJ_tdst_GameObject *LevelEventScene::HintManager() {
+    if (!hintManager) hintManager = ModelObject<SlotsHintManager>(AIModel_C_Key_HintManager);
+    return hintManager;
 }

@@ -16,7 +16,8 @@
 // the origin looking along -y); Group() makes a group owner of objects.
 // Asked for, the menus object (its box state, save stage and text
 // reference, over an in-game menu manager and a front end whose answer
-// Answer() sets), save points and voice-bank objects join the scene.
+// Answer() sets), save points, voice-bank objects and the hint manager join
+// the scene.
 #pragma once
 
 #include <map>
@@ -83,10 +84,14 @@ protected:
     OBJ_tdst_GameObject *SavePoint();
     // A voice-bank object (LevelEvent_640008B7) of the bank id and line words (0: no line).
     OBJ_tdst_GameObject *VoiceBank(int32_t bank, const std::vector<uint32_t> &lines);
+    // The hint manager's object (made on the first call, without tracks),
+    // which level events ask about the hero; ask for it before the first frame.
+    OBJ_tdst_GameObject *HintManager();
 
     OBJ_tdst_GameObject *globalState = nullptr, *global = nullptr, *registry = nullptr, *manager = nullptr;
     OBJ_tdst_GameObject *relay = nullptr, *rewind = nullptr, *hero = nullptr, *companion = nullptr;
     OBJ_tdst_GameObject *actorManager = nullptr, *camera = nullptr, *menus = nullptr;
+    OBJ_tdst_GameObject *hintManager = nullptr;
 
 private:
     DisplayData *m_display = nullptr, *m_savedDisplay = nullptr;
