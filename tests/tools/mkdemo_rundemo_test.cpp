@@ -1434,7 +1434,9 @@ TEST(RunDemo, shouldPlayTheCinematicWhenTheHeroWalksIntoItsSpotAndHandTheCameraB
 
 // The level flow enters the default start map on the first frame (before the
 // first frame's object line) and, once the front-end trigger has counted its
-// runs, the front-end map a few frames later (the change's countdown).
+// runs, the front-end map a few frames later (the change's countdown). The
+// run steps fixed 17 ms frames, as every scripted run: on the wall clock the
+// game's timers and the sound's pace follow the machine's load.
 TEST(RunDemo, shouldEnterTheStartMapAtOnceAndTheFrontEndMapOnlyAfterTheTriggersRuns) {
     struct Case {
         const char *name;
@@ -1446,7 +1448,7 @@ TEST(RunDemo, shouldEnterTheStartMapAtOnceAndTheFrontEndMapOnlyAfterTheTriggersR
         SCOPED_TRACE(c.name);
         std::string out;
         EXPECT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(c.frames) +
-                              " VANTOR_OBJECT_LOG=3E000020",
+                              " VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=3E000020",
                           "run-demo-maps.out", out),
                   0)
             << out;
