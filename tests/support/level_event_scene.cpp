@@ -268,3 +268,9 @@ OBJ_tdst_GameObject *LevelEventScene::VoiceBank(int32_t bank, const std::vector<
     for (size_t i = 0; i < lines.size(); ++i) V::ai_Lines(Vars(object), int32_t(i)) = int32_t(lines[i]);
     return object;
 }
+
+OBJ_tdst_GameObject *LevelEventScene::StoreObject(int32_t ownerKey) {
+    OBJ_tdst_GameObject *store = NativeObject({}, WordModel(4 * 4));
+    Slots<struct StoreWords>::i32(Vars(store), 0) = ownerKey;
+    return store;
+}

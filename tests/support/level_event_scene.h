@@ -16,7 +16,8 @@
 // the origin looking along -y); Group() makes a group owner of objects.
 // Asked for, the menus object (its box state, save stage and text
 // reference, over an in-game menu manager and a front end whose answer
-// Answer() sets), save points and voice-bank objects join the scene.
+// Answer() sets), save points, voice-bank objects and store objects (an
+// owner key of their own in slot 0) join the scene.
 #pragma once
 
 #include <map>
@@ -83,6 +84,8 @@ protected:
     OBJ_tdst_GameObject *SavePoint();
     // A voice-bank object (LevelEvent_640008B7) of the bank id and line words (0: no line).
     OBJ_tdst_GameObject *VoiceBank(int32_t bank, const std::vector<uint32_t> &lines);
+    // A store object: a block of its own whose slot 0 holds its owner key.
+    OBJ_tdst_GameObject *StoreObject(int32_t ownerKey);
 
     OBJ_tdst_GameObject *globalState = nullptr, *global = nullptr, *registry = nullptr, *manager = nullptr;
     OBJ_tdst_GameObject *relay = nullptr, *rewind = nullptr, *hero = nullptr, *companion = nullptr;
