@@ -3,6 +3,7 @@
 // with the real companion, hero, registry, actor manager and Global object.
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "GlobalStateLayout.h"
 #include "LevelEvent_64000748Layout.h"
@@ -14,6 +15,7 @@
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIobjflags.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "logic/combat/ActorManager.h"
 #include "logic/objects/IOListManager.h"
 #include "logic/objects/SavedState.h"
 #include "logic/shared/AIModel.h"
@@ -424,6 +426,149 @@ TEST_F(PairScene, theStateProceduresRunOnTheirTimesAndWaitOnTheirBits) {
     Wait(7.0f);
     EXPECT_EQ(E::mi_StateLow(Vars(event)) & (1 << 19), 0);
     EXPECT_TRUE(Trigger(19));
+}
+
+TEST_F(PairScene, theKeyedTriggersWaitForTheirObjectsAndTrigger12SpeaksInAnyCase) {
+    struct Case {
+        int32_t trigger, key;
+        int32_t state; // -1: none
+    } cases[] = {{6, 2506, 6}, {7, 2506, 7}, {8, 2508, 8}, {12, 2504, -1}, {13, 2511, -1}, {17, 2508, -1}};
+    for (const Case &c : cases) {
+        E::mi_StateLow(Vars(event)) = 0;
+        Send(event, 352, c.trigger);
+        EXPECT_EQ(Goal(), nullptr) << "trigger " << c.trigger << " without its object";
+        EXPECT_EQ(E::mi_StateLow(Vars(event)), 0) << c.trigger;
+    }
+    EXPECT_EQ(Said(hero, 250104, 4), 1u) << "trigger 12's line needs no object";
+    std::map<int32_t, OBJ_tdst_GameObject *> keyed;
+    for (int32_t key : {2504, 2506, 2508, 2511}) {
+        keyed[key] = Box({0, float(key - 2500), 0}, {0.2f, 0.2f, 0.2f});
+        Keyed(keyed[key], key);
+    }
+    for (const Case &c : cases) {
+        E::mi_StateLow(Vars(event)) = 0;
+        ClearGoal();
+        Send(event, 352, c.trigger);
+        EXPECT_EQ(Goal(), keyed[c.key]) << "trigger " << c.trigger;
+        EXPECT_EQ(E::mi_StateLow(Vars(event)), c.state >= 0 ? 1 << c.state : 0) << c.trigger;
+    }
+}
+
+TEST_F(PairScene, event1ClosesTheOtherSceneGateAndSendsHerToSlot22) {
+    EnemyBase_fn_SetFlagBit(actorManager, 9, 1);
+    T::mi_DodgeEnabled(Vars(companion)) = 1;
+    Send(event, 350, 1);
+    int32_t open = -1;
+    EnemyBase_fn_bTestFlagBit(actorManager, &open, 9);
+    EXPECT_EQ(open, 0) << "actor-manager bit 9 cleared";
+    EXPECT_EQ(Said(hero, 250102, 0), 1u);
+    EXPECT_EQ(Goal(), At(22));
+    EXPECT_EQ(T::mi_DodgeEnabled(Vars(companion)), 0);
+    EnemyBase_fn_SetFlagBit(actorManager, 9, 1);
+    Send(event, 350, 1);
+    EnemyBase_fn_bTestFlagBit(actorManager, &open, 9);
+    EXPECT_NE(open, 0) << "first set only";
+}
+
+TEST_F(PairScene, withoutTheCompanionHerCallsChangeNothingAndTheHerosLinesStillPlay) {
+    AI_gpst_MainActors[1] = nullptr;
+    T::mi_DodgeEnabled(Vars(companion)) = 7;
+    Send(event, 350, 1);
+    Send(event, 350, 2);
+    EXPECT_EQ(Said(hero, 250102, 0), 1u);
+    EXPECT_EQ(Said(hero, 250105, 2), 1u);
+    E::mi_TriggerLow(Vars(event)) = (1 << 3) | (1 << 5);
+    for (int32_t n = 0; n < 45; ++n) Send(event, 350, n);
+    for (int32_t n = 0; n < 45; ++n) Send(event, 351, n);
+    for (int32_t n = 0; n < 25; ++n) Send(event, 352, n);
+    Wait(12.0f);
+    EXPECT_EQ(E::mo_Companion(Vars(event)), 0u);
+    EXPECT_EQ(Goal(), nullptr);
+    EXPECT_EQ(T::mi_DodgeEnabled(Vars(companion)), 7) << "her word 401 untouched";
+    EXPECT_EQ(Said(companion, 260101, 3), 0u);
+}
+
+TEST_F(PairScene, theResetsChooseByTheHerosHeading) {
+    enum : int32_t { kNone = 0, kHero = -1 };
+    struct Case {
+        const char *what;
+        int32_t event;
+        uint32_t triggers;
+        MATH_tdst_Vector speed;
+        int32_t goal; // a slot, kHero or kNone
+        int32_t progress23 = -1; // -1: not checked
+    } cases[] = {
+        {"6: heading -y before trigger 5", 6, 1u << 3, {0, -1, 0}, kHero},
+        {"6: standing before trigger 5", 6, 1u << 3, {0, 0, 0}, 25},
+        {"6: heading -y after triggers 4 and 5", 6, (1u << 3) | (1u << 4) | (1u << 5), {0, -1, 0}, 25},
+        {"6: standing after triggers 4 and 5", 6, (1u << 3) | (1u << 4) | (1u << 5), {0, 0, 0}, kHero},
+        {"6: trigger 4 without 5", 6, (1u << 3) | (1u << 4), {0, -1, 0}, kNone},
+        {"6: no trigger 3", 6, 0, {0, -1, 0}, kNone},
+        {"7: heading +x", 7, 0, {1, 0, 0}, 47},
+        {"7: heading -x", 7, 0, {-1, 0, 0}, kHero},
+        {"22: heading -y", 22, 1u << 5, {0, -1, 0}, 34},
+        {"22: heading +y", 22, 1u << 5, {0, 1, 0}, kHero},
+        {"22: no trigger 5", 22, 0, {0, -1, 0}, kNone},
+        {"23: heading +x", 23, 1u << 5, {1, 0, 0}, 32, 1},
+        {"23: heading -x", 23, 1u << 5, {-1, 0, 0}, kHero, 0},
+        {"38: heading +y", 38, 0, {0, 1, 0}, kHero},
+        {"38: heading -y", 38, 0, {0, -1, 0}, 45},
+    };
+    for (const Case &c : cases) {
+        E::mi_TriggerLow(Vars(event)) = int32_t(c.triggers);
+        E::mi_ProgressLow(Vars(event)) = c.progress23 == 0 ? 1 << 23 : 0;
+        HeroHeading(c.speed);
+        ClearGoal();
+        Send(event, 351, c.event);
+        OBJ_tdst_GameObject *want = c.goal == kHero ? hero : c.goal == kNone ? nullptr : At(c.goal);
+        EXPECT_EQ(Goal(), want) << c.what;
+        if (c.progress23 >= 0) {
+            EXPECT_EQ(Progress(23), c.progress23 == 1) << c.what;
+        }
+    }
+    // Each reset waits on its latch: 7 on latch 1, 23 on latch 39, 38 on latch 8, 22 and 6 on latch 21.
+    E::mi_LatchLow(Vars(event)) = (1 << 1) | (1 << 8) | (1 << 21);
+    E::mi_LatchHigh(Vars(event)) = 1 << 7;
+    E::mi_TriggerLow(Vars(event)) = (1 << 3) | (1 << 5);
+    for (int32_t n : {6, 7, 22, 23, 38}) {
+        ClearGoal();
+        Send(event, 351, n);
+        EXPECT_EQ(Goal(), nullptr) << n;
+    }
+}
+
+TEST_F(PairScene, event12SendsItsMessageOnlyAfterTrigger9WithItsObjectAndReceiver) {
+    OBJ_tdst_GameObject *receiver = NativeObject({});
+    E::mo_Event12Receiver(Vars(event)) = AIModel_Ref(receiver);
+    OBJ_tdst_GameObject *keyed = Box({0, 8, 0}, {0.2f, 0.2f, 0.2f});
+    Keyed(keyed, 2508);
+    Send(event, 350, 12);
+    EXPECT_EQ(AI_EvalFunc_MSGCount_C(receiver), 0) << "before trigger 9";
+    EXPECT_EQ(Said(companion, 250302, 10), 0u);
+
+    OBJ_tdst_GameObject *second = Started(0x74d0);
+    E::mo_Event12Receiver(Vars(second)) = AIModel_Ref(receiver);
+    E::mi_TriggerLow(Vars(second)) = 1 << 9;
+    Send(second, 350, 12);
+    EXPECT_EQ(Said(companion, 250302, 10), 1u);
+    ASSERT_EQ(AI_EvalFunc_MSGCount_C(receiver), 1);
+    EXPECT_EQ(AI_EvalFunc_MSGGetLast_C(receiver)->i_Id, 206);
+}
+
+TEST_F(PairScene, event5sLinesPlayOnceAfterEvent4AndNeverAfterTrigger20) {
+    Send(event, 350, 5);
+    EXPECT_EQ(Said(companion, 250103, 2), 0u) << "before event 4";
+    Send(event, 350, 4);
+    Send(event, 350, 5);
+    Send(event, 350, 5);
+    EXPECT_EQ(Said(companion, 250103, 2), 1u);
+    EXPECT_EQ(Said(hero, 250103, 3), 1u);
+
+    OBJ_tdst_GameObject *second = Started(0x74e0);
+    Send(second, 350, 4);
+    Send(second, 352, 20);
+    Send(second, 350, 5);
+    EXPECT_EQ(Said(companion, 250103, 2), 1u) << "after trigger 20";
 }
 
 } // namespace flag_pair_scene_test
