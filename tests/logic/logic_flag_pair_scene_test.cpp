@@ -571,4 +571,69 @@ TEST_F(PairScene, event5sLinesPlayOnceAfterEvent4AndNeverAfterTrigger20) {
     EXPECT_EQ(Said(companion, 250103, 2), 1u) << "after trigger 20";
 }
 
+TEST_F(PairScene, eachTimedStateWaitsForItsTimeThenActsAndEnds) {
+    enum Who { kNobody, kHer, kHim, kCamera };
+    struct Case {
+        int32_t trigger, state;
+        float before, after; // seconds: still waiting, then done
+        int32_t goal;        // a slot, 0: none
+        Who speaker;
+        int32_t bank, line;
+    } cases[] = {
+        {1, 1, 5.3f, 0.4f, 0, kHer, 250102, 1},   {3, 3, 3.3f, 0.4f, 44, kNobody, 0, 0},
+        {6, 6, 4.8f, 0.4f, 37, kNobody, 0, 0},    {7, 7, 5.8f, 0.4f, 0, kHer, 250302, 1},
+        {8, 8, 14.8f, 0.4f, 0, kHer, 250302, 7},  {9, 9, 9.8f, 0.4f, 0, kNobody, 0, 0},
+        {10, 10, 1.3f, 0.4f, 43, kNobody, 0, 0},
+    };
+    for (int32_t key : {2506, 2508}) Keyed(Box({0, float(key - 2500), 0}, {0.2f, 0.2f, 0.2f}), key);
+    int32_t ownerKey = 0x74f0;
+    for (const Case &c : cases) {
+        FreshVoices();
+        OBJ_tdst_GameObject *object = Started(++ownerKey);
+        Send(object, 352, c.trigger);
+        ASSERT_NE(E::mi_StateLow(Vars(object)) & (1 << c.state), 0) << "trigger " << c.trigger;
+        ClearGoal();
+        OBJ_tdst_GameObject *speaker = c.speaker == kHer ? companion : c.speaker == kHim ? hero : camera;
+        const size_t said = c.speaker == kNobody ? 0 : Said(speaker, c.bank, c.line);
+        Wait(c.before);
+        EXPECT_NE(E::mi_StateLow(Vars(object)) & (1 << c.state), 0) << "state " << c.state << " waits";
+        EXPECT_EQ(Goal(), nullptr) << c.state;
+        Wait(c.after);
+        EXPECT_EQ(E::mi_StateLow(Vars(object)) & (1 << c.state), 0) << "state " << c.state << " ends";
+        EXPECT_EQ(Goal(), c.goal ? At(c.goal) : nullptr) << c.state;
+        if (c.speaker != kNobody) {
+            EXPECT_EQ(Said(speaker, c.bank, c.line), said + 1) << c.state;
+        }
+    }
+}
+
+TEST_F(PairScene, theStatesWaitingOnABitStayOnUntilItComes) {
+    // State 4 waits for latch 18; state 5 ends only while event 16 is set.
+    Send(event, 352, 4);
+    Send(event, 352, 5);
+    Wait(5.2f);
+    EXPECT_NE(E::mi_StateLow(Vars(event)) & (1 << 4), 0) << "no latch 18 yet";
+    EXPECT_EQ(Said(camera, 250105, 0), 1u) << "state 5's line at 5 s";
+    EXPECT_EQ(Goal(), At(25));
+    EXPECT_TRUE(Progress(2));
+    E::mi_LatchLow(Vars(event)) |= 1 << 18;
+    Frame();
+    EXPECT_EQ(E::mi_StateLow(Vars(event)) & (1 << 4), 0);
+    EXPECT_TRUE(Progress(1));
+    Wait(5.0f);
+    EXPECT_NE(E::mi_StateLow(Vars(event)) & (1 << 5), 0) << "event 16 not set";
+    EXPECT_EQ(Said(camera, 250105, 0), 1u) << "once";
+    E::mi_SetLow(Vars(event)) |= 1 << 16;
+    Frame();
+    EXPECT_EQ(E::mi_StateLow(Vars(event)) & (1 << 5), 0);
+
+    // State 14 waits for keyed object 2508 past its 5 s.
+    Send(event, 352, 14);
+    Wait(6.0f);
+    EXPECT_NE(E::mi_StateLow(Vars(event)) & (1 << 14), 0);
+    Keyed(Box({0, 8, 0}, {0.2f, 0.2f, 0.2f}), 2508);
+    Frame();
+    EXPECT_EQ(E::mi_StateLow(Vars(event)) & (1 << 14), 0);
+}
+
 } // namespace flag_pair_scene_test
