@@ -124,7 +124,7 @@ void LevelEvent_64000748_fn_OnSetEvent04(OBJ_tdst_GameObject *object) {
     if (Trig748(object, 16)) Say748(C748(), 250103, 1, 0.1f);
 }
 
-// The level's data tests trigger 16 here and uses the answer for nothing.
+// Event 5's first set has no effect: it only reads trigger bit 16.
 void LevelEvent_64000748_fn_OnSetEvent05(OBJ_tdst_GameObject *) {}
 
 void LevelEvent_64000748_fn_OnEverySetEvent05(OBJ_tdst_GameObject *object) {
