@@ -45,9 +45,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: LevelEvent_640007F2_fn_bQueryListenerFlag, until the remaining level events. Answers 0.
     {"LevelEvent_640007F2_fn_bQueryListenerFlag", "0 (i_Answer)", "the remaining level events",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: LevelEvent_64000748_fn_bQueryListenerFlag, until the remaining level events. Answers 0.
-    {"LevelEvent_64000748_fn_bQueryListenerFlag", "0 (i_Answer)", "the remaining level events",
-      0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_CopyTargetList, no rule given: two hero messages ask for it, but nothing says which words it
 // copies to which. Does nothing.
     {"Vantor_fn_CopyTargetList", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
@@ -211,11 +208,6 @@ void LevelEvent_640005EB_fn_bQueryListenerFlag(OBJ_tdst_GameObject *object, int3
 void LevelEvent_640007F2_fn_bQueryListenerFlag(OBJ_tdst_GameObject *object, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_LevelEvent_640007F2_fn_bQueryListenerFlag, object);
     *out = AIModel_gast_Stubs[AIModel_Stub_LevelEvent_640007F2_fn_bQueryListenerFlag].i_Answer;
-}
-
-void LevelEvent_64000748_fn_bQueryListenerFlag(OBJ_tdst_GameObject *object, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_LevelEvent_64000748_fn_bQueryListenerFlag, object);
-    *out = AIModel_gast_Stubs[AIModel_Stub_LevelEvent_64000748_fn_bQueryListenerFlag].i_Answer;
 }
 
 void Vantor_fn_CopyTargetList(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *, int32_t index) {

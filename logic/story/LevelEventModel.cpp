@@ -1,9 +1,14 @@
 #include "logic/story/LevelEventModel.h"
 
+#include <bit>
+#include <cmath>
+
 #include "GlobalStateLayout.h"
 #include "ai/AIinterp.h"
+#include "ai/AItime.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIinstance_builtins.h"
+#include "ai/builtins/AIobjlife.h"
 #include "ai/builtins/AIsound.h"
 #include "logic/combat/ActorManager.h"
 #include "logic/companion/Talise.h"
@@ -12,6 +17,7 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/Global.h"
 #include "logic/shared/WellKnown.h"
+#include "base/log.h"
 
 namespace {
 
@@ -33,6 +39,71 @@ constexpr int32_t kAiByte = 100;
 
 uint32_t &EventModelWord(const LevelEvent_tdst_Member &member, int32_t slot) {
     return *AIModel_Word(member.st_Layout, AI_gpst_CurrentInstance, uint32_t(slot));
+}
+
+// The slot holding bit n of the word at the slot: a pair's high word for bits
+// above 31, else the slot itself.
+int32_t EventModelSlot(const LevelEvent_tdst_Member &member, int32_t slot, int32_t n) {
+    if (n <= 31) return slot;
+    for (int32_t p = 0; p < member.i_Pairs; ++p)
+        if (member.pst_Pairs[p].i_LowSlot == slot) return member.pst_Pairs[p].i_HighSlot;
+    return slot;
+}
+
+bool EventModelBit(const LevelEvent_tdst_Member &member, int32_t slot, int32_t n) {
+    return (EventModelWord(member, EventModelSlot(member, slot, n)) & LevelFlags_Mask(n)) != 0;
+}
+
+OBJ_tdst_GameObject *EventModelStore(const LevelEvent_tdst_Member &member) {
+    return member.i_StoreSlot >= 0 ? AIModel_ResolveRef(EventModelWord(member, member.i_StoreSlot)) : nullptr;
+}
+
+// The store's column: integers and timers under the store's own key, a
+// running timer as the time since it was set.
+void EventModelSaveStore(const LevelEvent_tdst_Member &member) {
+    OBJ_tdst_GameObject *store = EventModelStore(member);
+    if (!store) return;
+    const float now = AI_EvalFunc_TIMEGet_C();
+    for (int32_t r = 0; r < member.i_StoreRows; ++r) {
+        const LevelEvent_tdst_SaveRow &row = member.pst_StoreRows[r];
+        const uint32_t word = EventModelWord(member, row.i_Slot);
+        if (row.e_Kind == LevelEvent_Save_Int) {
+            LevelEvent_fn_StoreInt(store, row.i_Offset, int32_t(word));
+            continue;
+        }
+        float value = std::bit_cast<float>(word);
+        if (row.e_Kind == LevelEvent_Save_Timer && value != 0.0f) value -= now;
+        LevelEvent_fn_StoreFloat(store, row.i_Offset, value);
+    }
+}
+
+// Read back all at once: a float that is not finite comes from a damaged
+// save and refuses the whole column, which keeps the member's values.
+void EventModelRestoreStore(const LevelEvent_tdst_Member &member) {
+    OBJ_tdst_GameObject *store = EventModelStore(member);
+    if (!store) return;
+    constexpr int32_t kRows = 7;
+    uint32_t words[kRows] = {};
+    const int32_t rows = member.i_StoreRows < kRows ? member.i_StoreRows : kRows;
+    const float now = AI_EvalFunc_TIMEGet_C();
+    for (int32_t r = 0; r < rows; ++r) {
+        const LevelEvent_tdst_SaveRow &row = member.pst_StoreRows[r];
+        if (row.e_Kind == LevelEvent_Save_Int) {
+            int32_t value = 0;
+            LevelEvent_fni_LoadInt(store, &value, row.i_Offset);
+            words[r] = uint32_t(value);
+            continue;
+        }
+        float value = 0.0f;
+        LevelEvent_fnf_LoadFloat(store, &value, row.i_Offset);
+        if (!std::isfinite(value)) {
+            LOG_Printf("AI: %s refused the stored value at offset %d of its store\n", member.psz_Name, row.i_Offset);
+            return;
+        }
+        if (row.e_Kind == LevelEvent_Save_Timer && value != 0.0f) value += now;
+        words[r] = std::bit_cast<uint32_t>(value);
+    }
+    for (int32_t r = 0; r < rows; ++r) EventModelWord(member, member.pst_StoreRows[r].i_Slot) = words[r];
 }
 
 bool EventModelSwitch(int foreign) {
@@ -82,6 +153,9 @@ void Step(const LevelEvent_tdst_Member &member, LevelEvent_tdeStep step, OBJ_tds
         break;
     case LevelEvent_Step_Restore:
         if (member.pfn_Restore) member.pfn_Restore(self);
+        break;
+    case LevelEvent_Step_Store:
+        if (OBJ_tdst_GameObject *store = EventModelStore(member)) AI_EvalFunc_OBJWorldReset_C(store);
         break;
     }
 }
@@ -168,10 +242,9 @@ int LevelEvent_DispatchTrack(const LevelEvent_tdst_Member &member) {
     }
     for (int32_t r = 0; r < member.i_PerFrame; ++r) {
         const LevelEvent_tdst_PerFrame &row = member.pst_PerFrame[r];
-        const uint32_t mask = LevelFlags_Mask(row.i_Bit);
         const int32_t slot = row.i_Slot >= 0 ? row.i_Slot : member.st_ActiveWord.i_Slot;
-        if (!(EventModelWord(member, slot) & mask)) continue;
-        if (row.b_WhileSet && !(EventModelWord(member, member.st_SetWord.i_Slot) & mask)) continue;
+        if (!EventModelBit(member, slot, row.i_Bit)) continue;
+        if (row.b_WhileSet && !EventModelBit(member, member.st_SetWord.i_Slot, row.i_Bit)) continue;
         if (row.pfn_Update) row.pfn_Update(self);
     }
     return AIModel_C_TrackDone;
@@ -189,9 +262,10 @@ int LevelEvent_DeactivateTrack(const LevelEvent_tdst_Member &member) {
     EventModelSave(member, self);
     OBJ_tdst_GameObject *companion = AI_EvalFunc_AIGlobalGet_C(1);
     if (member.i_CompanionSlot >= 0) EventModelWord(member, member.i_CompanionSlot) = AIModel_Ref(companion);
-    if (!companion) return AIModel_C_TrackDone;
-    for (int32_t r = 0; r < member.i_Reserved; ++r)
+    for (int32_t r = 0; companion && r < member.i_Reserved; ++r)
         if (const uint32_t reserved = EventModelWord(member, member.pi_Reserved[r])) Talise_fn_ForgetObject(companion, reserved);
+    // Destroying the object itself ends the track (6).
+    if (OBJ_tdst_GameObject *store = EventModelStore(member)) return OBJ_Destroy_C(store);
     return AIModel_C_TrackDone;
 }
 
@@ -253,11 +327,13 @@ void LevelEvent_SaveState(const LevelEvent_tdst_Member &member, OBJ_tdst_GameObj
                           void (*prepare)(OBJ_tdst_GameObject *)) {
     AIModel_ProcedureScope scope(member.st_Layout, object, member.psz_Name);
     LevelEvent_SaveMap(member.st_SaveMap, prepare);
+    EventModelSaveStore(member);
 }
 
 void LevelEvent_RestoreState(const LevelEvent_tdst_Member &member, OBJ_tdst_GameObject *object) {
     AIModel_ProcedureScope scope(member.st_Layout, object, member.psz_Name);
     LevelEvent_RestoreMap(member.st_SaveMap);
+    EventModelRestoreStore(member);
 }
 
 bool LevelEvent_IsOn(const LevelEvent_tdst_Member &member, const LevelEvent_tdst_FlagWord &word, int32_t n) {
@@ -267,5 +343,5 @@ bool LevelEvent_IsOn(const LevelEvent_tdst_Member &member, const LevelEvent_tdst
         member.pfn_LatchTest(AI_gpst_CurrentGameObject, &latched, n);
         return latched != 0;
     }
-    return (EventModelWord(member, word.i_Slot) & LevelFlags_Mask(n)) != 0;
+    return EventModelBit(member, word.i_Slot, n);
 }

@@ -66,6 +66,13 @@ enum LevelEvent_tdeStep : int32_t {
     LevelEvent_Step_GlobalFlag,  // bit 0 of the Global model's flag mask
     LevelEvent_Step_StateNumber, // GlobalState word 58 := the member's number
     LevelEvent_Step_Restore,     // the restore procedure
+    LevelEvent_Step_Store,       // the store object back into the default world
+};
+
+// A flag word kept as a 64-bit pair: bits above 31 lie in the high word.
+struct LevelEvent_tdst_Pair {
+    int32_t i_LowSlot;
+    int32_t i_HighSlot;
 };
 
 struct LevelEvent_tdst_Member {
@@ -115,6 +122,19 @@ struct LevelEvent_tdst_Member {
     // Events numbered at or above it (when not 0) are set and reset without
     // writing a bit: the set and latch words are too narrow to hold them.
     int32_t i_EventBits = 0;
+    // Words kept as 64-bit pairs, by their low slot: the set, latch, trigger
+    // and active words and a per-frame row's own word are read in the high
+    // word for bits above 31 when their slot is listed.
+    const LevelEvent_tdst_Pair *pst_Pairs = nullptr;
+    int32_t i_Pairs = 0;
+    // A store object (its slot, -1: none) whose own owner key (its slot 0)
+    // keeps a second column of the member's saved words, written after the
+    // own entry whatever the member's key and read back after it; the store
+    // goes back into the default world at activation and is destroyed at
+    // deactivation, after the save.
+    int32_t i_StoreSlot = -1;
+    const LevelEvent_tdst_SaveRow *pst_StoreRows = nullptr;
+    int32_t i_StoreRows = 0;
 };
 
 // Whether event n is on in the member's word (a flag-word bit, or an array
@@ -144,7 +164,8 @@ void LevelEvent_Say(OBJ_tdst_GameObject *speaker, int32_t bank, int32_t line, fl
 // object its sender and second object, every other field 0.
 void LevelEvent_Notify(OBJ_tdst_GameObject *receiver, OBJ_tdst_GameObject *self, int32_t id = 110);
 // A member's save and restore of its descriptor's map, under its context;
-// the preparation, when given, runs before the words are written.
+// the preparation, when given, runs before the words are written. A member
+// with a store object also writes and reads the store's column.
 void LevelEvent_SaveState(const LevelEvent_tdst_Member &member, OBJ_tdst_GameObject *object,
                           void (*prepare)(OBJ_tdst_GameObject *) = nullptr);
 void LevelEvent_RestoreState(const LevelEvent_tdst_Member &member, OBJ_tdst_GameObject *object);

@@ -52,12 +52,25 @@ TEST_F(LevelEventTemplate, everyMemberKeepsTheTemplatesInvariants) {
         const LevelEvent_tdst_Member &m = *LevelEvent_gapst_Members[i];
         SCOPED_TRACE(m.psz_Name);
         const int32_t key = 0x7000 + i;
-        OBJ_tdst_GameObject *event = Member(m, key);
+        // A member with a store object keeps its high words in the store.
+        OBJ_tdst_GameObject *store = m.i_StoreSlot >= 0 ? StoreObject(0x7100 + i) : nullptr;
+        auto made = [&]() {
+            OBJ_tdst_GameObject *o = Member(m, key);
+            if (store) MemberWords::i32(Vars(o), uint32_t(m.i_StoreSlot)) = int32_t(AIModel_Ref(store));
+            return o;
+        };
+        OBJ_tdst_GameObject *event = made();
+        // The word holding event n: a pair's high word for n above 31.
+        auto slotOf = [&](const LevelEvent_tdst_FlagWord &w, int32_t n) {
+            for (int32_t p = 0; n > 31 && p < m.i_Pairs; ++p)
+                if (m.pst_Pairs[p].i_LowSlot == w.i_Slot) return m.pst_Pairs[p].i_HighSlot;
+            return w.i_Slot;
+        };
         // The events a word holds on as bits (an array member's elements read
         // as bits too); a word the member lacks reads 0.
-        auto word = [&](OBJ_tdst_GameObject *o, const LevelEvent_tdst_FlagWord &w) {
+        auto word = [&](OBJ_tdst_GameObject *o, const LevelEvent_tdst_FlagWord &w, int32_t n = 0) {
             if (w.i_Slot < 0) return 0u;
-            if (!m.b_Arrays) return Word(o, w.i_Slot);
+            if (!m.b_Arrays) return Word(o, slotOf(w, n));
             uint32_t bits = 0;
             const int32_t count = &w == &m.st_TriggerWord ? m.i_TriggerCount : m.i_SetCount;
             for (int32_t n = 0; n < count; ++n) bits |= Word(o, w.i_Slot + n) ? 1u << n : 0u;
@@ -75,9 +88,11 @@ TEST_F(LevelEventTemplate, everyMemberKeepsTheTemplatesInvariants) {
         Inject(event, 2, 353, m.i_Base);
         if (!m.b_AnyId) Inject(event, 3, 350, m.i_Base);
         Frame();
-        EXPECT_EQ(word(event, set), 0u);
-        EXPECT_EQ(word(event, latch), 0u);
-        EXPECT_EQ(word(event, trigger), 0u);
+        for (int32_t n : {0, 63}) {
+            EXPECT_EQ(word(event, set, n), 0u);
+            EXPECT_EQ(word(event, latch, n), 0u);
+            EXPECT_EQ(word(event, trigger, n), 0u);
+        }
         if (m.i_SetCount > 0) {
             // A reset of a never-set event leaves the latch word.
             Inject(event, 2, 351, m.i_Base);
@@ -92,12 +107,13 @@ TEST_F(LevelEventTemplate, everyMemberKeepsTheTemplatesInvariants) {
             Inject(event, 2, 351, last);
             Inject(event, 2, 350, last);
             Frame();
-            EXPECT_EQ(word(event, set), lastBit);
-            EXPECT_EQ(word(event, latch), lastBit);
+            const int32_t n = m.i_SetCount - 1;
+            EXPECT_EQ(word(event, set, n), lastBit);
+            EXPECT_EQ(word(event, latch, n), lastBit);
             Inject(event, 2, 351, last);
             Frame();
-            EXPECT_EQ(word(event, set), m.b_NoReset ? lastBit : 0u) << "reset";
-            EXPECT_EQ(word(event, latch), lastBit) << "the latch stays";
+            EXPECT_EQ(word(event, set, n), m.b_NoReset ? lastBit : 0u) << "reset";
+            EXPECT_EQ(word(event, latch, n), lastBit) << "the latch stays";
             Inject(event, 2, 350, last);
         }
         if (m.i_TriggerCount > 0) {
@@ -111,10 +127,10 @@ TEST_F(LevelEventTemplate, everyMemberKeepsTheTemplatesInvariants) {
         EXPECT_EQ(AI_Factory_LiveCount(), saved) << "no save yet";
         Inject(event, 7, 1);
         Frame();
-        if (m.pfn_Save) ++saved;
+        if (m.pfn_Save) saved += store ? 2 : 1; // the store's entry beside the own one
         EXPECT_EQ(AI_Factory_LiveCount(), saved);
         // A fresh object of the key: the latch comes back, the set word only where the map saves it.
-        OBJ_tdst_GameObject *again = Member(m, key);
+        OBJ_tdst_GameObject *again = made();
         Activate(m, again);
         auto saves = [&](const LevelEvent_tdst_FlagWord &w) {
             return std::any_of(m.st_SaveMap.pst_Rows, m.st_SaveMap.pst_Rows + m.st_SaveMap.i_Rows,
@@ -122,6 +138,7 @@ TEST_F(LevelEventTemplate, everyMemberKeepsTheTemplatesInvariants) {
         };
         if (m.pfn_Save) {
             EXPECT_EQ(word(again, latch), word(event, latch));
+            EXPECT_EQ(word(again, latch, 63), word(event, latch, 63)) << "a pair's high word";
             // The trigger word comes back where the map saves it (every member but one).
             EXPECT_EQ(word(again, trigger), saves(trigger) ? word(event, trigger) : 0u);
         }

@@ -80,7 +80,7 @@ TEST_F(ManyModels, eachObjectKeepsItsModelAndABlockOfItsOwn) {
 }
 
 TEST_F(ManyModels, theListenerQueryAsksTheFirstModelEachListenerMatchesUntilAYes) {
-    // Rows 0 and 2 are stub rows (answering what the case says); row 3 is
+    // Row 0 is a stub row (answering what the case says); row 3 is
     // level event 8A00001C's query, which answers by its progress bit 2.
     struct Case {
         const char *what;
@@ -112,16 +112,19 @@ TEST_F(ManyModels, theListenerQueryAsksTheFirstModelEachListenerMatchesUntilAYes
             EXPECT_EQ(rowA.pst_LastObject, listenerA) << c.what;
         }
     }
-    // A model named by rows 2 and 4 answers through row 2 only.
+    // A model named by rows 2 and 4 answers through row 2 only: level event
+    // 64000748's query, by its progress bit 21 (slot 12).
     IO::ao_Listener(Registry(), 0) = AIModel_Ref(listenerC);
     IO::ao_Listener(Registry(), 1) = IO::ao_Listener(Registry(), 2) = 0;
-    AIModel_ResetStubs();
+    int32_t *words = reinterpret_cast<int32_t *>(AI_InstanceOf(listenerC)->pc_VarsBuffer);
     // Row 4's query (level event 640014B4's) would answer 1 on its pending-resume bit 12.
-    reinterpret_cast<int32_t *>(AI_InstanceOf(listenerC)->pc_VarsBuffer)[5] = 1 << 12;
+    words[5] = 1 << 12;
     int32_t out = -1;
     IOListManager::IOList_fni_AskListeners(registry, &out);
-    EXPECT_EQ(AIModel_gast_Stubs[AIModel_Stub_LevelEvent_64000748_fn_bQueryListenerFlag].ul_Calls, 1u);
-    EXPECT_EQ(out, 0) << "row 2's stub said no; row 4 was not asked";
+    EXPECT_EQ(out, 0) << "row 2 said no; row 4 was not asked";
+    words[12] = 1 << 21;
+    IOListManager::IOList_fni_AskListeners(registry, &out);
+    EXPECT_EQ(out, 1) << "row 2 says yes on its pending resume";
 }
 
 } // namespace

@@ -274,3 +274,9 @@ OBJ_tdst_GameObject *LevelEventScene::HintManager() {
     if (!hintManager) hintManager = ModelObject<SlotsHintManager>(AIModel_C_Key_HintManager);
     return hintManager;
 }
+
+OBJ_tdst_GameObject *LevelEventScene::StoreObject(int32_t ownerKey) {
+    OBJ_tdst_GameObject *store = NativeObject({}, WordModel(4 * 4));
+    Slots<struct StoreWords>::i32(Vars(store), 0) = ownerKey;
+    return store;
+}

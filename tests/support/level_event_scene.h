@@ -16,8 +16,8 @@
 // the origin looking along -y); Group() makes a group owner of objects.
 // Asked for, the menus object (its box state, save stage and text
 // reference, over an in-game menu manager and a front end whose answer
-// Answer() sets), save points, voice-bank objects and the hint manager join
-// the scene.
+// Answer() sets), save points, voice-bank objects, store objects (an owner
+// key of their own in slot 0) and the hint manager join the scene.
 #pragma once
 
 #include <map>
@@ -87,6 +87,8 @@ protected:
     // The hint manager's object (made on the first call, without tracks),
     // which level events ask about the hero; ask for it before the first frame.
     OBJ_tdst_GameObject *HintManager();
+    // A store object: a block of its own whose slot 0 holds its owner key.
+    OBJ_tdst_GameObject *StoreObject(int32_t ownerKey);
 
     OBJ_tdst_GameObject *globalState = nullptr, *global = nullptr, *registry = nullptr, *manager = nullptr;
     OBJ_tdst_GameObject *relay = nullptr, *rewind = nullptr, *hero = nullptr, *companion = nullptr;
