@@ -42,9 +42,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: LevelEvent_640005EB_fn_bQueryListenerFlag, until the remaining level events. Answers 0.
     {"LevelEvent_640005EB_fn_bQueryListenerFlag", "0 (i_Answer)", "the remaining level events",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: LevelEvent_640007F2_fn_bQueryListenerFlag, until the remaining level events. Answers 0.
-    {"LevelEvent_640007F2_fn_bQueryListenerFlag", "0 (i_Answer)", "the remaining level events",
-      0, nullptr, 0, 0.0f, 0, {}},
 // Not built: LevelEvent_64000748_fn_bQueryListenerFlag, until the remaining level events. Answers 0.
     {"LevelEvent_64000748_fn_bQueryListenerFlag", "0 (i_Answer)", "the remaining level events",
       0, nullptr, 0, 0.0f, 0, {}},
@@ -206,11 +203,6 @@ void AIModel_LogOpenStubs() {
 void LevelEvent_640005EB_fn_bQueryListenerFlag(OBJ_tdst_GameObject *object, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_LevelEvent_640005EB_fn_bQueryListenerFlag, object);
     *out = AIModel_gast_Stubs[AIModel_Stub_LevelEvent_640005EB_fn_bQueryListenerFlag].i_Answer;
-}
-
-void LevelEvent_640007F2_fn_bQueryListenerFlag(OBJ_tdst_GameObject *object, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_LevelEvent_640007F2_fn_bQueryListenerFlag, object);
-    *out = AIModel_gast_Stubs[AIModel_Stub_LevelEvent_640007F2_fn_bQueryListenerFlag].i_Answer;
 }
 
 void LevelEvent_64000748_fn_bQueryListenerFlag(OBJ_tdst_GameObject *object, int32_t *out) {

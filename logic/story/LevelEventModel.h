@@ -112,6 +112,12 @@ struct LevelEvent_tdst_Member {
     int32_t i_GateBit = -1, i_GateClearBit = -1, i_GateTrigger = -1;
     // The member's own last step of the activation.
     LevelEvent_tdpfn_Procedure pfn_Activated = nullptr;
+    // A code band from the base wider than the counts: codes outside it are
+    // dropped before the gate is asked; 0: the counts bound the codes alone.
+    int32_t i_CodeBand = 0;
+    // Slots that keep a trigger message's two floats when its first float is
+    // not 0, before its trigger procedure runs; -1: the floats are not kept.
+    int32_t i_TriggerFloat1Slot = -1, i_TriggerFloat2Slot = -1;
 };
 
 // Whether event n is on in the member's word (a flag-word bit, or an array
