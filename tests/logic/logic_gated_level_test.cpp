@@ -6,14 +6,18 @@
 
 #include "Actor_ManagerLayout.h"
 #include "GlobalStateLayout.h"
+#include "LevelEvent_640005EBLayout.h"
 #include "LevelEvent_640007F2Layout.h"
 #include "TaliseLayout.h"
 #include "ai/AItime.h"
+#include "ai/ai_messages.h"
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIobjflags.h"
 #include "logic/objects/IOListManager.h"
 #include "logic/shared/AIModel.h"
+#include "logic/story/LevelEvent_640005EB.h"
 #include "logic/story/LevelEvent_640007F2.h"
+#include "logic/shared/Global.h"
 #include "logic/story/StoryScripts.h"
 #include "sound/sound_managers.h"
 #include "support/level_event_scene.h"
@@ -391,6 +395,231 @@ TEST_F(Plates, withoutTheCompanionOnlyTheUnguardedTriggersSpeak) {
     EXPECT_EQ(Lines().size(), before + 2);
     EXPECT_EQ(Triggers(), (1u << 30) - 1) << "every trigger bit still set";
     EXPECT_EQ(Progress() & (1u << 24), 0u) << "trigger 22 after trigger 1";
+}
+
+// LevelEvent_640005EB.
+
+class Swing : public GatedLevel {
+protected:
+    using E = SlotsLevelEvent_640005EB;
+    static constexpr int32_t kKey = 0x5eb;
+    void SetUp() override {
+        GatedLevel::SetUp();
+        FreshVoices({220101, 220102, 220201, 220202, 220301, 220302, 220303});
+        Flags() = 1 << LevelEvent_640005EB_C_GateBit;
+        event = Start(LevelEvent_640005EB_Member, kKey);
+        PlaceAll(event);
+    }
+    // Places for slots 17-31, one a metre apart along x.
+    void PlaceAll(OBJ_tdst_GameObject *object) {
+        if (places.empty())
+            for (int32_t i = 0; i < 15; ++i) places.push_back(Box({float(i + 1), 0, 0}, {0.2f, 0.2f, 0.2f}));
+        for (int32_t i = 0; i < 15; ++i) E::ao_Places(Vars(object), i) = AIModel_Ref(places[size_t(i)]);
+    }
+    OBJ_tdst_GameObject *At(int32_t slot) const { return places[size_t(slot - 17)]; }
+    // Trigger n with its two floats, then a frame.
+    void Trigger(int32_t n, float first, float second = 0.0f) {
+        const MATH_tdst_Vector zero{};
+        AI_EvalFunc_MSGSendFull_C(event, 2, nullptr, nullptr, &zero, &zero, first, second, 352, 2200 + n);
+        Frame();
+    }
+    uint32_t Triggers() const { return uint32_t(E::mi_TriggerWord(Vars(event))); }
+    uint32_t Progress() const { return uint32_t(E::mi_Progress(Vars(event))); }
+    void SetTriggers(uint32_t bits) const { E::mi_TriggerWord(Vars(event)) = int32_t(bits); }
+    OBJ_tdst_GameObject *event = nullptr;
+    std::vector<OBJ_tdst_GameObject *> places;
+};
+
+TEST_F(Swing, theGateTheCountsAndTheTriggerFloats) {
+    Flags() = 0;
+    Trigger(4, 0.5f, 0.25f);
+    EXPECT_EQ(Triggers(), 0u) << "gate bit 8 off";
+    EXPECT_EQ(E::mf_TriggerFloat1(Vars(event)), 0.0f) << "a dropped trigger keeps no float";
+    Flags() = 1 << LevelEvent_640005EB_C_GateBit;
+    Trigger(25, 0.5f, 0.25f); // 2225
+    EXPECT_EQ(Triggers(), 0u);
+    EXPECT_EQ(E::mf_TriggerFloat1(Vars(event)), 0.0f);
+    Trigger(24, 0.5f, 0.25f); // 2224
+    EXPECT_EQ(Triggers(), 1u << 24);
+    EXPECT_EQ(E::mf_TriggerFloat1(Vars(event)), 0.5f);
+    EXPECT_EQ(E::mf_TriggerFloat2(Vars(event)), 0.25f);
+    Trigger(23, 0.0f, 0.75f);
+    EXPECT_EQ(E::mf_TriggerFloat1(Vars(event)), 0.5f) << "a first float of 0 leaves both";
+    EXPECT_EQ(E::mf_TriggerFloat2(Vars(event)), 0.25f);
+    Trigger(22, -0.5f, 0.75f);
+    EXPECT_EQ(E::mf_TriggerFloat1(Vars(event)), -0.5f);
+    EXPECT_EQ(E::mf_TriggerFloat2(Vars(event)), 0.75f);
+    Send(event, 350, 31);
+    EXPECT_EQ(E::mi_SetWord(Vars(event)), 0);
+    Send(event, 350, 30);
+    EXPECT_EQ(Said(companion, 220302, 3), 1u);
+}
+
+TEST_F(Swing, theSwingRemarksAdvanceOnlyAfterAFullSwingAndCount01AsBack) {
+    Send(event, 350, 25);
+    struct Step {
+        float ratio;
+        size_t remarks; // slot 2 after the step
+    } steps[] = {
+        {0.05f, 0},   // no full swing yet
+        {0.9999f, 0}, // not above 0.9999
+        {0.05f, 0},   {1.0f, 0}, {0.1f, 1}, // back at exactly 0.1
+        {0.05f, 1},   // the stamp was taken
+        {1.0f, 1},    {0.11f, 1}, {0.02f, 2}, {1.0f, 2}, {0.0f, 2}, // a first float of 0 is not kept
+        {0.09f, 3},
+    };
+    for (const Step &s : steps) {
+        Trigger(6, s.ratio);
+        Frame();
+        EXPECT_EQ(E::mi_SwingRemarks(Vars(event)), int32_t(s.remarks)) << s.ratio;
+    }
+    EXPECT_EQ(Said(companion, 220301, 7), 1u);
+    EXPECT_EQ(Said(hero, 220301, 8), 1u);
+    EXPECT_EQ(Said(hero, 220301, 9), 1u);
+    EXPECT_EQ(Said(hero, 220301, 10), 1u);
+    EXPECT_NE(E::mi_ActiveWord(Vars(event)) & (1 << 25), 0) << "the active bit stays";
+}
+
+TEST_F(Swing, theEvent16SequenceWalksHerEveryFrameThenWaitsForItsObject) {
+    Place(companion, {0, 0, 0});
+    Place(hero, {25, 0, 0});
+    Trigger(16, 0.0f);
+    EXPECT_EQ(E::mi_StateWord(Vars(event)), 1 << 16);
+    for (int32_t f = 0; f < 13; ++f) {
+        ClearGoal();
+        Frame();
+        EXPECT_EQ(Goal(), At(26)) << "frame " << f;
+    }
+    Wait(1.0f);
+    ClearGoal();
+    Frame();
+    EXPECT_EQ(Goal(), nullptr) << "past 1.5 s";
+    EXPECT_EQ(Said(companion, 220201, 5), 1u) << "exactly 25 m: the far line";
+    Wait(3.0f);
+    EXPECT_EQ(Said(hero, 220201, 7), 1u);
+    Wait(4.0f);
+    EXPECT_EQ(E::mi_StateWord(Vars(event)), 1 << 16) << "waiting for keyed object 2205";
+    OBJ_tdst_GameObject *keyed = KeyedBox(2205);
+    Frame();
+    EXPECT_EQ(Goal(), keyed);
+    EXPECT_EQ(E::mi_StateWord(Vars(event)), 0);
+    EXPECT_EQ(Said(companion, 220201, 4), 0u);
+}
+
+TEST_F(Swing, trigger11AndTrigger19sFirstBranchShareFlag19) {
+    OBJ_tdst_GameObject *keyed = KeyedBox(2216);
+    SetTriggers((1u << 3) | (1u << 19));
+    Trigger(11, 0.0f);
+    EXPECT_EQ(Said(companion, 220201, 2), 1u);
+    EXPECT_NE(Progress() & (1u << 19), 0u);
+    Trigger(19, 0.0f);
+    Trigger(11, 0.0f);
+    EXPECT_EQ(Said(companion, 220201, 2), 1u) << "flag 19 taken";
+
+    OBJ_tdst_GameObject *other = Start(LevelEvent_640005EB_Member);
+    E::mi_TriggerWord(Vars(other)) = (1 << 3) | (1 << 11) | (1 << 19);
+    E::mi_Progress(Vars(other)) = 1 << 11;
+    ClearGoal();
+    Send(other, 352, 19);
+    EXPECT_EQ(Said(companion, 220201, 1), 1u) << "trigger 19 first, its line by flag 11";
+    Send(other, 352, 11);
+    EXPECT_EQ(Said(companion, 220201, 1), 1u);
+    (void)keyed;
+}
+
+TEST_F(Swing, everySetEventsKeepTheirLimits) {
+    // Event 2 speaks at most twice, the first time as an exchange.
+    SetTriggers(1u << 17);
+    for (int32_t round = 0; round < 4; ++round) Send(event, 350, 2);
+    EXPECT_EQ(Said(companion, 220101, 3), 1u);
+    EXPECT_EQ(Said(hero, 220101, 4), 1u);
+    EXPECT_EQ(Said(hero, 220101, 5), 1u);
+    EXPECT_EQ(E::mi_Event02Count(Vars(event)), 2);
+
+    // Event 27 places her on every set and starts its bit on the first only.
+    for (int32_t round = 0; round < 2; ++round) {
+        ClearGoal();
+        E::mi_ActiveWord(Vars(event)) = 0;
+        Send(event, 350, 27);
+        EXPECT_EQ(Goal(), At(27)) << round;
+        EXPECT_EQ(E::mi_ActiveWord(Vars(event)), round == 0 ? 1 << 27 : 0) << round;
+    }
+
+    // Event 1's reset does nothing once event 9 was set.
+    ClearGoal();
+    Send(event, 351, 1);
+    EXPECT_EQ(Goal(), hero) << "not heading left: she runs to the hero";
+    Flags() |= 1 << LevelEvent_640005EB_C_Event09Bit;
+    Send(event, 350, 9);
+    EXPECT_EQ(Flags(), 1 << LevelEvent_640005EB_C_GateBit) << "event 9 clears bit 7";
+    ClearGoal();
+    Send(event, 351, 1);
+    EXPECT_EQ(Goal(), nullptr);
+}
+
+TEST_F(Swing, theEvent14RemarkStaysSilentWhileGlobalBit12IsOn) {
+    Global::fn_SetGlobalStateBit(global, 12, 1);
+    Send(event, 350, 14);
+    EXPECT_EQ(Said(camera, 220101, 6), 0u);
+    Global::fn_SetGlobalStateBit(global, 12, 0);
+    OBJ_tdst_GameObject *other = Start(LevelEvent_640005EB_Member);
+    Send(other, 350, 14);
+    EXPECT_EQ(Said(camera, 220101, 6), 1u);
+    int32_t on = 0;
+    Global::fni_TestGlobalStateBit(global, &on, 12);
+    EXPECT_NE(on, 0);
+}
+
+TEST_F(Swing, aRestoreWithItsPendingBitTeleportsHerAndSendsHerOn) {
+    OBJ_tdst_GameObject *keyed = KeyedBox(2201);
+    E::mi_Progress(Vars(event)) = 1 << 16;
+    LevelEvent_640005EB_fn_SaveState(event);
+    EXPECT_EQ(StoryScript_fni_AnswerListenerQuery(event, 0), 1);
+    OBJ_tdst_GameObject *reloaded = Member(LevelEvent_640005EB_Member, kKey);
+    E::mi_PendingResume(Vars(reloaded)) = 1;
+    PlaceAll(reloaded);
+    RunOnce(reloaded, LevelEvent_640005EB_C_ActivateKey);
+    Frame();
+    Frame();
+    EXPECT_EQ(Goal(), At(23));
+    EXPECT_EQ(E::mi_TriggerWord(Vars(reloaded)), 1 << 14);
+    EXPECT_EQ(E::mi_Progress(Vars(reloaded)), 1 << 16);
+    EXPECT_EQ(AI_EvalFunc_MSGCount_C(keyed), 1) << "message 119";
+    EXPECT_EQ(Said(companion, 220101, 27), 1u);
+    EXPECT_EQ(StoryScript_fni_AnswerListenerQuery(reloaded, 0), 0);
+}
+
+TEST_F(Swing, triggers18And21AlwaysCutTheWaitingVoices) {
+    CVoiceManager *voices = CVoiceManager::GetInstance();
+    Trigger(18, 0.0f);
+    EXPECT_EQ(Said(companion, 220101, 24), 1u) << "the first trigger 18 speaks";
+    EXPECT_EQ(Said(hero, 220101, 12), 1u);
+    for (int32_t n : {18, 21, 18}) {
+        SetTriggers(Triggers() | (1u << 18) | (1u << 21));
+        for (int32_t line = 0; line < 3; ++line) LevelEvent_Say(hero, 220303, line, 5.0f);
+        ASSERT_GE(voices->QueuedCount(), 3) << n;
+        Trigger(n, 0.0f);
+        EXPECT_LE(voices->QueuedCount(), 1) << "trigger " << n << " again: the waiting lines dropped";
+    }
+    EXPECT_EQ(Said(companion, 220302, 0), 0u) << "trigger 21's line only on its first run";
+}
+
+TEST_F(Swing, withoutTheCompanionEveryEventAndTriggerStillRunsItsWords) {
+    // Its message track keeps the companion of the activation.
+    AI_gpst_MainActors[1] = nullptr;
+    E::mo_Companion(Vars(event)) = 0;
+    KeyedBox(2201);
+    KeyedBox(2216);
+    for (int32_t n = 0; n < 25; ++n) Trigger(n, 0.5f);
+    for (int32_t n = 0; n < 31; ++n) {
+        Send(event, 350, n);
+        Send(event, 351, n);
+    }
+    EXPECT_EQ(Triggers(), (1u << 25) - 1);
+    EXPECT_EQ(uint32_t(E::mi_LatchWord(Vars(event))), 0x7fffffffu);
+    EXPECT_EQ(E::mi_SetWord(Vars(event)), 0);
+    Wait(8.0f);
+    EXPECT_EQ(Goal(), nullptr);
 }
 
 } // namespace gated_level_test
