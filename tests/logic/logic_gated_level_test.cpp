@@ -211,6 +211,27 @@ TEST_F(Plates, event2SpeaksOnlyAfterTheHeroLeftAction88Twice) {
     EXPECT_EQ(E::mi_ActiveWord(Vars(other)), 0);
 }
 
+TEST_F(Plates, event26SpeaksAfterTheHeroLeftAction593TwiceUnlessEvent27WasSet) {
+    Send(event, 350, 26);
+    for (int32_t time = 0; time < 2; ++time) {
+        EXPECT_EQ(Said(hero, 240202, 22), 0u) << time;
+        SetHeroAction(593);
+        Frame();
+        SetHeroAction(1);
+        Frame();
+    }
+    EXPECT_EQ(E::mi_Event26Count(Vars(event)), 2);
+    EXPECT_EQ(Said(hero, 240202, 22), 1u);
+    EXPECT_EQ(Active(), 0u);
+
+    OBJ_tdst_GameObject *other = Start(LevelEvent_640007F2_Member);
+    Send(other, 350, 26);
+    EXPECT_EQ(E::mi_ActiveWord(Vars(other)), 1 << 26);
+    E::mi_LatchWord(Vars(other)) |= 1 << 27;
+    Frame();
+    EXPECT_EQ(E::mi_ActiveWord(Vars(other)), 0) << "event 27 was set: the watch ends";
+}
+
 TEST_F(Plates, eachPlateRemarkIsGivenAtMostOnce) {
     struct Step {
         int32_t trigger;
@@ -620,6 +641,33 @@ TEST_F(Swing, withoutTheCompanionEveryEventAndTriggerStillRunsItsWords) {
     EXPECT_EQ(E::mi_SetWord(Vars(event)), 0);
     Wait(8.0f);
     EXPECT_EQ(Goal(), nullptr);
+}
+
+// The two members together: event 24 of the first shuts the second's gate.
+
+TEST_F(GatedLevel, event24OfTheFirstMemberShutsTheSecondMembersGate) {
+    using P = SlotsLevelEvent_640007F2;
+    using W = SlotsLevelEvent_640005EB;
+    FreshVoices({240102, 220101, 220303});
+    Flags() = (1 << LevelEvent_640007F2_C_GateBit) | (1 << LevelEvent_640005EB_C_GateBit);
+    OBJ_tdst_GameObject *plates = Start(LevelEvent_640007F2_Member);
+    OBJ_tdst_GameObject *swing = Start(LevelEvent_640005EB_Member);
+    Inject(swing, 2, 350, 2229);
+    Inject(plates, 2, 352, 2400);
+    Frame();
+    EXPECT_EQ(W::mi_SetWord(Vars(swing)), 1 << 29);
+    Inject(plates, 2, 350, 2424);
+    Frame();
+    EXPECT_EQ(P::mi_SetWord(Vars(plates)), 1 << 24);
+    EXPECT_EQ(Flags(), 1 << LevelEvent_640007F2_C_GateBit);
+    Inject(swing, 2, 350, 2230);
+    Inject(swing, 2, 352, 2200);
+    Frame();
+    EXPECT_EQ(W::mi_SetWord(Vars(swing)), 1 << 29) << "the second member takes nothing more";
+    EXPECT_EQ(W::mi_TriggerWord(Vars(swing)), 0);
+    Inject(plates, 2, 350, 2430);
+    Frame();
+    EXPECT_EQ(P::mi_SetWord(Vars(plates)), (1 << 24) | (1 << 30)) << "the first one still does";
 }
 
 } // namespace gated_level_test
