@@ -232,6 +232,50 @@ TEST_F(Plates, event26SpeaksAfterTheHeroLeftAction593TwiceUnlessEvent27WasSet) {
     EXPECT_EQ(E::mi_ActiveWord(Vars(other)), 0) << "event 27 was set: the watch ends";
 }
 
+TEST_F(Plates, theResetsSendHerByTheHerosHeading) {
+    const MATH_tdst_Vector east{1, 0, 0}, west{-1, 0, 0}, north{0, 1, 0}, south{0, -1, 0}, still{0, 0, 0};
+    struct Case {
+        const char *name;
+        int32_t event;
+        MATH_tdst_Vector heading;
+        uint32_t triggers, latch, progress;
+        int32_t goalSlot; // 0: the hero, -1: nowhere
+    } cases[] = {
+        {"28 heading east", 28, east, 0, 0, 0, 26},
+        {"28 standing", 28, still, 0, 0, 0, 0},
+        {"19 heading west", 19, west, 0, 0, 0, 20},
+        {"19 heading east", 19, east, 0, 0, 0, 0},
+        {"19 after event 15", 19, west, 0, 1u << 15, 0, -1},
+        {"17 standing", 17, still, 0, 0, 0, 0},
+        {"17 heading east", 17, east, 0, 0, 0, 28},
+        {"1 heading east", 1, east, 1u << 19, 0, 0, 0},
+        {"1 heading west", 1, west, 1u << 19, 0, 0, 24},
+        {"1 before trigger 19", 1, west, 0, 0, 0, -1},
+        {"1 after trigger 5 without bit 6", 1, west, (1u << 19) | (1u << 5), 0, 0, -1},
+        {"1 with bit 19 and without bit 8", 1, west, 1u << 19, 0, 1u << 19, -1},
+        {"1 after event 20", 1, west, 1u << 19, 1u << 20, 0, -1},
+        {"21 standing", 21, still, 0, 1u << 27, 0, 0},
+        {"21 heading south with bit 8", 21, south, 0, 1u << 27, 1u << 8, 23},
+        {"21 heading south", 21, south, 0, 1u << 27, 0, -1},
+        {"21 before event 27", 21, north, 0, 0, 0, -1},
+    };
+    for (const Case &c : cases) {
+        HeroHeading(c.heading);
+        SetTriggers(c.triggers);
+        E::mi_LatchWord(Vars(event)) = int32_t(c.latch);
+        E::mi_Progress(Vars(event)) = int32_t(c.progress);
+        ClearGoal();
+        Send(event, 351, c.event);
+        OBJ_tdst_GameObject *want = c.goalSlot < 0 ? nullptr : c.goalSlot == 0 ? hero : At(c.goalSlot);
+        EXPECT_EQ(Goal(), want) << c.name;
+    }
+    HeroHeading(north);
+    E::mi_LatchWord(Vars(event)) = 1 << 27;
+    E::mi_Progress(Vars(event)) = 0;
+    Send(event, 351, 21);
+    EXPECT_EQ(Progress(), (1u << 20) | (1u << 8)) << "running back sets bits 20 and 8";
+}
+
 TEST_F(Plates, eachPlateRemarkIsGivenAtMostOnce) {
     struct Step {
         int32_t trigger;
@@ -576,6 +620,37 @@ TEST_F(Swing, everySetEventsKeepTheirLimits) {
     ClearGoal();
     Send(event, 351, 1);
     EXPECT_EQ(Goal(), nullptr);
+}
+
+TEST_F(Swing, theEvent8And19RemindersKeepTheirTimes) {
+    SetTriggers(1u << 17);
+    Send(event, 350, 8);
+    EXPECT_EQ(Said(companion, 220101, 11), 1u);
+    EXPECT_EQ(E::mi_ActiveWord(Vars(event)), 1 << 8);
+    Wait(14.5f);
+    EXPECT_EQ(Said(companion, 220101, 8), 0u);
+    Wait(1.0f);
+    EXPECT_EQ(Said(companion, 220101, 8), 1u) << "15 s";
+    Wait(14.0f);
+    EXPECT_EQ(Said(companion, 220101, 9), 0u);
+    Wait(1.0f);
+    EXPECT_EQ(Said(companion, 220101, 9), 1u) << "30 s";
+    EXPECT_EQ(E::mi_ActiveWord(Vars(event)), 0);
+    EXPECT_EQ(Progress() & ((1u << 5) | (1u << 6) | (1u << 22) | (1u << 28)),
+              (1u << 5) | (1u << 6) | (1u << 22) | (1u << 28));
+    Send(event, 350, 8);
+    EXPECT_EQ(E::mi_ActiveWord(Vars(event)), 0) << "flag 28: the timer starts once";
+
+    Send(event, 350, 19);
+    Wait(19.5f);
+    EXPECT_EQ(Said(companion, 220101, 29), 0u);
+    Wait(1.0f);
+    EXPECT_EQ(Said(companion, 220101, 29), 1u) << "20 s";
+    EXPECT_EQ(E::mi_ActiveWord(Vars(event)), 0);
+    OBJ_tdst_GameObject *other = Start(LevelEvent_640005EB_Member);
+    Send(other, 350, 19);
+    Send(other, 352, 3);
+    EXPECT_EQ(E::mi_ActiveWord(Vars(other)), 0) << "trigger 3 stops it";
 }
 
 TEST_F(Swing, theEvent14RemarkStaysSilentWhileGlobalBit12IsOn) {
