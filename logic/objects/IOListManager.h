@@ -41,8 +41,8 @@ void fn_NotifyListeners(OBJ_tdst_GameObject *registry, const AI_tdst_Message *me
 void IOList_fn_FindObject(OBJ_tdst_GameObject *registry, uint32_t *out, int32_t flags, int32_t type,
                           const MATH_tdst_Vector *position, const MATH_tdst_Vector *direction, float maxLength,
                           float minCosine, float zMin, float zMax);
-// Also named IOListManager_fn_bQueryListeners: 1 when the query of a
-// listener's model answers 1, else 0.
+// Also named IOListManager_fn_bQueryListeners: 1 when a listener's model
+// answers its listener query with 1 (a resume is pending), else 0.
 void IOList_fni_AskListeners(OBJ_tdst_GameObject *registry, int32_t *out);
 void IOList_fn_GetLineLength(OBJ_tdst_GameObject *registry, float *out);
 

@@ -39,12 +39,6 @@
 #include "logic/shared/AIModel.h"
 
 AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
-// Not built: LevelEvent_640005EB_fn_bQueryListenerFlag, until the remaining level events. Answers 0.
-    {"LevelEvent_640005EB_fn_bQueryListenerFlag", "0 (i_Answer)", "the remaining level events",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: LevelEvent_640007F2_fn_bQueryListenerFlag, until the remaining level events. Answers 0.
-    {"LevelEvent_640007F2_fn_bQueryListenerFlag", "0 (i_Answer)", "the remaining level events",
-      0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_CopyTargetList, no rule given: two hero messages ask for it, but nothing says which words it
 // copies to which. Does nothing.
     {"Vantor_fn_CopyTargetList", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
@@ -198,16 +192,6 @@ void AIModel_ResetStubs() {
 void AIModel_LogOpenStubs() {
     for (const AIModel_tdst_Stub &row : AIModel_gast_Stubs)
         LOG_Printf("AI: open stub %s answers %s until %s\n", row.psz_Name, row.psz_Neutral, row.psz_Owner);
-}
-
-void LevelEvent_640005EB_fn_bQueryListenerFlag(OBJ_tdst_GameObject *object, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_LevelEvent_640005EB_fn_bQueryListenerFlag, object);
-    *out = AIModel_gast_Stubs[AIModel_Stub_LevelEvent_640005EB_fn_bQueryListenerFlag].i_Answer;
-}
-
-void LevelEvent_640007F2_fn_bQueryListenerFlag(OBJ_tdst_GameObject *object, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_LevelEvent_640007F2_fn_bQueryListenerFlag, object);
-    *out = AIModel_gast_Stubs[AIModel_Stub_LevelEvent_640007F2_fn_bQueryListenerFlag].i_Answer;
 }
 
 void Vantor_fn_CopyTargetList(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *, int32_t index) {

@@ -20,9 +20,6 @@
 struct OBJ_tdst_GameObject;
 
 enum AIModel_tdeStub : int32_t {
-    // The listener queries of the level events not built yet: 0 (i_Answer).
-    AIModel_Stub_LevelEvent_640005EB_fn_bQueryListenerFlag,
-    AIModel_Stub_LevelEvent_640007F2_fn_bQueryListenerFlag,
     AIModel_Stub_HeroTargetList,     // Vantor_fn_CopyTargetList: nothing
     // The hero's procedures not built yet and those of other models the hero calls, by name.
     AIModel_Stub_Vantor_fn_bAcceptsAttack,

@@ -33,6 +33,8 @@
 #include "logic/story/LevelEvent_640014B4.h"
 #include "logic/story/LevelEvent_64000748.h"
 #include "logic/story/LevelEvent_8A000480.h"
+#include "logic/story/LevelEvent_640007F2.h"
+#include "logic/story/LevelEvent_640005EB.h"
 
 const LevelEvent_tdst_Member *const LevelEvent_gapst_Members[] = {&LevelEvent_8A000256_Member, &LevelEvent_8A000650_Member,
                                                                   &LevelEvent_8A000642_Member, &LevelEvent_640016E5_Member,
@@ -43,7 +45,8 @@ const LevelEvent_tdst_Member *const LevelEvent_gapst_Members[] = {&LevelEvent_8A
                                                                   &LevelEvent_6400097F_Member, &LevelEvent_6400094A_Member,
                                                                   &LevelEvent_6400092E_Member, &LevelEvent_8A0003F5_Member,
                                                                   &LevelEvent_8A000137_Member, &LevelEvent_640014B4_Member,
-                                                                  &LevelEvent_64000882_Member, &LevelEvent_64000748_Member};
+                                                                  &LevelEvent_64000882_Member, &LevelEvent_64000748_Member,
+                                                                  &LevelEvent_640007F2_Member, &LevelEvent_640005EB_Member};
 const int32_t LevelEvent_gi_Members = int32_t(std::size(LevelEvent_gapst_Members));
 
 namespace {
@@ -156,6 +159,16 @@ const AI_tdst_CompiledRow kMemberRows[] = {
     {LevelEvent_64000748_C_DeactivateKey, Deactivate<LevelEvent_64000748_Member>},
     {LevelEvent_64000748_C_ActivateKey, Activate<LevelEvent_64000748_Member>},
     {LevelEvent_64000748_C_SaveKey, EventMembersSave<LevelEvent_64000748_Member>},
+    {LevelEvent_640007F2_C_MessageKey, EventMembersMessage<LevelEvent_640007F2_Member>},
+    {LevelEvent_640007F2_C_DispatchKey, Dispatch<LevelEvent_640007F2_Member>},
+    {LevelEvent_640007F2_C_DeactivateKey, Deactivate<LevelEvent_640007F2_Member>},
+    {LevelEvent_640007F2_C_ActivateKey, Activate<LevelEvent_640007F2_Member>},
+    {LevelEvent_640007F2_C_SaveKey, EventMembersSave<LevelEvent_640007F2_Member>},
+    {LevelEvent_640005EB_C_MessageKey, EventMembersMessage<LevelEvent_640005EB_Member>},
+    {LevelEvent_640005EB_C_DispatchKey, Dispatch<LevelEvent_640005EB_Member>},
+    {LevelEvent_640005EB_C_DeactivateKey, Deactivate<LevelEvent_640005EB_Member>},
+    {LevelEvent_640005EB_C_ActivateKey, Activate<LevelEvent_640005EB_Member>},
+    {LevelEvent_640005EB_C_SaveKey, EventMembersSave<LevelEvent_640005EB_Member>},
     // Level events of one track beside the members.
     {LevelEvent_64007831_C_Key, LevelEvent_64007831_Track},
     {LevelEvent_3200E5C5_C_Key, LevelEvent_3200E5C5_Track},

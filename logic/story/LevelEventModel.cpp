@@ -106,6 +106,10 @@ void EventModelRestoreStore(const LevelEvent_tdst_Member &member) {
     for (int32_t r = 0; r < rows; ++r) EventModelWord(member, member.pst_StoreRows[r].i_Slot) = words[r];
 }
 
+float &EventModelFloat(const LevelEvent_tdst_Member &member, int32_t slot) {
+    return *reinterpret_cast<float *>(&EventModelWord(member, slot));
+}
+
 bool EventModelSwitch(int foreign) {
     const int32_t *word = g_refs.Var(foreign);
     return word && *word != 0;
@@ -208,6 +212,7 @@ int LevelEvent_MessageTrack(const LevelEvent_tdst_Member &member) {
         }
         if (message.i_Id != LevelEvent_C_EventId && !member.b_AnyId) continue;
         const int32_t n = message.i_Int2 - member.i_Base;
+        if (member.i_CodeBand > 0 && (n < 0 || n >= member.i_CodeBand)) continue;
         if (!EventModelGateOpen(member, message.i_Int1, n)) continue;
         switch (message.i_Int1) {
         case LevelEvent_C_ResetMessage:
@@ -224,6 +229,10 @@ int LevelEvent_MessageTrack(const LevelEvent_tdst_Member &member) {
         }
         case LevelEvent_C_TriggerMessage:
             if (n < 0 || n >= member.i_TriggerCount) break;
+            if (member.i_TriggerFloat1Slot >= 0 && message.f_Float1 != 0.0f) {
+                EventModelFloat(member, member.i_TriggerFloat1Slot) = message.f_Float1;
+                EventModelFloat(member, member.i_TriggerFloat2Slot) = message.f_Float2;
+            }
             member.pfn_Trigger(self, n);
             EventModelSet(member, member.st_TriggerWord, self, n, 1);
             break;

@@ -50,7 +50,8 @@ struct LevelEvent_tdst_Event {
 
 // A per-frame bit: the procedure runs while the active-word bit is set (and,
 // when b_WhileSet, the set-word bit of the same number); null is empty work.
-// The bit lies in the member's active word unless i_Slot names another word.
+// The bit lies in the member's active word unless i_Slot names another word;
+// rows of a second word of state bits after the active word's run after them.
 struct LevelEvent_tdst_PerFrame {
     int32_t i_Bit;
     LevelEvent_tdpfn_Procedure pfn_Update;
@@ -87,7 +88,7 @@ struct LevelEvent_tdst_Member {
     LevelEvent_tdst_SaveMap st_SaveMap;  // its owner-key slot too
     const int32_t *pi_Reserved;          // objects the member sent the companion to, in slot order
     int32_t i_Reserved;
-    const LevelEvent_tdst_PerFrame *pst_PerFrame; // in increasing order of bit
+    const LevelEvent_tdst_PerFrame *pst_PerFrame; // in the order the dispatch runs them
     int32_t i_PerFrame;
     const LevelEvent_tdeStep *pe_Steps;
     int32_t i_Steps;
@@ -135,6 +136,12 @@ struct LevelEvent_tdst_Member {
     int32_t i_StoreSlot = -1;
     const LevelEvent_tdst_SaveRow *pst_StoreRows = nullptr;
     int32_t i_StoreRows = 0;
+    // A code band from the base wider than the counts: codes outside it are
+    // dropped before the gate is asked; 0: the counts bound the codes alone.
+    int32_t i_CodeBand = 0;
+    // Slots that keep a trigger message's two floats when its first float is
+    // not 0, before its trigger procedure runs; -1: the floats are not kept.
+    int32_t i_TriggerFloat1Slot = -1, i_TriggerFloat2Slot = -1;
 };
 
 // Whether event n is on in the member's word (a flag-word bit, or an array

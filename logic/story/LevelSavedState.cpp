@@ -50,6 +50,20 @@ bool SelectStored() {
     return key != IO_C_OwnerKeyNotSet && AI_EvalFunc_FACTFind_C(key);
 }
 
+// A float or timer that is not a finite number comes from a damaged save:
+// the whole record is refused, so the object keeps its initial values.
+bool StoredFloatsFinite(const LevelEvent_tdst_SaveMap &map, int32_t key) {
+    for (int32_t r = 0; r < map.i_Rows; ++r) {
+        const LevelEvent_tdst_SaveRow &row = map.pst_Rows[r];
+        if (row.e_Kind == LevelEvent_Save_Int) continue;
+        if (std::isfinite(AI_EvalFunc_FACTOffsetFloatGet_C(row.i_Offset))) continue;
+        LOG_Printf("AI: refused the saved state of key %08X: its word %d is not a finite number\n",
+                   uint32_t(key), row.i_Offset);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void LevelEvent_SaveMap(const LevelEvent_tdst_SaveMap &map, void (*prepare)(OBJ_tdst_GameObject *)) {
@@ -75,16 +89,7 @@ void LevelEvent_SaveMap(const LevelEvent_tdst_SaveMap &map, void (*prepare)(OBJ_
 void LevelEvent_RestoreMap(const LevelEvent_tdst_SaveMap &map) {
     const int32_t key = OwnerKey(map);
     if (key == IO_C_OwnerKeyNotSet || !AI_EvalFunc_FACTFind_C(key)) return;
-    // A float that is not finite comes from a damaged save: the record is
-    // refused whole and the object keeps its values.
-    for (int32_t r = 0; r < map.i_Rows; ++r) {
-        const LevelEvent_tdst_SaveRow &row = map.pst_Rows[r];
-        if (row.e_Kind != LevelEvent_Save_Int && !std::isfinite(AI_EvalFunc_FACTOffsetFloatGet_C(row.i_Offset))) {
-            LOG_Printf("AI: refused the saved state of key %08X: offset %d is not a number\n", uint32_t(key),
-                       row.i_Offset);
-            return;
-        }
-    }
+    if (!StoredFloatsFinite(map, key)) return;
     const float now = AI_EvalFunc_TIMEGet_C();
     for (int32_t r = 0; r < map.i_Rows; ++r) {
         const LevelEvent_tdst_SaveRow &row = map.pst_Rows[r];

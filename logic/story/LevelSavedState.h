@@ -5,8 +5,9 @@
 // timer. A timer (a game time in seconds, 0 = not running) is written as the
 // time since it was set and read back relative to the clock of the restore,
 // so a running timer keeps the time it still had. A save creates the record
-// when missing; a restore without a record leaves the level's initial
-// values. Models whose object is a mechanism with numbered states restore
+// when missing; a restore without a record, or of a record whose float or
+// timer is not a finite number (refused with a logged line), leaves the
+// level's initial values. Models whose object is a mechanism with numbered states restore
 // the state from the record's integer instead (the action restore).
 // Procedures take the object first and run under its context.
 #pragma once

@@ -3,6 +3,7 @@
 // registry resolves, each with its own description and block, so that
 // AI_EvalFunc_AIModelIs_C and the registry's listener query tell them apart.
 #include "IOListManagerLayout.h"
+#include "LevelEvent_640005EBLayout.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "logic/objects/IOListManager.h"
 #include "logic/shared/AIModel.h"
@@ -31,7 +32,7 @@ protected:
         registry = ModelObject<SlotsIOListManager>(AIModel_C_Key_IOListManager);
         // Story models: one bound to row 0, one to row 3, one named by both
         // rows 2 and 4 (a listener of it answers for the first).
-        AI_tdst_Model *storyA = WordModel(kStoryBytes), *storyB = WordModel(kStoryBytes),
+        AI_tdst_Model *storyA = WordModel(LevelEvent_640005EBLayout::Words * 4), *storyB = WordModel(kStoryBytes),
                       *storyC = WordModel(kStoryBytes);
         BindModel(kStoryRow0, storyA);
         BindModel(kStoryRow3, storyB);
@@ -80,37 +81,32 @@ TEST_F(ManyModels, eachObjectKeepsItsModelAndABlockOfItsOwn) {
 }
 
 TEST_F(ManyModels, theListenerQueryAsksTheFirstModelEachListenerMatchesUntilAYes) {
-    // Row 0 is a stub row (answering what the case says); row 3 is
-    // level event 8A00001C's query, which answers by its progress bit 2.
+    // Row 0 is level event 640005EB's query, which answers by its progress
+    // bit 27; row 3 level event 8A00001C's query, which answers by its
+    // progress bit 2.
     struct Case {
         const char *what;
         OBJ_tdst_GameObject *slots[IOListManager::C_MaxListeners];
-        int32_t stubAnswer;
+        int32_t pendingA;      // listener A's progress word
         int32_t resumePending; // listener B's progress word
         int32_t want;
-        uint32_t asked;        // queries of row 0 (listener A)
     } cases[] = {
-        {"no listener", {nullptr, nullptr, nullptr}, 1, 4, 0, 0},
-        {"listeners of other models are skipped", {hero, enemy, nullptr}, 1, 4, 0, 0},
-        {"every story listener asked in slot order", {enemy, listenerB, listenerA}, 0, 0, 0, 1},
-        {"the first yes ends the walk", {enemy, listenerB, listenerA}, 1, 4, 1, 0},
-        {"another bit is no yes", {listenerB, nullptr, nullptr}, 0, 8, 0, 0},
-        {"a free slot between listeners", {listenerB, nullptr, listenerA}, 1, 0, 1, 1},
+        {"no listener", {nullptr, nullptr, nullptr}, 1 << 27, 4, 0},
+        {"listeners of other models are skipped", {hero, enemy, nullptr}, 1 << 27, 4, 0},
+        {"every story listener asked in slot order", {enemy, listenerB, listenerA}, 0, 0, 0},
+        {"the first yes ends the walk", {enemy, listenerB, listenerA}, 1 << 27, 4, 1},
+        {"another bit is no yes", {listenerB, listenerA, nullptr}, 1 << 26, 8, 0},
+        {"a free slot between listeners", {listenerB, nullptr, listenerA}, 1 << 27, 0, 1},
     };
-    AIModel_tdst_Stub &rowA = AIModel_gast_Stubs[AIModel_Stub_LevelEvent_640005EB_fn_bQueryListenerFlag];
     for (const Case &c : cases) {
         for (int32_t s = 0; s < IOListManager::C_MaxListeners; ++s)
             IO::ao_Listener(Registry(), s) = c.slots[s] ? AIModel_Ref(c.slots[s]) : 0;
-        AIModel_ResetStubs();
-        rowA.i_Answer = c.stubAnswer;
+        reinterpret_cast<int32_t *>(AI_InstanceOf(listenerA)->pc_VarsBuffer)[LevelEvent_640005EBLayout::mi_Progress] =
+            c.pendingA;
         reinterpret_cast<int32_t *>(AI_InstanceOf(listenerB)->pc_VarsBuffer)[4] = c.resumePending;
         int32_t out = -1;
         IOListManager::IOList_fni_AskListeners(registry, &out);
         EXPECT_EQ(out, c.want) << c.what;
-        EXPECT_EQ(rowA.ul_Calls, c.asked) << c.what;
-        if (c.asked) {
-            EXPECT_EQ(rowA.pst_LastObject, listenerA) << c.what;
-        }
     }
     // A model named by rows 2 and 4 answers through row 2 only: level event
     // 64000748's query, by its progress bit 21 (slot 12).

@@ -44,7 +44,7 @@
 
 namespace {
 
-constexpr int kHeroActions = 200;
+constexpr int kHeroActions = 600; // the level scripts test actions up to 593
 constexpr int32_t kFirstVoice = 1000, kVoices = 40, kBankStride = 100;
 
 // Every key whose function the level events and sectors resolve.

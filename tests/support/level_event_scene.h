@@ -2,7 +2,7 @@
 // GlobalState (words 65 and 70 set: level events register), the Global
 // model's object, the object registry, the sector manager running its main
 // check on track 0, the feedback relay, the rewind manager, the hero (the
-// hero's block, a kit of 200 one-item actions, a 0.6 x 0.6 x 1.8 box) and the
+// hero's block, a kit of 600 one-item actions, a 0.6 x 0.6 x 1.8 box) and the
 // companion (a small box of the companion's model) as entries 0 and 1 of the global object table; the
 // scene's world is the universe's only one. An object made after a pass first
 // runs its tracks on the pass after next. Every track key the
