@@ -205,9 +205,14 @@ TEST_F(KomodoArena, AttachingPlacesTheLizardOnTheLineWithItsClimbableRange) {
 TEST_F(KomodoArena, TwoHurtsBeforeTheDamageCountOnceWithTheDamageHandledLast) {
     Make({0.0f, 0.0f, 5.0f}, nullptr, true);
     K::mi_HurtAction(V()) = 21;
+    Place(lizard, {1.0f, 2.0f, 5.0f});
+    const MATH_tdst_Vector east{1.0f, 0.0f, 0.0f}, up{0.0f, 0.0f, 1.0f};
+    AI_EvalFunc_OBJRotationSet_C(lizard, &east, &up);
     Hurt(5.0f);
     Hurt(7.0f); // handled first: the newest message is taken first
     Frame();
+    EXPECT_NEAR(K::mv_OwnPosition(V()).x, 1.0f, 1e-4f) << "the frame keeps the position";
+    EXPECT_NEAR(K::mv_OwnSight(V()).x, 1.0f, 1e-4f) << "and the sight";
     EXPECT_FLOAT_EQ(K::mf_Life(V()), 30.0f) << "not applied when the message arrives";
     EXPECT_EQ(K::mi_Flags(V()) & 1, 1);
     VellKomodo_fn_ApplyDamage(lizard);
@@ -757,9 +762,12 @@ TEST_F(KomodoArena, ExpiryTellsTheListenerHidesTheLizardAndRemovesIt16SecondsLat
     Make({0.0f, 0.0f, 0.0f}, VellKomodo_Expire);
     OBJ_tdst_GameObject *listener = Enemy({10.0f, 10.0f, 0.0f});
     K::mo_DeathListener(V()) = AIModel_Ref(listener);
-    K::mf_StateTime(V()) = GameTime - 4443.95f;
+    K::mf_StateTime(V()) = GameTime - 4443.8f;
     Frame();
-    EXPECT_EQ(AI_EvalFunc_MSGCount_C(listener), 1);
+    EXPECT_EQ(AI_EvalFunc_MSGCount_C(listener), 0) << "4443.9 s";
+    Frame();
+    Frame();
+    EXPECT_EQ(AI_EvalFunc_MSGCount_C(listener), 1) << "4444.1 s";
     EXPECT_TRUE(OnTrack2(VellKomodo_C_RemoveKey));
     EXPECT_TRUE(lizard->ul_ControlFlags & OBJ_C_ControlFlag_ForceInvisible);
 }
