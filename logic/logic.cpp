@@ -22,6 +22,7 @@
 #include "logic/combat/Projectile.h"
 #include "logic/combat/SmallModels.h"
 #include "logic/combat/VellGriffin.h"
+#include "logic/combat/VellKomodo.h"
 #include "logic/combat/Spawner.h"
 #include "logic/combat/VellMan.h"
 #include "logic/combat/VellManActionTracks.h"
@@ -151,6 +152,7 @@ void LOGIC_RegisterModels() {
     Projectile_RegisterTracks();
     SmallModels_RegisterTracks();
     VellGriffin_RegisterTracks();
+    VellKomodo_RegisterTracks();
     Spawner_RegisterTracks();
     VellMan_RegisterTracks();
     VellManActionTracks_Register();

@@ -4,6 +4,7 @@
 
 #include "CombatMgrLayout.h"
 #include "VantorLayout.h"
+#include "VellKomodoLayout.h"
 #include "ai/AIinterp.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIinstance_builtins.h"
@@ -16,6 +17,7 @@
 #include "logic/combat/HoverFlyer.h"
 #include "logic/combat/Morrak.h"
 #include "logic/combat/MorrakBoss.h"
+#include "logic/combat/VellKomodo.h"
 #include "logic/combat/VellManHurt.h"
 #include "logic/combat/VellManInteraction.h"
 #include "logic/combat/VellManQueries.h"
@@ -31,7 +33,7 @@ constexpr float kHeroNearSq = 15.0f * 15.0f;
 constexpr int32_t kRunsAi = 0x40000, kFightIdentity = 0x20;
 constexpr int32_t kMainActorSide = 2, kCompanionPriority = 128, kHoverFlyerKind = 3;
 constexpr int32_t kBossSide = 1, kMorrakSide = 0;
-constexpr int32_t kCompanionLifeWord = 63, kLizardLifeWord = 30;
+constexpr int32_t kCompanionLifeWord = 63;
 constexpr int32_t kFixedLife = 1, kGriffinLife = 100, kDispatch6Word = 23;
 
 // The models the dispatchers know, in the order they are compared.
@@ -91,12 +93,13 @@ bool RunsAi(OBJ_tdst_GameObject *actor) { return (AI_EvalFunc_OBJControlFlagsGet
 // Words of models whose layouts are not built yet.
 using W = AIModel_UnlaidWords;
 
-// A float word rounded as the processor rounds (halves to even).
-int32_t RoundedWord(OBJ_tdst_GameObject *actor, uint32_t word) {
-    return int32_t(std::nearbyint(W::f32(AI_InstanceOf(actor), word)));
-}
-
 int32_t IntWord(OBJ_tdst_GameObject *actor, uint32_t word) { return W::i32(AI_InstanceOf(actor), word); }
+
+// The lizard's life, rounded as the processor rounds (halves to even); 0 for a block too short for its layout.
+int32_t LizardLife(OBJ_tdst_GameObject *actor) {
+    AI_tdst_Instance *vars = AI_InstanceOf(actor);
+    return SlotsVellKomodo::Fits(vars) ? int32_t(std::nearbyint(SlotsVellKomodo::mf_Life(vars))) : 0;
+}
 
 } // namespace
 
@@ -176,7 +179,7 @@ void ActorModel_fn_GetLife(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t 
     case kCompanion: *out = IntWord(actor, kCompanionLifeWord); break;
     case kSoldier: Enemy_fn_GetLifeTotal(actor, out); break;
     case kHoverFlyer: HoverFlyer_fn_GetLife(actor, out); break;
-    case kLizard: *out = RoundedWord(actor, kLizardLifeWord); break;
+    case kLizard: *out = LizardLife(actor); break;
     case kModel11b:
     case kMorrak: *out = kFixedLife; break;
     case kGriffin: *out = kGriffinLife; break;
@@ -193,7 +196,7 @@ void ActorModel_fn_GetEnemyLife(OBJ_tdst_GameObject *manager, int32_t *out, uint
     switch (ModelOf(actor)) {
     case kSoldier: Enemy_fn_GetLife(actor, out); break;
     case kHoverFlyer: HoverFlyer_fn_GetLife(actor, out); break;
-    case kLizard: *out = RoundedWord(actor, kLizardLifeWord); break;
+    case kLizard: *out = LizardLife(actor); break;
     case kGriffin: *out = kGriffinLife; break;
     default: break;
     }

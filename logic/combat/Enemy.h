@@ -20,8 +20,6 @@ void Talise_fn_GetAttachedPosition(OBJ_tdst_GameObject *companion, MATH_tdst_Vec
 void Talise_fn_GetActorPriority(OBJ_tdst_GameObject *companion, int32_t *out);
 
 // The other enemy models'.
-void VellKomodo_fn_GetState(OBJ_tdst_GameObject *lizard, int32_t *out);
-void VellKomodo_fni_Action_ActionInterraction(OBJ_tdst_GameObject *lizard, int32_t *out, int32_t type);
 // A free place for the position inside the radius zone, the origin when none.
 void RadiusZone_fn_FindPlace(OBJ_tdst_GameObject *zone, MATH_tdst_Vector *out, const MATH_tdst_Vector *position);
 // The opponent the bird's group engages, or null.

@@ -77,11 +77,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: BreakableProp_fn_Deactivate, no rule given: the prop's shaking break calls it with 0 before its
 // objects are deactivated, but nothing says what it deactivates. Does nothing.
     {"BreakableProp_fn_Deactivate", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellKomodo_fn_GetState, until other creatures and small enemy models. Answers 0.
-    {"VellKomodo_fn_GetState", "0 (i_Answer)", "other creatures and small enemy models", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellKomodo_fni_Action_ActionInterraction, until other creatures and small enemy models. Answers 0.
-    {"VellKomodo_fni_Action_ActionInterraction", "0 (i_Answer)", "other creatures and small enemy models",
-      0, nullptr, 0, 0.0f, 0, {}},
 // Not built: HoverFlyer_fn_Repulse, until birds. Does nothing.
     {"HoverFlyer_fn_Repulse", "nothing", "birds", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: HoverFlyer_fn_LeaveGroup, until birds. Does nothing.
@@ -244,16 +239,6 @@ void Camera_fn_CompanionChatDone(OBJ_tdst_GameObject *camera) {
 
 void BreakableProp_fn_Deactivate(OBJ_tdst_GameObject *prop, int32_t flag) {
     AIModel_StubRecord(AIModel_Stub_BreakableProp_fn_Deactivate, prop, flag);
-}
-
-void VellKomodo_fn_GetState(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_VellKomodo_fn_GetState, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_VellKomodo_fn_GetState].i_Answer;
-}
-
-void VellKomodo_fni_Action_ActionInterraction(OBJ_tdst_GameObject *actor, int32_t *out, int32_t type) {
-    AIModel_StubRecord(AIModel_Stub_VellKomodo_fni_Action_ActionInterraction, actor, type);
-    *out = AIModel_gast_Stubs[AIModel_Stub_VellKomodo_fni_Action_ActionInterraction].i_Answer;
 }
 
 void HoverFlyer_fn_Repulse(OBJ_tdst_GameObject *flyer) { AIModel_StubRecord(AIModel_Stub_HoverFlyer_fn_Repulse, flyer); }

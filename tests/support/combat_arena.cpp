@@ -82,6 +82,13 @@ void CombatArena::TearDown() {
         if (node) node->pst_Extended->pst_Links = nullptr;
     Mem_Free(network);
     network = nullptr;
+    for (OBJ_tdst_GameObject *node : columnNodes) node->pst_Extended->pst_Links = nullptr;
+    Mem_Free(columnNetwork);
+    columnNetwork = nullptr;
+    columnNodes.clear();
+    m_columnLinks.clear();
+    m_columnEntries.clear();
+    m_columnTables.clear();
     if (m_grid) GRI_RemoveGrid(m_grid->grid, 0);
     m_grid.reset();
     m_log.reset();
@@ -322,6 +329,25 @@ void CombatArena::SetActionFinished(OBJ_tdst_GameObject *object, bool finished) 
 }
 
 void CombatArena::SetLinkFlags(int from, uint16_t flags) { m_links[from][0].uw_State = flags; }
+
+void CombatArena::MakeColumnNetwork(const std::vector<MATH_tdst_Vector> &at) {
+    columnNetwork = static_cast<NET_tdst_Network *>(Mem_AllocZeroed(sizeof(NET_tdst_Network)));
+    const uint32_t identity = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject;
+    for (const MATH_tdst_Vector &p : at) columnNodes.push_back(PlacedObject(identity, p));
+    const size_t n = columnNodes.size();
+    columnNetwork->pst_Root = n ? columnNodes[0] : nullptr;
+    m_columnLinks.assign(n, {});
+    m_columnEntries.assign(n, {});
+    m_columnTables.assign(n, {});
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j : {i - 1, i + 1})
+            if (j < n)
+                m_columnLinks[i].push_back({0, 0, Vec3_Distance(&at[i], &at[j]), columnNodes[j], 0, 0, 0});
+        m_columnEntries[i] = {columnNetwork, m_columnLinks[i].data(), uint32_t(m_columnLinks[i].size())};
+        m_columnTables[i] = {&m_columnEntries[i], 1};
+        columnNodes[i]->pst_Extended->pst_Links = &m_columnTables[i];
+    }
+}
 
 void CombatArena::MakeRings(int32_t slots, float base, float length) {
     using CM = SlotsCombatMgr;

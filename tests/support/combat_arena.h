@@ -125,6 +125,10 @@ protected:
     void MakeNetwork();
     // The flags of the link out of node 0 or 1.
     void SetLinkFlags(int from, uint16_t flags);
+    // A column network: nodes at the points (plain objects with extended
+    // records), each linked both ways with the next at the cost of their
+    // distance, rooted at the first (columnNodes, columnNetwork).
+    void MakeColumnNetwork(const std::vector<MATH_tdst_Vector> &at);
     static AI_tdst_Instance *Vars(OBJ_tdst_GameObject *object);
     // Marks the object's current action finished (ACTActionFinished) or not.
     static void SetActionFinished(OBJ_tdst_GameObject *object, bool finished = true);
@@ -150,6 +154,8 @@ protected:
     std::vector<OBJ_tdst_GameObject *> enemies;
     NET_tdst_Network *network = nullptr; // engine memory: scripts hold its word
     OBJ_tdst_GameObject *nodes[4]{};
+    NET_tdst_Network *columnNetwork = nullptr; // engine memory, as network
+    std::vector<OBJ_tdst_GameObject *> columnNodes;
     OBJ_tdst_GameObject *markers[2][4]{};
 
 private:
@@ -157,6 +163,9 @@ private:
     std::vector<NET_tdst_Link> m_links[3];
     NET_tdst_Entry m_entries[3]{};
     OBJ_tdst_Links m_tables[3]{};
+    std::vector<std::vector<NET_tdst_Link>> m_columnLinks;
+    std::vector<NET_tdst_Entry> m_columnEntries;
+    std::vector<OBJ_tdst_Links> m_columnTables;
     std::unique_ptr<MemoryGrid> m_grid;
     COL_tdst_Material m_ground{};
     struct Box {

@@ -19,7 +19,6 @@
 #include "sound/sound_interface.h"
 #include "sound/sound_managers.h"
 #include "tests/engine/action_kits.h"
-#include "tests/engine/collision/col_event_lines.h"
 
 namespace {
 
@@ -115,17 +114,6 @@ void CompanionScene::QuietVoices() {
     int32_t ids[kCompanionVoices];
     for (int32_t i = 0; i < kCompanionVoices; ++i) ids[i] = kFirstCompanionVoice + i;
     voices->AddVoiceList(nullptr, kBank, kCompanionVoices, ids, 1);
-}
-
-OBJ_tdst_GameObject *CompanionScene::EventLine(uint32_t flags, const MATH_tdst_Vector &a, const MATH_tdst_Vector &b,
-                                               const MATH_tdst_Vector &vector, AI_tdst_Model *model) {
-    OBJ_tdst_GameObject *o = NativeObject({}, model, OBJ_C_IdentityFlag_ColMap);
-    const float box[6] = {-100, -100, -100, 100, 100, 100};
-    std::memcpy(o->pst_BV, box, sizeof box);
-    AddLineCobs(o, {{::Line{a, b, flags, COL_C_EventLine}}});
-    COL_tdst_EventLine *line = COL_GetFirstCobEventLines(o)->dpst_Lines[0];
-    line->st_Up = line->st_SavedUp = vector;
-    return o;
 }
 
 void CompanionScene::Still() {

@@ -43,11 +43,6 @@ protected:
     // Empties the voice queue, so the next line is spoken.
     void QuietVoices();
 
-    // An event line of type 1 from a to b with the flags and the line's
-    // vector (the face it belongs to), on an owner of the model (null: the
-    // fixture's).
-    OBJ_tdst_GameObject *EventLine(uint32_t flags, const MATH_tdst_Vector &a, const MATH_tdst_Vector &b,
-                                   const MATH_tdst_Vector &vector, AI_tdst_Model *model = nullptr);
     // Her tracks off: her procedures run only when the test calls them.
     void Still();
     // Puts her at the point, facing the sight, with her reference point (feet) there too.

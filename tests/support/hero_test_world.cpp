@@ -25,7 +25,6 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
 #include "tests/engine/action_kits.h"
-#include "tests/engine/collision/col_event_lines.h"
 #include "tests/engine/collision/col_zone_fixture.h"
 
 namespace {
@@ -303,25 +302,6 @@ OBJ_tdst_GameObject *HeroTestWorld::Wall(const MATH_tdst_Vector &point, const MA
     return TriangleOwner(mesh, min, max);
 }
 
-OBJ_tdst_GameObject *HeroTestWorld::EventLine(uint32_t flags, const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
-    OBJ_tdst_GameObject *o = NativeObject({}, nullptr, OBJ_C_IdentityFlag_ColMap);
-    const float box[6] = {-100, -100, -100, 100, 100, 100};
-    std::memcpy(o->pst_BV, box, sizeof box);
-    AddLineCobs(o, {{Line{a, b, flags, COL_C_EventLine}}});
-    return o;
-}
-
-OBJ_tdst_GameObject *HeroTestWorld::EventLine(uint32_t flags, const MATH_tdst_Vector &a, const MATH_tdst_Vector &b,
-                                              const MATH_tdst_Vector &vector, AI_tdst_Model *model) {
-    OBJ_tdst_GameObject *o = NativeObject({}, model, OBJ_C_IdentityFlag_ColMap);
-    const float box[6] = {-100, -100, -100, 100, 100, 100};
-    std::memcpy(o->pst_BV, box, sizeof box);
-    AddLineCobs(o, {{Line{a, b, flags, COL_C_EventLine}}});
-    COL_tdst_EventLine *line = COL_GetFirstCobEventLines(o)->dpst_Lines[0];
-    line->st_Up = line->st_SavedUp = vector;
-    return o;
-}
-
 OBJ_tdst_GameObject *HeroTestWorld::Quad(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b,
                                          const MATH_tdst_Vector &c, const MATH_tdst_Vector &d) {
     const MeshGeometry &mesh =
@@ -360,11 +340,6 @@ OBJ_tdst_GameObject *HeroTestWorld::LineChain(uint32_t flags, std::initializer_l
     for (auto a = points.begin(), b = a + 1; a != points.end() && b != points.end(); ++a, ++b)
         owner = EventLine(flags, *a, *b, {0.0f, -1.0f, 0.0f});
     return owner;
-}
-
-OBJ_tdst_GameObject *HeroTestWorld::Upright(uint32_t flags, const MATH_tdst_Vector &bottom, float height,
-                                            AI_tdst_Model *model) {
-    return EventLine(flags, bottom, {bottom.x, bottom.y, bottom.z + height}, {0.0f, -1.0f, 0.0f}, model);
 }
 
 void HeroTestWorld::EightChannels() {

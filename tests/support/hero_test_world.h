@@ -11,7 +11,8 @@
 // 0x3f000e2f, each bound by key. The hero falls under gravity when a test
 // steps its dynamics; the reaction object 0x330005ec plays the reactions'
 // actions. Floors and walls are triangle cobs and event lines of type 1 lie
-// on cobs of owners of their own, all met by world rays and line queries.
+// on cobs of owners of their own (ScriptWorld::EventLine), all met by world
+// rays and line queries.
 #pragma once
 
 #include "VantorLayout.h"
@@ -104,13 +105,6 @@ protected:
     // A wall: a vertical square of triangles 20 wide and 20 high, centred on
     // the point and facing along the horizontal normal.
     OBJ_tdst_GameObject *Wall(const MATH_tdst_Vector &point, const MATH_tdst_Vector &normal);
-    // An event line of type 1 from a to b (world points) with the flags, on
-    // a cob of an owner of its own; the line's value is 0.
-    OBJ_tdst_GameObject *EventLine(uint32_t flags, const MATH_tdst_Vector &a, const MATH_tdst_Vector &b);
-    // The same with the line's vector (what the line-vector read gives: it
-    // points out of the face the line belongs to) and an owner of the model.
-    OBJ_tdst_GameObject *EventLine(uint32_t flags, const MATH_tdst_Vector &a, const MATH_tdst_Vector &b,
-                                   const MATH_tdst_Vector &vector, AI_tdst_Model *model = nullptr);
     // A quad of the triangles a, b, c and a, c, d (a -> b -> c turns
     // anticlockwise seen from the side it faces), met by world rays.
     OBJ_tdst_GameObject *Quad(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b, const MATH_tdst_Vector &c,
@@ -128,10 +122,6 @@ protected:
     // second's owner.
     OBJ_tdst_GameObject *Corner(float degrees, uint32_t first, uint32_t second,
                                 const MATH_tdst_Vector &corner = {0.0f, 0.0f, 0.0f});
-    // An upright line of the flags (a column 0x10, a pole 32, a rope 64) of
-    // the height from the bottom point, on an owner of its own (of the model).
-    OBJ_tdst_GameObject *Upright(uint32_t flags, const MATH_tdst_Vector &bottom, float height,
-                                 AI_tdst_Model *model = nullptr);
     // A chain of event lines of the flags through the points, each joint
     // shared by two lines (a wall top of balance lines 0x1000a, joined
     // beams), each line's vector -y; answers the last line's owner.

@@ -14,12 +14,16 @@
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/animation/ANIstruct.h"
 #include "engine/animation/GRPgroup.h"
+#include "engine/collision/COLcob.h"
+#include "engine/collision/COLevent.h"
+#include "engine/collision/COLstruct.h"
 #include "engine/frame_time.h"
 #include "engine/world_change.h"
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
 #include "engine/WORld/WORsuperworld.h"
 #include "sdk/MATHs/MATHrand.h"
+#include "tests/engine/collision/col_event_lines.h"
 #include "tests/sdk/big_test_support.h"
 #include "tools/datakit/world_archive.h"
 
@@ -187,3 +191,27 @@ void ScriptWorld::SetStick(int pad, int stick, const MATH_tdst_Vector &reading) 
 void ScriptWorld::SetPad1Buttons(uint32_t mask) { Pads.st_Pad1 = {mask, Pads.st_Pad1.current}; }
 
 void ScriptWorld::Seed(uint32_t seed) { MATH_srand(seed); }
+
+OBJ_tdst_GameObject *ScriptWorld::EventLine(uint32_t flags, const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
+    OBJ_tdst_GameObject *o = NativeObject({}, nullptr, OBJ_C_IdentityFlag_ColMap);
+    const float box[6] = {-100, -100, -100, 100, 100, 100};
+    std::memcpy(o->pst_BV, box, sizeof box);
+    AddLineCobs(o, {{Line{a, b, flags, COL_C_EventLine}}});
+    return o;
+}
+
+OBJ_tdst_GameObject *ScriptWorld::EventLine(uint32_t flags, const MATH_tdst_Vector &a, const MATH_tdst_Vector &b,
+                                            const MATH_tdst_Vector &vector, AI_tdst_Model *model) {
+    OBJ_tdst_GameObject *o = NativeObject({}, model, OBJ_C_IdentityFlag_ColMap);
+    const float box[6] = {-100, -100, -100, 100, 100, 100};
+    std::memcpy(o->pst_BV, box, sizeof box);
+    AddLineCobs(o, {{Line{a, b, flags, COL_C_EventLine}}});
+    COL_tdst_EventLine *line = COL_GetFirstCobEventLines(o)->dpst_Lines[0];
+    line->st_Up = line->st_SavedUp = vector;
+    return o;
+}
+
+OBJ_tdst_GameObject *ScriptWorld::Upright(uint32_t flags, const MATH_tdst_Vector &bottom, float height,
+                                          AI_tdst_Model *model) {
+    return EventLine(flags, bottom, {bottom.x, bottom.y, bottom.z + height}, {0.0f, -1.0f, 0.0f}, model);
+}

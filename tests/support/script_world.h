@@ -96,6 +96,19 @@ protected:
     void OpenArchive(const datakit::ArchiveWriter &writer);
     // Seeds the engine's random generator; every test starts from seed 1, as the game does.
     void Seed(uint32_t seed);
+    // An event line of type 1 from a to b (world points) with the flags, on
+    // a cob of an owner of its own; the line's value is 0. Line queries of the
+    // current world meet it.
+    OBJ_tdst_GameObject *EventLine(uint32_t flags, const MATH_tdst_Vector &a, const MATH_tdst_Vector &b);
+    // The same with the line's vector (what the line-vector read gives: it
+    // points out of the face the line belongs to) and an owner of the model.
+    OBJ_tdst_GameObject *EventLine(uint32_t flags, const MATH_tdst_Vector &a, const MATH_tdst_Vector &b,
+                                   const MATH_tdst_Vector &vector, AI_tdst_Model *model = nullptr);
+    // An upright line of the flags (a column 0x10, a ladder or pole 32, a
+    // rope 64) of the height from the bottom point, its vector -y, on an
+    // owner of its own (of the model).
+    OBJ_tdst_GameObject *Upright(uint32_t flags, const MATH_tdst_Vector &bottom, float height,
+                                 AI_tdst_Model *model = nullptr);
 
     float GameTime = 0.0f;          // seconds; the script clock reads it
     uint64_t GameMicroseconds = 0;  // the same in µs
