@@ -16,6 +16,7 @@
 #include "logic/combat/Morrak.h"
 #include "logic/combat/MorrakBoss.h"
 #include "logic/combat/FlockFlyer.h"
+#include "logic/combat/HoverFlyerFlight.h"
 #include "logic/combat/FlockManager.h"
 #include "logic/combat/NetworkFlyer.h"
 #include "logic/combat/NetworkMover.h"
@@ -144,6 +145,7 @@ void LOGIC_RegisterModels() {
     EnemyBehaviour_RegisterTracks();
     FlockFlyer_RegisterTracks();
     FlockManager_RegisterTracks();
+    HoverFlyerFlight_RegisterTracks();
     Morrak_RegisterTracks();
     Morrak_Boss_RegisterTracks();
     NetworkFlyer_RegisterTracks();

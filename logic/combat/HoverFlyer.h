@@ -23,6 +23,9 @@ void HoverFlyer_fn_Interaction(OBJ_tdst_GameObject *flyer, int32_t *out, int32_t
 // stamped and its current track the dead track.
 void HoverFlyer_fn_Deactivate(OBJ_tdst_GameObject *flyer);
 
-// The flyer's own procedures not built yet (stub rows).
+// Thrown back by a blocked or countered attack: a burst between the hero and
+// the flyer, the repulsion sound, action 24 after a dive, else 17, and track 2
+// the repulsion's end (HoverFlyerFlight.cpp).
 void HoverFlyer_fn_Repulse(OBJ_tdst_GameObject *flyer);
+// The flyer's own procedures not built yet (stub rows).
 void HoverFlyer_fn_LeaveGroup(OBJ_tdst_GameObject *flyer);

@@ -91,8 +91,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: VellKomodo_fni_Action_ActionInterraction, until other creatures and small enemy models. Answers 0.
     {"VellKomodo_fni_Action_ActionInterraction", "0 (i_Answer)", "other creatures and small enemy models",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: HoverFlyer_fn_Repulse, until birds. Does nothing.
-    {"HoverFlyer_fn_Repulse", "nothing", "birds", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: HoverFlyer_fn_LeaveGroup, until birds. Does nothing.
     {"HoverFlyer_fn_LeaveGroup", "nothing", "birds", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellMan_fn_StartPathStep, no rule given: the combat decisions start each path step with it, but nothing
@@ -279,8 +277,6 @@ void VellKomodo_fni_Action_ActionInterraction(OBJ_tdst_GameObject *actor, int32_
     AIModel_StubRecord(AIModel_Stub_VellKomodo_fni_Action_ActionInterraction, actor, type);
     *out = AIModel_gast_Stubs[AIModel_Stub_VellKomodo_fni_Action_ActionInterraction].i_Answer;
 }
-
-void HoverFlyer_fn_Repulse(OBJ_tdst_GameObject *flyer) { AIModel_StubRecord(AIModel_Stub_HoverFlyer_fn_Repulse, flyer); }
 
 void HoverFlyer_fn_LeaveGroup(OBJ_tdst_GameObject *flyer) { AIModel_StubRecord(AIModel_Stub_HoverFlyer_fn_LeaveGroup, flyer); }
 

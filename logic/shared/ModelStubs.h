@@ -39,7 +39,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_BreakableProp_fn_Deactivate,
     AIModel_Stub_VellKomodo_fn_GetState,
     AIModel_Stub_VellKomodo_fni_Action_ActionInterraction,
-    AIModel_Stub_HoverFlyer_fn_Repulse,
     AIModel_Stub_HoverFlyer_fn_LeaveGroup,
     AIModel_Stub_VellMan_fn_StartPathStep,
     AIModel_Stub_RadiusZone_fn_FindPlace,
