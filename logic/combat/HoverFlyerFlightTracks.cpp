@@ -105,7 +105,7 @@ int VellBird_FlyNetworkTrack() {
     HoverFlyer_fn_SteerToward(bird, &pull, &B::mv_FlightTarget(self));
     B::mv_Velocity(self) = Flight_LimitSpeed(Add(B::mv_Velocity(self), pull), B::mf_MinSpeed(self), B::mf_MaxSpeed(self));
     AI_EvalFunc_DYNSpeedSet_C(bird, &B::mv_Velocity(self));
-    BankAndFace(bird, self, 10.0f, Dt() * 10.0f, Unit(B::mv_Velocity(self)));
+    BankAndFace(bird, self, 10.0f, std::clamp(Dt() * 10.0f, 0.0f, 1.0f), Unit(B::mv_Velocity(self)));
     VellBird_fn_UpdateWingBeat(bird);
     return AIModel_C_TrackDone;
 }

@@ -93,7 +93,7 @@ protected:
         AI_EvalFunc_OBJSightSet_C(hero, &east);
     }
     // A bird of the model's block at the position, facing -y: anims with an action kit, dynamics, a cob, its
-    // zones (zone 3 the beak's), engaged, hovering between 2 and 8 (slowing within 4), beak damage 5.
+    // zones (zone 3 the beak's, its own), engaged, hovering between 2 and 8 (slowing within 4), beak damage 5.
     OBJ_tdst_GameObject *Bird(const V &at) {
         OBJ_tdst_GameObject *model = ModelObject<SlotsHoverFlyer>(0);
         OBJ_tdst_GameObject *bird = NativeObject({Idle, Idle, Idle}, AI_InstanceOf(model)->pst_Model,
@@ -102,6 +102,7 @@ protected:
         BindModel(kFlyerModel, AI_InstanceOf(bird)->pst_Model);
         Place(bird, at);
         ZoneFixture::GiveZones(bird, kBirdZones);
+        ZoneFixture::MakeOwn(bird, 3); // the beak's zone moves
         *ZoneFixture::Set(bird)->pst_MatrixCopy = bird->pst_Matrices[0];
         const V centre{};
         COL_CobAdd(bird, COL_C_CobSphere, nullptr, nullptr, &centre);
@@ -341,7 +342,7 @@ TEST_F(BirdFlight, TheCoordinatorHandsOutRingAndSwoopPoints) {
 // Take-off heads for the network's next node; reaching it picks the node
 // after; an engaged bird leaves the network for the return flight.
 TEST_F(BirdFlight, NetworkFlightGoesFromNodeToNodeUntilEngaged) {
-    MakeNetwork();
+    MakePerchNetwork();
     OBJ_tdst_GameObject *bird = Bird({0, 9, 0});
     AI_tdst_Instance *v = Vars(bird);
     B::mi_Engaged(v) = 0;
@@ -363,15 +364,24 @@ TEST_F(BirdFlight, NetworkFlightGoesFromNodeToNodeUntilEngaged) {
     EXPECT_LE(B::mf_PerchDelay(v), 2.0f);
 
     // At the node: the next one along the link; a bird at rest is nudged up first.
-    const int at = first == nodes[0] ? 0 : 1;
+    const int at = first == nodes[0] ? 0 : first == nodes[1] ? 1 : 2;
     B::mv_OwnPosition(v) = Add(PositionOf(first), {0.5f, 0, 0});
     Run(bird, VellBird_FlyNetworkTrack);
     EXPECT_EQ(B::mi_NodeReached(v), 1);
-    EXPECT_EQ(AIModel_ResolveRef(B::mo_NextNode(v)), nodes[at + 1]);
+    EXPECT_EQ(AIModel_ResolveRef(B::mo_NextNode(v)), nodes[(at + 1) % 3]);
     ExpectNear(B::mv_Velocity(v), {0, 0, 0.1f});
     Run(bird, VellBird_FlyNetworkTrack);
     EXPECT_GE(Length(B::mv_Velocity(v)), 1.0f) << "at least the bottom speed";
     EXPECT_LE(Length(B::mv_Velocity(v)), 8.0f + 1e-4f);
+
+    // Round the perch network: from node 2 back to node 0, at a height drawn within its box.
+    B::mo_NextNode(v) = AIModel_Ref(nodes[2]);
+    B::mv_OwnPosition(v) = B::mv_FlightTarget(v) = Add(PositionOf(nodes[2]), {0, 0, 1.5f});
+    Run(bird, VellBird_FlyNetworkTrack);
+    EXPECT_EQ(AIModel_ResolveRef(B::mo_NextNode(v)), nodes[0]);
+    EXPECT_GE(B::mf_NodeHeight(v), 1.0f);
+    EXPECT_LE(B::mf_NodeHeight(v), 3.0f);
+    ExpectNear(B::mv_FlightTarget(v), Add(PositionOf(nodes[0]), {0, 0, B::mf_NodeHeight(v)}));
 
     B::mi_Engaged(v) = 1;
     Run(bird, VellBird_FlyNetworkTrack);
@@ -730,6 +740,30 @@ TEST_F(BirdFlight, TheBeakHitsThreeAtMostAndRecoilsFromABlock) {
     HoverFlyer_fn_ResetHitList(bird);
     VellBird_fn_CheckForWeaponCollision(bird, &out);
     EXPECT_EQ(out, 0) << "the beak is off";
+}
+
+// A hero hanging below (behaviour code 20) is sought with the beak's zone
+// lowered to 1.5 under the bird for the test; the zone goes back after it.
+TEST_F(BirdFlight, TheBeakReachesLowerForAHangingHero) {
+    OBJ_tdst_GameObject *bird = Bird({0, 0, 0});
+    AI_EvalFunc_COLCobFlagsSetMask_C(bird, 8, 0);
+    OBJ_tdst_GameObject *body = HeroBody({0, -3.2f, -1.0f});
+    AI_EvalFunc_COLZoneTagSet_C(body, 2, 1);
+    AI_EvalFunc_MSGEnable_C(body);
+    body->uc_KindBits = 1;
+    body->ul_ControlFlags |= OBJ_C_ControlFlag_ActiveThisFrame;
+    for (const int32_t code : {0, 20}) {
+        SCOPED_TRACE(code);
+        HeroAnswers(code);
+        HoverFlyer_fn_ResetHitList(bird);
+        int32_t out = -1;
+        VellBird_fn_CheckForWeaponCollision(bird, &out);
+        EXPECT_EQ(out, code == 20 ? 1 : 0);
+        EXPECT_EQ(AI_EvalFunc_MSGCount_C(body), code == 20 ? 1 : 0);
+        V centre{};
+        AI_EvalFunc_COLZoneCenterGet_C(bird, 3, &centre);
+        ExpectNear(centre, {0, -0.5f, 0});
+    }
 }
 
 // The repulsion's action follows the flight code (24 after a dive, else 17);

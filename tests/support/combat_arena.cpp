@@ -311,6 +311,14 @@ void CombatArena::MakeNetwork() {
     }
 }
 
+void CombatArena::MakePerchNetwork() {
+    MakeNetwork();
+    m_links[2] = {{0, 0, 5.0f, nodes[0], 0, 0, 0}};
+    m_entries[2] = {network, m_links[2].data(), uint32_t(m_links[2].size())};
+    const float box[12] = {-1.0f, -1.0f, 1.0f, 1.0f, 1.0f, 3.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f, 3.0f};
+    for (int n = 0; n < 3; ++n) std::memcpy(nodes[n]->pst_BV, box, sizeof box);
+}
+
 void CombatArena::SetActionFinished(OBJ_tdst_GameObject *object, bool finished) {
     ACT_tdst_ActionPlayer *player = ANI_ActionPlayer(ANI_ObjectAnim(object));
     if (!player) {

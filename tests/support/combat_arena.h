@@ -123,6 +123,10 @@ protected:
     // links 0 -> 1 -> 2, rooted at node 0 (an object of the root's block,
     // naming the network). A fourth node at (0, 20) is on none.
     void MakeNetwork();
+    // The perch network of the birds: the waypoint network with node 2 linked
+    // back to node 0, so flights go round, and nodes 0 to 2 boxes 1 to 3 above
+    // them (the height a bird flies over a node is drawn within the box).
+    void MakePerchNetwork();
     // The flags of the link out of node 0 or 1.
     void SetLinkFlags(int from, uint16_t flags);
     static AI_tdst_Instance *Vars(OBJ_tdst_GameObject *object);
