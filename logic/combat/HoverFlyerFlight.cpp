@@ -6,8 +6,6 @@
 
 #include "logic/combat/HoverFlyerFlightLocal.h"
 
-#include <cstring>
-
 #include "BirdGroupLayout.h"
 #include "ai/AIinterp.h"
 #include "ai/ai_messages.h"
@@ -49,7 +47,7 @@ RefCache<kKeys> g_birdFlightRefs({{{'(', AIModel_C_Key_Hero},
                                    {'\'', VellBird_C_CloseChaseKey},
                                    {'\'', VellBird_C_FollowHangingKey},
                                    {'\'', VellBird_C_AfterSplitKey},
-                                   {'\'', VellBird_C_IdleKey}}});
+                                   {'\'', HoverFlyer_C_IdleTrackKey}}});
 
 int32_t HeroState() {
     OBJ_tdst_GameObject *hero = Refs().Object(kKeyHero);
@@ -352,14 +350,4 @@ void VellBird_fn_GetRingPoint(OBJ_tdst_GameObject *coordinator, MATH_tdst_Vector
         AI_EvalFunc_MATHVecRotate_C(&ring.offset, &up, ring.step, &turned);
         ring.offset = turned;
     }
-}
-
-void Copy_fn_SetFade(OBJ_tdst_GameObject *object, float value) {
-    AI_tdst_Instance *vars = object ? AI_InstanceOf(object) : nullptr;
-    const AI_tdst_VarsDesc *desc = vars && vars->pst_Model ? vars->pst_Model->pst_VarsDesc : nullptr;
-    if (!desc || !vars->pc_VarsBuffer || desc->ul_Size < 2 * sizeof(uint32_t)) {
-        AIModel_Trace("Copy_fn_SetFade : the copy has no word 1");
-        return;
-    }
-    std::memcpy(vars->pc_VarsBuffer + sizeof(uint32_t), &value, sizeof value);
 }

@@ -29,15 +29,18 @@
 
 struct OBJ_tdst_GameObject;
 
-constexpr uint32_t VellBird_C_FlyNetworkKey = 0x0a0005a3, VellBird_C_FallKey = 0x0a0005ae,
-                   VellBird_C_AfterSplitKey = 0x0a0005b7, VellBird_C_ReturnKey = 0x3300091c,
+constexpr uint32_t VellBird_C_FlyNetworkKey = 0x0a0005a3, VellBird_C_ReturnKey = 0x3300091c,
                    VellBird_C_DiveKey = 0x3300091e, VellBird_C_HoverKey = 0x3300092a,
                    VellBird_C_SwoopKey = 0x6c000184, VellBird_C_FaceHeroKey = 0x6c000186,
-                   VellBird_C_ReadyKey = 0x6c0001b3, VellBird_C_AttackWaitKey = 0x6c0001b6,
-                   VellBird_C_RepulsionEndKey = 0x6c0001c1, VellBird_C_VanishKey = 0x6c000220,
-                   VellBird_C_TakeOffWaitKey = 0x6c000226, VellBird_C_SplitKey = 0x6c0002cc,
-                   VellBird_C_CloseChaseKey = 0x6c00031e, VellBird_C_FollowHangingKey = 0x6c000320,
-                   VellBird_C_PerchKey = 0x6c000355, VellBird_C_IdleKey = 0x0a0005a4;
+                   VellBird_C_ReadyKey = 0x6c0001b3, VellBird_C_RepulsionEndKey = 0x6c0001c1,
+                   VellBird_C_TakeOffWaitKey = 0x6c000226, VellBird_C_CloseChaseKey = 0x6c00031e,
+                   VellBird_C_FollowHangingKey = 0x6c000320;
+// The keys the bird's hurts and ground tracks know by their own names.
+constexpr uint32_t VellBird_C_FallKey = HoverFlyer_C_FallTrackKey,
+                   VellBird_C_AfterSplitKey = HoverFlyer_C_AfterGroundActionKey,
+                   VellBird_C_AttackWaitKey = HoverFlyer_C_KnockedDownTrackKey,
+                   VellBird_C_VanishKey = HoverFlyer_C_DownedTrackKey, VellBird_C_SplitKey = HoverFlyer_C_AbsorbedHurtTrackKey,
+                   VellBird_C_PerchKey = HoverFlyer_C_AfterTurnTrackKey;
 
 // Towards the next node of the network (word 71) from the bird: flight mode 2,
 // code 200, action 2, track 2 the network flight. Nothing without a network.
@@ -72,9 +75,6 @@ void VellBird_fn_ResetHitList(OBJ_tdst_GameObject *bird);
 // A coordinator's (word 101 of the bird) attack points for the bird: (0, 0, 0) for none.
 void VellBird_fn_GetSwoopPoint(OBJ_tdst_GameObject *coordinator, MATH_tdst_Vector *out, OBJ_tdst_GameObject *bird);
 void VellBird_fn_GetRingPoint(OBJ_tdst_GameObject *coordinator, MATH_tdst_Vector *out, OBJ_tdst_GameObject *bird);
-
-// The split's copy keeps the fade it was made at: the value in word 1 of its block (a trace when it has none).
-void Copy_fn_SetFade(OBJ_tdst_GameObject *object, float value);
 
 inline constexpr auto &HoverFlyer_fn_StartNetworkFlight = VellBird_fn_TakeOff;
 inline constexpr auto &HoverFlyer_fn_ContinueNetworkFlight = VellBird_fn_FlyToNextNode;

@@ -85,7 +85,7 @@ protected:
                       {VellBird_C_CloseChaseKey, VellBird_CloseChaseTrack},
                       {VellBird_C_FollowHangingKey, VellBird_FollowHangingTrack},
                       {VellBird_C_PerchKey, VellBird_PerchTrack},
-                      {VellBird_C_IdleKey, Idle},
+                      {HoverFlyer_C_IdleTrackKey, Idle},
                       {HoverFlyer_C_DeadTrackKey, Idle}};
         for (const auto &t : tracks) functions[t.key] = BindFunction(t.key, t.native);
         FrameStep = 0.1f;
@@ -409,7 +409,7 @@ TEST_F(BirdFlight, APerchRepeatsThenTakesOff) {
     SetActionFinished(bird);
     GameTime = 50.0f;
     Run(bird, VellBird_PerchTrack);
-    EXPECT_TRUE(On(bird, VellBird_C_IdleKey));
+    EXPECT_TRUE(On(bird, HoverFlyer_C_IdleTrackKey));
     EXPECT_EQ(Action(bird), 0);
     ExpectNear(PositionOf(bird), {5, 10, -1}, 1e-3f);
     EXPECT_FLOAT_EQ(B::mf_FlightTime(v), 50.0f);
