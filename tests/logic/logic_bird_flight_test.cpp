@@ -6,6 +6,7 @@
 // and the fall.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -239,6 +240,35 @@ TEST_F(BirdFlight, TheHeroDistanceCountsOnlyWhenHeHangsOrHoldsALedge) {
     }
 }
 
+// The wing beat: once an action ends, 4 when sinking fast, 3 when sinking,
+// else flapping (2); while it flaps, the play rate eases towards 10 to 30 by
+// the climb.
+TEST_F(BirdFlight, TheWingsBeatByTheVerticalSpeed) {
+    OBJ_tdst_GameObject *bird = Bird({0, 0, 5});
+    AI_tdst_Instance *v = Vars(bird);
+    for (const auto &[vz, action] : {std::pair{-4.0f, 4}, {-2.0f, 3}, {0.0f, 2}, {5.0f, 2}}) {
+        B::mv_Velocity(v) = {0, 0, vz};
+        Play(bird, 11, true);
+        HoverFlyer_fn_UpdateFlap(bird);
+        EXPECT_EQ(Action(bird), action) << vz;
+    }
+    Play(bird, 2, false);
+    B::mf_FlapRate(v) = 10.0f;
+    const float t = std::min(10.0f * Dt(bird), 1.0f);
+    for (const auto &[vz, target] : {std::pair{4.0f, 30.0f}, {-3.0f, 10.0f}}) {
+        B::mv_Velocity(v) = {0, 0, vz};
+        const float before = B::mf_FlapRate(v);
+        VellBird_fn_UpdateWingBeat(bird);
+        EXPECT_FLOAT_EQ(B::mf_FlapRate(v), before + (target - before) * t) << vz;
+        EXPECT_FLOAT_EQ(AI_EvalFunc_ANIPlayerRateGet_C(bird, 0), B::mf_FlapRate(v));
+    }
+    Play(bird, 3, false);
+    B::mv_Velocity(v) = {0, 0, 4};
+    const float held = B::mf_FlapRate(v);
+    VellBird_fn_UpdateWingBeat(bird);
+    EXPECT_FLOAT_EQ(B::mf_FlapRate(v), held) << "only while flapping";
+}
+
 // The hover point: a coordinator's ring point first; then by the hero's
 // state; otherwise the layout's place pushed 4 away and raised 3.5, or, with
 // no place, 5 in front of the hero (9 in front and 3.5 up in all).
@@ -283,10 +313,10 @@ TEST_F(BirdFlight, TheHoverPointFollowsTheHerosState) {
     EXPECT_GT(Distance(out, AddScaled(centre, {1, 0, 0}, 9.0f)), 0.1f) << "not the point without a layout";
 }
 
-// The ring points by hero state: behind him (3 places a quarter-turn... an
-// eighth apart) while he hangs, in front while he holds a ledge (4 places a
-// quarter apart), along the group's direction otherwise; a bird that finds
-// no place, or a null direction, gets none. The swoop point takes place 49.
+// The ring points by hero state: behind him (3 places an eighth of a turn
+// apart) while he hangs, in front while he holds a ledge (4 places a quarter
+// apart), along the group's direction otherwise; a bird that finds no place,
+// or a null direction, gets none. The swoop point takes place 49.
 TEST_F(BirdFlight, TheCoordinatorHandsOutRingAndSwoopPoints) {
     Place(hero, {10, 0, 0});
     OBJ_tdst_GameObject *group = Group({0, 1, 0});
