@@ -31,6 +31,7 @@
 #include "engine/animation/ANIstruct.h"
 #include "engine/collision/COLcob.h"
 #include "engine/collision/COLreport.h"
+#include "logic/combat/ActorModel.h"
 #include "logic/combat/FlightSteering.h"
 #include "logic/combat/HoverFlyer.h"
 #include "logic/combat/HoverFlyerFlight.h"
@@ -950,6 +951,57 @@ TEST_F(BirdFlight, TheFallLandsOnContactOrDiesAfterThreeSeconds) {
             EXPECT_EQ(B::mi_FlightCode(v), 600);
         }
     }
+}
+
+// A lethal blow in flight, through the bird's own hurt handling: it falls,
+// lands, waits on the ground its countdown (held while the hero reaches for
+// it), rises able to attack with its life back and hovers again.
+TEST_F(BirdFlight, ALethalBlowInFlightFallsLandsAndTheBirdRisesAgain) {
+    OBJ_tdst_GameObject *bird = Bird({0, 4, 3});
+    AI_tdst_Instance *v = Vars(bird);
+    B::mi_State(v) = 3;
+    B::mf_Life(v) = 5.0f;
+    B::mf_FullLife(v) = 70.0f;
+    B::mf_AttackDuration(v) = 2.0f;
+    GameTime = 30.0f;
+    AI_tdst_Message blow{};
+    blow.st_Sender = Ref32::Of(hero);
+    blow.i_Id = 1;
+    blow.i_Int1 = Hurt_WordPack({.i_Type = 4});
+    blow.f_Float1 = 10.0f;
+    int32_t taken = 0;
+    {
+        ContextScope scope(bird);
+        VellBird_fn_ProcessHurt(bird, &taken, &blow);
+    }
+    EXPECT_EQ(taken, 1);
+    ASSERT_TRUE(On(bird, VellBird_C_FallKey));
+    EXPECT_FLOAT_EQ(B::mf_DeathTime(v), 30.0f);
+
+    GameTime = 31.0f;
+    Report(bird, 64, nullptr);
+    Run(bird, VellBird_FallTrack);
+    ASSERT_TRUE(On(bird, VellBird_C_AttackWaitKey));
+    EXPECT_EQ(B::mi_FlightCode(v), 402);
+
+    GameTime = 33.5f;
+    int32_t handled = 0;
+    ActorModel_fn_Dispatch3(combatManager, &handled, AIModel_Ref(bird), C_ActorInteraction_Retrieve_Request, 0);
+    EXPECT_EQ(handled, 1);
+    Run(bird, VellBird_AttackWaitTrack);
+    EXPECT_TRUE(On(bird, VellBird_C_AttackWaitKey)) << "the hero reaches for it";
+    ActorModel_fn_Dispatch3(combatManager, &handled, AIModel_Ref(bird), C_ActorInteraction_Retrieve_Cancel, 0);
+    Run(bird, VellBird_AttackWaitTrack);
+    ASSERT_TRUE(On(bird, VellBird_C_ReadyKey));
+    SetActionFinished(bird);
+    Run(bird, VellBird_ReadyTrack);
+    EXPECT_FLOAT_EQ(B::mf_Life(v), 70.0f);
+    int32_t state = 0;
+    ActorModel_fn_Dispatch2(combatManager, &state, AIModel_Ref(bird));
+    EXPECT_EQ(state, 128) << "the combat manager sees it able to attack";
+    SetActionFinished(bird);
+    Run(bird, VellBird_ReadyTrack);
+    EXPECT_TRUE(On(bird, VellBird_C_HoverKey));
 }
 
 } // namespace bird_flight_test
