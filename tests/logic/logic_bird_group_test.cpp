@@ -12,6 +12,7 @@
 #include "CombatMgrLayout.h"
 #include "HoverFlyerLayout.h"
 #include "SpawnerLayout.h"
+#include "ai/AIcompiled.h"
 #include "ai/AIinterp.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIbuiltins.h"
@@ -24,6 +25,7 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/HurtWord.h"
 #include "logic/shared/WellKnown.h"
+#include "logic/story/LevelEventModel.h"
 #include "support/combat_arena.h"
 
 namespace bird_group_test {
@@ -132,6 +134,17 @@ TEST_F(BirdGroupTest, TheSpawnerHandsItsBirdsToTheGroupUpToItsCapacity) {
         EXPECT_EQ(AIModel_ResolveRef(order->st_Sender.ul_Word), group) << "the group sends the spawn order";
     }
     EXPECT_EQ(registered, 3);
+
+    // The release: every member reported to the spawner (its entry freed) and forgotten.
+    {
+        ContextScope scope(group);
+        BirdGroup_ReleaseTrack();
+    }
+    int32_t held = 0;
+    for (int32_t k = 0; k < 4; ++k) held += SlotsSpawner::ao_Children(V(spawner), k) != 0;
+    EXPECT_EQ(held, 1) << "only the bird past the capacity is still the spawner's";
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(G::ao_Members(g, i), 0u);
+    for (OBJ_tdst_GameObject *child : children) EXPECT_EQ(B::mo_Coordinator(V(child)), 0u);
 }
 
 // The engagement, by the wanted number and the members' states: 1.0 to the attackers (at least one), 3.0 to
@@ -328,6 +341,25 @@ TEST_F(BirdGroupTest, ABirdIsEngagedWhileItsGroupSeesTheHero) {
     int32_t busy = -1;
     Enemy_fn_IsZoneGuardBusy(hero, &busy);
     EXPECT_EQ(busy, 0) << "not a bird";
+}
+
+// The group's tracks are bound to their keys, and every key of the shared message-enable track to the one
+// body the level events use.
+TEST_F(BirdGroupTest, TheGroupsKeysAndTheMessageEnableKeysAreBound) {
+    BirdGroup_RegisterTracks();
+    LevelEvent_RegisterTracks();
+    const struct {
+        uint32_t key;
+        AI_tdpfn_Native native;
+    } rows[] = {{BirdGroup_C_WatchTrackKey, BirdGroup_WatchTrack},
+                {BirdGroup_C_ReleaseTrackKey, BirdGroup_ReleaseTrack},
+                {BirdGroup_C_EngageTrackKey, Morrak_Combat_Manager_Engage},
+                {BirdGroup_C_MessageTrackKey, Morrak_Combat_Manager_Messages}};
+    for (const auto &r : rows) EXPECT_EQ(AI_FindCompiledFunction(r.key), r.native) << std::hex << r.key;
+    for (const uint32_t key : {0x0600309cu, 0x33001319u, 0x0b004632u, 0x3200e5dfu, 0x3200e604u, 0x33002802u,
+                               0x32005824u, 0x330012d3u, 0x7000047bu, 0x6c000169u, 0x3204b0f0u, 0x70001af3u,
+                               0x32002b54u, 0x32002bc5u, 0x700003dau})
+        EXPECT_EQ(AI_FindCompiledFunction(key), LevelEvent_MessageEnableTrack) << std::hex << key;
 }
 
 } // namespace bird_group_test

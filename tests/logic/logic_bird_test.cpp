@@ -8,6 +8,8 @@
 #include <cmath>
 #include <map>
 
+#include "Actor_ManagerLayout.h"
+#include "CombatMgrLayout.h"
 #include "HoverFlyerLayout.h"
 #include "ai/AIinterp.h"
 #include "ai/ai_messages.h"
@@ -39,6 +41,11 @@ using B = SlotsHoverFlyer;
 using namespace VectorOps;
 
 int Idle() { return AIModel_C_TrackDone; }
+
+// The actors on the actor manager's list 1, active or not.
+int32_t Actor_ManagerListed(AI_tdst_Instance *manager) {
+    return SlotsActor_Manager::mi_ActiveCount(manager, 1) + SlotsActor_Manager::mi_InactiveCount(manager, 1);
+}
 
 class BirdTest : public CombatArena {
 protected:
@@ -548,6 +555,83 @@ TEST_F(BirdTest, HitParticlesTurnTheirAxesByTheDirection) {
             EXPECT_TRUE(AIModel_VecEqual(&rows[2], &k.z)) << k.direction;
         }
     }
+}
+
+// Joining the fight: with word 82 the join track adds the bird to the combat manager's fighters; the leave
+// track takes it off them and off the actor manager's list 1, knocks it out (state 4) and leaves its group.
+// The message track hands hurts and orders to their handlers; a spawn order of 1.0 puts it on list 1.
+TEST_F(BirdTest, TheBirdJoinsAndLeavesTheFightThroughItsManagers) {
+    OBJ_tdst_GameObject *bird = ReadyBird({0, 40, 0});
+    AI_tdst_Instance *v = Vars(bird);
+    auto Fighting = [&] {
+        for (int32_t i = 0; i < 20; ++i)
+            if (AIModel_ResolveRef(SlotsCombatMgr::mt_Actors(Vars(combatManager), i)) == bird) return true;
+        return false;
+    };
+    auto Listed = [&] {
+        AI_tdst_Instance *m = Vars(actorManager);
+        return Actor_ManagerListed(m);
+    };
+    Run(bird, VellBird_JoinTrack);
+    EXPECT_FALSE(Fighting()) << "word 82 clear";
+    B::mi_JoinsFight(v) = 1;
+    Run(bird, VellBird_JoinTrack);
+    EXPECT_TRUE(Fighting());
+    const int32_t before = Listed();
+    Inject(bird, 1, Hurt_WordPack({.i_Type = 2}));
+    AI_tdst_Message order = Message(2, 550, 1.0f, hero);
+    AI_EvalFunc_MSGSend_C(bird, &order);
+    Run(bird, HoverFlyer_Messages);
+    EXPECT_EQ(AI_EvalFunc_MSGCount_C(bird), 0);
+    EXPECT_NE(B::mi_Flags(v) & 2, 0) << "the hurt was handled";
+    EXPECT_EQ(B::mi_Engaged(v), 1) << "the order was handled";
+    EXPECT_EQ(Listed(), before + 1);
+
+    OBJ_tdst_GameObject *group = NativeObject({});
+    B::mo_Group(v) = AIModel_Ref(group);
+    Run(bird, VellBird_LeaveTrack);
+    EXPECT_FALSE(Fighting());
+    EXPECT_EQ(Listed(), before);
+    EXPECT_EQ(B::mi_State(v), 4);
+    EXPECT_EQ(B::mo_Group(v), 0u);
+}
+
+// The small tracks that end a ground action, an absorbing hit and a landing, and the recovery after a flinch:
+// nothing until the action ends.
+TEST_F(BirdTest, TheEndsOfGroundActionsWaitForTheAction) {
+    BindFunction(HoverFlyer_C_RetrieveTrackKey, VellBird_GroundActionEndTrack);
+    const uint32_t fights = Stub("Enemy_fn_InitCombatState").ul_Calls;
+    OBJ_tdst_GameObject *bird = ReadyBird({0, 40, 0});
+    AI_tdst_Instance *v = Vars(bird);
+    const struct {
+        int (*track)();
+        uint32_t next; // 0: the hover (Enemy_fn_InitCombatState)
+        int32_t state, body;
+    } cases[] = {{VellBird_GroundActionEndTrack, HoverFlyer_C_AfterGroundActionKey, 4, 7},
+                 {VellBird_AbsorbEndTrack, HoverFlyer_C_KnockedDownTrackKey, 1, 2},
+                 {VellBird_LandingEndTrack, 0, 1, 0},
+                 {VellBird_RecoverTrack, 0, 1, 7}};
+    uint32_t hovers = 0;
+    for (const auto &c : cases) {
+        B::mi_State(v) = 1;
+        B::mi_BodyState(v) = 7;
+        Vars(bird)->apst_TrackFunction[2] = nullptr;
+        SetAction(bird, 5);
+        Run(bird, c.track);
+        EXPECT_EQ(Track2(bird), nullptr);
+        EXPECT_EQ(B::mi_BodyState(v), 7);
+        SetActionFinished(bird);
+        Run(bird, c.track);
+        if (c.next) EXPECT_EQ(Track2(bird), functions[c.next]);
+        else EXPECT_EQ(Stub("Enemy_fn_InitCombatState").ul_Calls, fights + ++hovers);
+        EXPECT_EQ(B::mi_State(v), c.state);
+        EXPECT_EQ(B::mi_BodyState(v), c.body);
+    }
+    EXPECT_GE(B::mf_WaitDelay(v), 1.0f) << "the recovery's wait between words 76 and 81";
+    EXPECT_LE(B::mf_WaitDelay(v), 2.0f);
+    EXPECT_GE(Traces("VellBird : the ground action ends with word 14 clear"), 2);
+    VellBird_EmptyTrack();
+    EXPECT_EQ(Traces("VellBird : empty track"), 1);
 }
 
 // Copy_fn_SetFade writes word 1 of the copy's block; an object without one is refused with a trace.
