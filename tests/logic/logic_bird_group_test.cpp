@@ -277,6 +277,20 @@ TEST_F(BirdGroupTest, ReleaseRemovalAndDeathDropTheBirdsOutOfTheGroup) {
     EXPECT_EQ(B::mi_State(V(birds[2])), 3) << "not absorbable: the drop leaves it be";
 }
 
+// Removing a bird that is in no list answers 0 and still tells the spawner, which frees its entry.
+TEST_F(BirdGroupTest, RemovingABirdInNoListStillTellsTheSpawner) {
+    OBJ_tdst_GameObject *group = BirdGroup(0, 1);
+    OBJ_tdst_GameObject *spawner = BirdSpawner(group, 1, 1);
+    for (int i = 0; i < 12; ++i) Frame();
+    OBJ_tdst_GameObject *child = AIModel_ResolveRef(SlotsSpawner::ao_Children(V(spawner), 0));
+    ASSERT_NE(child, nullptr);
+    G::mo_Spawner(V(group)) = Ref(spawner);
+    int32_t found = -1;
+    BirdGroup_fn_RemoveMember(group, &found, child, 0);
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(SlotsSpawner::ao_Children(V(spawner), 0), 0u);
+}
+
 // A map change empties the lists and leaves the count at 0, never below; each bird is removed (dropped
 // without drain) and the spawner told of every one.
 TEST_F(BirdGroupTest, AMapChangeEmptiesEveryList) {
