@@ -76,22 +76,23 @@ constexpr MATH_tdst_Vector kUp{0.0f, 0.0f, 1.0f};
 enum {
     kKeyHero, kKeyActorManager, kKeyCombat, kKeyRewind,
     kKeyRecoilBurst, kKeyGroup, kKeyIdle, kKeyRecover, kKeyKnockedDown, kKeyDowned, kKeyAbsorbedHurt, kKeyAbsorbEnd,
-    kKeyFall, kKeyMessages, kKeys
+    kKeyFall, kKeyMessages, kKeyBird, kKeys
 };
 RefCache<kKeys> g_birdLifeRefs({{{'(', AIModel_C_Key_Hero},
                                  {'(', AIModel_C_Key_ActorManager},
-                                   {'(', AIModel_C_Key_CombatManager},
-                                   {'(', AIModel_C_Key_RewindManager},
-                                   {'(', HoverFlyer_C_RecoilBurstKey},
-                                   {'*', BirdGroup_C_ModelKey},
-                                   {'\'', HoverFlyer_C_IdleTrackKey},
-                                   {'\'', HoverFlyer_C_RecoverTrackKey},
-                                   {'\'', HoverFlyer_C_KnockedDownTrackKey},
-                                   {'\'', HoverFlyer_C_DownedTrackKey},
-                                   {'\'', HoverFlyer_C_AbsorbedHurtTrackKey},
-                                   {'\'', HoverFlyer_C_AbsorbEndTrackKey},
-                                   {'\'', HoverFlyer_C_FallTrackKey},
-                                   {'\'', HoverFlyer_C_MessageTrackKey}}});
+                                 {'(', AIModel_C_Key_CombatManager},
+                                 {'(', AIModel_C_Key_RewindManager},
+                                 {'(', HoverFlyer_C_RecoilBurstKey},
+                                 {'*', BirdGroup_C_ModelKey},
+                                 {'\'', HoverFlyer_C_IdleTrackKey},
+                                 {'\'', HoverFlyer_C_RecoverTrackKey},
+                                 {'\'', HoverFlyer_C_KnockedDownTrackKey},
+                                 {'\'', HoverFlyer_C_DownedTrackKey},
+                                 {'\'', HoverFlyer_C_AbsorbedHurtTrackKey},
+                                 {'\'', HoverFlyer_C_AbsorbEndTrackKey},
+                                 {'\'', HoverFlyer_C_FallTrackKey},
+                                 {'\'', HoverFlyer_C_MessageTrackKey},
+                                 {'*', HoverFlyer_C_ModelKey}}});
 
 OBJ_tdst_GameObject *Me() { return AI_gpst_CurrentGameObject; }
 AI_tdst_Function *Track(int key) { return g_birdLifeRefs.Function(key); }
@@ -124,10 +125,11 @@ OBJ_tdst_GameObject *HeroHeldObject() {
     return vars && SlotsVantor::Fits(vars) ? AIModel_ResolveRef(SlotsVantor::mo_SecondWeapon(vars)) : nullptr;
 }
 
-bool IsGroup(OBJ_tdst_GameObject *object) {
-    const auto *model = Mem_WordTo<AI_tdst_Model>(g_birdLifeRefs.Value(kKeyGroup));
+bool IsModel(OBJ_tdst_GameObject *object, int key) {
+    const auto *model = Mem_WordTo<AI_tdst_Model>(g_birdLifeRefs.Value(key));
     return object && model && AI_EvalFunc_AIModelIs_C(object, model);
 }
+bool IsGroup(OBJ_tdst_GameObject *object) { return IsModel(object, kKeyGroup); }
 
 void Drain() {
     if (OBJ_tdst_GameObject *rewind = g_birdLifeRefs.Object(kKeyRewind)) VCR_Manager_fn_DrainRewindBudget(rewind, kDrain);
@@ -420,9 +422,9 @@ void VellBird_fn_GetEngagedOpponent(OBJ_tdst_GameObject *bird, OBJ_tdst_GameObje
 
 void Enemy_fn_IsZoneGuardBusy(OBJ_tdst_GameObject *actor, int32_t *out) {
     *out = 0;
-    if (!actor || !AI_InstanceOf(actor) || !B::Fits(AI_InstanceOf(actor))) return;
-    B::Procedure scope(actor);
     g_birdLifeRefs.Refresh();
+    if (!IsModel(actor, kKeyBird) || !B::Fits(AI_InstanceOf(actor))) return;
+    B::Procedure scope(actor);
     OBJ_tdst_GameObject *zone = AIModel_ResolveRef(B::mo_Coordinator(Self()));
     if (IsGroup(zone)) BirdGroup_fn_bIsHeroInTrigger(zone, out);
 }

@@ -172,7 +172,7 @@ OBJ_tdst_GameObject *CombatArena::BirdSpawner(OBJ_tdst_GameObject *group, int32_
     OBJ_tdst_GameObject *source = Bird({200.0f, 200.0f, 0.0f});
     enemies.pop_back();
     OBJ_tdst_GameObject *spawner =
-        Spawner(std::vector<OBJ_tdst_GameObject *>(size_t(n), source), {{3, 20, 0}, {-3, 20, 0}, {0, 23, 0}}, maxAlive);
+        Spawner(std::vector<OBJ_tdst_GameObject *>(size_t(n), source), {{3, 20, 0}, {-3, 20, 0}, {0, 23, 0}, {0, 26, 0}}, maxAlive);
     for (int32_t k = 0; k < n; ++k) SP::ao_Parents(Vars(spawner), k) = AIModel_Ref(group);
     SP::mi_StartsItself(Vars(spawner)) = 1;
     return spawner;
