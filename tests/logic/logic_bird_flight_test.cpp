@@ -94,9 +94,10 @@ protected:
         const V east{1.0f, 0.0f, 0.0f};
         AI_EvalFunc_OBJSightSet_C(hero, &east);
     }
-    // A bird of the model's block at the position, facing -y: anims with an action kit, dynamics, a cob, its
-    // zones (zone 3 the beak's, its own), engaged, hovering between 2 and 8 (slowing within 4), beak damage 5.
-    OBJ_tdst_GameObject *Bird(const V &at) {
+    // A bird of the model's block at the position, facing -y: like the arena's bird, but with zones (zone 3
+    // the beak's, its own, so the beak test can move it) and a cob of its own; engaged, hovering between 2
+    // and 8 (slowing within 4), beak damage 5.
+    OBJ_tdst_GameObject *FlyingBird(const V &at) {
         OBJ_tdst_GameObject *model = ModelObject<SlotsHoverFlyer>(0);
         OBJ_tdst_GameObject *bird = NativeObject({Idle, Idle, Idle}, AI_InstanceOf(model)->pst_Model,
                                                  OBJ_C_IdentityFlag_ZoneSetB | OBJ_C_IdentityFlag_Anims |
@@ -181,7 +182,7 @@ protected:
 // below the bottom speed, a slow bird is raised to it, the fade factor scales
 // the pull, and within 0.0001 of the target the velocity is null.
 TEST_F(BirdFlight, SteeringArrivesClampsAndStopsAtTheTarget) {
-    OBJ_tdst_GameObject *bird = Bird({0, 0, 0});
+    OBJ_tdst_GameObject *bird = FlyingBird({0, 0, 0});
     const float dt = Dt(bird);
     ASSERT_GT(dt, 0.0f);
     const struct Case {
@@ -216,7 +217,7 @@ TEST_F(BirdFlight, TheBankIsClampedAndEased) {
     EXPECT_NEAR(Flight_Turn({1, 0, 0}, {std::cos(0.01f), std::sin(0.01f), 0}, 20.0f), 0.2f, 1e-3f);
     EXPECT_FLOAT_EQ(Flight_Turn({}, {1, 0, 0}, 20.0f), 0.0f);
 
-    OBJ_tdst_GameObject *bird = Bird({0, 0, 10});
+    OBJ_tdst_GameObject *bird = FlyingBird({0, 0, 10});
     AI_tdst_Instance *v = Vars(bird);
     HeroState(10);
     B::mv_Velocity(v) = {0, 5, 0};
@@ -230,7 +231,7 @@ TEST_F(BirdFlight, TheBankIsClampedAndEased) {
 
 // The squared horizontal distance counts only in hero states 7, 8, 9 and 15; else 999.
 TEST_F(BirdFlight, TheHeroDistanceCountsOnlyWhenHeHangsOrHoldsALedge) {
-    OBJ_tdst_GameObject *bird = Bird({0, 0, 0});
+    OBJ_tdst_GameObject *bird = FlyingBird({0, 0, 0});
     const V point{3, 4, 10};
     for (const auto &[state, want] : {std::pair{7, 25.0f}, {8, 25.0f}, {9, 25.0f}, {15, 25.0f}, {0, 999.0f},
                                       {10, 999.0f}, {21, 999.0f}}) {
@@ -245,7 +246,7 @@ TEST_F(BirdFlight, TheHeroDistanceCountsOnlyWhenHeHangsOrHoldsALedge) {
 // else flapping (2); while it flaps, the play rate eases towards 10 to 30 by
 // the climb.
 TEST_F(BirdFlight, TheWingsBeatByTheVerticalSpeed) {
-    OBJ_tdst_GameObject *bird = Bird({0, 0, 5});
+    OBJ_tdst_GameObject *bird = FlyingBird({0, 0, 5});
     AI_tdst_Instance *v = Vars(bird);
     for (const auto &[vz, action] : {std::pair{-4.0f, 4}, {-2.0f, 3}, {0.0f, 2}, {5.0f, 2}}) {
         B::mv_Velocity(v) = {0, 0, vz};
@@ -274,7 +275,7 @@ TEST_F(BirdFlight, TheWingsBeatByTheVerticalSpeed) {
 // state; otherwise the layout's place pushed 4 away and raised 3.5, or, with
 // no place, 5 in front of the hero (9 in front and 3.5 up in all).
 TEST_F(BirdFlight, TheHoverPointFollowsTheHerosState) {
-    OBJ_tdst_GameObject *bird = Bird({0, 0, 10});
+    OBJ_tdst_GameObject *bird = FlyingBird({0, 0, 10});
     Place(hero, {10, 0, 0});
     const struct Case {
         int32_t state;
@@ -322,7 +323,7 @@ TEST_F(BirdFlight, TheCoordinatorHandsOutRingAndSwoopPoints) {
     Place(hero, {10, 0, 0});
     OBJ_tdst_GameObject *group = Group({0, 1, 0});
     OBJ_tdst_GameObject *birds[5];
-    for (int i = 0; i < 5; ++i) birds[i] = Bird({0, float(i), 10});
+    for (int i = 0; i < 5; ++i) birds[i] = FlyingBird({0, float(i), 10});
     const struct Case {
         int32_t state;
         int takers;
@@ -374,7 +375,7 @@ TEST_F(BirdFlight, TheCoordinatorHandsOutRingAndSwoopPoints) {
 // after; an engaged bird leaves the network for the return flight.
 TEST_F(BirdFlight, NetworkFlightGoesFromNodeToNodeUntilEngaged) {
     MakePerchNetwork();
-    OBJ_tdst_GameObject *bird = Bird({0, 9, 0});
+    OBJ_tdst_GameObject *bird = FlyingBird({0, 9, 0});
     AI_tdst_Instance *v = Vars(bird);
     B::mi_Engaged(v) = 0;
     B::mf_PerchDelayMin(v) = 1.0f, B::mf_PerchDelayMax(v) = 2.0f;
@@ -426,7 +427,7 @@ TEST_F(BirdFlight, NetworkFlightGoesFromNodeToNodeUntilEngaged) {
 TEST_F(BirdFlight, APerchRepeatsThenTakesOff) {
     MakeNetwork();
     Block({-20, -20, -2}, {20, 30, -1});
-    OBJ_tdst_GameObject *bird = Bird({3, 3, 3});
+    OBJ_tdst_GameObject *bird = FlyingBird({3, 3, 3});
     AI_tdst_Instance *v = Vars(bird);
     B::mi_Engaged(v) = 0;
     B::mo_Network(v) = Ref32::Of(network).ul_Word;
@@ -479,7 +480,7 @@ TEST_F(BirdFlight, TheHoverChoosesItsAttackByTheHerosState) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.state << " at " << c.away);
-        OBJ_tdst_GameObject *bird = Bird({0, 0, 10});
+        OBJ_tdst_GameObject *bird = FlyingBird({0, 0, 10});
         AI_tdst_Instance *v = Vars(bird);
         Call(bird, Enemy_fn_InitCombatState);
         ASSERT_TRUE(On(bird, VellBird_C_HoverKey));
@@ -503,7 +504,7 @@ TEST_F(BirdFlight, TheHoverChoosesItsAttackByTheHerosState) {
         }
     }
     MakeNetwork();
-    OBJ_tdst_GameObject *bird = Bird({0, 0, 10});
+    OBJ_tdst_GameObject *bird = FlyingBird({0, 0, 10});
     Call(bird, Enemy_fn_InitCombatState);
     B::mi_Engaged(Vars(bird)) = 0;
     B::mo_Network(Vars(bird)) = Ref32::Of(network).ul_Word;
@@ -524,7 +525,7 @@ TEST_F(BirdFlight, TheThreeAttackStarts) {
                  {HoverFlyer_fn_StartLedgeAttack, 15, VellBird_C_CloseChaseKey, 9}};
     GameTime = 12.0f;
     for (const Case &c : cases) {
-        OBJ_tdst_GameObject *bird = Bird({0, 0, 10});
+        OBJ_tdst_GameObject *bird = FlyingBird({0, 0, 10});
         AI_tdst_Instance *v = Vars(bird);
         HeroState(c.state);
         B::mi_HitCount(v) = 3;
@@ -546,7 +547,7 @@ TEST_F(BirdFlight, TheThreeAttackStarts) {
 TEST_F(BirdFlight, TheReturnFlightGoesFightingWithinFour) {
     Place(hero, {10, 0, 0});
     HeroState(15); // the point: 4 in front of the hero, 1.5 up
-    OBJ_tdst_GameObject *bird = Bird({20, 0, 1.5f});
+    OBJ_tdst_GameObject *bird = FlyingBird({20, 0, 1.5f});
     AI_tdst_Instance *v = Vars(bird);
     Call(bird, HoverFlyer_fn_JoinCombat);
     EXPECT_TRUE(On(bird, VellBird_C_ReturnKey));
@@ -576,7 +577,7 @@ TEST_F(BirdFlight, TheReturnFlightGoesFightingWithinFour) {
 TEST_F(BirdFlight, ADiveMeetingTheHeroSwoops) {
     OBJ_tdst_GameObject *wall = Block({-5, 5, 0}, {5, 6, 5});
     for (OBJ_tdst_GameObject *other : {hero, wall, static_cast<OBJ_tdst_GameObject *>(nullptr)}) {
-        OBJ_tdst_GameObject *bird = Bird({0, 0, 5});
+        OBJ_tdst_GameObject *bird = FlyingBird({0, 0, 5});
         AI_tdst_Instance *v = Vars(bird);
         B::mi_FlightCode(v) = 301;
         B::mf_DiveSpeed(v) = 0.0f;
@@ -630,7 +631,7 @@ TEST_F(BirdFlight, TheSwoopEnds) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        OBJ_tdst_GameObject *bird = Bird({0, 5, 10});
+        OBJ_tdst_GameObject *bird = FlyingBird({0, 5, 10});
         AI_tdst_Instance *v = Vars(bird);
         GameTime = 0.0f;
         Call(bird, HoverFlyer_fn_StartAttack);
@@ -648,7 +649,7 @@ TEST_F(BirdFlight, TheSwoopEnds) {
         }
     }
     // Close to the swoop point the strike starts.
-    OBJ_tdst_GameObject *bird = Bird({0, 5, 10});
+    OBJ_tdst_GameObject *bird = FlyingBird({0, 5, 10});
     HeroState(10);
     Call(bird, HoverFlyer_fn_StartAttack);
     B::mv_FlightTarget(Vars(bird)) = {0, 5.5f, 10};
@@ -660,7 +661,7 @@ TEST_F(BirdFlight, TheSwoopEnds) {
 // The close chase follows the hero 0.5 above him, raising the attack zone
 // flag within reach, and ends when its action does or the hero hangs (7).
 TEST_F(BirdFlight, TheCloseChaseEndsWithItsActionOrAHangingHero) {
-    OBJ_tdst_GameObject *bird = Bird({1, 0, 0.5f});
+    OBJ_tdst_GameObject *bird = FlyingBird({1, 0, 0.5f});
     AI_tdst_Instance *v = Vars(bird);
     HeroState(15);
     Call(bird, HoverFlyer_fn_StartLedgeAttack);
@@ -685,7 +686,7 @@ TEST_F(BirdFlight, TheCloseChaseEndsWithItsActionOrAHangingHero) {
 // 7 and 8, 0.5 for 9); another state ends the attack; so does the action's end.
 TEST_F(BirdFlight, TheBirdFollowsAHangingHero) {
     Place(hero, {10, 0, 0});
-    OBJ_tdst_GameObject *bird = Bird({5, 0, 0});
+    OBJ_tdst_GameObject *bird = FlyingBird({5, 0, 0});
     AI_tdst_Instance *v = Vars(bird);
     const struct Case {
         int32_t state;
@@ -715,7 +716,7 @@ TEST_F(BirdFlight, TheBirdFollowsAHangingHero) {
 // traced; a target that blocks (70) or counters (230) throws the bird back
 // after its hurt; the list resets with the next attack.
 TEST_F(BirdFlight, TheBeakHitsThreeAtMostAndRecoilsFromABlock) {
-    OBJ_tdst_GameObject *bird = Bird({0, 0, 0});
+    OBJ_tdst_GameObject *bird = FlyingBird({0, 0, 0});
     AI_tdst_Instance *v = Vars(bird);
     AI_EvalFunc_COLCobFlagsSetMask_C(bird, 8, 0);
     OBJ_tdst_GameObject *bodies[4];
@@ -776,7 +777,7 @@ TEST_F(BirdFlight, TheBeakHitsThreeAtMostAndRecoilsFromABlock) {
 // A hero hanging below (behaviour code 20) is sought with the beak's zone
 // lowered to 1.5 under the bird for the test; the zone goes back after it.
 TEST_F(BirdFlight, TheBeakReachesLowerForAHangingHero) {
-    OBJ_tdst_GameObject *bird = Bird({0, 0, 0});
+    OBJ_tdst_GameObject *bird = FlyingBird({0, 0, 0});
     AI_EvalFunc_COLCobFlagsSetMask_C(bird, 8, 0);
     OBJ_tdst_GameObject *body = HeroBody({0, -3.2f, -1.0f});
     AI_EvalFunc_COLZoneTagSet_C(body, 2, 1);
@@ -803,7 +804,7 @@ TEST_F(BirdFlight, TheRepulsionPlaysByFlightCodeThenSwoops) {
     for (const auto &[code, action, trace] :
          {std::tuple{301, 24, "C_ACT_Dive_Repulsion"}, {302, 17, "C_ACT_Attack_Repulsion"}, {300, 17, "C_ACT_Attack_Repulsion"}}) {
         SCOPED_TRACE(code);
-        OBJ_tdst_GameObject *bird = Bird({0, 4, 2});
+        OBJ_tdst_GameObject *bird = FlyingBird({0, 4, 2});
         B::mi_FlightCode(Vars(bird)) = code;
         ResetTraces();
         VellBird_fn_RecoilFromBlock(bird);
@@ -823,7 +824,7 @@ TEST_F(BirdFlight, TheRepulsionPlaysByFlightCodeThenSwoops) {
 // perched; then it rises (14), becomes able to attack (128, life 98, 25) and
 // hovers again.
 TEST_F(BirdFlight, TheAttackWaitIsHeldWhilePerchBlockedThenTheBirdIsReady) {
-    OBJ_tdst_GameObject *bird = Bird({0, 4, 2});
+    OBJ_tdst_GameObject *bird = FlyingBird({0, 4, 2});
     AI_tdst_Instance *v = Vars(bird);
     B::mf_AttackStartTime(v) = 0.0f;
     B::mf_AttackDuration(v) = 2.0f;
@@ -866,9 +867,9 @@ TEST_F(BirdFlight, TheAttackWaitIsHeldWhilePerchBlockedThenTheBirdIsReady) {
 // waits for its action, then is out of play; a vanishing bird leaves 10 s
 // after its flight time.
 TEST_F(BirdFlight, TheSplitMakesACopyAndTheBirdVanishes) {
-    OBJ_tdst_GameObject *bird = Bird({2, 3, 4});
+    OBJ_tdst_GameObject *bird = FlyingBird({2, 3, 4});
     AI_tdst_Instance *v = Vars(bird);
-    OBJ_tdst_GameObject *model = Bird({100, 100, 0});
+    OBJ_tdst_GameObject *model = FlyingBird({100, 100, 0});
     B::mo_CopyModel(v) = AIModel_Ref(model);
     B::mf_FadeFactor(v) = 0.4f;
     Play(bird, 11, false);
@@ -908,7 +909,7 @@ TEST_F(BirdFlight, TheSplitMakesACopyAndTheBirdVanishes) {
     Run(bird, VellBird_AfterSplitTrack);
     EXPECT_EQ(B::mi_FlyMode(v), 6) << "out of play";
 
-    OBJ_tdst_GameObject *leaving = Bird({0, 0, 0});
+    OBJ_tdst_GameObject *leaving = FlyingBird({0, 0, 0});
     B::mf_FlightTime(Vars(leaving)) = 1.0f;
     GameTime = 10.5f;
     Run(leaving, VellBird_VanishTrack);
@@ -925,7 +926,7 @@ TEST_F(BirdFlight, TheSplitMakesACopyAndTheBirdVanishes) {
 TEST_F(BirdFlight, TheFallLandsOnContactOrDiesAfterThreeSeconds) {
     for (const bool ground : {true, false}) {
         SCOPED_TRACE(ground);
-        OBJ_tdst_GameObject *bird = Bird({0, 0, 5});
+        OBJ_tdst_GameObject *bird = FlyingBird({0, 0, 5});
         AI_tdst_Instance *v = Vars(bird);
         GameTime = 20.0f;
         B::mf_DeathTime(v) = 20.0f;
@@ -957,7 +958,7 @@ TEST_F(BirdFlight, TheFallLandsOnContactOrDiesAfterThreeSeconds) {
 // lands, waits on the ground its countdown (held while the hero reaches for
 // it), rises able to attack with its life back and hovers again.
 TEST_F(BirdFlight, ALethalBlowInFlightFallsLandsAndTheBirdRisesAgain) {
-    OBJ_tdst_GameObject *bird = Bird({0, 4, 3});
+    OBJ_tdst_GameObject *bird = FlyingBird({0, 4, 3});
     AI_tdst_Instance *v = Vars(bird);
     B::mi_State(v) = 3;
     B::mf_Life(v) = 5.0f;
