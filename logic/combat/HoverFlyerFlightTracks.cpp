@@ -3,7 +3,8 @@
 // chase and the attack on a hanging hero, the face-the-hero pause, the
 // attack countdown and readiness, the repulsion's end, the split, the
 // vanish, the perch and the fall. Each runs on the bird's track 2; a track
-// that hands the bird over ends its frame there.
+// that hands the bird over ends its frame there, but for the swoop, whose
+// closing checks run in every case.
 #include "logic/combat/HoverFlyerFlight.h"
 
 #include <algorithm>
@@ -241,50 +242,56 @@ int VellBird_DiveTrack() {
     return AIModel_C_TrackDone;
 }
 
-int VellBird_SwoopTrack() {
-    OBJ_tdst_GameObject *bird = Me();
-    AI_tdst_Instance *self = Self();
-    if (!B::Fits(self)) return AIModel_C_TrackDone;
-    Refs().Refresh();
+namespace {
+
+// The swoop's flight and strike; true when it ended (the bird hovers again).
+bool SwoopStep(OBJ_tdst_GameObject *bird, AI_tdst_Instance *self) {
     if (AI_EvalFunc_ACTCurrentActionGet_C(bird) == kStrikeAction) {
         B::mv_FlightTarget(self) = Add(HeroAt(), {0.0f, 0.0f, 1.5f});
         if (Finished(bird)) {
             if (Now() - B::mf_AttackStartTime(self) > kSwoopFor) {
                 Enemy_fn_InitCombatState(bird);
-                return AIModel_C_TrackDone;
+                return true;
             }
             AI_EvalFunc_ACTActionSet_C(bird, kHoverAction);
         }
         if (IsZero(B::mv_Velocity(self))) {
             Enemy_fn_InitCombatState(bird);
-            return AIModel_C_TrackDone;
+            return true;
         }
         // The strike is not steered: the bird banks into the turn it already makes.
         BankAndFace(bird, self, 20.0f, Dt(), TowardsHero(self, 5.0f * Dt()));
-    } else {
-        if (OBJ_tdst_GameObject *coordinator = AIModel_ResolveRef(B::mo_Coordinator(self))) {
-            VellBird_fn_GetSwoopPoint(coordinator, &B::mv_FlightTarget(self), bird);
-            if (IsZero(B::mv_FlightTarget(self))) {
-                Enemy_fn_InitCombatState(bird);
-                return AIModel_C_TrackDone;
-            }
+        return false;
+    }
+    if (OBJ_tdst_GameObject *coordinator = AIModel_ResolveRef(B::mo_Coordinator(self))) {
+        VellBird_fn_GetSwoopPoint(coordinator, &B::mv_FlightTarget(self), bird);
+        if (IsZero(B::mv_FlightTarget(self))) {
+            Enemy_fn_InitCombatState(bird);
+            return true;
         }
-        Steer(bird, self);
-        BankAndFace(bird, self, 20.0f, Dt(), TowardsHero(self, 5.0f * Dt()));
-        if (Distance(B::mv_OwnPosition(self), B::mv_FlightTarget(self)) < 1.0f)
-            AI_EvalFunc_ACTActionSet_C(bird, kStrikeAction);
-        else if (Finished(bird))
-            AI_EvalFunc_ACTActionSet_C(bird, kHoverAction);
     }
+    Steer(bird, self);
+    BankAndFace(bird, self, 20.0f, Dt(), TowardsHero(self, 5.0f * Dt()));
+    if (Distance(B::mv_OwnPosition(self), B::mv_FlightTarget(self)) < 1.0f)
+        AI_EvalFunc_ACTActionSet_C(bird, kStrikeAction);
+    else if (Finished(bird))
+        AI_EvalFunc_ACTActionSet_C(bird, kHoverAction);
+    return false;
+}
+
+} // namespace
+
+int VellBird_SwoopTrack() {
+    OBJ_tdst_GameObject *bird = Me();
+    AI_tdst_Instance *self = Self();
+    if (!B::Fits(self)) return AIModel_C_TrackDone;
+    Refs().Refresh();
+    const bool ended = SwoopStep(bird, self);
+    // Whatever the step did: a hanging hero ends the swoop, a bird out of the fight takes off (the last
+    // hand-over wins), and past frame 30 the beak strikes.
     const int32_t state = HeroState();
-    if (Hanging(state) || state == kHeroLedge) {
-        Enemy_fn_InitCombatState(bird);
-        return AIModel_C_TrackDone;
-    }
-    if (!B::mi_Engaged(self)) {
-        VellBird_fn_TakeOff(bird);
-        return AIModel_C_TrackDone;
-    }
+    if (!ended && (Hanging(state) || state == kHeroLedge)) Enemy_fn_InitCombatState(bird);
+    if (!B::mi_Engaged(self)) VellBird_fn_TakeOff(bird);
     Strike(bird);
     return AIModel_C_TrackDone;
 }

@@ -648,6 +648,21 @@ TEST_F(BirdFlight, TheSwoopEnds) {
             EXPECT_EQ(Action(bird), c.after);
         }
     }
+    // Out of the fight the bird takes off, even when the hero's state ended the swoop first.
+    MakeNetwork();
+    for (const int32_t state : {10, 7}) {
+        SCOPED_TRACE(state);
+        OBJ_tdst_GameObject *leaving = FlyingBird({0, 5, 10});
+        B::mo_Network(Vars(leaving)) = Ref32::Of(network).ul_Word;
+        HeroState(state);
+        Call(leaving, HoverFlyer_fn_StartAttack);
+        B::mi_Engaged(Vars(leaving)) = 0;
+        B::mv_FlightTarget(Vars(leaving)) = {0, 20, 10};
+        Play(leaving, 11, false);
+        Run(leaving, VellBird_SwoopTrack);
+        EXPECT_TRUE(On(leaving, VellBird_C_FlyNetworkKey));
+        EXPECT_EQ(B::mi_FlightCode(Vars(leaving)), 200);
+    }
     // Close to the swoop point the strike starts.
     OBJ_tdst_GameObject *bird = FlyingBird({0, 5, 10});
     HeroState(10);
