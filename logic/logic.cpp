@@ -9,6 +9,7 @@
 #include "logic/combat/ActionCycler.h"
 #include "logic/combat/ActorManager.h"
 #include "logic/combat/BatSwarm.h"
+#include "logic/combat/BirdGroup.h"
 #include "logic/combat/CombatMgr.h"
 #include "logic/combat/CompanionCue.h"
 #include "logic/combat/CreatureDouble.h"
@@ -16,7 +17,9 @@
 #include "logic/combat/Morrak.h"
 #include "logic/combat/MorrakBoss.h"
 #include "logic/combat/FlockFlyer.h"
+#include "logic/combat/HoverFlyerFlight.h"
 #include "logic/combat/FlockManager.h"
+#include "logic/combat/HoverFlyer.h"
 #include "logic/combat/NetworkFlyer.h"
 #include "logic/combat/NetworkMover.h"
 #include "logic/combat/Projectile.h"
@@ -138,6 +141,7 @@ void LOGIC_RegisterModels() {
     Actor_Manager_RegisterTracks();
     ActionCycler_RegisterTracks();
     BatSwarm_RegisterTracks();
+    BirdGroup_RegisterTracks();
     CombatMgr_RegisterTracks();
     CombatMgr_RegisterHousekeeping();
     CompanionCue_RegisterTracks();
@@ -145,6 +149,8 @@ void LOGIC_RegisterModels() {
     EnemyBehaviour_RegisterTracks();
     FlockFlyer_RegisterTracks();
     FlockManager_RegisterTracks();
+    HoverFlyer_RegisterTracks();
+    HoverFlyerFlight_RegisterTracks();
     Morrak_RegisterTracks();
     Morrak_Boss_RegisterTracks();
     NetworkFlyer_RegisterTracks();

@@ -8,6 +8,9 @@
 #include "ai/builtins/AIanimation.h"
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjflags.h"
+#include "ai/ai_messages.h"
+#include "ai/builtins/AIcollision.h"
+#include "logic/shared/AIModel.h"
 #include "logic/shared/VectorOps.h"
 
 using namespace VectorOps;
@@ -39,11 +42,13 @@ MATH_tdst_Vector Flight_Arrive(const MATH_tdst_Vector &d, const MATH_tdst_Vector
     return Scale(Unit(v), speed);
 }
 
+float Flight_Turn(const MATH_tdst_Vector &from, const MATH_tdst_Vector &to, float gain) {
+    if (IsZero(from) || IsZero(to)) return 0.0f;
+    return std::clamp(AI_EvalFunc_MATHVecAngle_C(&from, &to, &kUp) * gain, -kMostBank, kMostBank);
+}
+
 float Flight_Bank(float bank, const MATH_tdst_Vector &from, const MATH_tdst_Vector &to, float gain, float dt) {
-    float turn = 0.0f;
-    if (!IsZero(from) && !IsZero(to))
-        turn = std::clamp(AI_EvalFunc_MATHVecAngle_C(&from, &to, &kUp) * gain, -kMostBank, kMostBank);
-    return AI_EvalFunc_MATHLerp_C(bank, turn, std::clamp(dt * 10.0f, 0.0f, 1.0f));
+    return AI_EvalFunc_MATHLerp_C(bank, Flight_Turn(from, to, gain), std::clamp(dt * 10.0f, 0.0f, 1.0f));
 }
 
 MATH_tdst_Vector Flight_BankedUp(const MATH_tdst_Vector &velocity, float bank) {
@@ -67,4 +72,24 @@ void Flight_WingBeat(OBJ_tdst_GameObject *flyer, const Flight_tdst_Wings &wings,
     const float target = (std::clamp(vz, -1.0f, 4.0f) + 1.0f) / 5.0f * 20.0f + wings.base;
     *rate = AI_EvalFunc_MATHLerp_C(*rate, target, AI_EvalFunc_TIMEGetDt_C() * 10.0f);
     AI_EvalFunc_ANIPlayerRateSet_C(flyer, 0, *rate);
+}
+
+void Flight_HitOnce(OBJ_tdst_GameObject *flyer, const uint32_t *met, int32_t found, int32_t *count, uint32_t *list,
+                    AI_tdst_Message *hurt, void (*hit)(OBJ_tdst_GameObject *flyer, OBJ_tdst_GameObject *victim)) {
+    constexpr int32_t kMostHits = 3, kHittable = 0x43;
+    for (int32_t i = 0; i < found; ++i) {
+        OBJ_tdst_GameObject *other = AIModel_ResolveRef(met[i]);
+        if (!other || other == flyer || !(AI_EvalFunc_COLZoneTagGet_C(other, 2) & kHittable)) continue;
+        const uint32_t ref = AIModel_Ref(other);
+        const int32_t stored = std::clamp(*count, 0, kMostHits);
+        if (AIModel_RefListFind([&](int32_t j) -> uint32_t & { return list[j]; }, stored, ref) >= 0) continue;
+        if (stored >= kMostHits) {
+            AIModel_Trace("VellBird->fn_CheckForWeaponCollision : Too many objects hit during this attack. Ignoring excedent ones");
+            continue;
+        }
+        list[stored] = ref;
+        *count = stored + 1;
+        AI_EvalFunc_MSGSend_C(other, hurt);
+        if (hit) hit(flyer, other);
+    }
 }

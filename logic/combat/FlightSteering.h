@@ -7,6 +7,7 @@
 
 #include "sdk/MATHs/MATHvector.h"
 
+struct AI_tdst_Message;
 struct OBJ_tdst_GameObject;
 
 // The vector shortened to the length when longer.
@@ -19,6 +20,9 @@ MATH_tdst_Vector Flight_LimitSpeed(const MATH_tdst_Vector &v, float least, float
 // raised to the least speed.
 MATH_tdst_Vector Flight_Arrive(const MATH_tdst_Vector &d, const MATH_tdst_Vector &velocity, float step, float top,
                                float slowRadius, float least);
+// The signed turn about +z from one velocity to the other times the gain,
+// limited to ±0.785398; 0 when either is null.
+float Flight_Turn(const MATH_tdst_Vector &from, const MATH_tdst_Vector &to, float gain);
 // The banking angle smoothed towards turn x gain (the signed turn about +z
 // from one velocity to the other, 0 when either is null), limited to ±0.785398,
 // by clamp(dt x 10, 0, 1).
@@ -40,3 +44,12 @@ struct Flight_tdst_Wings {
     float steep, sinking, base;
 };
 void Flight_WingBeat(OBJ_tdst_GameObject *flyer, const Flight_tdst_Wings &wings, float vz, float *rate);
+
+// A beak or claw hits each object once per attack: of the objects met (their
+// words), every one but the flyer whose zone-2 tag has a bit of 0x43 and that
+// is not yet in the list (at most three, the count beside it) is stored and
+// sent the hurt, then handed to the hit step when there is one; beyond three
+// the trace "VellBird->fn_CheckForWeaponCollision : Too many objects hit
+// during this attack. Ignoring excedent ones".
+void Flight_HitOnce(OBJ_tdst_GameObject *flyer, const uint32_t *met, int32_t found, int32_t *count, uint32_t *list,
+                    AI_tdst_Message *hurt, void (*hit)(OBJ_tdst_GameObject *flyer, OBJ_tdst_GameObject *victim));

@@ -446,19 +446,7 @@ void VellBird_fn_CheckForWeaponCollision2(OBJ_tdst_GameObject *flyer, int32_t *o
     MATH_tdst_Vector sight{};
     AI_EvalFunc_OBJSightGet_C(flyer, &sight);
     hurt.af_Vector1[0] = sight.x, hurt.af_Vector1[1] = sight.y, hurt.af_Vector1[2] = sight.z;
-    for (int32_t i = 0; i < found; ++i) {
-        OBJ_tdst_GameObject *other = AIModel_ResolveRef(met.Elements()[i]);
-        if (!other || other == flyer || !(AI_EvalFunc_COLZoneTagGet_C(other, 2) & 0x43)) continue;
-        const uint32_t ref = AIModel_Ref(other);
-        if (AIModel_RefListFind([&](int32_t j) -> uint32_t & { return F::ao_HitList(self, j); }, F::mi_HitCount(self), ref) >= 0)
-            continue;
-        if (F::mi_HitCount(self) > 2) {
-            AIModel_Trace("VellBird->fn_CheckForWeaponCollision : Too many objects hit during this attack. Ignoring excedent ones");
-            continue;
-        }
-        F::ao_HitList(self, F::mi_HitCount(self)++) = ref;
-        AI_EvalFunc_MSGSend_C(other, &hurt);
-    }
+    Flight_HitOnce(flyer, met.Elements(), found, &F::mi_HitCount(self), &F::ao_HitList(self, 0), &hurt, nullptr);
     *out = F::mi_HitCount(self);
 }
 

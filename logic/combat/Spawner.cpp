@@ -3,6 +3,7 @@
 // messages to the listeners, the release of the children and the saved
 // state word.
 #include "logic/combat/Spawner.h"
+#include "logic/combat/BirdGroup.h"
 
 #include "SpawnerLayout.h"
 #include "VellManLayout.h"

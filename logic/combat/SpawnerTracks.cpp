@@ -22,6 +22,7 @@
 #include "logic/combat/CombatMgr.h"
 #include "logic/combat/CombatMgrWords.h"
 #include "logic/combat/Spawner.h"
+#include "logic/combat/BirdGroup.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/Global.h"
 #include "logic/shared/WellKnown.h"

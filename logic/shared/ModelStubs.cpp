@@ -77,22 +77,12 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: BreakableProp_fn_Deactivate, no rule given: the prop's shaking break calls it with 0 before its
 // objects are deactivated, but nothing says what it deactivates. Does nothing.
     {"BreakableProp_fn_Deactivate", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: HoverFlyer_fn_Repulse, until birds. Does nothing.
-    {"HoverFlyer_fn_Repulse", "nothing", "birds", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: HoverFlyer_fn_LeaveGroup, until birds. Does nothing.
-    {"HoverFlyer_fn_LeaveGroup", "nothing", "birds", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellMan_fn_StartPathStep, no rule given: the combat decisions start each path step with it, but nothing
 // says how a step is planned. Answers 0.
     {"VellMan_fn_StartPathStep", "0 (i_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: RadiusZone_fn_FindPlace, no rule given: a move order asks a radius zone for a place in it, but nothing
 // says how the place is chosen. Answers the zero vector.
     {"RadiusZone_fn_FindPlace", "the zero vector (st_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellBird_fn_GetEngagedOpponent, until birds. Answers no object.
-    {"VellBird_fn_GetEngagedOpponent", "no object", "birds", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: BirdGroup_fn_DetachGroup, until birds. Does nothing.
-    {"BirdGroup_fn_DetachGroup", "nothing", "birds", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: BirdGroup_fn_DropBird, until birds. Does nothing.
-    {"BirdGroup_fn_DropBird", "nothing", "birds", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: FlagCounter_fn_Increment, until small world managers. Does nothing.
     {"FlagCounter_fn_Increment", "nothing", "small world managers", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_bMustKeepOut, no rule given: the melee decision asks it, but nothing says when the combat
@@ -113,9 +103,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: VellEnemy_fn_GetHelpAction, no rule given: the defence asks it for a helping action, but nothing says
 // how one is chosen. Answers -1 (none).
     {"VellEnemy_fn_GetHelpAction", "-1 (i_Answer)", "no rule given", 0, nullptr, 0, 0.0f, -1, {}, -1},
-// Not built: Enemy_fn_IsZoneGuardBusy (a hover flyer guarding a zone: its zone object and the antagonist combat
-// manager's zone test), until birds. Answers 0 (not busy).
-    {"Enemy_fn_IsZoneGuardBusy", "0 (i_Answer)", "birds", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatActor_fn_bIsInMotion, no rule given: the soldier's turn factor asks it, but nothing says what
 // counts as motion. Answers 0.
     {"CombatActor_fn_bIsInMotion", "0 (i_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
@@ -241,10 +228,6 @@ void BreakableProp_fn_Deactivate(OBJ_tdst_GameObject *prop, int32_t flag) {
     AIModel_StubRecord(AIModel_Stub_BreakableProp_fn_Deactivate, prop, flag);
 }
 
-void HoverFlyer_fn_Repulse(OBJ_tdst_GameObject *flyer) { AIModel_StubRecord(AIModel_Stub_HoverFlyer_fn_Repulse, flyer); }
-
-void HoverFlyer_fn_LeaveGroup(OBJ_tdst_GameObject *flyer) { AIModel_StubRecord(AIModel_Stub_HoverFlyer_fn_LeaveGroup, flyer); }
-
 // Records the reference, the argument its callers choose.
 
 void VellMan_fn_StartPathStep(OBJ_tdst_GameObject *actor, int32_t *out, OBJ_tdst_GameObject *, OBJ_tdst_GameObject *) {
@@ -257,24 +240,8 @@ void RadiusZone_fn_FindPlace(OBJ_tdst_GameObject *zone, MATH_tdst_Vector *out, c
     *out = AIModel_gast_Stubs[AIModel_Stub_RadiusZone_fn_FindPlace].st_Answer;
 }
 
-void VellBird_fn_GetEngagedOpponent(OBJ_tdst_GameObject *bird, OBJ_tdst_GameObject **out) {
-    AIModel_StubRecord(AIModel_Stub_VellBird_fn_GetEngagedOpponent, bird);
-    *out = nullptr;
-}
-
-void BirdGroup_fn_DetachGroup(OBJ_tdst_GameObject *bird) { AIModel_StubRecord(AIModel_Stub_BirdGroup_fn_DetachGroup, bird); }
-
-void BirdGroup_fn_DropBird(OBJ_tdst_GameObject *bird, int32_t drain) {
-    AIModel_StubRecord(AIModel_Stub_BirdGroup_fn_DropBird, bird, drain);
-}
-
 void FlagCounter_fn_Increment(OBJ_tdst_GameObject *counter) {
     AIModel_StubRecord(AIModel_Stub_FlagCounter_fn_Increment, counter);
-}
-
-void Enemy_fn_IsZoneGuardBusy(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_IsZoneGuardBusy, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_IsZoneGuardBusy].i_Answer;
 }
 
 void VellEnemy_fn_EngageTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *) {

@@ -202,6 +202,16 @@ constexpr auto kDefaultRows = DefaultRows(std::make_index_sequence<std::size(kDe
 AI_tdst_CompiledList g_members{kMemberRows, int32_t(std::size(kMemberRows)), nullptr};
 AI_tdst_CompiledList g_defaults{kDefaultRows.data(), int32_t(kDefaultRows.size()), nullptr};
 
+// The other models' keys of the shared message-enable track (the bird group's is its own row).
+constexpr AI_tdst_CompiledRow kMessageEnableRows[] = {
+    {0x0600309c, LevelEvent_MessageEnableTrack}, {0x33001319, LevelEvent_MessageEnableTrack},
+    {0x0b004632, LevelEvent_MessageEnableTrack}, {0x32005824, LevelEvent_MessageEnableTrack},
+    {0x330012d3, LevelEvent_MessageEnableTrack}, {0x7000047b, LevelEvent_MessageEnableTrack},
+    {0x3204b0f0, LevelEvent_MessageEnableTrack}, {0x70001af3, LevelEvent_MessageEnableTrack},
+    {0x32002b54, LevelEvent_MessageEnableTrack}, {0x32002bc5, LevelEvent_MessageEnableTrack},
+    {0x700003da, LevelEvent_MessageEnableTrack}};
+AI_tdst_CompiledList g_messageEnable{kMessageEnableRows, int32_t(std::size(kMessageEnableRows)), nullptr};
+
 } // namespace
 
 const uint32_t *const LevelEvent_gaul_DefaultKeys = kDefaultKeys;
@@ -210,4 +220,5 @@ const int32_t LevelEvent_gi_DefaultKeys = int32_t(std::size(kDefaultKeys));
 void LevelEvent_RegisterTracks() {
     AI_RegisterCompiledList(&g_members);
     AI_RegisterCompiledList(&g_defaults);
+    AI_RegisterCompiledList(&g_messageEnable);
 }

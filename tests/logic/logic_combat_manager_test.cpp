@@ -218,10 +218,11 @@ TEST_F(CombatManagerTest, HoverFlyerInteractionTable) {
             EXPECT_EQ(HF::mi_AttackMode(Vars(flyer)), 4) << "carried off";
         }
     }
+    ResetTraces();
     int32_t out = -1;
     ActorModel_fn_Dispatch3(combatManager, &out, Ref(flyer), C_ActorInteraction_Counter, 0);
     EXPECT_EQ(out, 1);
-    EXPECT_EQ(AIModel_FindStub("HoverFlyer_fn_Repulse")->ul_Calls, 1u);
+    EXPECT_EQ(Traces("C_ACT_Attack_Repulsion"), 1) << "the counter repulses the flyer";
 }
 
 class AttackerSlots : public CombatManagerTest {

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "BirdGroupLayout.h"
 #include "CameraLayout.h"
 #include "NetworkUserLayout.h"
 #include "ScriptedPathLayout.h"
@@ -488,6 +489,7 @@ TEST_F(SpawnerModel, KillAllGivesBackOnlyWhatNoLiveChildReportsAndEndsEachByItsM
     ASSERT_EQ(Remaining(), 4);
     OBJ_tdst_GameObject *man = Child(spawner, 0), *flyer = Child(spawner, 1);
     AI_EvalFunc_MSGClearAll_C(man);
+    HF::mi_Absorbable(V(flyer)) = 1;
 
     Send(spawner, 2, 10);
     Frame();
@@ -498,10 +500,8 @@ TEST_F(SpawnerModel, KillAllGivesBackOnlyWhatNoLiveChildReportsAndEndsEachByItsM
     ASSERT_NE(order, nullptr) << "the soldier dies at once";
     EXPECT_EQ(order->i_Int2, 0x32000000);
     EXPECT_EQ(AIModel_ResolveRef(order->st_Sender.ul_Word), spawner);
-    const AIModel_tdst_Stub &drop = *AIModel_FindStub("BirdGroup_fn_DropBird");
-    EXPECT_EQ(drop.ul_Calls, 1u);
-    EXPECT_EQ(drop.pst_LastObject, flyer);
-    EXPECT_EQ(drop.i_LastInt, 1);
+    EXPECT_EQ(HF::mi_FlyMode(V(flyer)), 4) << "the bird dropped out of the fight";
+    EXPECT_EQ(HF::mi_FlightCode(V(flyer)), 401);
 
     Report(spawner, flyer, 0.0f);
     Spawner_fn_ChildActorKilled(spawner, Ref(man)); // the soldier stand-in's life is the stub's 0
@@ -515,6 +515,10 @@ TEST_F(SpawnerModel, DeactivationSavesGivesBackTheCountAndReleasesTheChildren) {
     Frames(5);
     OBJ_tdst_GameObject *man = Child(spawner, 0), *flyer = Child(spawner, 1);
     VM::mo_Spawner(V(man)) = Ref(spawner);
+    OBJ_tdst_GameObject *group = BirdGroup(3, 1);
+    SlotsBirdGroup::mo_Spawner(V(group)) = Ref(spawner);
+    HF::mo_Group(V(flyer)) = Ref(group);
+    HF::mi_Absorbable(V(flyer)) = 1;
     {
         ContextScope scope(spawner);
         Spawner_DeactivateTrack();
@@ -522,8 +526,9 @@ TEST_F(SpawnerModel, DeactivationSavesGivesBackTheCountAndReleasesTheChildren) {
     EXPECT_EQ(Remaining(), 0);
     EXPECT_EQ(SP::mi_Active(V(spawner)), 0);
     EXPECT_EQ(VM::mo_Spawner(V(man)), 0u);
-    EXPECT_EQ(AIModel_FindStub("BirdGroup_fn_DetachGroup")->pst_LastObject, flyer);
-    EXPECT_EQ(AIModel_FindStub("BirdGroup_fn_DropBird")->pst_LastObject, flyer);
+    EXPECT_EQ(SlotsBirdGroup::mo_Spawner(V(group)), 0u) << "the bird's group forgets the spawner";
+    EXPECT_EQ(HF::mi_FlyMode(V(flyer)), 4) << "the bird dropped";
+    EXPECT_EQ(HF::mo_Group(V(flyer)), 0u);
     EXPECT_EQ(Child(spawner, 0), nullptr);
     EXPECT_EQ(Child(spawner, 1), nullptr);
 }
@@ -581,6 +586,10 @@ TEST_F(SpawnerModel, EverythingKilledAtOnceLeavesTheLiveChildToReportItself) {
 
 TEST_F(SpawnerModel, TheFlyerDeactivatesAndTheNetworkUserFindsItsNetwork) {
     OBJ_tdst_GameObject *flyer = Flyer({1, 1, 0});
+    OBJ_tdst_GameObject *group = BirdGroup(3, 1);
+    SlotsBirdGroup::ao_Members(V(group), 0) = Ref(flyer);
+    SlotsBirdGroup::mi_MemberCount(V(group)) = 1;
+    HF::mo_Group(V(flyer)) = Ref(group);
     BindFunction(HoverFlyer_C_DeadTrackKey, AIModel_MessageSinkTrack);
     AI_gi_CurrentTrackIndex = 1;
     {
@@ -591,7 +600,8 @@ TEST_F(SpawnerModel, TheFlyerDeactivatesAndTheNetworkUserFindsItsNetwork) {
     EXPECT_EQ(HF::mi_FlightCode(V(flyer)), 600);
     EXPECT_EQ(HF::mf_DeathTime(V(flyer)), AI_EvalFunc_TIMEGet_C());
     EXPECT_TRUE(AI_EvalFunc_OBJControlFlagsGet_C(flyer) & OBJ_C_ControlFlag_ForceInvisible);
-    EXPECT_EQ(AIModel_FindStub("HoverFlyer_fn_LeaveGroup")->pst_LastObject, flyer);
+    EXPECT_EQ(HF::mo_Group(V(flyer)), 0u) << "it left its group";
+    EXPECT_EQ(SlotsBirdGroup::ao_Members(V(group), 0), 0u);
     EXPECT_NE(AI_InstanceOf(flyer)->apst_TrackFunction[1], nullptr);
 
     MakeNetwork();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "ActionCyclerLayout.h"
+#include "BirdGroupLayout.h"
 #include "GlobalStateLayout.h"
 #include "TaliseLayout.h"
 #include "ai/AIcompiled.h"
@@ -38,6 +39,7 @@
 #include "sound/library/SNDplatform.h"
 #include "sound/sound_interface.h"
 #include "tests/engine/action_kits.h"
+#include "logic/combat/BirdGroup.h"
 
 namespace {
 
@@ -134,6 +136,53 @@ OBJ_tdst_GameObject *CombatArena::Flyer(const MATH_tdst_Vector &at, int32_t stat
     SlotsHoverFlyer::mf_Param19(Vars(flyer)) = life;
     enemies.push_back(flyer);
     return flyer;
+}
+
+OBJ_tdst_GameObject *CombatArena::Bird(const MATH_tdst_Vector &at, std::vector<AI_tdpfn_Native> tracks) {
+    constexpr uint32_t kIdentity = kSolid | OBJ_C_IdentityFlag_Anims | OBJ_C_IdentityFlag_Dyna;
+    OBJ_tdst_GameObject *bird = ModelObject<SlotsHoverFlyer>(0, std::move(tracks), kIdentity);
+    std::vector<int> items(kActions, 1);
+    ANI_ObjectAnim(bird)->pst_ActionKit = RootLineKit(items.data(), uint16_t(items.size()));
+    MakeSolid(bird);
+    BindModel(kFlyerModel, AI_InstanceOf(bird)->pst_Model);
+    GiveSkeleton(bird, {3, 30});
+    Place(bird, at);
+    const MATH_tdst_Vector sight{0.0f, -1.0f, 0.0f};
+    AI_EvalFunc_OBJSightSet_C(bird, &sight);
+    enemies.push_back(bird);
+    return bird;
+}
+
+OBJ_tdst_GameObject *CombatArena::BirdGroup(int32_t capacity, int32_t wanted) {
+    using G = SlotsBirdGroup;
+    OBJ_tdst_GameObject *group = ModelObject<G>(0);
+    BindModel(BirdGroup_C_ModelKey, AI_InstanceOf(group)->pst_Model);
+    BindFunction(BirdGroup_C_WatchTrackKey, BirdGroup_WatchTrack);
+    BindFunction(BirdGroup_C_EngageTrackKey, Morrak_Combat_Manager_Engage);
+    BindFunction(BirdGroup_C_ReleaseTrackKey, BirdGroup_ReleaseTrack);
+    BindFunction(BirdGroup_C_MessageTrackKey, Morrak_Combat_Manager_Messages);
+    AI_tdst_Instance *vars = Vars(group);
+    G::mi_Capacity(vars) = capacity;
+    G::mi_Wanted(vars) = wanted;
+    const MATH_tdst_Vector corners[4] = {{10, 10, 0}, {-14, 10, 0}, {10, -14, 0}, {-14, -14, 0}};
+    for (int j = 0; j < 4; ++j) {
+        birdTriggers[j] = PlacedObject(OBJ_C_IdentityFlag_BaseObject, corners[j]);
+        const float box[6] = {0.0f, 0.0f, 0.0f, 4.0f, 4.0f, 4.0f};
+        std::memcpy(birdTriggers[j]->pst_BV, box, sizeof box);
+        G::ao_Triggers(vars, j) = AIModel_Ref(birdTriggers[j]);
+    }
+    return group;
+}
+
+OBJ_tdst_GameObject *CombatArena::BirdSpawner(OBJ_tdst_GameObject *group, int32_t n, int32_t maxAlive) {
+    using SP = SlotsSpawner;
+    OBJ_tdst_GameObject *source = Bird({200.0f, 200.0f, 0.0f});
+    enemies.pop_back();
+    OBJ_tdst_GameObject *spawner =
+        Spawner(std::vector<OBJ_tdst_GameObject *>(size_t(n), source), {{3, 20, 0}, {-3, 20, 0}, {0, 23, 0}, {0, 26, 0}}, maxAlive);
+    for (int32_t k = 0; k < n; ++k) SP::ao_Parents(Vars(spawner), k) = AIModel_Ref(group);
+    SP::mi_StartsItself(Vars(spawner)) = 1;
+    return spawner;
 }
 
 OBJ_tdst_GameObject *CombatArena::Double(const MATH_tdst_Vector &at, std::vector<AI_tdpfn_Native> tracks) {
@@ -316,6 +365,14 @@ void CombatArena::MakeNetwork() {
         m_tables[n] = {&m_entries[n], 1};
         nodes[n]->pst_Extended->pst_Links = &m_tables[n];
     }
+}
+
+void CombatArena::MakePerchNetwork() {
+    MakeNetwork();
+    m_links[2] = {{0, 0, 5.0f, nodes[0], 0, 0, 0}};
+    m_entries[2] = {network, m_links[2].data(), uint32_t(m_links[2].size())};
+    const float box[12] = {-1.0f, -1.0f, 1.0f, 1.0f, 1.0f, 3.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f, 3.0f};
+    for (int n = 0; n < 3; ++n) std::memcpy(nodes[n]->pst_BV, box, sizeof box);
 }
 
 void CombatArena::SetActionFinished(OBJ_tdst_GameObject *object, bool finished) {

@@ -21,7 +21,10 @@
 // drone manager's script track is a bound no-op. The antagonist comes with
 // his scene (partner, a sentinel, scene and hung objects, a double as template,
 // a summoning point, teleport points). Every test starts from
-// seed 1 and an empty saved-state store.
+// seed 1 and an empty saved-state store. Birds have their own block, one-item
+// actions, dynamics, skeleton entries 3 (their body, on which the material
+// and modifier seams record) and 30; a bird group watches four trigger
+// volumes and a bird spawner hands it its children.
 #pragma once
 
 #include <list>
@@ -67,6 +70,16 @@ protected:
     OBJ_tdst_GameObject *Soldier(const MATH_tdst_Vector &at, bool dynamics = false);
     // A hovering flyer with its combat status and life.
     OBJ_tdst_GameObject *Flyer(const MATH_tdst_Vector &at, int32_t status = 0, float life = 1.0f);
+    // A bird (the bird's own block, its model key bound) at the position facing -y, running the tracks given
+    // (track 0 first), listed among the enemies.
+    OBJ_tdst_GameObject *Bird(const MATH_tdst_Vector &at, std::vector<AI_tdpfn_Native> tracks = {});
+    // A bird group (its block, its model key and its tracks bound) of the capacity and wanted attackers,
+    // watching the four trigger volumes birdTriggers: boxes of 4 x 4 x 4 with their lower corners at
+    // (10, 10, 0), (-14, 10, 0), (10, -14, 0) and (-14, -14, 0).
+    OBJ_tdst_GameObject *BirdGroup(int32_t capacity, int32_t wanted);
+    // A spawner of n birds (bird templates far away) at spots round (0, 20, 0) that hands each child to the
+    // group (every entry's parent), maxAlive of them alive at once; it starts itself.
+    OBJ_tdst_GameObject *BirdSpawner(OBJ_tdst_GameObject *group, int32_t n, int32_t maxAlive);
     // An antagonist's double at the position facing -y, running the tracks given (track 0 first); the weapon
     // templates and the double's track keys are bound with the first.
     OBJ_tdst_GameObject *Double(const MATH_tdst_Vector &at, std::vector<AI_tdpfn_Native> tracks = {});
@@ -123,6 +136,10 @@ protected:
     // links 0 -> 1 -> 2, rooted at node 0 (an object of the root's block,
     // naming the network). A fourth node at (0, 20) is on none.
     void MakeNetwork();
+    // The perch network of the birds: the waypoint network with node 2 linked
+    // back to node 0, so flights go round, and nodes 0 to 2 boxes 1 to 3 above
+    // them (the height a bird flies over a node is drawn within the box).
+    void MakePerchNetwork();
     // The flags of the link out of node 0 or 1.
     void SetLinkFlags(int from, uint16_t flags);
     // A column network: nodes at the points (plain objects with extended
@@ -156,6 +173,7 @@ protected:
     OBJ_tdst_GameObject *nodes[4]{};
     NET_tdst_Network *columnNetwork = nullptr; // engine memory, as network
     std::vector<OBJ_tdst_GameObject *> columnNodes;
+    OBJ_tdst_GameObject *birdTriggers[4]{};
     OBJ_tdst_GameObject *markers[2][4]{};
 
 private:
