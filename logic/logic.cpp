@@ -46,6 +46,9 @@
 #include "logic/managers/HintManager.h"
 #include "logic/managers/SavePoint.h"
 #include "logic/managers/SectorManager.h"
+#include "logic/managers/ActionKitLending.h"
+#include "logic/managers/SmallTriggerModels.h"
+#include "logic/managers/WorldManagerModels.h"
 #include "logic/objects/GlobalMain.h"
 #include "logic/objects/EventObject.h"
 #include "logic/objects/Breakable.h"
@@ -163,6 +166,9 @@ void LOGIC_RegisterModels() {
     VellManShortTracks_Register();
     VellManSlice_Register();
     HintManager_RegisterTracks();
+    ActionKitLending_RegisterTracks();
+    WorldManagerModels_RegisterTracks();
+    SmallTriggerModels_RegisterTracks();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }

@@ -23,6 +23,10 @@ void Vantor_fn_ResetTimePower(OBJ_tdst_GameObject *hero, int32_t keepLevels);
 void Vantor_fn_EndTimePower(OBJ_tdst_GameObject *hero, int32_t reset);
 // Back to the checkpoint marker's record, detached, in movement.
 void Vantor_fn_ResetForCheckpoint(OBJ_tdst_GameObject *hero);
+// Track 0x3300581d on the hero: the link (word 15) dropped and the rewind
+// screen effect (word 914) told to end, the step the checkpoint reset takes.
+constexpr uint32_t Vantor_C_RewindEffectEndKey = 0x3300581d;
+int Vantor_trk_RewindEffectEnd();
 // Stores the camera hint (the zero vector clears it) and tells the camera whether one is set.
 void Vantor_fn_SetCameraHint(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector *hint);
 // The camera hint.
