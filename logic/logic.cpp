@@ -48,6 +48,7 @@
 #include "logic/managers/SectorManager.h"
 #include "logic/managers/ActionKitLending.h"
 #include "logic/managers/SmallTriggerModels.h"
+#include "logic/managers/VellVision.h"
 #include "logic/managers/WorldManagerModels.h"
 #include "logic/objects/GlobalMain.h"
 #include "logic/objects/EventObject.h"
@@ -169,6 +170,7 @@ void LOGIC_RegisterModels() {
     ActionKitLending_RegisterTracks();
     WorldManagerModels_RegisterTracks();
     SmallTriggerModels_RegisterTracks();
+    VellVision_RegisterTracks();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }

@@ -84,7 +84,5 @@ void VellEnemy_fn_ClearVar451(OBJ_tdst_GameObject *soldier);
 void BirdGroup_fn_DetachGroup(OBJ_tdst_GameObject *bird);
 // Drops the bird out of play; the flag drains its body.
 void BirdGroup_fn_DropBird(OBJ_tdst_GameObject *bird, int32_t drain);
-// Adds 1 to the counter's word 9.
-void FlagCounter_fn_Increment(OBJ_tdst_GameObject *counter);
 
 void Spawner_RegisterTracks();

@@ -50,6 +50,8 @@ void Vantor_fn_SetStartMode(OBJ_tdst_GameObject *hero, int32_t mode);
 void Vantor_fn_bIsAvailable(OBJ_tdst_GameObject *hero, int32_t *out);
 // 0 in modes 4, 21, action 59 or without hit points; else 1.
 void Vantor_fn_bIsHittable(OBJ_tdst_GameObject *hero, int32_t *out);
+// 0 while the hero is busy (mode 4) or plays action 523 or 524, else 1.
+void Vantor_fn_bCanEnterVision(OBJ_tdst_GameObject *hero, int32_t *out);
 // 1 when the sword is ready in the combat stance.
 void Vantor_fn_bIsSwordReady(OBJ_tdst_GameObject *hero, int32_t *out);
 // 0 while the action is 89, else 1.

@@ -107,8 +107,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"BirdGroup_fn_DetachGroup", "nothing", "birds", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: BirdGroup_fn_DropBird, until birds. Does nothing.
     {"BirdGroup_fn_DropBird", "nothing", "birds", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: FlagCounter_fn_Increment, until small world managers. Does nothing.
-    {"FlagCounter_fn_Increment", "nothing", "small world managers", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_bMustKeepOut, no rule given: the melee decision asks it, but nothing says when the combat
 // manager keeps a soldier out. Answers 1, so the melee decisions go on to the layout, the approach order and the
 // chooser.
@@ -305,10 +303,6 @@ void BirdGroup_fn_DetachGroup(OBJ_tdst_GameObject *bird) { AIModel_StubRecord(AI
 
 void BirdGroup_fn_DropBird(OBJ_tdst_GameObject *bird, int32_t drain) {
     AIModel_StubRecord(AIModel_Stub_BirdGroup_fn_DropBird, bird, drain);
-}
-
-void FlagCounter_fn_Increment(OBJ_tdst_GameObject *counter) {
-    AIModel_StubRecord(AIModel_Stub_FlagCounter_fn_Increment, counter);
 }
 
 void Enemy_fn_IsZoneGuardBusy(OBJ_tdst_GameObject *actor, int32_t *out) {

@@ -46,7 +46,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_VellBird_fn_GetEngagedOpponent,
     AIModel_Stub_BirdGroup_fn_DetachGroup,
     AIModel_Stub_BirdGroup_fn_DropBird,
-    AIModel_Stub_FlagCounter_fn_Increment,
     AIModel_Stub_CombatMgr_fn_bMustKeepOut,
     AIModel_Stub_CombatManager_fn_bIsTargetAvailable,
     AIModel_Stub_Enemy_fn_IdleReactions,
