@@ -11,6 +11,7 @@
 #include "VCR_ManagerLayout.h"
 #include "VantorLayout.h"
 #include "VellVisionLayout.h"
+#include "ai/AIreference.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AIobjlife.h"
@@ -26,6 +27,11 @@
 #include "support/movie_links.h"
 
 namespace vision_test {
+
+int RunTrack(OBJ_tdst_GameObject *object, int (*track)()) {
+    ContextScope scope(object);
+    return track();
+}
 
 using V = SlotsVellVision;
 
@@ -284,6 +290,42 @@ TEST_F(Vision, itsFourBitsAreSavedAndRestoredByOwnerKey) {
     Notice(1);
     EXPECT_STREQ(AIModel_LastTrace(), "SFX VellVision - Will NOT be saved");
     EXPECT_GT(AIModel_gul_TraceCount, traces);
+}
+
+TEST_F(Vision, theResetClearsItsSpawnersAndThePutAwayItsStagesAndTracks) {
+    OBJ_tdst_GameObject *a = NativeObject({});
+    V::mi_ExpectedSpawners(S()) = 1;
+    Report(a, 0.5f);
+    Frame();
+    ASSERT_EQ(StagesOut(), 3);
+    V::ai_PathStatesA(S(), 2) = 3;
+    V::ai_PathStatesB(S(), 0) = 2;
+    struct Case {
+        int32_t takesProgress;
+        float progress;
+    } cases[] = {{1, 0.5f}, {0, 1.0f}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.takesProgress);
+        V::mi_TakesProgress(S()) = c.takesProgress;
+        RunTrack(vision, VellVision_Reset);
+        EXPECT_EQ(V::mi_Started(S()), 0);
+        EXPECT_EQ(V::ao_Spawners(S(), 0), 0u);
+        EXPECT_FLOAT_EQ(V::af_SpawnerProgress(S(), 0), 0.0f);
+        EXPECT_EQ(V::ai_PathStatesA(S(), 2), 0);
+        EXPECT_EQ(V::ai_PathStatesB(S(), 0), 0);
+        EXPECT_FLOAT_EQ(V::mf_Progress(S()), c.progress) << "without spawner progress it is complete";
+    }
+
+    V::mi_OwnerKey(S()) = 0x5200;
+    OBJ_tdst_GameObject *first = Stage(V::mo_Stage1(S()));
+    {
+        ContextScope scope(vision);
+        VellVision_PutAway();
+    }
+    EXPECT_TRUE(AI_WasDestroyed(first));
+    EXPECT_EQ(StagesOut(), 0);
+    EXPECT_EQ(S()->apst_TrackFunction[0], nullptr);
+    EXPECT_EQ(S()->apst_TrackFunction[2], nullptr);
 }
 
 } // namespace vision_test
