@@ -50,6 +50,10 @@
 #include "logic/managers/HintManager.h"
 #include "logic/managers/SavePoint.h"
 #include "logic/managers/SectorManager.h"
+#include "logic/managers/ActionKitLending.h"
+#include "logic/managers/SmallTriggerModels.h"
+#include "logic/managers/VellVision.h"
+#include "logic/managers/WorldManagerModels.h"
 #include "logic/objects/GlobalMain.h"
 #include "logic/objects/EventObject.h"
 #include "logic/objects/Breakable.h"
@@ -171,6 +175,10 @@ void LOGIC_RegisterModels() {
     VellManShortTracks_Register();
     VellManSlice_Register();
     HintManager_RegisterTracks();
+    ActionKitLending_RegisterTracks();
+    WorldManagerModels_RegisterTracks();
+    SmallTriggerModels_RegisterTracks();
+    VellVision_RegisterTracks();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }

@@ -27,6 +27,7 @@
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIsound.h"
 #include "ai/builtins/AIworld_builtins.h"
+#include "engine/OBJects/OBJhierarchy.h"
 #include "logic/camera/CAM_Manager.h"
 #include "logic/camera/CameraCinematic.h"
 #include "logic/camera/CameraShared.h"
@@ -60,6 +61,8 @@ constexpr float kEngineParam = 0.13964f, kBehindStream = 0.9f;
 constexpr int32_t kNotice = 7, kNoticeStart = 2, kNoticeEnd = 3, kSaveRequest = 1;
 constexpr int32_t kLevelEvent = 2, kStartEvent = 206, kDisableEvent = 207, kListenerEvent = 352;
 constexpr int32_t kStartIds[] = {104, 110, 111};
+// The saved word a reset path starts from (0x41).
+constexpr int32_t kResetSavedWord = 65;
 constexpr int32_t kSkipButton = 0, kDebugSkipButton = 2, kStartInputCode = 32, kStartOnInput = 3;
 constexpr int32_t kRequesterEndKeyWord = 14;
 
@@ -430,3 +433,17 @@ AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr, P::Info()
 } // namespace
 
 void ScriptedPath_RegisterTracks() { AI_RegisterCompiledList(&g_list); }
+
+void ScriptedPath_fn_Reset(OBJ_tdst_GameObject *path) {
+    SlotsScriptedPath::Procedure scope(path);
+    AI_tdst_Instance *self = Self();
+    SlotsScriptedPath::mi_Finished(self) = 0;
+    SlotsScriptedPath::mi_Playing(self) = 0;
+    SlotsScriptedPath::mi_Armed(self) = 1;
+    SlotsScriptedPath::mi_SavedWord(self) = kResetSavedWord;
+    AI_EvalFunc_EVEReset_C(path);
+    OBJ_HierarchyComputeLocal(path);
+    // The zone offset has no value of its own: none.
+    const MATH_tdst_Vector none{};
+    AI_EvalFunc_COLZoneOffsetSet_C(path, &none);
+}

@@ -39,6 +39,10 @@ int ScriptedPath_Save();
 // a disabled path ignores it.
 void ScriptedPath_fn_Start(OBJ_tdst_GameObject *path, uint32_t requester);
 void ScriptedPath_fn_Disable(OBJ_tdst_GameObject *path);
+// Back to its start for another visit: not finished, not playing, armed,
+// saved word 65, its event tracks from the start and its hierarchy's local
+// matrix taken from its matrix.
+void ScriptedPath_fn_Reset(OBJ_tdst_GameObject *path);
 // Stores the watcher in the first empty of the two watcher words (a code
 // that resolves to nothing counts as empty) and reports 1; 0 when both hold one.
 void ScriptedPath_fn_AddWatcher(OBJ_tdst_GameObject *path, int32_t *out, uint32_t watcher);

@@ -79,8 +79,4 @@ void Spawner_fn_BatchEnd(OBJ_tdst_GameObject *spawner);
 void VellEnemy_fn_SetSpawnValues(OBJ_tdst_GameObject *soldier, float below, float above);
 void VellEnemy_fn_ClearVar451(OBJ_tdst_GameObject *soldier);
 
-// Procedures of other models the spawner calls, not built yet (stub rows).
-// Adds 1 to the counter's word 9.
-void FlagCounter_fn_Increment(OBJ_tdst_GameObject *counter);
-
 void Spawner_RegisterTracks();

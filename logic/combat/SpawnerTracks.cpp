@@ -26,6 +26,7 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/Global.h"
 #include "logic/shared/WellKnown.h"
+#include "logic/managers/VellVision.h"
 #include "sdk/BIGfiles/BIGopen.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 
@@ -245,7 +246,7 @@ int Spawner_StartTrack() {
     Spawner_fn_LoadState(spawner);
     if (SlotsSpawner::mi_StartsItself(self) && AI_EvalFunc_MSGFind_C(spawner, kStartId, -1) < 0) Spawner_fn_Start(spawner);
     if (OBJ_tdst_GameObject *listener = AIModel_ResolveRef(SlotsSpawner::mo_ProgressListener(self)))
-        FlagCounter_fn_Increment(listener);
+        FlagCounter_fn_Increment(listener); // the vision it reports to expects one more
     if (OBJ_tdst_GameObject *path = AIModel_ResolveRef(SlotsSpawner::mo_Path(self)))
         if (SpawnerTracksRemaining() <= 0) ScriptedPath_fn_Disable(path);
     AI_EvalFunc_AIKeyedEntryAdd_C(spawner, spawner, kRemovedKind, g_spawnerTracksRefs.Function(kKeyDeactivate));

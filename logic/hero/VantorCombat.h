@@ -47,6 +47,8 @@ void Vantor_fn_StartWallingAttack(OBJ_tdst_GameObject *hero, int32_t quarter);
 void Vantor_fn_bProcessCombatInput(OBJ_tdst_GameObject *hero, int32_t *result, float stick, float targetAngle);
 // Takes the waiting weapon-on events (code 213) out of the message list, the rest kept in order.
 void Vantor_fn_DropPendingWeaponEvents(OBJ_tdst_GameObject *hero);
+// The procedure's other name: it removes exactly the matching messages (2/213), the others keep their order.
+inline constexpr auto &fn_DropEventMessage213 = Vantor_fn_DropPendingWeaponEvents;
 // Run on the combat manager: a target's group is its ring-0 attackers, the blocked-slot marker never among them.
 // The actor's attackers within 4.0 of it (the manager's own count).
 inline void Vantor_fn_iCountGroupNear(OBJ_tdst_GameObject *manager, int32_t *out, OBJ_tdst_GameObject *actor) {

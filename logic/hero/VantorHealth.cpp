@@ -209,6 +209,13 @@ void Vantor_fn_bIsHittable(OBJ_tdst_GameObject *hero, int32_t *out) {
     *out = (mode == 4 || mode == 21 || S::i_CurrentAction(self) == 59 || S::i_Health(self) < 1) ? 0 : 1;
 }
 
+void Vantor_fn_bCanEnterVision(OBJ_tdst_GameObject *hero, int32_t *out) {
+    S::Procedure scope(hero);
+    AI_tdst_Instance *self = Self();
+    const int32_t action = S::i_CurrentAction(self);
+    *out = (S::i_BehaviourMode(self) == 4 || action == 523 || action == 524) ? 0 : 1;
+}
+
 void Vantor_fn_iGetHealth(OBJ_tdst_GameObject *hero, int32_t *out) {
     S::Procedure scope(hero);
     *out = S::i_Health(Self());

@@ -23,6 +23,10 @@ void Vantor_fn_ResetTimePower(OBJ_tdst_GameObject *hero, int32_t keepLevels);
 void Vantor_fn_EndTimePower(OBJ_tdst_GameObject *hero, int32_t reset);
 // Back to the checkpoint marker's record, detached, in movement.
 void Vantor_fn_ResetForCheckpoint(OBJ_tdst_GameObject *hero);
+// Track 0x3300581d on the hero: the link (word 15) dropped and the rewind
+// screen effect (word 914) told to end, the step the checkpoint reset takes.
+constexpr uint32_t Vantor_C_RewindEffectEndKey = 0x3300581d;
+int Vantor_trk_RewindEffectEnd();
 // Stores the camera hint (the zero vector clears it) and tells the camera whether one is set.
 void Vantor_fn_SetCameraHint(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector *hint);
 // The camera hint.
@@ -46,6 +50,8 @@ void Vantor_fn_SetStartMode(OBJ_tdst_GameObject *hero, int32_t mode);
 void Vantor_fn_bIsAvailable(OBJ_tdst_GameObject *hero, int32_t *out);
 // 0 in modes 4, 21, action 59 or without hit points; else 1.
 void Vantor_fn_bIsHittable(OBJ_tdst_GameObject *hero, int32_t *out);
+// 0 while the hero is busy (mode 4) or plays action 523 or 524, else 1.
+void Vantor_fn_bCanEnterVision(OBJ_tdst_GameObject *hero, int32_t *out);
 // 1 when the sword is ready in the combat stance.
 void Vantor_fn_bIsSwordReady(OBJ_tdst_GameObject *hero, int32_t *out);
 // 0 while the action is 89, else 1.

@@ -14,6 +14,7 @@
 #include "logic/hero/VantorBeam.h"
 #include "logic/hero/VantorColumn.h"
 #include "logic/hero/VantorHang.h"
+#include "logic/hero/VantorHealth.h"
 #include "logic/hero/VantorKnocks.h"
 #include "logic/hero/VantorLever.h"
 #include "logic/hero/VantorMessages.h"
@@ -90,6 +91,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {0, 0x057cc96f, "Vantor_trk_EnterBeamOrLedge", nullptr, Vantor_trk_EnterBeamOrLedge},
     {0, 0x0a000434, "Vantor_trk_HandBlend", nullptr, Vantor_trk_HandBlend},
     {0, Vantor_C_CinematicTrackKey, "Vantor_trk_CinematicHold", nullptr, Vantor_trk_CinematicHold},
+    {0, Vantor_C_RewindEffectEndKey, "Vantor_trk_RewindEffectEnd", nullptr, Vantor_trk_RewindEffectEnd},
     // The rope hold's jump-off track (its actions 264 and 266 are the ones the
     // rope swing waits for) and its strike track (the strike from the line,
     // back to the rope hang): the rope swing and the rope strike.

@@ -84,6 +84,25 @@ void Vantor_fn_ApplyPlacement(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector 
     BackToMovement(hero);
 }
 
+namespace {
+
+// The link dropped and the rewind screen effect told to end.
+void EndRewindEffect(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
+    S::o_LinkedObject(self) = 0;
+    if (S::h_TimePowerEffect(self) != kNoEffect) {
+        AI_EvalFunc_GFXEffectIntSet_C(hero, S::h_TimePowerEffect(self), kEffectPhase, kPhaseEnding);
+        S::h_TimePowerEffect(self) = kNoEffect;
+    }
+}
+
+} // namespace
+
+int Vantor_trk_RewindEffectEnd() {
+    if (!S::Fits(Self())) return AIModel_C_TrackDone;
+    EndRewindEffect(AI_gpst_CurrentGameObject, Self());
+    return AIModel_C_TrackDone;
+}
+
 void Vantor_fn_ResetForCheckpoint(OBJ_tdst_GameObject *hero) {
     if (!hero) return;
     S::Procedure scope(hero);
@@ -94,11 +113,7 @@ void Vantor_fn_ResetForCheckpoint(OBJ_tdst_GameObject *hero) {
     BackToMovement(hero);
     S::b_PushForced(self) = 0;
     S::i_Var1788(self) = 1;
-    S::o_LinkedObject(self) = 0;
-    if (S::h_TimePowerEffect(self) != kNoEffect) {
-        AI_EvalFunc_GFXEffectIntSet_C(hero, S::h_TimePowerEffect(self), kEffectPhase, kPhaseEnding);
-        S::h_TimePowerEffect(self) = kNoEffect;
-    }
+    EndRewindEffect(hero, self);
     Vantor_fn_HighlightOff(hero);
     Vantor_fn_SetGlowLevel(hero, 0.0f);
     if (OBJ_tdst_GameObject *emitter = g_serviceRefs.Object(R_Emitter))

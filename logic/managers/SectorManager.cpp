@@ -1,6 +1,7 @@
 #include "logic/managers/SectorManager.h"
 
 #include "GlobalStateLayout.h"
+#include "LinkedModelCheckLayout.h"
 #include "Sector_ManagerLayout.h"
 #include "ai/AIinterp.h"
 #include "ai/ai_messages.h"
@@ -217,4 +218,14 @@ void Sector_Manager_fni_GetCheckpointEcho(OBJ_tdst_GameObject *manager, int32_t 
 void Sector_Manager_fn_SetCheckpointState(OBJ_tdst_GameObject *manager, int32_t state) {
     SlotsSector_Manager::Procedure scope(manager);
     SlotsSector_Manager::mi_CheckpointState(Self()) = SlotsSector_Manager::mi_CheckpointEcho(Self()) = state;
+}
+
+void Sector_Manager_fn_CheckLinkedModel(OBJ_tdst_GameObject *checker) {
+    static RefCache<1> soldier(std::array<AIModel_tdst_Key, 1>{{{'*', Sector_Manager_C_SoldierModelKey}}});
+    SlotsLinkedModelCheck::Procedure scope(checker);
+    soldier.Refresh();
+    OBJ_tdst_GameObject *linked = AIModel_ResolveRef(SlotsLinkedModelCheck::mo_Linked(Self()));
+    const auto *model = Mem_WordTo<AI_tdst_Model>(soldier.Value(0));
+    if (linked && model && AI_EvalFunc_AIModelIs_C(linked, model))
+        AIModel_Trace("Sector_Manager_fn_CheckLinkedModel : the linked object is a soldier");
 }

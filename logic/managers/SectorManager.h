@@ -25,6 +25,7 @@ struct OBJ_tdst_GameObject;
 
 constexpr uint32_t Sector_Manager_C_ObjectKey = AIModel_C_Key_SectorManager;
 constexpr uint32_t Sector_C_ModelKey = 0x080003f0;
+constexpr uint32_t Sector_Manager_C_SoldierModelKey = 0x320007af; // the model the linked-model check looks for
 constexpr uint32_t Sector_Manager_C_InitKey = 0x08002827;
 constexpr uint32_t Sector_Manager_C_StartKey = 0x08002828;
 constexpr uint32_t Sector_Manager_C_MessageTrackKey = 0x080003cd;
@@ -65,6 +66,8 @@ void Sector_Manager_fn_NotifyWatchers(OBJ_tdst_GameObject *manager, int32_t zone
 void Sector_Manager_fni_GetCheckpointState(OBJ_tdst_GameObject *manager, int32_t *out);
 void Sector_Manager_fni_GetCheckpointEcho(OBJ_tdst_GameObject *manager, int32_t *out);
 // Sets the request word and its echo.
+// On an object of the linked-model check: traces when its linked object (word 0) runs the soldier model.
+void Sector_Manager_fn_CheckLinkedModel(OBJ_tdst_GameObject *checker);
 void Sector_Manager_fn_SetCheckpointState(OBJ_tdst_GameObject *manager, int32_t state);
 
 // Sector tracks (each returns 1000).

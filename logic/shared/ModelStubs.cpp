@@ -83,8 +83,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: RadiusZone_fn_FindPlace, no rule given: a move order asks a radius zone for a place in it, but nothing
 // says how the place is chosen. Answers the zero vector.
     {"RadiusZone_fn_FindPlace", "the zero vector (st_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: FlagCounter_fn_Increment, until small world managers. Does nothing.
-    {"FlagCounter_fn_Increment", "nothing", "small world managers", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_bMustKeepOut, no rule given: the melee decision asks it, but nothing says when the combat
 // manager keeps a soldier out. Answers 1, so the melee decisions go on to the layout, the approach order and the
 // chooser.
@@ -238,10 +236,6 @@ void VellMan_fn_StartPathStep(OBJ_tdst_GameObject *actor, int32_t *out, OBJ_tdst
 void RadiusZone_fn_FindPlace(OBJ_tdst_GameObject *zone, MATH_tdst_Vector *out, const MATH_tdst_Vector *position) {
     AIModel_StubRecordVector(AIModel_Stub_RadiusZone_fn_FindPlace, zone, position);
     *out = AIModel_gast_Stubs[AIModel_Stub_RadiusZone_fn_FindPlace].st_Answer;
-}
-
-void FlagCounter_fn_Increment(OBJ_tdst_GameObject *counter) {
-    AIModel_StubRecord(AIModel_Stub_FlagCounter_fn_Increment, counter);
 }
 
 void VellEnemy_fn_EngageTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *) {

@@ -35,7 +35,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_BreakableProp_fn_Deactivate,
     AIModel_Stub_VellMan_fn_StartPathStep,
     AIModel_Stub_RadiusZone_fn_FindPlace,
-    AIModel_Stub_FlagCounter_fn_Increment,
     AIModel_Stub_CombatMgr_fn_bMustKeepOut,
     AIModel_Stub_CombatManager_fn_bIsTargetAvailable,
     AIModel_Stub_Enemy_fn_IdleReactions,

@@ -12,6 +12,7 @@
 #include "NetworkUserLayout.h"
 #include "ScriptedPathLayout.h"
 #include "VantorLayout.h"
+#include "VellVisionLayout.h"
 #include "VellManLayout.h"
 #include "ai/AIfactory.h"
 #include "ai/AIinterp.h"
@@ -25,6 +26,7 @@
 #include "logic/combat/ActorManager.h"
 #include "logic/combat/HoverFlyer.h"
 #include "logic/combat/Spawner.h"
+#include "logic/managers/VellVision.h"
 #include "logic/shared/CombatDecisions.h"
 #include "logic/objects/SavedState.h"
 #include "logic/shared/AIModel.h"
@@ -100,7 +102,6 @@ TEST_F(SpawnerModel, TheInitialTrackCountsTheTablesAndTheStartRaisesTheRemaining
     EXPECT_EQ(SP::mi_Active(V(spawner)), 1);
     EXPECT_EQ(Remaining(), 3);
     EXPECT_EQ(SP::mf_StartTime(V(spawner)), AI_EvalFunc_TIMEGet_C());
-    EXPECT_EQ(AIModel_FindStub("FlagCounter_fn_Increment")->ul_Calls, 0u) << "no progress listener";
     EXPECT_EQ(SP::mi_Spawned(V(spawner)), 1) << "the spawn track runs in the same pass";
     Frame();
     EXPECT_EQ(SP::mi_Alive(V(spawner)), 2);
@@ -109,6 +110,17 @@ TEST_F(SpawnerModel, TheInitialTrackCountsTheTablesAndTheStartRaisesTheRemaining
     ASSERT_NE(Child(spawner, 0), nullptr);
     EXPECT_NE(Child(spawner, 0), Child(spawner, 1));
     EXPECT_NE(Child(spawner, 0), source);
+}
+
+TEST_F(SpawnerModel, ItsStartAnnouncesItToTheVisionItReportsTo) {
+    OBJ_tdst_GameObject *vision = ModelObject<SlotsVellVision>(0);
+    std::vector<OBJ_tdst_GameObject *> templates(2, Template(true));
+    OBJ_tdst_GameObject *spawner = Spawner(templates, {{20, 20, 0}}, 1);
+    SP::mo_ProgressListener(V(spawner)) = Ref(vision);
+    OBJ_tdst_GameObject *silent = Spawner(templates, {{-20, 20, 0}}, 1);
+    Frames(3);
+    EXPECT_EQ(SP::mo_ProgressListener(V(silent)), 0u);
+    EXPECT_EQ(SlotsVellVision::mi_ExpectedSpawners(V(vision)), 1) << "one spawner reports to it";
 }
 
 TEST_F(SpawnerModel, DeathsReportToTheRegistryTheListenersAndTheCombatManager) {

@@ -237,6 +237,8 @@ std::vector<LevelEventScene::Line> LevelEventScene::Lines() const {
     return lines;
 }
 
+void LevelEventScene::GiveBox(OBJ_tdst_GameObject *object, const MATH_tdst_Vector &half) { SetBox(object, half); }
+
 OBJ_tdst_GameObject *LevelEventScene::Box(const MATH_tdst_Vector &at, const MATH_tdst_Vector &half) {
     OBJ_tdst_GameObject *object = NativeObject({});
     SetBox(object, half);

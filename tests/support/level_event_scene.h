@@ -69,6 +69,8 @@ protected:
     std::vector<Line> Lines() const;
     // An object of the test model with a box volume at the position.
     OBJ_tdst_GameObject *Box(const MATH_tdst_Vector &at, const MATH_tdst_Vector &half);
+    // The object's bounding volume becomes a box of the half sizes about it.
+    static void GiveBox(OBJ_tdst_GameObject *object, const MATH_tdst_Vector &half);
     // Registers a voice bank of lines 0-39 for Lines().
     void RegisterBank(int32_t bank);
     const LevelEvent_tdst_Member *member = nullptr; // the member Start made
