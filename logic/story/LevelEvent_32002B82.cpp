@@ -397,7 +397,7 @@ void LevelEvent_32002B82_fn_SetLayerActive(OBJ_tdst_GameObject *, OBJ_tdst_GameO
 
 int32_t LevelEvent_32002B82_fni_FindElement(OBJ_tdst_GameObject *object, int32_t *out, uint32_t element) {
     S::Procedure scope(object);
-    *out = AI_FindIntInArray(reinterpret_cast<const uint32_t *>(&S::ao_Element(Self(), 0)), kElements, element);
+    *out = AI_FindIntInArray(&S::ao_Element(Self(), 0), kElements, element);
     return *out;
 }
 
