@@ -322,6 +322,20 @@ TEST_F(BeamPuzzle, aBeamWithoutCastHasNoLengthAndKeepsItsEffect) {
     EXPECT_NE(B::ai_BeamKey(P(), 5), -1);
 }
 
+TEST_F(BeamPuzzle, aBeamThatMeetsItsOwnElementIsOnlyTraced) {
+    Build();
+    OBJ_tdst_GameObject *inside = BeamElement(At(-10.0f, 0.0f), {0.0f, 1.0f, 0.0f});
+    AddElement(2, inside, {0.0f, 0.0f, 0.0f}); // the beam starts inside its own ball
+    Begin();
+    B::ai_ElementLit(P(), 2) = 1;
+    B::ai_LitTarget(P(), 2) = 0;
+    Frame();
+    Frame();
+    EXPECT_EQ(B::ai_LitTarget(P(), 2), 0) << "nothing changes";
+    EXPECT_EQ(B::ai_ElementLit(P(), 0), 1);
+    EXPECT_STREQ(AIModel_LastTrace(), "LevelEvent_32002B82: an element's beam meets the element itself");
+}
+
 TEST_F(BeamPuzzle, directionsTurnAboutTheChosenAxisAndReflectAboutTheIncomingBeam) {
     Build();
     B::af_Angle(P(), 0) = 1.5707964f;
