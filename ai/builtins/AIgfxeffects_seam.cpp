@@ -1,4 +1,4 @@
-// Not built: the world-effect and post-processing built-ins, until flares, screen panels and the effect built-ins. No effect is made or switched; a keyed creation answers its key, an automatic one the next key from 1024 (the high automatic list's from 2048), and every call is logged for the tests; a float parameter reads the last value set on its key and number (0 when none).
+// Not built: the world-effect and post-processing built-ins, until flares, screen panels and the effect built-ins. No effect is made or switched; a keyed creation answers its key, an automatic one the next key from 1024 (the high automatic list's from 2048), and every call is logged for the tests; a float parameter reads the last value set on its key and number (0 when none), and the last vector set on each key and number is kept.
 #include "ai/builtins/AIgfxeffects.h"
 #include "ai/builtins/AIseamcalls.h"
 
@@ -53,8 +53,12 @@ void AI_EvalFunc_GFXEffectIntSet_C(OBJ_tdst_GameObject *object, int32_t key, int
 }
 
 void AI_EvalFunc_GFXEffectVectorSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number,
-                                      const MATH_tdst_Vector *) {
+                                      const MATH_tdst_Vector *value) {
     LogEffect(&AI_gst_WorldEffectCalls, AI_EffectCall_Vector, object, key, number);
+    if (MATH_tdst_Vector *kept = AI_SeamEffectVector(key, number))
+        *kept = *value;
+    else if (AI_gul_EffectVectorCount < AI_C_EffectVectorSize)
+        AI_gast_EffectVectors[AI_gul_EffectVectorCount++] = {key, number, *value};
 }
 
 void AI_EvalFunc_GFXEffectFloatSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number, float value) {

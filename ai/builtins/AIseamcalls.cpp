@@ -19,6 +19,8 @@ int32_t AI_gi_NextAutoEffectKey = 1024;
 int32_t AI_gi_NextHighEffectKey = 2048;
 AI_tdst_EffectFloat AI_gast_EffectFloats[AI_C_EffectFloatSize];
 uint32_t AI_gul_EffectFloatCount = 0;
+AI_tdst_EffectVector AI_gast_EffectVectors[AI_C_EffectVectorSize];
+uint32_t AI_gul_EffectVectorCount = 0;
 AI_tdst_AnimatorRecord AI_gast_Animators[AI_C_AnimatorLogSize];
 uint32_t AI_gul_AnimatorCount = 0;
 
@@ -35,6 +37,7 @@ void AI_ResetSeamCalls() {
         *calls = {};
     AI_gul_EffectCallCount = 0;
     AI_gul_EffectFloatCount = 0;
+    AI_gul_EffectVectorCount = 0;
     AI_gi_NextAutoEffectKey = 1024;
     AI_gi_NextHighEffectKey = 2048;
     AI_gul_LayerCount = 0;
@@ -84,4 +87,11 @@ int32_t AI_SeamType23KeyOn(const OBJ_tdst_GameObject *object, int32_t key) {
     const AI_tdst_ModifierRecord *every = AI_SeamModifier(object, kType, kEveryKey, AI_C_ModifierSwitch);
     const AI_tdst_ModifierRecord *last = !own ? every : !every ? own : own->ul_Order > every->ul_Order ? own : every;
     return last ? int32_t(last->f_Value) : -1;
+}
+
+MATH_tdst_Vector *AI_SeamEffectVector(int32_t key, int32_t number) {
+    for (uint32_t i = 0; i < AI_gul_EffectVectorCount; ++i)
+        if (AI_gast_EffectVectors[i].i_Key == key && AI_gast_EffectVectors[i].i_Number == number)
+            return &AI_gast_EffectVectors[i].st_Value;
+    return nullptr;
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "sdk/MATHs/MATHvector.h"
+
 struct OBJ_tdst_GameObject;
 
 struct AI_tdst_SeamCalls {
@@ -104,6 +106,19 @@ struct AI_tdst_EffectFloat {
 constexpr uint32_t AI_C_EffectFloatSize = 32;
 extern AI_tdst_EffectFloat AI_gast_EffectFloats[AI_C_EffectFloatSize];
 extern uint32_t AI_gul_EffectFloatCount;
+
+// The vector parameters set on world effects since the last reset, by key
+// and number (the first AI_C_EffectVectorSize pairs): the last value set.
+struct AI_tdst_EffectVector {
+    int32_t i_Key;
+    int32_t i_Number;
+    MATH_tdst_Vector st_Value;
+};
+constexpr uint32_t AI_C_EffectVectorSize = 64;
+extern AI_tdst_EffectVector AI_gast_EffectVectors[AI_C_EffectVectorSize];
+extern uint32_t AI_gul_EffectVectorCount;
+// The last value of the effect's vector parameter, or null when none was set.
+MATH_tdst_Vector *AI_SeamEffectVector(int32_t key, int32_t number);
 
 // The animators and elements attached to the slots of element effects since
 // the last reset (the first AI_C_AnimatorLogSize), one row per effect key and

@@ -35,6 +35,8 @@
 #include "logic/story/LevelEvent_8A000480.h"
 #include "logic/story/LevelEvent_640007F2.h"
 #include "logic/story/LevelEvent_640005EB.h"
+#include "logic/story/LevelEvent_32002A6C.h"
+#include "logic/story/LevelEvent_32002B82.h"
 
 const LevelEvent_tdst_Member *const LevelEvent_gapst_Members[] = {&LevelEvent_8A000256_Member, &LevelEvent_8A000650_Member,
                                                                   &LevelEvent_8A000642_Member, &LevelEvent_640016E5_Member,
@@ -197,6 +199,18 @@ const AI_tdst_CompiledRow kMemberRows[] = {
     {LevelEvent_7000049D_C_PlayerKey, LevelEvent_7000049D_PlayerTrack},
     {LevelEvent_7000049D_C_ListenerKey, LevelEvent_7000049D_ListenerTrack},
     {LevelEvent_7000049D_C_ReminderKey, LevelEvent_7000049D_ReminderTrack},
+    // The beam puzzle and the release with its beam cross.
+    {LevelEvent_32002B82_C_InitKey, LevelEvent_32002B82_InitTrack},
+    {LevelEvent_32002B82_C_MessageKey, LevelEvent_32002B82_MessageTrack},
+    {LevelEvent_32002B82_C_StartKey, LevelEvent_32002B82_StartTrack},
+    {LevelEvent_32002B82_C_StopKey, LevelEvent_32002B82_StopTrack},
+    {LevelEvent_32002B82_C_PuzzleKey, LevelEvent_32002B82_PuzzleTrack},
+    {LevelEvent_32002B82_C_RefreshKey, LevelEvent_32002B82_RefreshTrack},
+    {LevelEvent_32002B82_C_SaveKey, LevelEvent_32002B82_SaveTrack},
+    {LevelEvent_32002A6C_C_MessageKey, LevelEvent_32002A6C_MessageTrack},
+    {LevelEvent_32002A6C_C_InitKey, LevelEvent_32002A6C_InitTrack},
+    {LevelEvent_32002A6C_C_StartKey, LevelEvent_32002A6C_StartTrack},
+    {LevelEvent_32002A6C_C_RunKey, LevelEvent_32002A6C_RunTrack},
 };
 constexpr auto kDefaultRows = DefaultRows(std::make_index_sequence<std::size(kDefaultKeys)>());
 AI_tdst_CompiledList g_members{kMemberRows, int32_t(std::size(kMemberRows)), nullptr};

@@ -16,6 +16,7 @@
 #include "VantorLayout.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIanimation.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIobjflags.h"

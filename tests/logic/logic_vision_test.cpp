@@ -23,6 +23,7 @@
 #include "logic/objects/IOListManager.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/VectorOps.h"
+#include "logic/shared/WellKnown.h"
 #include "support/level_event_scene.h"
 #include "support/movie_links.h"
 

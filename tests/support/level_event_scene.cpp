@@ -23,6 +23,10 @@
 #include "ai/AIcompiled.h"
 #include "ai/ai.h"
 #include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIobjmove.h"
+#include "base/memory/allocator.h"
+#include "engine/collision/COLcob.h"
+#include "engine/collision/COLstruct.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/WORld/WORworld.h"
@@ -137,6 +141,8 @@ OBJ_tdst_GameObject *LevelEventScene::Group(const std::vector<OBJ_tdst_GameObjec
 }
 
 void LevelEventScene::TearDown() {
+    for (MDF_tdst_Modifier &zone : m_soundZones) zone.pst_GO->pst_Extended->pst_Modifiers = nullptr;
+    m_soundZones.clear();
     if (menus) {
         while (AI_gi_TimePauseCount > 0) AI_EvalFunc_TIMEResume_C();
         AI_EvalFunc_TIMEFactorSet_C(1.0f);
@@ -281,4 +287,58 @@ OBJ_tdst_GameObject *LevelEventScene::StoreObject(int32_t ownerKey) {
     OBJ_tdst_GameObject *store = NativeObject({}, WordModel(4 * 4));
     Slots<struct StoreWords>::i32(Vars(store), 0) = ownerKey;
     return store;
+}
+
+void LevelEventScene::GiveHeroZones() {
+    hero->ul_IdentityFlags |= OBJ_C_IdentityFlag_ZoneSetA;
+    ZoneFixture::GiveZones(hero, {{2, {0.0f, 0.0f, 0.9f, 0.5f}}});
+}
+
+namespace {
+
+// A ball of radius 0.5 whose surface has the flags, met by world rays.
+OBJ_tdst_GameObject *Ball(OBJ_tdst_GameObject *o, const MATH_tdst_Vector &at, uint32_t surface) {
+    SetBox(o, {0.5f, 0.5f, 0.5f});
+    const MATH_tdst_Vector centre{0.0f, 0.0f, 0.0f};
+    COL_tdst_Cob *cob = COL_CobAdd(o, COL_C_CobSphere, nullptr, nullptr, &centre);
+    auto *shape = static_cast<COL_tdst_Shape *>(cob->p_Geometry);
+    static_cast<COL_tdst_SphereShape *>(shape->p_Data)->f_Radius = 0.5f;
+    // The cob frees its material list with itself.
+    auto *list = static_cast<COL_tdst_MaterialList *>(Mem_AllocZeroed(sizeof(COL_tdst_MaterialList)));
+    list->ul_Count = 1;
+    list->ul_UseCount = 1;
+    list->pul_Ids = static_cast<uint32_t *>(Mem_AllocZeroed(sizeof(uint32_t)));
+    list->dst_Materials = static_cast<COL_tdst_Material *>(Mem_AllocZeroed(sizeof(COL_tdst_Material)));
+    list->dst_Materials[0].ul_Flags = surface;
+    cob->pst_MaterialList = list;
+    cob->uc_Flags |= COL_C_CobFlag_Materials;
+    shape->ul_MaterialId = 0;
+    o->pst_Matrices[0].T = at;
+    o->pst_Matrices[0].lType |= MATH_Ci_Translation;
+    return o;
+}
+
+} // namespace
+
+OBJ_tdst_GameObject *LevelEventScene::BeamElement(const MATH_tdst_Vector &at, const MATH_tdst_Vector &sight,
+                                                  uint32_t surface) {
+    OBJ_tdst_GameObject *o = NativeObject({}, nullptr, OBJ_C_IdentityFlag_ColMap | OBJ_C_IdentityFlag_Visu);
+    const MATH_tdst_Vector up{0.0f, 0.0f, 1.0f};
+    AI_EvalFunc_OBJRotationSet_C(o, &sight, &up);
+    Ball(o, at, surface);
+    MDF_tdst_Modifier &zone = m_soundZones.emplace_back();
+    zone.pst_Type = &m_soundZoneType;
+    zone.ul_Flags = MDF_C_Flag_Disabled;
+    zone.pst_GO = o;
+    o->pst_Extended->pst_Modifiers = &zone;
+    return o;
+}
+
+OBJ_tdst_GameObject *LevelEventScene::BeamReceiver(const MATH_tdst_Vector &at, uint32_t surface) {
+    return Ball(NativeObject({}, nullptr, OBJ_C_IdentityFlag_ColMap | OBJ_C_IdentityFlag_Visu), at, surface);
+}
+
+bool LevelEventScene::SoundZoneOn(OBJ_tdst_GameObject *element) {
+    const auto *zone = static_cast<const MDF_tdst_Modifier *>(element->pst_Extended->pst_Modifiers);
+    return zone && !(zone->ul_Flags & MDF_C_Flag_Disabled);
 }

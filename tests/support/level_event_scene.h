@@ -20,6 +20,7 @@
 // key of their own in slot 0) and the hint manager join the scene.
 #pragma once
 
+#include <list>
 #include <map>
 #include <optional>
 #include <string>
@@ -30,6 +31,7 @@
 #include "support/recording_driver.h"
 
 #include "engine/WORld/WORworld.h"
+#include "engine/modifiers/MDFstruct.h"
 #include "logic/story/LevelEventModel.h"
 #include "support/script_world.h"
 
@@ -92,6 +94,18 @@ protected:
     // A store object: a block of its own whose slot 0 holds its owner key.
     OBJ_tdst_GameObject *StoreObject(int32_t ownerKey);
 
+    // The beam puzzle's world. The hero gets a zone set (identity 0x200), so
+    // his zone flags filter world rays. A beam element or receiver is a ball
+    // of radius 0.5 at the point, a sphere cob met by world rays whose
+    // surface has the flags (0x100000 reflects); an element also has a
+    // visual (identity 0x4000), a sound zone (a type-15 modifier, off) and
+    // its sight along the direction given.
+    void GiveHeroZones();
+    OBJ_tdst_GameObject *BeamElement(const MATH_tdst_Vector &at, const MATH_tdst_Vector &sight,
+                                     uint32_t surface = 0x100000);
+    OBJ_tdst_GameObject *BeamReceiver(const MATH_tdst_Vector &at, uint32_t surface = 0);
+    static bool SoundZoneOn(OBJ_tdst_GameObject *element);
+
     OBJ_tdst_GameObject *globalState = nullptr, *global = nullptr, *registry = nullptr, *manager = nullptr;
     OBJ_tdst_GameObject *relay = nullptr, *rewind = nullptr, *hero = nullptr, *companion = nullptr;
     OBJ_tdst_GameObject *actorManager = nullptr, *camera = nullptr, *menus = nullptr;
@@ -103,5 +117,7 @@ private:
     std::optional<PCMenuManager> m_frontEnd;
     std::map<std::string, AI_tdst_Model *> m_memberModels;
     std::vector<int32_t> m_banks;
+    std::list<MDF_tdst_Modifier> m_soundZones;
+    MDF_tdst_ModifierType m_soundZoneType{15, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     WOR_tdst_WorldTable m_universe{};
 };
