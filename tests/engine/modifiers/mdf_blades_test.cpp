@@ -463,3 +463,49 @@ TEST_F(Blades, copiesOwnTheirArraysAndTheirMaterialUse) {
 }
 
 } // namespace
+
+namespace {
+
+// Kind 4 on a skin whose bones 0 and 1 have no skeleton (identity matrices):
+// each entry's blade grows at its weighted position, pointing away from the
+// reference object; a bone the skin does not move adds nothing.
+TEST_F(Blades, skinnedBladesPointAwayFromTheReference) {
+    uint32_t weight = 0;
+    GEO_tdst_Bone bone0{0, MATH_IdentityMatrix, 1, &weight}, bone1{1, MATH_IdentityMatrix, 1, &weight};
+    GEO_tdst_Bone *bones[2] = {&bone0, &bone1};
+    GEO_tdst_Skin skin{0, 2, bones};
+    geometry.pst_Skin = &skin;
+    OBJ_tdst_GameObject *reference = Make(mdftest::kOwnerIdentity, {0, 0, -1});
+    owner->pst_Matrices->T = {0, 0, 0};
+    BladesSettings s;
+    s.kind = 4, s.referenceFlags = MDF_C_Blades_RefObject, s.flags = MDF_C_Blades_Ground;
+    s.params[MDF_Blades_Length] = 2.0f;
+    s.entries = {{{1, 0, 0}, {0, 0, 0, 0}, {255, 0, 0, 0}},
+                 {{0, 2, 0}, {0, 1, 0, 0}, {51, 204, 0, 0}},
+                 {{0, 0, 5}, {7, 1, 0, 0}, {255, 51, 0, 0}}};
+    MDF_tdst_BladesData *d = Data(Add(s));
+    d->pst_Reference = reference; // as the key's reference resolves it
+    Draw();
+    EXPECT_EQ(d->ul_Flags & MDF_C_Blades_Ground, 0u) << "never ground quads for kind 4";
+    ASSERT_EQ(d->ul_NbBlades, 3u);
+    ExpectNear(d->dst_Blades[0].st_Base, {1, 0, 0});
+    ExpectNear(d->dst_Blades[0].st_Direction, {0.70710678f, 0, 0.70710678f});
+    ExpectNear(d->dst_Blades[1].st_Base, {0, 2, 0});
+    ExpectNear(d->dst_Blades[2].st_Base, {0, 0, 1}); // bone 7 is not in the skin
+    ExpectNear(d->dst_Blades[2].st_Direction, {0, 0, 1});
+    EXPECT_FLOAT_EQ(d->dst_Blades[2].f_Size, 2.0f);
+    ASSERT_NE(d->pst_Geometry, nullptr);
+    EXPECT_EQ(d->pst_Geometry->l_NbPoints, 12);
+
+    GraphicObject_Init(&geometry.st_Header, GRO_C_TypeFaceSet);
+    EndFrame();
+    Draw();
+    EXPECT_EQ(d->ul_NbBlades, 0u) << "a face set grows none";
+    GraphicObject_Init(&geometry.st_Header, GRO_C_TypeGeometry);
+    geometry.pst_Skin = nullptr;
+    EndFrame();
+    Draw();
+    EXPECT_EQ(d->ul_NbBlades, 0u) << "nor does a geometry without skin";
+}
+
+} // namespace
