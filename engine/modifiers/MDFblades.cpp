@@ -34,6 +34,8 @@ constexpr uint32_t kVisualFog = 0x4000;
 constexpr uint32_t kSkinBones = 256; // 8-bit bone numbers
 constexpr uint32_t kListBladeBytes = 24, kEntryBytes = 20;
 
+static_assert(MDF_C_Blades_MaxVertices <= uint64_t(GFX_C_WorkVertices));
+
 struct Recorded {
     MDF_tdst_Modifier *pst_Modifier;
     MATH_tdst_Matrix st_Matrix;
@@ -121,8 +123,8 @@ void FreeBuilt(MDF_tdst_BladesData *d) {
     d->pst_Geometry = nullptr;
 }
 
-// A new blades array of count entries (none for 0, or for a field whose
-// vertices could not be indexed in 16 bits); false when there is none.
+// A new blades array of count entries (none for 0, or for a field of more
+// vertices than can be drawn); false when there is none.
 bool Allocate(MDF_tdst_BladesData *d, uint64_t count) {
     if (VerticesFor(count, d->ul_Flags) > MDF_C_Blades_MaxVertices) {
         LOG_Printf("[Error] MDF_Blades: a field of %llu blades needs more than %llu vertices, not grown\n",
@@ -360,11 +362,13 @@ void DrawField(DisplayData *display, MDF_tdst_Modifier *modifier, const MATH_tds
     if (!visual || !(visual->ul_VisualFlags & kVisualFog)) display->ul_RenderFlags &= ~kRenderFog;
     display->pst_Vertices = g->dst_Point;
     Geometry_SendFog(display, visual ? visual->pst_RefObject2 : nullptr);
-    // The field's colours are the draw's: pointed at rather than copied, as a
-    // field may hold more vertices than the kit's colour array.
+    // The field's colours are the draw's, whichever array the material's layers take them from.
     uint32_t *colours = g->dul_Colors + 1;
     display->pul_GeometryColors = display->pul_ObjectColors = colours;
-    if (work) work->pul_ColorSource = colours;
+    if (work) {
+        std::copy_n(colours, g->l_NbPoints, work->aul_Colors);
+        work->pul_ColorSource = work->aul_Colors;
+    }
     if (d->pst_Material && work) {
         Layer_DrawElement(g, d->pst_Material, &g->dst_Element[0]);
         if ((d->ul_Flags & MDF_C_Blades_Ground) && g->l_NbElements > 1)

@@ -10,8 +10,8 @@
 // with their material (none: nothing drawn) and advances the wind clock that
 // animates the noise, which restarts from 0 after a frame without fields.
 // Arrays are made on the first build and rebuilt only when the kind, the
-// counts or the ground-quad bits change. A field whose vertices could not be
-// indexed in 16 bits is refused with a logged line. Copies own every array.
+// counts or the ground-quad bits change. A field of more vertices than the
+// kit's colour array holds is refused with a logged line. Copies own every array.
 // Main thread.
 #pragma once
 
@@ -25,8 +25,9 @@ struct GraphicObject;
 
 constexpr uint32_t MDF_C_TypeBlades = 23;
 constexpr uint32_t MDF_C_Blades_FrameTable = 128;
-// Vertex indices are 16-bit.
-constexpr uint64_t MDF_C_Blades_MaxVertices = 65536;
+// A field's vertex colours go through the kit's colour array (15000 vertices,
+// within the 16-bit vertex indices).
+constexpr uint64_t MDF_C_Blades_MaxVertices = 15000;
 
 // Blade flags (bits 0 to 11 are the scripts').
 constexpr uint32_t MDF_C_Blades_Ground = 0x0001;

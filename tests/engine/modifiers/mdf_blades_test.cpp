@@ -342,6 +342,7 @@ TEST_F(Blades, oneDrawPerRecordedFieldAndNoneWithoutAMaterial) {
     Material *material = Material_Create(GRO_C_TypeMaterial);
     BladesSettings s;
     s.flags = MDF_C_Blades_Ground;
+    s.colours[0] = 0xFF112233u;
     MDF_tdst_BladesData *first = Data(Add(s));
     Data(Add(s))->pst_Material = nullptr;
     MDF_tdst_BladesData *third = Data(Add(s));
@@ -356,6 +357,8 @@ TEST_F(Blades, oneDrawPerRecordedFieldAndNoneWithoutAMaterial) {
     EXPECT_EQ(driver.Calls("SetMatrix").size(), 3u) << "each recorded field's matrix";
     EXPECT_EQ(MDF_Blades_Recorded(), 0u);
     EXPECT_EQ(display->pst_CurrentMatrix, &current) << "the display's own matrix back";
+    EXPECT_EQ(work->aul_Colors[0], 0xFF112233u) << "the field's colours in the kit's colour array";
+    EXPECT_EQ(display->pul_GeometryColors, nullptr) << "and the display's own arrays back";
     EXPECT_EQ(material->st_Header.l_UseCount, 2) << "each field's use, given back with it";
 }
 
@@ -387,14 +390,14 @@ TEST_F(Blades, theTableHoldsAHundredAndTwentyEightFieldsAFrame) {
         << "logged once a frame";
 }
 
-TEST_F(Blades, nothingGrowsBelowTheLeastLengthOrBeyondSixteenBitIndices) {
+TEST_F(Blades, nothingGrowsBelowTheLeastLengthOrBeyondTheKitsColourArray) {
     BladesSettings s;
     s.params[MDF_Blades_Length] = 0.0001f;
     MDF_tdst_BladesData *shortField = Data(Add(s));
     s.params[MDF_Blades_Length] = 1.0f;
-    s.a = 128, s.b = 128; // 16384 blades: 65536 vertices
+    s.a = 50, s.b = 75; // 3750 blades: 15000 vertices
     MDF_tdst_BladesData *largest = Data(Add(s));
-    s.flags = MDF_C_Blades_Ground; // 131072 vertices
+    s.flags = MDF_C_Blades_Ground; // 30000 vertices
     MDF_tdst_BladesData *tooLarge = Data(Add(s));
     s.flags = 0, s.a = 0x10001, s.b = 0x10000; // past 32 bits
     MDF_tdst_BladesData *huge = Data(Add(s));
@@ -402,11 +405,11 @@ TEST_F(Blades, nothingGrowsBelowTheLeastLengthOrBeyondSixteenBitIndices) {
     Draw();
     EXPECT_EQ(shortField->pst_Geometry, nullptr);
     ASSERT_NE(largest->pst_Geometry, nullptr);
-    EXPECT_EQ(largest->pst_Geometry->l_NbPoints, 65536);
+    EXPECT_EQ(largest->pst_Geometry->l_NbPoints, 15000);
     EXPECT_EQ(tooLarge->pst_Geometry, nullptr);
     EXPECT_EQ(huge->pst_Geometry, nullptr);
     EXPECT_EQ(MDF_Blades_Recorded(), 1u);
-    EXPECT_NE(log.Text().find("MDF_Blades: a field of 16384 blades"), std::string::npos) << log.Text();
+    EXPECT_NE(log.Text().find("MDF_Blades: a field of 3750 blades needs more than 15000 vertices"), std::string::npos) << log.Text();
 }
 
 // Counts, kind or ground bits changed after the first build rebuild the
