@@ -29,7 +29,7 @@ namespace {
 constexpr uint32_t kKindGrid = 0, kKindScatter = 1, kKindDisc = 2, kKindList = 3, kKindSkinned = 4, kKindStaggered = 5;
 constexpr float kMinLength = 0.0001f;
 constexpr float kClockWrap = 3600.0f;
-constexpr uint32_t kRenderVisible = 0x8, kRenderTextures = 0x800, kRenderFog = 0x4000;
+constexpr uint32_t kRenderVisible = 0x8, kRenderNoCulling = 0x800, kRenderFog = 0x4000;
 constexpr uint32_t kVisualFog = 0x4000;
 constexpr uint32_t kSkinBones = 256; // 8-bit bone numbers
 constexpr uint32_t kListBladeBytes = 24, kEntryBytes = 20;
@@ -358,7 +358,7 @@ void DrawField(DisplayData *display, MDF_tdst_Modifier *modifier, const MATH_tds
     display->pst_Object = owner;
     display->pst_CurrentMatrix = const_cast<MATH_tdst_Matrix *>(matrix);
     if (display->st_Driver.SetMatrix) display->st_Driver.SetMatrix(matrix);
-    display->ul_RenderFlags |= kRenderTextures | kRenderVisible;
+    display->ul_RenderFlags |= kRenderNoCulling | kRenderVisible;
     if (!visual || !(visual->ul_VisualFlags & kVisualFog)) display->ul_RenderFlags &= ~kRenderFog;
     display->pst_Vertices = g->dst_Point;
     Geometry_SendFog(display, visual ? visual->pst_RefObject2 : nullptr);
