@@ -97,7 +97,6 @@ struct Frame {
     MATH_tdst_Vector p0, e1, e2, p4, e5, e6;
 };
 
-
 // One blade at (u, v) with tip coordinates (c, d); the jitter moves the
 // caller's running coordinates, so it carries over to the following blades.
 void Place(const MDF_tdst_BladesData *d, const Frame &frame, float t, Coordinates *k, MDF_tdst_Blade *blade) {
@@ -127,13 +126,15 @@ void FreeBuilt(MDF_tdst_BladesData *d) {
 // vertices than can be drawn); false when there is none.
 bool Allocate(MDF_tdst_BladesData *d, uint64_t count) {
     if (VerticesFor(count, d->ul_Flags) > MDF_C_Blades_MaxVertices) {
-        LOG_Printf("[Error] MDF_Blades: a field of %llu blades needs more than %llu vertices, not grown\n",
+        if (!d->uc_RefusalLogged)
+            LOG_Printf("[Error] MDF_Blades: a field of %llu blades needs more than %llu vertices, not grown\n",
                    static_cast<unsigned long long>(count), static_cast<unsigned long long>(MDF_C_Blades_MaxVertices));
+        d->uc_RefusalLogged = 1;
         count = 0;
     }
     Mem_Free(d->dst_Blades);
-    d->dst_Blades = count ? static_cast<MDF_tdst_Blade *>(Mem_AllocZeroed(uint32_t(count * sizeof(MDF_tdst_Blade))))
-                          : nullptr;
+    d->dst_Blades =
+        count ? static_cast<MDF_tdst_Blade *>(Mem_AllocZeroed(uint32_t(count * sizeof(MDF_tdst_Blade)))) : nullptr;
     d->ul_NbBlades = uint32_t(count);
     return count != 0;
 }
@@ -242,7 +243,8 @@ void LaySkinned(MDF_tdst_BladesData *d, Geometry *geometry, float t, OBJ_tdst_Ga
     Skin_ComputeBoneMatrices(owner, geometry, bones, int32_t(kSkinBones));
     const GEO_tdst_Skin *skin = geometry->pst_Skin;
     for (uint16_t b = 0; b < skin->uw_NumberOfBones; ++b)
-        if (const GEO_tdst_Bone *bone = skin->dpst_Bones[b]; bone && bone->uw_NumberOfWeights && bone->uw_Index < kSkinBones)
+        if (const GEO_tdst_Bone *bone = skin->dpst_Bones[b];
+            bone && bone->uw_NumberOfWeights && bone->uw_Index < kSkinBones)
             present[bone->uw_Index] = true;
     const MATH_tdst_Vector r = ReferencePoint(d, owner);
     for (uint32_t k = 0; k < d->ul_NbBlades; ++k) {
@@ -492,7 +494,8 @@ uint32_t MDF_Blades_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *cursor) {
                 LOA_ReadData(cursor, nullptr, 4 * n, LOA_C_NotInStream);
                 break;
             }
-            if (n) d->dst_Entries = static_cast<MDF_tdst_BladeEntry *>(Mem_AllocZeroed(n * sizeof(MDF_tdst_BladeEntry)));
+            if (n)
+                d->dst_Entries = static_cast<MDF_tdst_BladeEntry *>(Mem_AllocZeroed(n * sizeof(MDF_tdst_BladeEntry)));
             d->ul_NbEntries = n;
             for (uint32_t i = 0; i < n; ++i) {
                 MDF_tdst_BladeEntry &e = d->dst_Entries[i];
@@ -545,9 +548,9 @@ void MDF_Blades_Layout(MDF_tdst_BladesData *d, Geometry *geometry, float t, OBJ_
         if (d->ul_Kind != kKindScatter) d->l_A = std::max(d->l_A, 0);
     }
     // Arrays built for another kind, count or ground choice are built again.
-    const MDF_tdst_BladesBuild now{d->ul_Kind, d->l_A, d->l_B, d->ul_Flags & (MDF_C_Blades_Ground | MDF_C_Blades_OneGround),
-                                   d->ul_NbEntries};
-    if (std::memcmp(&now, &d->st_Built, sizeof now) != 0) d->uc_Rebuild = 1;
+    const MDF_tdst_BladesBuild now{d->ul_Kind, d->l_A, d->l_B,
+                                   d->ul_Flags & (MDF_C_Blades_Ground | MDF_C_Blades_OneGround), d->ul_NbEntries};
+    if (std::memcmp(&now, &d->st_Built, sizeof now) != 0) d->uc_Rebuild = 1, d->uc_RefusalLogged = 0;
     d->st_Built = now;
     Frame frame{};
     const bool parallelograms = points >= 7;

@@ -105,6 +105,7 @@ struct MDF_tdst_BladesData {
     GraphicObject *pst_Material;
     uint32_t ul_MaterialKey;
     uint8_t uc_Rebuild;
+    uint8_t uc_RefusalLogged; // a field too large is logged once a build
     MDF_tdst_BladesBuild st_Built;
 };
 

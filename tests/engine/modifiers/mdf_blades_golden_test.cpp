@@ -83,7 +83,8 @@ TEST_F(BladesGolden, aSmallFieldOfShadedBlades) {
     s.params[MDF_Blades_LengthNoiseAmp] = 0.6f, s.params[MDF_Blades_LengthNoiseFreq] = 3.7f;
     s.params[MDF_Blades_ShadeNoiseAmp] = 0.5f, s.params[MDF_Blades_ShadeNoiseFreq] = 4.1f;
     s.colours[0] = 0xFF20A030u, s.colours[1] = 0xFFF0E040u, s.colours[2] = 0xFF403020u;
-    std::vector<uint8_t> list = datakit::ModifierListBuilder().Add(MDF_C_TypeBlades, 0, datakit::BladesPayload(s)).Bytes();
+    std::vector<uint8_t> list =
+        datakit::ModifierListBuilder().Add(MDF_C_TypeBlades, 0, datakit::BladesPayload(s)).Bytes();
     LOA_tdst_Cursor cursor = LOA_Cursor(list.data(), uint32_t(list.size()));
     MDF_LoadList(reinterpret_cast<MDF_tdst_Modifier **>(&owner->pst_Extended->pst_Modifiers), &cursor, 1, owner);
     ASSERT_FALSE(cursor.b_Failed);

@@ -278,7 +278,8 @@ TEST_F(Blades, groundQuadsComePerBladeOrOnceForTheField) {
     const struct Case {
         uint32_t flags;
         int32_t vertices, elements, groundTriangles;
-    } cases[] = {{0, 12, 1, 0}, {MDF_C_Blades_Ground, 24, 2, 6}, {MDF_C_Blades_Ground | MDF_C_Blades_OneGround, 16, 2, 2}};
+    } cases[] = {
+        {0, 12, 1, 0}, {MDF_C_Blades_Ground, 24, 2, 6}, {MDF_C_Blades_Ground | MDF_C_Blades_OneGround, 16, 2, 2}};
     for (const Case &c : cases) {
         BladesSettings s;
         s.kind = 0, s.a = 3, s.b = 1, s.flags = c.flags;
@@ -301,8 +302,8 @@ TEST_F(Blades, groundQuadsComePerBladeOrOnceForTheField) {
             EXPECT_EQ(g->dst_Element[1].dst_Triangle[0].auw_Index[0], 12);
             EXPECT_EQ(g->dul_Colors[1 + 12], 0xFF00FF00u) << "the ground colour";
             // The first ground quad lies along the base edges, width 0.1 each way.
-            const MATH_tdst_Vector centre = (c.flags & MDF_C_Blades_OneGround) ? MATH_tdst_Vector{0, 0, 0}
-                                                                                : MATH_tdst_Vector{0.25f, 0.5f, 0};
+            const MATH_tdst_Vector centre =
+                (c.flags & MDF_C_Blades_OneGround) ? MATH_tdst_Vector{0, 0, 0} : MATH_tdst_Vector{0.25f, 0.5f, 0};
             ExpectNear(g->dst_Point[12], {centre.x - 0.1f, centre.y - 0.1f, 0});
             ExpectNear(g->dst_Point[15], {centre.x + 0.1f, centre.y + 0.1f, 0});
         }
@@ -409,7 +410,11 @@ TEST_F(Blades, nothingGrowsBelowTheLeastLengthOrBeyondTheKitsColourArray) {
     EXPECT_EQ(tooLarge->pst_Geometry, nullptr);
     EXPECT_EQ(huge->pst_Geometry, nullptr);
     EXPECT_EQ(MDF_Blades_Recorded(), 1u);
-    EXPECT_NE(log.Text().find("MDF_Blades: a field of 3750 blades needs more than 15000 vertices"), std::string::npos) << log.Text();
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("MDF_Blades: a field of 3750 blades needs more than 15000 vertices"), std::string::npos) << text;
+    EndFrame();
+    Draw();
+    EXPECT_EQ(log.Text(), text) << "logged once";
 }
 
 // Counts, kind or ground bits changed after the first build rebuild the
