@@ -33,6 +33,7 @@ constexpr uint32_t kRenderVisible = 0x8, kRenderNoCulling = 0x800, kRenderFog = 
 constexpr uint32_t kVisualFog = 0x4000;
 constexpr uint32_t kSkinBones = 256; // 8-bit bone numbers
 constexpr uint32_t kListBladeBytes = 24, kEntryBytes = 20;
+constexpr int64_t kMaxDiscSide = 65536;
 
 static_assert(MDF_C_Blades_MaxVertices <= uint64_t(GFX_C_WorkVertices));
 
@@ -110,7 +111,9 @@ void Place(const MDF_tdst_BladesData *d, const Frame &frame, float t, Coordinate
     Vec3_Sub(&blade->st_Direction, &tip, &blade->st_Base);
 }
 
+// The vertices a field of that many blades needs; past any field that can be drawn, the largest count.
 uint64_t VerticesFor(uint64_t blades, uint32_t flags) {
+    if (blades > MDF_C_Blades_MaxVertices) return UINT64_MAX;
     if (!(flags & MDF_C_Blades_Ground)) return 4 * blades;
     return (flags & MDF_C_Blades_OneGround) ? 4 * blades + 4 : 8 * blades;
 }
@@ -122,16 +125,20 @@ void FreeBuilt(MDF_tdst_BladesData *d) {
     d->pst_Geometry = nullptr;
 }
 
+// True when the field's vertices fit what can be drawn; else logged once a build.
+bool Drawable(MDF_tdst_BladesData *d, uint64_t count) {
+    if (VerticesFor(count, d->ul_Flags) <= MDF_C_Blades_MaxVertices) return true;
+    if (!d->uc_RefusalLogged)
+        LOG_Printf("[Error] MDF_Blades: a field of %llu blades needs more than %llu vertices, not grown\n",
+                   static_cast<unsigned long long>(count), static_cast<unsigned long long>(MDF_C_Blades_MaxVertices));
+    d->uc_RefusalLogged = 1;
+    return false;
+}
+
 // A new blades array of count entries (none for 0, or for a field of more
 // vertices than can be drawn); false when there is none.
 bool Allocate(MDF_tdst_BladesData *d, uint64_t count) {
-    if (VerticesFor(count, d->ul_Flags) > MDF_C_Blades_MaxVertices) {
-        if (!d->uc_RefusalLogged)
-            LOG_Printf("[Error] MDF_Blades: a field of %llu blades needs more than %llu vertices, not grown\n",
-                   static_cast<unsigned long long>(count), static_cast<unsigned long long>(MDF_C_Blades_MaxVertices));
-        d->uc_RefusalLogged = 1;
-        count = 0;
-    }
+    if (!Drawable(d, count)) count = 0;
     Mem_Free(d->dst_Blades);
     d->dst_Blades =
         count ? static_cast<MDF_tdst_Blade *>(Mem_AllocZeroed(uint32_t(count * sizeof(MDF_tdst_Blade)))) : nullptr;
@@ -176,10 +183,15 @@ bool InDisc(float u, float v) { return (u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v
 void LayDisc(MDF_tdst_BladesData *d, const Frame &frame, float t) {
     if (!d->uc_Rebuild) return;
     const int64_t a = d->l_A, b = d->l_B;
+    // Counting stops once the field is too large to draw; a side past 16 bits is too large already.
+    if (a > kMaxDiscSide || b > kMaxDiscSide) {
+        Allocate(d, uint64_t(a) * uint64_t(b));
+        return;
+    }
     const float du = 1.0f / float(a - 1), dv = 1.0f / float(b - 1);
     uint64_t count = 0;
-    for (int64_t j = 0; j < b; ++j)
-        for (int64_t i = 0; i < a; ++i)
+    for (int64_t j = 0; j < b && count <= MDF_C_Blades_MaxVertices; ++j)
+        for (int64_t i = 0; i < a && count <= MDF_C_Blades_MaxVertices; ++i)
             if (InDisc(float(i) * du, float(j) * dv)) ++count;
     if (!Allocate(d, count)) return;
     uint32_t n = 0;
@@ -580,7 +592,7 @@ void MDF_Blades_Layout(MDF_tdst_BladesData *d, Geometry *geometry, float t, OBJ_
 
 bool MDF_Blades_Build(MDF_tdst_BladesData *d, float t, OBJ_tdst_GameObject *owner) {
     const uint32_t n = d->ul_NbBlades;
-    if (!n || !d->dst_Blades || VerticesFor(n, d->ul_Flags) > MDF_C_Blades_MaxVertices) return false;
+    if (!n || !d->dst_Blades || !Drawable(d, n)) return false;
     if (d->uc_Rebuild || !d->pst_Geometry || uint64_t(d->pst_Geometry->l_NbPoints) != VerticesFor(n, d->ul_Flags))
         BuildBuffers(d);
     Geometry *g = d->pst_Geometry;

@@ -417,6 +417,30 @@ TEST_F(Blades, nothingGrowsBelowTheLeastLengthOrBeyondTheKitsColourArray) {
     EXPECT_EQ(log.Text(), text) << "logged once";
 }
 
+// Disc grids past 16 bits a side are refused at once, and a large disc stops
+// counting as soon as it cannot be drawn; a stored list too large is never built.
+TEST_F(Blades, largeDiscsAndListsAreRefusedWithoutWalkingThem) {
+    BladesSettings s;
+    s.kind = 2, s.a = 70000, s.b = 3;
+    MDF_tdst_BladesData *wide = Data(Add(s));
+    s.a = 65536, s.b = 65536;
+    MDF_tdst_BladesData *large = Data(Add(s));
+    BladesSettings list;
+    list.kind = 3;
+    list.list.resize(3751, {{0, 0, 0}, {0, 0, 1}});
+    MDF_tdst_BladesData *stored = Data(Add(list));
+    LogCapture log;
+    Draw();
+    for (const MDF_tdst_BladesData *d : {wide, large, stored}) EXPECT_EQ(d->pst_Geometry, nullptr);
+    EXPECT_EQ(MDF_Blades_Recorded(), 0u);
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("a field of 210000 blades"), std::string::npos) << text;
+    EXPECT_NE(text.find("a field of 3751 blades"), std::string::npos) << text;
+    EndFrame();
+    Draw();
+    EXPECT_EQ(log.Text(), text) << "logged once a build";
+}
+
 // Counts, kind or ground bits changed after the first build rebuild the
 // arrays; anything else keeps them.
 TEST_F(Blades, aChangedCountRebuildsTheArrays) {
