@@ -1,4 +1,4 @@
-// Not built: the type-23 (blades) modifier built-ins, until deformers and object effects. No blade grows: values and key switches are recorded for the tests.
+// Not built: the type-23 (blades) modifier built-ins, until deformers and object effects. They do not reach the blades modifiers: values and key switches are recorded for the tests.
 #include "ai/builtins/AImaterials.h"
 #include "ai/builtins/AIseamcalls.h"
 
