@@ -541,3 +541,27 @@ TEST_F(Blades, skinnedBladesPointAwayFromTheReference) {
 }
 
 } // namespace
+
+namespace {
+
+// A field marks its own material's textures, or without one its owner's.
+TEST_F(Blades, texturesInUseAreTheFieldsMaterialsOrElseTheOwners) {
+    MaterialLayer own{}, owners{};
+    own.w_Texture = 2, owners.w_Texture = 3;
+    Material field{}, visual{};
+    GraphicObject_Init(&field.st_Header, GRO_C_TypeMaterial);
+    GraphicObject_Init(&visual.st_Header, GRO_C_TypeMaterial);
+    field.pst_FirstLayer = &own, visual.pst_FirstLayer = &owners;
+    OBJ_pst_GetVisual(owner)->pst_Material = &visual.st_Header;
+    MDF_tdst_Modifier *m = Add(BladesSettings{});
+    for (GraphicObject *material : {&field.st_Header, static_cast<GraphicObject *>(nullptr)}) {
+        Data(m)->pst_Material = material;
+        uint8_t used[4] = {};
+        MDF_MarkUsedTexturesAll(m, used);
+        EXPECT_EQ(used[2], material ? 1 : 0);
+        EXPECT_EQ(used[3], material ? 0 : 1);
+    }
+    OBJ_pst_GetVisual(owner)->pst_Material = nullptr;
+}
+
+} // namespace
