@@ -27,8 +27,8 @@ void AI_SeamRecord(AI_tdst_SeamCalls *calls, OBJ_tdst_GameObject *object, int32_
 }
 
 void AI_ResetSeamCalls() {
-    for (AI_tdst_SeamCalls *calls : {&AI_gst_WorldEffectCalls, &AI_gst_PostFXCalls, &AI_gst_LayerCalls, &AI_gst_MaterialUniqueCalls,
-                                     &AI_gst_MaterialShareCalls})
+    for (AI_tdst_SeamCalls *calls : {&AI_gst_WorldEffectCalls, &AI_gst_PostFXCalls, &AI_gst_LayerCalls,
+                                     &AI_gst_MaterialUniqueCalls, &AI_gst_MaterialShareCalls})
         *calls = {};
     AI_gul_EffectCallCount = 0;
     AI_gul_EffectFloatCount = 0;
