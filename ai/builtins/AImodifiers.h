@@ -1,18 +1,36 @@
-// Built-ins of the object effect modifiers (type 28) that the compiled models
-// call. Each finds the object's type-28 modifier with the key (the last one
-// when none has it, MDF_ObjectEffect_Find); on an object without one the
-// setters do nothing and the readers answer 0.
+// Built-ins of the blades (type 23) and object effect (type 28) modifiers that
+// the compiled models call. A type-23 built-in works on the object's first
+// blades modifier with the key as its identifier, and does nothing when there
+// is none. A type-28 one finds the object's type-28 modifier with the key (the
+// last one when none has it, MDF_ObjectEffect_Find); on an object without one
+// the setters do nothing and the readers answer 0.
 //
 // Names the models used before these were built: Param2Set is ValueSet with
 // flag 0 (the value is the mask index), FrameSet is MatrixSet, TargetSet is
-// ObjectSet, and a set mask of effect flags is FlagSet of each selector.
+// ObjectSet, a set mask of effect flags is FlagSet of each selector, and
+// MDFType23KeyEnable is MDFDisable on type 23 (the key an identifier, -1 every
+// blades modifier).
 #pragma once
 
 #include <cstdint>
 
+#include "ai/builtins/AIobjflags.h"
 #include "sdk/MATHs/MATHvector.h"
 
 struct OBJ_tdst_GameObject;
+
+// Values 0-12: length, its noise amplitude and frequency, width, its noise
+// amplitude and frequency, base and tip jitter amplitudes and frequencies,
+// shade, its noise amplitude and frequency; other numbers change nothing.
+void AI_EvalFunc_MDFType23ParamSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number, float value);
+// Values 0-5: base, tip and ground colours, kind, counts A and B; other numbers change nothing.
+void AI_EvalFunc_MDFType23Param2Set_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number, int32_t value);
+// Flag bit 0-11 from bit 0 of the value; other bits change nothing.
+void AI_EvalFunc_MDFType23FlagSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t bit, int32_t value);
+constexpr int32_t AI_C_Type23EveryKey = -1;
+inline void AI_EvalFunc_MDFType23KeyEnable_C(OBJ_tdst_GameObject *object, int32_t key, int32_t on) {
+    AI_EvalFunc_MDFDisable_C(object, 23, key, on ? 0 : 1);
+}
 
 // Parameters 0-4 and 6-11; other numbers change nothing.
 void AI_EvalFunc_MDFType28ParamSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number, float value);

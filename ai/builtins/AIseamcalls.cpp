@@ -5,13 +5,10 @@
 AI_tdst_SeamCalls AI_gst_WorldEffectCalls;
 AI_tdst_SeamCalls AI_gst_PostFXCalls;
 AI_tdst_SeamCalls AI_gst_LayerCalls;
-AI_tdst_SeamCalls AI_gst_Type23Calls;
 AI_tdst_SeamCalls AI_gst_MaterialUniqueCalls;
 AI_tdst_SeamCalls AI_gst_MaterialShareCalls;
 AI_tdst_LayerRecord AI_gast_Layers[AI_C_LayerLogSize];
 uint32_t AI_gul_LayerCount = 0;
-AI_tdst_ModifierRecord AI_gast_Modifiers[AI_C_ModifierLogSize];
-uint32_t AI_gul_ModifierCount = 0;
 
 AI_tdst_EffectCall AI_gast_EffectCalls[AI_C_EffectLogSize];
 uint32_t AI_gul_EffectCallCount = 0;
@@ -33,7 +30,7 @@ void AI_SeamRecord(AI_tdst_SeamCalls *calls, OBJ_tdst_GameObject *object, int32_
 
 void AI_ResetSeamCalls() {
     for (AI_tdst_SeamCalls *calls : {&AI_gst_WorldEffectCalls, &AI_gst_PostFXCalls, &AI_gst_LayerCalls,
-                                     &AI_gst_Type23Calls, &AI_gst_MaterialUniqueCalls, &AI_gst_MaterialShareCalls})
+                                     &AI_gst_MaterialUniqueCalls, &AI_gst_MaterialShareCalls})
         *calls = {};
     AI_gul_EffectCallCount = 0;
     AI_gul_EffectFloatCount = 0;
@@ -41,7 +38,6 @@ void AI_ResetSeamCalls() {
     AI_gi_NextAutoEffectKey = 1024;
     AI_gi_NextHighEffectKey = 2048;
     AI_gul_LayerCount = 0;
-    AI_gul_ModifierCount = 0;
 }
 
 void AI_ResetSeamAnimators() { AI_gul_AnimatorCount = 0; }
@@ -58,35 +54,6 @@ const AI_tdst_LayerRecord *AI_SeamLayer(const OBJ_tdst_GameObject *object, int32
             AI_gast_Layers[i].i_Layer == layer)
             return &AI_gast_Layers[i];
     return nullptr;
-}
-
-const AI_tdst_ModifierRecord *AI_SeamModifier(const OBJ_tdst_GameObject *object, int32_t type, int32_t key,
-                                              int32_t number) {
-    for (uint32_t i = 0; i < AI_gul_ModifierCount; ++i) {
-        const AI_tdst_ModifierRecord &r = AI_gast_Modifiers[i];
-        if (r.pst_Object == object && r.i_Type == type && r.i_Key == key && r.i_Number == number) return &r;
-    }
-    return nullptr;
-}
-
-void AI_SeamSetModifier(OBJ_tdst_GameObject *object, int32_t type, int32_t key, int32_t number, float value) {
-    static uint32_t s_order = 0;
-    auto *row = const_cast<AI_tdst_ModifierRecord *>(AI_SeamModifier(object, type, key, number));
-    if (!row) {
-        if (AI_gul_ModifierCount == AI_C_ModifierLogSize) return;
-        row = &AI_gast_Modifiers[AI_gul_ModifierCount++];
-        *row = {object, type, key, number, 0.0f, 0};
-    }
-    row->f_Value = value;
-    row->ul_Order = ++s_order;
-}
-
-int32_t AI_SeamType23KeyOn(const OBJ_tdst_GameObject *object, int32_t key) {
-    constexpr int32_t kType = 23, kEveryKey = -1;
-    const AI_tdst_ModifierRecord *own = AI_SeamModifier(object, kType, key, AI_C_ModifierSwitch);
-    const AI_tdst_ModifierRecord *every = AI_SeamModifier(object, kType, kEveryKey, AI_C_ModifierSwitch);
-    const AI_tdst_ModifierRecord *last = !own ? every : !every ? own : own->ul_Order > every->ul_Order ? own : every;
-    return last ? int32_t(last->f_Value) : -1;
 }
 
 MATH_tdst_Vector *AI_SeamEffectVector(int32_t key, int32_t number) {

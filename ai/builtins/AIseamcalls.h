@@ -21,7 +21,6 @@ void AI_SeamRecord(AI_tdst_SeamCalls *calls, OBJ_tdst_GameObject *object, int32_
 extern AI_tdst_SeamCalls AI_gst_WorldEffectCalls;  // world effects: last int the key
 extern AI_tdst_SeamCalls AI_gst_PostFXCalls;       // post-processing switch: last int the effect index
 extern AI_tdst_SeamCalls AI_gst_LayerCalls;         // material layer levels and switches: last int the level or switch
-extern AI_tdst_SeamCalls AI_gst_Type23Calls;        // type-23 modifier values: last int the number, last float the value
 extern AI_tdst_SeamCalls AI_gst_MaterialUniqueCalls; // materials made the object's own
 extern AI_tdst_SeamCalls AI_gst_MaterialShareCalls;  // materials taken from another object: last object the one changed
 
@@ -41,29 +40,6 @@ extern AI_tdst_LayerRecord AI_gast_Layers[AI_C_LayerLogSize];
 extern uint32_t AI_gul_LayerCount;
 // The layer's row, or null when no call touched it.
 const AI_tdst_LayerRecord *AI_SeamLayer(const OBJ_tdst_GameObject *object, int32_t material, int32_t layer);
-
-// The modifier values and switches set since the last reset, one row per
-// (object, type, key, number): a type-23 value (key, number); number
-// AI_C_ModifierSwitch holds a type-23 key's switch (key -1: every key).
-struct AI_tdst_ModifierRecord {
-    OBJ_tdst_GameObject *pst_Object;
-    int32_t i_Type;
-    int32_t i_Key;
-    int32_t i_Number;
-    float f_Value;
-    uint32_t ul_Order; // when it was last set, counted over all rows
-};
-constexpr int32_t AI_C_ModifierSwitch = -1;
-constexpr uint32_t AI_C_ModifierLogSize = 160;
-extern AI_tdst_ModifierRecord AI_gast_Modifiers[AI_C_ModifierLogSize];
-extern uint32_t AI_gul_ModifierCount;
-// The row of (object, type, key, number), or null when nothing set it.
-const AI_tdst_ModifierRecord *AI_SeamModifier(const OBJ_tdst_GameObject *object, int32_t type, int32_t key,
-                                              int32_t number);
-// Stores the value in the row (made when new; a full record drops the newest).
-void AI_SeamSetModifier(OBJ_tdst_GameObject *object, int32_t type, int32_t key, int32_t number, float value);
-// 1 when the type-23 key is on, 0 off, by its own switch or the every-key one, whichever came last; -1 never set.
-int32_t AI_SeamType23KeyOn(const OBJ_tdst_GameObject *object, int32_t key);
 
 // The world-effect and post-processing calls logged since the last reset.
 enum AI_tdeEffectCall : char {

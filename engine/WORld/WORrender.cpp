@@ -15,6 +15,7 @@
 #include "engine/animation/ANIdraw.h"
 #include "engine/animation/ANIstruct.h"
 #include "engine/collision/GEOfrustum.h"
+#include "engine/modifiers/MDFblades.h"
 #include "engine/modifiers/MDFrender.h"
 #include "engine/modifiers/MDFtrail.h"
 #include "engine/render/object_draw.h"
@@ -98,7 +99,7 @@ void RenderView(WOR_tdst_World *world, DisplayData *display, uint32_t index) {
     DepthList_DrawAll();
     Effect_DrawWorldList(world, kEffectsHigh);
     PCGraphics_SetDefaultRenderState();
-    MDF_ViewPass(world);
+    MDF_Blades_DrawFrame();
 
     PCShaderState_ResetKey();
     PCGraphics_RenderOptionalPasses();

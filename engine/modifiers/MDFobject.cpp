@@ -2,6 +2,7 @@
 #include "engine/modifiers/MDFobject.h"
 
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/modifiers/MDFblades.h"
 #include "engine/modifiers/MDFstruct.h"
 #include "engine/modifiers/MDFtrail.h"
 #include "graphics/graphic_object.h"
@@ -30,6 +31,8 @@ void MDF_RetainChainMaterials(OBJ_tdst_GameObject *object) {
     for (MDF_tdst_Modifier *m = MDF_GetChain(object); m; m = m->pst_Next)
         if (m->pst_Type->ul_Id == MDF_C_TrailType && m->p_Data)
             GRO_AddRef(static_cast<MDF_tdst_TrailData *>(m->p_Data)->pst_Material);
+        else if (m->pst_Type->ul_Id == MDF_C_TypeBlades && m->p_Data)
+            GRO_AddRef(static_cast<MDF_tdst_BladesData *>(m->p_Data)->pst_Material);
 }
 
 uint32_t MDF_ChainFlags(OBJ_tdst_GameObject *object) {

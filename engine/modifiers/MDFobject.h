@@ -13,7 +13,8 @@ void MDF_ReinitAll(OBJ_tdst_GameObject *object);
 // Destroys every modifier of the chain (the owner is removed).
 void MDF_DestroyChain(OBJ_tdst_GameObject *object);
 // The object (loaded and resolved, or copied) takes a use of the material each
-// of its trails draws with; the trail gives it back when it is destroyed.
+// of its trails and blades fields draws with; the modifier gives it back when
+// it is destroyed.
 void MDF_RetainChainMaterials(OBJ_tdst_GameObject *object);
 // The flags of every modifier of the object's chain, or-ed; 0 without one.
 uint32_t MDF_ChainFlags(OBJ_tdst_GameObject *object);

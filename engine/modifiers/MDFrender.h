@@ -15,9 +15,6 @@ void MDF_PrepareViewFrame(WOR_tdst_World *world);
 // The fog-zone step of it, and the ripple-texture step after the shadows.
 void MDF_FogZone_PrepareView(WOR_tdst_World *world);
 void MDF_RippleTexture_StepAll();
-// The modifier pass after a view's objects and effects, once the render
-// state is back to its default (the blades' frame).
-void MDF_ViewPass(WOR_tdst_World *world);
 // The ripple surfaces disturbed by the object's geometry just drawn (the
 // display's pst_Vertices); nothing while no ripple surface exists.
 void MDF_Ripple_Disturb(OBJ_tdst_GameObject *object, void *geometry);

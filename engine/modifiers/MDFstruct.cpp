@@ -5,6 +5,7 @@
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/animation/GRPgroup.h"
+#include "engine/modifiers/MDFblades.h"
 #include "graphics/display.h"
 #include "graphics/graphic_object.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
@@ -179,9 +180,15 @@ void MDF_Unlink(OBJ_tdst_GameObject *object, MDF_tdst_Modifier *modifier) {
 
 MDF_tdst_Modifier *MDF_FindModifier(OBJ_tdst_GameObject *object, uint32_t type, int byInstance, uint32_t number) {
     if (!byInstance) {
-        // Identifiers exist for the blades type only, which is not built: no
-        // modifier can match. A script may still ask for another type.
-        if (type != 23) LOG_Printf("[Error] MDF: modifier type %u has no look-up by identifier\n", type);
+        // Identifiers exist for the blades type only; a script may still ask for another type.
+        if (type != MDF_C_TypeBlades) {
+            LOG_Printf("[Error] MDF: modifier type %u has no look-up by identifier\n", type);
+            return nullptr;
+        }
+        for (MDF_tdst_Modifier *m = MDF_GetChain(object); m; m = m->pst_Next)
+            if (m->pst_Type->ul_Id == type && m->p_Data &&
+                static_cast<const MDF_tdst_BladesData *>(m->p_Data)->ul_Identifier == number)
+                return m;
         return nullptr;
     }
     uint32_t count = 0;

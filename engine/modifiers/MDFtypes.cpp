@@ -1,4 +1,5 @@
 // The type table's rows: every built type registers its callbacks here.
+#include "engine/modifiers/MDFblades.h"
 #include "engine/modifiers/MDFbonechain.h"
 #include "engine/modifiers/MDFcloth.h"
 #include "engine/modifiers/MDFdeformers.h"
@@ -24,8 +25,6 @@ namespace {
 // Rows of the types built so far (id, create, destroy, apply, unapply, load,
 // reinit, mark used textures); the others stay empty and their stored
 // entries cannot be read.
-// Not built: the blades modifier (type 23), until deformers and object effects. A stored entry of one refuses
-// its object.
 const MDF_tdst_ModifierType kRows[] = {
     {0, MDF_VertexLink_Create, MDF_VertexLink_Destroy, MDF_VertexLink_Apply, MDF_VertexLink_Unapply,
      MDF_VertexLink_Load, nullptr, nullptr},
@@ -54,6 +53,8 @@ const MDF_tdst_ModifierType kRows[] = {
     {21, MDF_Water_Create, MDF_Water_Destroy, MDF_Water_Apply, nullptr, MDF_Water_Load, nullptr, nullptr},
     {22, MDF_Pendulum_Create, MDF_Pendulum_Destroy, MDF_Pendulum_Apply, nullptr, MDF_Pendulum_Load,
      MDF_Pendulum_Reinit, nullptr},
+    {23, MDF_Blades_Create, MDF_Blades_Destroy, nullptr, MDF_Blades_Unapply, MDF_Blades_Load, nullptr,
+     MDF_Blades_MarkUsedTextures},
     {24, MDF_Wake_Create, MDF_Wake_Destroy, MDF_Wake_Apply, MDF_Wake_Unapply, MDF_Wake_Load, nullptr, nullptr},
     {25, MDF_ChainIK_Create, MDF_DestroyData, MDF_ChainIK_Apply, nullptr, MDF_ChainIK_Load, nullptr, nullptr},
     {26, MDF_NoiseScale_Create, MDF_NoiseScale_Destroy, MDF_NoiseScale_Apply, MDF_NoiseScale_Unapply,

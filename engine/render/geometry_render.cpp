@@ -109,12 +109,15 @@ bool ChooseLights(DisplayData *display, OBJ_tdst_GameObject *object, OBJ_tdst_Vi
     return lighting;
 }
 
-// Sends the fog record of the object's fog light, else of the active zone.
-void SendLightFog(DisplayData *display, const OBJ_tdst_GameObject *fogLight) {
+} // namespace
+
+void Geometry_SendFog(DisplayData *display, const OBJ_tdst_GameObject *fogLight) {
     const GFX_tdst_Fog *fog = fogLight ? LIGHT_FogRecordOf(fogLight) : WOR_GetFogRecord(WOR_GetCurrentFogZone());
     if (fog && display->st_Driver.Request)
         display->st_Driver.Request(DRV_C_Request_Fog, reinterpret_cast<intptr_t>(fog));
 }
+
+namespace {
 
 // Draws every element in order, or opaque sub-materials first.
 void DrawElements(DisplayData *display, Geometry *geometry, GraphicObject *material, uint32_t m) {
@@ -246,7 +249,7 @@ void Geometry_Render(OBJ_tdst_GameObject *object) {
             }
         }
     }
-    SendLightFog(display, fogLight);
+    Geometry_SendFog(display, fogLight);
     if (PCVertexBuffer *buffer = geometry->p_DeviceBuffers)
         g_PCStream.SetDrawMode(geometry->l_VertexFormat == GEO_C_VertexFormatSkinned ? 3 : 2,
                                reinterpret_cast<PCVertexBufferBase *>(buffer), nullptr);

@@ -39,6 +39,9 @@ void DepthList_DrawObjectEntry(DisplayData *display, DL_tdst_ObjectEntry *entry,
 void Geometry_Render(OBJ_tdst_GameObject *object);
 // Chooses the colour arrays the lighting starts from (object or geometry colours).
 void Geometry_PrepareColors(DisplayData *display, Geometry *geometry, OBJ_tdst_Visual *visual);
+// Sends the fog record of the object's fog light (the visual's second
+// reference object), else of the active zone; nothing when there is none.
+void Geometry_SendFog(DisplayData *display, const OBJ_tdst_GameObject *fogLight);
 // Skinning on the processor (or the bone constants with vertex format 3).
 void Geometry_Deform(OBJ_tdst_GameObject *object, Geometry *geometry);
 // out[skeleton number] = bind matrix x skeleton bone matrix for each bone with

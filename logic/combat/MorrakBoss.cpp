@@ -26,7 +26,7 @@
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIinstance_builtins.h"
-#include "ai/builtins/AImaterials.h"
+#include "ai/builtins/AImodifiers.h"
 #include "ai/builtins/AIobjlife.h"
 #include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJmessages.h"

@@ -16,6 +16,7 @@
 #include "ai/AItime.h"
 #include "ai/builtins/AIanimation.h"
 #include "ai/builtins/AImaterials.h"
+#include "ai/builtins/AImodifiers.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjmove.h"
 #include "ai/builtins/AIparticles.h"

@@ -18,6 +18,7 @@
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AImaterials.h"
+#include "ai/builtins/AImodifiers.h"
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjmove.h"

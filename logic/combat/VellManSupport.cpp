@@ -12,7 +12,6 @@
 #include "VellManLayout.h"
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
-#include "ai/builtins/AImaterials.h"
 #include "ai/builtins/AImodifiers.h"
 #include "ai/builtins/AIobjmove.h"
 #include "logic/combat/ActorModel.h"

@@ -15,6 +15,7 @@
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIgfxeffects.h"
 #include "ai/builtins/AImaterials.h"
+#include "ai/builtins/AImodifiers.h"
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjlife.h"

@@ -14,6 +14,7 @@
 #include "ai/builtins/AIgfxeffects.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AImaterials.h"
+#include "ai/builtins/AImodifiers.h"
 #include "ai/builtins/AImovies.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjlife.h"

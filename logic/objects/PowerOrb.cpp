@@ -15,6 +15,7 @@
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AImatcolour.h"
 #include "ai/builtins/AImaterials.h"
+#include "ai/builtins/AImodifiers.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjlife.h"
 #include "ai/builtins/AIobjmove.h"

@@ -1,12 +1,17 @@
-// The object effect built-ins over real type-28 modifiers: each found by its
-// key, the last one when no key matches, and nothing (readers 0) on an
-// object without one.
+// The blades and object effect built-ins over real type-23 and type-28
+// modifiers: a blades one finds the modifier of its key and does nothing
+// without one; an effect one finds its key, the last one when no key
+// matches, and nothing (readers 0) on an object without one.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
 
 #include "ai/builtins/AImodifiers.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/modifiers/MDFeffect.h"
 #include "sdk/MATHs/MATHtables.h"
+#include "support/blades_modifiers.h"
 #include "support/effect_holder.h"
 
 namespace {
@@ -131,6 +136,72 @@ TEST_F(ModifierBuiltIns, OnlyADissolveTakesParametersAndAnyStartTriggersABurst) 
     burst->st_Burst.ul_Trigger = 0;
     AI_EvalFunc_MDFType28Start_C(bare, 1, 0);
     EXPECT_EQ(burst->st_Burst.ul_Trigger, 0u) << "a marker ignores starts";
+}
+
+// The script-set fields of two blades records are equal.
+bool SameSettings(const MDF_tdst_BladesData &a, const MDF_tdst_BladesData &b) {
+    return a.ul_Kind == b.ul_Kind && a.ul_Flags == b.ul_Flags && a.l_A == b.l_A && a.l_B == b.l_B &&
+           std::equal(std::begin(a.af_Params), std::end(a.af_Params), std::begin(b.af_Params)) &&
+           std::equal(std::begin(a.aul_Colours), std::end(a.aul_Colours), std::begin(b.aul_Colours));
+}
+
+// Keys 2 and 7 on the owner; key 4 on none, and the bare object has no blades.
+TEST_F(ModifierBuiltIns, TheBladesTwinsSetTheModifierOfTheirKeyOnly) {
+    GiveBlades(owner, {2, 7});
+    auto blades = [this](int32_t key) {
+        return static_cast<const MDF_tdst_BladesData *>(MDF_FindModifier(owner, MDF_C_TypeBlades, 0, key)->p_Data);
+    };
+    struct Case {
+        const char *what;
+        void (*call)(OBJ_tdst_GameObject *, int32_t key);
+        bool (*check)(const MDF_tdst_BladesData &);
+    } const cases[] = {
+        {"value 3 is the width", [](OBJ_tdst_GameObject *o, int32_t k) { AI_EvalFunc_MDFType23ParamSet_C(o, k, 3, 0.5f); },
+         [](const MDF_tdst_BladesData &d) { return d.af_Params[MDF_Blades_Width] == 0.5f; }},
+        {"value 12 is the shade noise frequency",
+         [](OBJ_tdst_GameObject *o, int32_t k) { AI_EvalFunc_MDFType23ParamSet_C(o, k, 12, 4.0f); },
+         [](const MDF_tdst_BladesData &d) { return d.af_Params[MDF_Blades_ShadeNoiseFreq] == 4.0f; }},
+        {"value 13 is none", [](OBJ_tdst_GameObject *o, int32_t k) { AI_EvalFunc_MDFType23ParamSet_C(o, k, 13, 4.0f); },
+         [](const MDF_tdst_BladesData &d) { return d.af_Params[MDF_Blades_ShadeNoiseFreq] == 0.0f; }},
+        {"second value 1 is the tip colour",
+         [](OBJ_tdst_GameObject *o, int32_t k) { AI_EvalFunc_MDFType23Param2Set_C(o, k, 1, 0x11223344); },
+         [](const MDF_tdst_BladesData &d) { return d.aul_Colours[1] == 0x11223344u; }},
+        {"second values 3 to 5 are kind and counts",
+         [](OBJ_tdst_GameObject *o, int32_t k) {
+             AI_EvalFunc_MDFType23Param2Set_C(o, k, 3, 5);
+             AI_EvalFunc_MDFType23Param2Set_C(o, k, 4, 6);
+             AI_EvalFunc_MDFType23Param2Set_C(o, k, 5, -1);
+         },
+         [](const MDF_tdst_BladesData &d) { return d.ul_Kind == 5 && d.l_A == 6 && d.l_B == -1; }},
+        {"flag bit 11 from bit 0 of the value",
+         [](OBJ_tdst_GameObject *o, int32_t k) { AI_EvalFunc_MDFType23FlagSet_C(o, k, 11, 3); },
+         [](const MDF_tdst_BladesData &d) { return d.ul_Flags == 0x800u; }},
+        {"flag bit 12 is the scripts' no more",
+         [](OBJ_tdst_GameObject *o, int32_t k) { AI_EvalFunc_MDFType23FlagSet_C(o, k, 12, 1); },
+         [](const MDF_tdst_BladesData &d) { return d.ul_Flags == 0u; }},
+    };
+    for (const Case &c : cases) {
+        MDF_tdst_BladesData saved2 = *blades(2), saved7 = *blades(7);
+        c.call(owner, 7);
+        EXPECT_TRUE(c.check(*blades(7))) << c.what;
+        EXPECT_TRUE(SameSettings(saved2, *blades(2))) << c.what << ": key 2 untouched";
+        const MDF_tdst_BladesData changed = *blades(7);
+        c.call(owner, 4);
+        c.call(bare, 7);
+        c.call(nullptr, 7);
+        EXPECT_TRUE(SameSettings(changed, *blades(7))) << c.what << ": no key 4, no blades";
+        *const_cast<MDF_tdst_BladesData *>(blades(7)) = saved7;
+    }
+    AI_EvalFunc_MDFType23KeyEnable_C(owner, 7, 0);
+    EXPECT_EQ(BladesOn(owner, 7), 0);
+    EXPECT_EQ(BladesOn(owner, 2), 1);
+    AI_EvalFunc_MDFType23KeyEnable_C(owner, AI_C_Type23EveryKey, 0);
+    EXPECT_EQ(BladesOn(owner, 2), 0) << "every key";
+    AI_EvalFunc_MDFType23KeyEnable_C(owner, 2, 1);
+    EXPECT_EQ(BladesOn(owner, 2), 1);
+    EXPECT_EQ(BladesOn(owner, 7), 0);
+    AI_EvalFunc_MDFType23KeyEnable_C(bare, 2, 1);
+    EXPECT_EQ(BladesOn(bare, 2), -1);
 }
 
 } // namespace

@@ -110,11 +110,12 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     // the wind's post, lantern and fan, the actor manager, the combat manager,
     // its marker template, the fight watcher, and the spawner with its three
     // spots, two soldier templates and their sword, the arena's floor, camera
-    // zone, watcher, trigger and network root, the hint manager, the HUD
-    // manager and a hint trigger, the hero's sword, the level's
+    // zone, watcher, trigger and network root, the cinematic's spot, trigger
+    // and path, the hint manager, the HUD manager and a hint trigger, the
+    // hero's sword, the level's
     // lights and its backdrop follow the start world's own objects. The
     // scabbard's one bone enters with the bones.
-    constexpr size_t kListed = datakit::kStartWorldObjects + 59 + mkdemo::kDemoLights + mkdemo::kDemoBackdropParts,
+    constexpr size_t kListed = datakit::kStartWorldObjects + 62 + mkdemo::kDemoLights + mkdemo::kDemoBackdropParts,
                      kBones = datakit::kStartWorldBones + mkdemo::kDemoHeroBones + mkdemo::kDemoCompanionBones + 1 +
                               mkdemo::kDemoSoldierBones;
     ASSERT_EQ(objects.size(), kListed + kBones);

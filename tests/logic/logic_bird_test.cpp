@@ -33,6 +33,7 @@
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/VectorOps.h"
 #include "sdk/MATHs/MATHmatrix.h"
+#include "support/blades_modifiers.h"
 #include "support/combat_arena.h"
 #include "support/particle_holder.h"
 
@@ -485,19 +486,17 @@ TEST_F(BirdTest, TheGlowRisesFallsFadesAndEnds) {
     OBJ_tdst_GameObject *bird = ReadyBird({0, 0, 0});
     AI_tdst_Instance *v = Vars(bird);
     OBJ_tdst_GameObject *body = Body(bird);
+    GiveBlades(body, {6, 7}, true);
     ASSERT_EQ(B::ai_Wounds(v, 4), 1) << "wound 6 shown by the set-up";
     VellBird_fn_ShowWound(bird, 2); // wound 7
     const float start = AI_EvalFunc_TIMEGet_C();
-    auto Param = [&](int32_t key, int32_t number) {
-        const AI_tdst_ModifierRecord *r = AI_SeamModifier(body, 23, key, number);
-        return r ? r->f_Value : -1.0f;
-    };
+    auto Param = [&](int32_t key, int32_t number) { return BladesValue(body, key, number); };
     auto At = [&](float t) {
         GameTime += start + t - AI_EvalFunc_TIMEGet_C();
         VellBird_fn_UpdateWoundGlow(bird);
     };
     At(0.0f);
-    EXPECT_EQ(AI_SeamType23KeyOn(body, 6), 1);
+    EXPECT_EQ(BladesOn(body, 6), 1);
     EXPECT_EQ(Param(6, 10), 1.0f);
     EXPECT_EQ(B::ai_Wounds(v, 4), 2);
     EXPECT_EQ(B::ai_Wounds(v, 5), 1) << "wound 7 waits";
@@ -518,7 +517,7 @@ TEST_F(BirdTest, TheGlowRisesFallsFadesAndEnds) {
     EXPECT_NEAR(Param(6, 10), 0.5f, 1e-3f);
     At(1.75f);
     EXPECT_EQ(B::ai_Wounds(v, 4), 5);
-    EXPECT_EQ(AI_SeamType23KeyOn(body, 6), 0);
+    EXPECT_EQ(BladesOn(body, 6), 0);
     EXPECT_EQ(Param(6, 10), 0.0f);
 
     B::mo_Body(v) = 0;

@@ -17,6 +17,7 @@
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/CombatDecisions.h"
 #include "logic/shared/ModelStubs.h"
+#include "support/blades_modifiers.h"
 #include "support/combat_arena.h"
 
 namespace {
@@ -305,6 +306,8 @@ TEST_F(CombatDecisionsTest, ATargetThreeAndAHalfAwayOnlyAsksForAPath) {
 TEST_F(CombatDecisionsTest, AttackTimerSwitchesTheStance) {
     CA::mi_AttackTimerEnabled(vars) = 1;
     OBJ_tdst_GameObject *pelvis = NativeObject({});
+    GiveBlades(pelvis, {9}, true); // the alternative stance's mark, off
+    GiveBlades(pelvis, {10});      // the plain stance's, on
     SlotsVellMan::mo_Pelvis(vars) = AIModel_Ref(pelvis);
     SlotsGlobal::mi_CinematicCount(Vars(global)) = 1;
     fn_UpdateAttackTimer(enemy, 1, 0);
@@ -316,8 +319,8 @@ TEST_F(CombatDecisionsTest, AttackTimerSwitchesTheStance) {
     EXPECT_EQ(CA::mi_AltStance(vars), 1) << "mode 0 enters the stance";
     EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(enemy), 114) << "the action before the stance";
     EXPECT_GE(CA::mf_AttackDelay(vars), 25.0f) << "the delay drawn in the new stance";
-    EXPECT_EQ(AI_SeamType23KeyOn(pelvis, 9), 1) << "the stance marks follow: the alternative stance's";
-    EXPECT_EQ(AI_SeamType23KeyOn(pelvis, 10), 0);
+    EXPECT_EQ(BladesOn(pelvis, 9), 1) << "the stance marks follow: the alternative stance's";
+    EXPECT_EQ(BladesOn(pelvis, 10), 0);
     fn_UpdateAttackTimer(enemy, 1, 1);
     EXPECT_EQ(CA::mi_AltStance(vars), 1) << "the delay has not passed";
 
@@ -326,8 +329,8 @@ TEST_F(CombatDecisionsTest, AttackTimerSwitchesTheStance) {
     fn_UpdateAttackTimer(enemy, 1, 2);
     EXPECT_EQ(CA::mi_AltStance(vars), 0) << "mode 2: an actor that cannot block leaves it";
     EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(enemy), 113);
-    EXPECT_EQ(AI_SeamType23KeyOn(pelvis, 9), 0);
-    EXPECT_EQ(AI_SeamType23KeyOn(pelvis, 10), 1) << "the plain stance's mark";
+    EXPECT_EQ(BladesOn(pelvis, 9), 0);
+    EXPECT_EQ(BladesOn(pelvis, 10), 1) << "the plain stance's mark";
 
     CA::mf_AttackDelay(vars) = 0.0f;
     CA::mi_SkipBlockTest(vars) = 1;

@@ -33,6 +33,7 @@
 #include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 #include "sdk/INOut/INOjoystick.h"
+#include "support/blades_modifiers.h"
 #include "support/combat_arena.h"
 #include "support/particle_holder.h"
 #include "support/sound_script_rig.h"
@@ -453,12 +454,11 @@ TEST_F(MorrakFight, theWaitingPhaseSwitchesOnOnlyAfterItsActionAndTheTriggerOpen
 }
 
 TEST_F(MorrakFight, setUpStopsTheContinuousEmittersAndEffectsAAndLRampToTheirTargets) {
-    Run(Morrak_SetupTrack);
     OBJ_tdst_GameObject *carrier = AI_EvalFunc_FindEntry_C(morrak, 3);
+    GiveBlades(carrier, {0, 1});
+    Run(Morrak_SetupTrack);
     EXPECT_EQ(AIModel_ResolveRef(MK::mo_EffectCarrier(v)), carrier);
-    const AI_tdst_ModifierRecord *off = AI_SeamModifier(carrier, 23, AI_C_Type23EveryKey, AI_C_ModifierSwitch);
-    ASSERT_NE(off, nullptr);
-    EXPECT_EQ(off->f_Value, 0.0f) << "all its type-23 modifiers off";
+    for (int32_t key : {0, 1}) EXPECT_EQ(BladesOn(carrier, key), 0) << "all its type-23 modifiers off";
 
     MK::mf_EntryDistance(v) = 1.0f;
     Morrak_fn_StartEffectA(morrak);

@@ -17,6 +17,7 @@
 #include "logic/objects/UsableObject.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
+#include "support/blades_modifiers.h"
 #include "support/level_object_scene.h"
 
 namespace {
@@ -37,8 +38,11 @@ protected:
         fadeRow = BindFunction(IO_PowerOrb_C_FadeKey, IO_PowerOrb_FadeTrack);
         waitRow = BindFunction(IO_PowerOrb_C_RemovalWaitKey, IO_PowerOrb_RemovalWaitTrack);
         BindFunction(IO_PowerOrb_C_CleanUpKey, IO_PowerOrb_CleanUpTrack);
-        for (uint32_t key : kTemplates)
-            AIModel_BindKey(key, AIModel_Ref(PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, 0.0f, -50.0f})));
+        for (uint32_t key : kTemplates) {
+            OBJ_tdst_GameObject *source = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, 0.0f, -50.0f});
+            if (key == kTemplates[0]) GiveBlades(source, {0}); // the glow
+            AIModel_BindKey(key, AIModel_Ref(source));
+        }
         AI_ResetSeamCalls();
     }
     // An orb of the kind at home: its start on track 0, its set-up on track
@@ -65,10 +69,7 @@ protected:
         HealthSource_fn_fDraw(orb, &taken, wanted);
         return taken;
     }
-    static float Type23(OBJ_tdst_GameObject *object, int32_t number) {
-        const AI_tdst_ModifierRecord *row = AI_SeamModifier(object, 23, 0, number);
-        return row ? row->f_Value : -1.0f;
-    }
+    static float Type23(OBJ_tdst_GameObject *object, int32_t number) { return BladesValue(object, 0, number); }
     // The level-event codes waiting at the object, oldest first, taken out.
     static std::vector<int32_t> Codes(OBJ_tdst_GameObject *object) {
         std::vector<int32_t> codes;

@@ -21,6 +21,7 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/ModelStubs.h"
+#include "support/blades_modifiers.h"
 #include "support/combat_arena.h"
 #include "tests/engine/action_kits.h"
 
@@ -29,7 +30,7 @@ namespace {
 using VM = SlotsVellMan;
 using CM = SlotsCombatMgr;
 
-constexpr int32_t kPelvisEntry = 5, kGlowKey = 8, kType23 = 23;
+constexpr int32_t kPelvisEntry = 5, kGlowKey = 8;
 
 class SoldierAppear : public CombatArena {
 protected:
@@ -51,6 +52,7 @@ protected:
         ANI_ObjectAnim(soldier)->pst_ActionKit = RootLineKit(items.data(), uint16_t(items.size()));
         GiveSkeleton(soldier, {2, kPelvisEntry, 30});
         pelvis = AI_EvalFunc_FindEntry_C(soldier, kPelvisEntry);
+        GiveBlades(pelvis, {kGlowKey});
         VM::mo_Pelvis(vars) = AIModel_Ref(pelvis);
         VM::mi_WeaponsAttached(vars) = 1;
     }
@@ -68,10 +70,7 @@ protected:
         mode = finished ? uint16_t(mode | ACT_C_Mode_Finished) : uint16_t(mode & ~ACT_C_Mode_Finished);
     }
     bool Hidden() const { return (soldier->ul_ControlFlags & OBJ_C_ControlFlag_ForceInvisible) != 0; }
-    float Glow(int32_t number) const {
-        const AI_tdst_ModifierRecord *row = AI_SeamModifier(pelvis, kType23, kGlowKey, number);
-        return row ? row->f_Value : -1.0f;
-    }
+    float Glow(int32_t number) const { return BladesValue(pelvis, kGlowKey, number); }
     void Glows(float seconds) {
         GameTime += seconds;
         Enemy_fn_UpdateAppearGlow(soldier);
@@ -117,7 +116,7 @@ TEST_F(SoldierAppear, TheArrivalStartsTheGlowAndVanishesWithAFlashOnlyAgainstATa
         Run();
         EXPECT_TRUE(Hidden());
         EXPECT_EQ(VM::mf_VanishTime(vars), GameTime);
-        EXPECT_EQ(AI_SeamType23KeyOn(pelvis, kGlowKey), 0);
+        EXPECT_EQ(BladesOn(pelvis, kGlowKey), 0);
         EXPECT_EQ(VM::mi_PresenceState(vars), 8);
     }
 }
@@ -205,7 +204,7 @@ TEST_F(SoldierAppear, TheGlowRisesHoldsRestartsFadesAndGoesOff) {
     VM::mf_AppearRiseTime(vars) = 0.5f;
     VM::mf_AppearFadeTime(vars) = 1.0f;
     Glows(0.0f);
-    EXPECT_EQ(AI_SeamType23KeyOn(pelvis, kGlowKey), 1);
+    EXPECT_EQ(BladesOn(pelvis, kGlowKey), 1);
     EXPECT_EQ(VM::mi_AppearGlowPhase(vars), 2);
     EXPECT_FLOAT_EQ(Glow(0), 5.0f);
     EXPECT_FLOAT_EQ(Glow(10), 0.5f);
@@ -226,7 +225,7 @@ TEST_F(SoldierAppear, TheGlowRisesHoldsRestartsFadesAndGoesOff) {
     Glows(0.25f);
     EXPECT_EQ(VM::mi_AppearGlowPhase(vars), 7) << "faded out and off in the same frame";
     EXPECT_EQ(Glow(10), 0.0f);
-    EXPECT_EQ(AI_SeamType23KeyOn(pelvis, kGlowKey), 0);
+    EXPECT_EQ(BladesOn(pelvis, kGlowKey), 0);
 }
 
 TEST_F(SoldierAppear, TheGlowWaitsForItsSwitchAndAPelvisAndEndsOnRequest) {
@@ -243,7 +242,7 @@ TEST_F(SoldierAppear, TheGlowWaitsForItsSwitchAndAPelvisAndEndsOnRequest) {
     Glows(0.0f);
     Enemy_fn_EndAppearGlow(soldier);
     EXPECT_EQ(VM::mi_AppearGlowPhase(vars), 7);
-    EXPECT_EQ(AI_SeamType23KeyOn(pelvis, kGlowKey), 0);
+    EXPECT_EQ(BladesOn(pelvis, kGlowKey), 0);
     EXPECT_EQ(Glow(10), 0.0f);
 }
 

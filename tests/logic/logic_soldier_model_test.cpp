@@ -16,6 +16,7 @@
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AImaterials.h"
+#include "ai/builtins/AImodifiers.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIseamcalls.h"
 #include "engine/OBJects/OBJmessages.h"
@@ -30,6 +31,7 @@
 #include "logic/combat/VellManChoice.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
+#include "support/blades_modifiers.h"
 #include "support/combat_arena.h"
 
 namespace {
@@ -379,6 +381,7 @@ TEST_F(SoldierModel, TheRemovalCallbackAndTheDeadStateSwitch) {
     VM::ai_WeaponFlags(vars, 1) = 2;
     VM::mi_WoundChannel(vars, 2) = 3; // a wound glowing
     OBJ_tdst_GameObject *glow = NativeObject({});
+    GiveBlades(glow, {0});
     VM::mo_AppearModifierOwner(vars) = AIModel_Ref(glow);
     AI_EvalFunc_MDFType23ParamSet_C(glow, 0, 10, 0.5f);
     AI_EvalFunc_MDFType23ParamSet_C(glow, 0, 0, 5.0f);
@@ -390,9 +393,9 @@ TEST_F(SoldierModel, TheRemovalCallbackAndTheDeadStateSwitch) {
     EXPECT_FALSE(Hidden(soldier));
     EXPECT_EQ(VM::ai_WeaponFlags(vars, 1), 0);
     EXPECT_EQ(VM::mi_WoundChannel(vars, 2), 5) << "the pelvis's channels reset";
-    EXPECT_EQ(AI_SeamModifier(glow, 23, 0, 10)->f_Value, 0.0f) << "the appearance glow put out";
-    EXPECT_EQ(AI_SeamModifier(glow, 23, 0, 0)->f_Value, 0.0f);
-    EXPECT_EQ(AI_SeamModifier(glow, 23, 0, 3)->f_Value, 0.3f) << "only its parameters 10 and 0";
+    EXPECT_EQ(BladesValue(glow, 0, 10), 0.0f) << "the appearance glow put out";
+    EXPECT_EQ(BladesValue(glow, 0, 0), 0.0f);
+    EXPECT_EQ(BladesValue(glow, 0, 3), 0.3f) << "only its parameters 10 and 0";
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIanimation.h"
 #include "ai/builtins/AImaterials.h"
+#include "ai/builtins/AImodifiers.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjlife.h"
 #include "ai/builtins/AIseamcalls.h"
@@ -26,6 +27,7 @@
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
+#include "support/blades_modifiers.h"
 #include "support/combat_arena.h"
 #include "support/effect_holder.h"
 #include "support/particle_holder.h"
@@ -34,7 +36,7 @@ namespace {
 
 using VM = SlotsVellMan;
 
-constexpr int32_t kPelvisEntry = 5, kType23 = 23;
+constexpr int32_t kPelvisEntry = 5;
 // Shapes of the soldier's skeleton that its sets name: set 1 holds 40, set 3 holds 41.
 constexpr int32_t kSideShape = 40, kTopShape = 41;
 
@@ -47,6 +49,8 @@ protected:
         vars = Vars(soldier);
         GiveSkeleton(soldier, {2, kPelvisEntry, 30, kSideShape, kTopShape});
         pelvis = AI_EvalFunc_FindEntry_C(soldier, kPelvisEntry);
+        GiveBlades(pelvis, {0}, true); // the dissolve's key, off
+        GiveBlades(pelvis, {3, 4, 5}); // wound keys, on
         VM::mo_Pelvis(vars) = AIModel_Ref(pelvis);
         VM::mo_SecondShape(vars) = AIModel_Ref(AI_EvalFunc_FindEntry_C(soldier, 2));
         VM::mi_ShapeSets(vars, 0, 1) = kSideShape;
@@ -64,10 +68,6 @@ protected:
     }
     static bool Hidden(const OBJ_tdst_GameObject *object) {
         return (object->ul_ControlFlags & OBJ_C_ControlFlag_ForceInvisible) != 0;
-    }
-    static float Value(const OBJ_tdst_GameObject *object, int32_t type, int32_t key, int32_t number) {
-        const AI_tdst_ModifierRecord *row = AI_SeamModifier(object, type, key, number);
-        return row ? row->f_Value : -100.0f;
     }
     // A parameter of the pelvis's bone effect (its type-28 modifier).
     float Param(int32_t number) const { return MDF_ObjectEffect_ParamGet(effect, number); }
@@ -117,7 +117,7 @@ TEST_F(SoldierSlice, TheStartMakesAHiddenDuplicateAndSwitchesThePelvisKeysOff) {
     OBJ_tdst_GameObject *duplicate = AIModel_ResolveRef(VM::mo_SliceObject(vars));
     ASSERT_NE(duplicate, nullptr);
     EXPECT_TRUE(Hidden(duplicate));
-    EXPECT_EQ(AI_SeamType23KeyOn(pelvis, 4), 0);
+    EXPECT_EQ(BladesOn(pelvis, 4), 0);
 
     ResetTraces();
     VM::mi_SliceStep(vars) = 1;
@@ -229,13 +229,14 @@ TEST_F(SoldierSlice, WithoutTheBoneEffectTheSoldierStillSplitsAndFalls) {
 
 TEST_F(SoldierSlice, TheBeamGlowsForFortyFiveHundredthsOfASecondAndPeaksAtFour) {
     OBJ_tdst_GameObject *beam = Enemy({5.0f, 5.0f, 0.0f});
+    GiveBlades(beam, {0}, true);
     ASSERT_TRUE(AIModel_BindKey(VellMan_C_SliceBeamKey, AIModel_Ref(beam)));
     Enemy_fn_StartSliceBeam(soldier, 4);
     EXPECT_EQ(VM::mo_SliceBeam(vars), 0u) << "no beam for side 4";
     Enemy_fn_StartSliceBeam(soldier, 1);
     EXPECT_EQ(AIModel_ResolveRef(VM::mo_SliceBeam(vars)), beam);
-    EXPECT_EQ(AI_SeamType23KeyOn(beam, 0), 1);
-    EXPECT_FLOAT_EQ(Value(beam, kType23, 0, 3), 0.2f);
+    EXPECT_EQ(BladesOn(beam, 0), 1);
+    EXPECT_FLOAT_EQ(BladesValue(beam, 0, 3), 0.2f);
     const float start = GameTime;
     struct Case {
         float x, strength, intensity, width;
@@ -246,13 +247,13 @@ TEST_F(SoldierSlice, TheBeamGlowsForFortyFiveHundredthsOfASecondAndPeaksAtFour) 
     for (const Case &c : cases) {
         GameTime = start + c.x;
         Enemy_fn_UpdateSliceBeam(soldier);
-        EXPECT_NEAR(Value(beam, kType23, 0, 0), c.strength, 1e-3f) << "at " << c.x;
-        EXPECT_NEAR(Value(beam, kType23, 0, 10), c.intensity, 1e-3f) << "at " << c.x;
-        EXPECT_NEAR(Value(beam, kType23, 0, 3), c.width, 1e-3f) << "at " << c.x;
+        EXPECT_NEAR(BladesValue(beam, 0, 0), c.strength, 1e-3f) << "at " << c.x;
+        EXPECT_NEAR(BladesValue(beam, 0, 10), c.intensity, 1e-3f) << "at " << c.x;
+        EXPECT_NEAR(BladesValue(beam, 0, 3), c.width, 1e-3f) << "at " << c.x;
     }
     GameTime = start + 0.451f;
     Enemy_fn_UpdateSliceBeam(soldier);
-    EXPECT_EQ(AI_SeamType23KeyOn(beam, 0), 0);
+    EXPECT_EQ(BladesOn(beam, 0), 0);
     EXPECT_EQ(VM::mf_SliceBeamTime(vars), 0.0f);
 
     ResetTraces();
@@ -301,17 +302,18 @@ TEST_F(SoldierSlice, TheDissolveSwitchesTheWoundKeysOffAndPreparesTheBones) {
     VM::mf_BoneLength(vars) = 1.0f;
     VM::mf_BoneBase(vars) = 2.0f;
     const MDF_tdst_ObjectEffectData *own = GiveObjectEffect(soldier);
+    GiveBlades(soldier, {3, 4, 5, 6});
     Enemy_fn_StartBoneDissolve(soldier, soldier);
-    for (int32_t key : {3, 4, 5}) EXPECT_EQ(AI_SeamType23KeyOn(soldier, key), 0) << key;
-    EXPECT_EQ(AI_SeamType23KeyOn(soldier, 6), -1);
+    for (int32_t key : {3, 4, 5}) EXPECT_EQ(BladesOn(soldier, key), 0) << key;
+    EXPECT_EQ(BladesOn(soldier, 6), 1) << "past the last dissolve key";
     EXPECT_EQ(own->st_Dissolve.f_Duration, 0.0f) << "no bone effect: no parameters";
     EXPECT_EQ(own->st_Dissolve.ul_Flags, 0u);
 
     VM::mi_WoundsEnabled(vars) = 0;
     VM::mi_BoneEffect(vars) = 1;
     Enemy_fn_StartBoneDissolve(soldier, pelvis);
-    EXPECT_EQ(AI_SeamType23KeyOn(pelvis, 3), -1) << "the wound keys only with wounds";
-    EXPECT_EQ(AI_SeamType23KeyOn(pelvis, 0), 1);
+    EXPECT_EQ(BladesOn(pelvis, 3), 1) << "the wound keys only with wounds";
+    EXPECT_EQ(BladesOn(pelvis, 0), 1);
     EXPECT_FLOAT_EQ(Param(0), 0.5f);
     EXPECT_FLOAT_EQ(Param(11), 2.5f);
     const float random = Param(9);
@@ -402,11 +404,12 @@ TEST_F(SoldierSlice, HidingTheEffectObjectsStopsItsFollowerAndParticles) {
     VM::mo_EffectObject(vars) = AIModel_Ref(effect);
     VM::mo_FollowObject(vars) = AIModel_Ref(follow);
     OBJ_tdst_GameObject *second = AI_EvalFunc_FindEntry_C(effect, 2);
+    GiveBlades(second, {0});
     AI_EvalFunc_MDFType23ParamSet_C(second, 0, 10, 1.0f);
     Enemy_fn_HideEffectObjects(soldier);
     EXPECT_TRUE(Hidden(AI_EvalFunc_FindEntry_C(effect, 1)));
     EXPECT_TRUE(Hidden(second));
-    for (int32_t number : {10, 0, 3}) EXPECT_EQ(Value(second, kType23, 0, number), 0.0f) << number;
+    for (int32_t number : {10, 0, 3}) EXPECT_EQ(BladesValue(second, 0, number), 0.0f) << number;
     EXPECT_NE(AI_EvalFunc_GFXParticleFlagsGet_C(AI_EvalFunc_FindEntry_C(effect, 3)) & 0x40000, 0);
     const AI_tdst_Message *message = AI_EvalFunc_MSGGetLast_C(follow);
     ASSERT_NE(message, nullptr);

@@ -19,6 +19,7 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/EnemyUtilities.h"
 #include "logic/shared/ModelStubs.h"
+#include "support/blades_modifiers.h"
 #include "support/effect_holder.h"
 #include "support/combat_arena.h"
 
@@ -130,6 +131,7 @@ TEST_F(SoldierSupport, TheDispatchersReadItsLifeDefenceSlowAndAim) {
 
 TEST_F(SoldierSupport, TheAppearanceGlowRisesHoldsAndFadesAndTheColumnStandsFromOneToTheEnd) {
     OBJ_tdst_GameObject *owner = NativeObject({}), *column = NativeObject({}), *effect = NativeObject({});
+    GiveBlades(owner, {0});
     VM::mo_AppearSource(vars) = AIModel_Ref(owner);
     VM::mo_AppearModifierOwner(vars) = AIModel_Ref(owner);
     VM::mo_AppearColumn(vars) = AIModel_Ref(column);
@@ -156,9 +158,7 @@ TEST_F(SoldierSupport, TheAppearanceGlowRisesHoldsAndFadesAndTheColumnStandsFrom
         AI_EvalFunc_OBJPosGet_C(column, &at);
         EXPECT_NEAR(at.z, 2.0f - 1.0f + c.rise, 1e-4f) << c.t;
         for (auto [number, want] : {std::pair{0, c.p0}, {1, c.p1}, {10, c.p10}}) {
-            const AI_tdst_ModifierRecord *glow = AI_SeamModifier(owner, 23, 0, number);
-            ASSERT_NE(glow, nullptr) << number;
-            EXPECT_NEAR(glow->f_Value, want, 1e-4f) << c.t << " value " << number;
+            EXPECT_NEAR(BladesValue(owner, 0, number), want, 1e-4f) << c.t << " value " << number;
         }
         EXPECT_EQ(VM::mi_EffectActive(vars), c.active) << c.t;
         AI_EvalFunc_OBJPosGet_C(effect, &at);

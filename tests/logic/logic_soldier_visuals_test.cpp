@@ -13,11 +13,13 @@
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
 #include "ai/builtins/AImaterials.h"
+#include "ai/builtins/AImodifiers.h"
 #include "ai/builtins/AIobjmove.h"
 #include "ai/builtins/AIseamcalls.h"
 #include "logic/combat/VellManVisuals.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
+#include "support/blades_modifiers.h"
 #include "support/combat_arena.h"
 #include "support/particle_holder.h"
 
@@ -33,6 +35,8 @@ protected:
         vars = Vars(soldier);
         VM::mv_Position(vars) = {20.0f, 10.0f, 0.0f};
         pelvis = NativeObject({});
+        GiveBlades(pelvis, {1, 2, 3, 4, 5, 6, 7, 8, 9}, true); // wound glows and the alternative stance's mark, off
+        GiveBlades(pelvis, {10});                             // the plain stance's mark, on
         VM::mo_Pelvis(vars) = AIModel_Ref(pelvis);
         VM::mi_WoundsEnabled(vars) = 1;
         GameTime = 100.0f;
@@ -40,11 +44,8 @@ protected:
     }
     int32_t Phase(int32_t i) const { return VM::mi_WoundChannel(vars, i) & 7; }
     bool Marked(int32_t i) const { return VM::mi_WoundChannel(vars, i) & 0x10; }
-    float Value(int32_t key, int32_t number) const {
-        const AI_tdst_ModifierRecord *row = AI_SeamModifier(pelvis, 23, key, number);
-        return row ? row->f_Value : -1.0f;
-    }
-    int32_t KeyOn(int32_t key) const { return AI_SeamType23KeyOn(pelvis, key); }
+    float Value(int32_t key, int32_t number) const { return BladesValue(pelvis, key, number); }
+    int32_t KeyOn(int32_t key) const { return BladesOn(pelvis, key); }
     OBJ_tdst_GameObject *soldier = nullptr, *pelvis = nullptr;
     AI_tdst_Instance *vars = nullptr;
 };
@@ -135,7 +136,7 @@ TEST_F(SoldierVisuals, TheResetEndsGlowingChannelsAndClearingIdlesTheDoneOnes) {
         EXPECT_TRUE(Marked(i)) << "the mark is kept";
     }
     EXPECT_FLOAT_EQ(Value(3, 0), 0.0f);
-    EXPECT_FLOAT_EQ(Value(2, 0), -1.0f) << "an idle channel is left alone";
+    EXPECT_FLOAT_EQ(Value(2, 0), 1.0f) << "an idle channel is left alone: its first length";
     Enemy_fn_ClearFinishedWounds(soldier);
     for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(Phase(i), 0) << i;
 
@@ -319,16 +320,14 @@ TEST_F(SoldierVisuals, HitParticlesTurnByTheReaction) {
 
 TEST_F(SoldierVisuals, TheSliceGlowIsPutOut) {
     OBJ_tdst_GameObject *beam = NativeObject({});
+    GiveBlades(beam, {0, 1});
     VM::mo_SliceBeam(vars) = AIModel_Ref(beam);
     VM::mf_SliceBeamTime(vars) = 99.0f;
     AI_EvalFunc_MDFType23ParamSet_C(beam, 0, 10, 0.25f);
     Enemy_fn_ResetSliceGlow(soldier);
-    ASSERT_NE(AI_SeamModifier(beam, 23, 0, 10), nullptr);
-    EXPECT_FLOAT_EQ(AI_SeamModifier(beam, 23, 0, 10)->f_Value, 0.0f);
-    ASSERT_NE(AI_SeamModifier(beam, 23, 0, 0), nullptr);
-    EXPECT_FLOAT_EQ(AI_SeamModifier(beam, 23, 0, 0)->f_Value, 0.0f);
-    ASSERT_NE(AI_SeamModifier(beam, 23, AI_C_Type23EveryKey, AI_C_ModifierSwitch), nullptr);
-    EXPECT_EQ(AI_SeamModifier(beam, 23, AI_C_Type23EveryKey, AI_C_ModifierSwitch)->f_Value, 0.0f) << "every key off";
+    EXPECT_FLOAT_EQ(BladesValue(beam, 0, 10), 0.0f);
+    EXPECT_FLOAT_EQ(BladesValue(beam, 0, 0), 0.0f);
+    for (int32_t key : {0, 1}) EXPECT_EQ(BladesOn(beam, key), 0) << "every key off";
     EXPECT_FLOAT_EQ(VM::mf_SliceBeamTime(vars), 0.0f);
 }
 

@@ -24,6 +24,7 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
+#include "support/blades_modifiers.h"
 #include "support/level_event_scene.h"
 #include "support/movie_links.h"
 
@@ -156,16 +157,16 @@ TEST_F(Vision, stageOneGrowsOverOneAndAHalfSeconds) {
     Frame();
     OBJ_tdst_GameObject *first = Stage(V::mo_Stage1(S()));
     ASSERT_NE(first, nullptr);
+    GiveBlades(first, {0});
     const float start = V::mf_Stage1Time(S());
     for (int i = 0; i < 20; ++i) Frame();
-    const AI_tdst_ModifierRecord *p10 = AI_SeamModifier(first, 23, 0, 10);
-    ASSERT_NE(p10, nullptr);
-    EXPECT_NEAR(p10->f_Value, 5.880313f, 0.5f) << "grown near its end";
-    const float x = p10->f_Value / 5.880313f;
+    const float p10 = BladesValue(first, 0, 10);
+    EXPECT_NEAR(p10, 5.880313f, 0.5f) << "grown near its end";
+    const float x = p10 / 5.880313f;
     EXPECT_LE(x, 1.0f);
-    EXPECT_NEAR(AI_SeamModifier(first, 23, 0, 4)->f_Value, 0.5f * x, 1e-4f);
-    EXPECT_NEAR(AI_SeamModifier(first, 23, 0, 0)->f_Value, 2.822687f * x, 1e-4f);
-    EXPECT_NEAR(AI_SeamModifier(first, 23, 0, 3)->f_Value, 0.2f * x, 1e-4f);
+    EXPECT_NEAR(BladesValue(first, 0, 4), 0.5f * x, 1e-4f);
+    EXPECT_NEAR(BladesValue(first, 0, 0), 2.822687f * x, 1e-4f);
+    EXPECT_NEAR(BladesValue(first, 0, 3), 0.2f * x, 1e-4f);
     EXPECT_GT(GameTime - start, 1.5f) << "past 1.5 s nothing more is set";
 }
 

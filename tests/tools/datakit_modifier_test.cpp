@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "tools/datakit/blades_writer.h"
 #include "tools/datakit/modifier_writer.h"
 #include "tools/datakit/water_writer.h"
 
@@ -77,6 +78,25 @@ TEST(DatakitModifierList, waterWakeAndFlarePayloadsByVersion) {
     // The wake's three object keys at offsets 28, 40 and 52.
     const Bytes wake = datakit::WakePayload({.objectKeys = {1, 2, 3}}).Data();
     for (uint8_t k = 1; k <= 3; ++k) EXPECT_EQ(wake[size_t(16 + 12 * k)], k);
+}
+
+// A kind-4 blades payload's head: version, flags, kind, then the signed
+// value (16 bits), the ignored float (absent when streamed) and the
+// reference key; the count and colours sit at their fixed places.
+TEST(DatakitModifierList, bladesPayloadHeadsInBothOrders) {
+    datakit::BladesSettings s;
+    s.version = 7, s.flags = 0x201, s.kind = 4, s.value = -2, s.referenceKey = 0x11223344;
+    const Bytes little = datakit::BladesPayload(s).Data();
+    const Bytes big = datakit::BladesPayload(s, ByteOrder::Big).Data();
+    const Bytes speed = datakit::BladesPayload(s, ByteOrder::Little, true).Data();
+    EXPECT_EQ(Bytes(little.begin(), little.begin() + 18),
+              (Bytes{7, 0, 0, 0, 0x01, 0x02, 0, 0, 4, 0, 0, 0, 0xFE, 0xFF, 0, 0, 0, 0}));
+    EXPECT_EQ(Bytes(big.begin(), big.begin() + 18),
+              (Bytes{0, 0, 0, 7, 0, 0, 0x02, 0x01, 0, 0, 0, 4, 0xFF, 0xFE, 0, 0, 0, 0}));
+    EXPECT_EQ(Bytes(speed.begin() + 14, speed.begin() + 18), (Bytes{0x44, 0x33, 0x22, 0x11}));
+    // Version, flags and kind; the kind-4 part without entries; 13 floats, 3 colours, material key, identifier.
+    EXPECT_EQ(little.size(), 12u + 22u + 52u + 12u + 4u + 4u);
+    EXPECT_EQ(speed.size(), little.size() - 8);
 }
 
 } // namespace
