@@ -1,5 +1,6 @@
 // A small blades field drawn through the PC renderer, against a golden image.
 #include "../../graphics/pc/draw_helpers.h"
+#include "modifier_draw_fixture.h"
 #include "support/render_fixture.h"
 
 #include "engine/OBJects/OBJcreate.h"
@@ -22,43 +23,13 @@
 namespace rendertest {
 namespace {
 
-intptr_t BladesProc(plat::Window *window, unsigned message, uintptr_t w, intptr_t l) {
-    return plat::DefWindowProc(window, message, w, l);
-}
-
-class BladesGolden : public RendererTest {
-protected:
-    void SetUp() override {
-        RendererTest::SetUp();
-        MATH_InitModule();
-        GFX_InitTypeTable();
-        MDF_InitTypes();
-        m_display = Display_Create();
-        ASSERT_NE(m_display, nullptr);
-        Display_SetDefaultCallbacks(m_display);
-        m_display->st_Viewport = {0, 1.0f, 0.75f, 0};
-    }
-    void TearDown() override {
-        if (g_PCRender.Device()) PCGraphics_Close(m_display);
-        if (m_window) plat::DestroyWindow(m_window);
-        Display_Destroy(m_display);
-        GFX_gpst_CurrentDisplay = nullptr;
-        RendererTest::TearDown();
-    }
-    bool Open() {
-        m_window = plat::CreateWindow("blades test", plat::WindowStyle::Borderless, int(Settings().width),
-                                      int(Settings().height), BladesProc);
-        return m_window && PCGraphics_Init(m_window, m_display) == 0;
-    }
-    DisplayData *m_display = nullptr;
-    plat::Window *m_window = nullptr;
-};
+using BladesGolden = ModifierDrawTest;
 
 // A 10 x 2 grid of blades growing up the picture from a strip along its
 // foot, green at the base and yellow at the tip, their widths and shades
 // varied by noise, each with a dark ground quad.
 TEST_F(BladesGolden, aSmallFieldOfShadedBlades) {
-    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Open("blades test"));
     // Clip space: the camera's world-to-view matrix is the identity and so is the projection.
     Matrix_SetIdentity(&m_display->st_Camera.st_InverseMatrix);
     UseClipSpace();
