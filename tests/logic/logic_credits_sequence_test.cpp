@@ -8,23 +8,17 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "CreditsSequenceLayout.h"
 #include "GameInterfaceManagerLayout.h"
 #include "GlobalStateLayout.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
-#include "base/memory/allocator.h"
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/OBJects/OBJstruct.h"
-#include "engine/Text/TEXTload.h"
-#include "engine/WORld/WORsuperworld.h"
 #include "graphics/graphic_object.h"
 #include "graphics/text/text_object.h"
 #include "graphics/text/text_ops.h"
@@ -32,22 +26,17 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
-#include "sdk/BIGfiles/BIGopen.h"
-#include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "sdk/INOut/INOjoystick.h"
 #include "sound/sound_managers.h"
 #include "support/level_event_scene.h"
 #include "support/sound_script_rig.h"
-#include "tests/sdk/big_test_support.h"
-#include "tools/datakit/archive_writer.h"
-#include "tools/datakit/text_writer.h"
+#include "support/text_bank.h"
 
 namespace credits_sequence_test {
 
 using C = SlotsCreditsSequence;
 using GS = SlotsGlobalState;
 
-constexpr uint32_t kTextList = 0x2A000001, kTextIds = 0x2A000011, kTextStrings = 0x2A000012;
 constexpr uint32_t kOpeningMusic = 0xf00701d4, kClosingMusic = 0xf00701d5;
 constexpr uint32_t kHeading = 0x22587e, kLine = 0x5f7078;
 constexpr int32_t kLetters = 2048, kLines = CreditsSequence_C_Lines;
@@ -78,12 +67,7 @@ protected:
         LevelEventScene::TearDown();
         TextObj_CloseModule();
         GFX_InitTypeTable();
-        if (!m_archive.empty()) {
-            TEXT_Close();
-            WOR_gb_GameMode = true;
-            LOA_Close();
-            bigtest::CloseTestArchive(m_archive);
-        }
+        m_bank.Close();
     }
 
     static int32_t Id(uint32_t key) { return int32_t(key & 0xffffffu); }
@@ -95,16 +79,9 @@ protected:
     // The credits file of the texts (none written when empty), then the
     // credits object running set-up, freeze and scroll on tracks 0 to 2.
     void Start(const std::vector<std::string> &texts) {
-        if (!texts.empty()) LoadCredits(texts);
+        if (!texts.empty()) m_bank.Load(CreditsSequence_C_TextFile, texts);
         credits = ModelObject<C>(0, {CreditsSequence_SetupTrack, CreditsSequence_FreezeTrack, CreditsSequence_ScrollTrack});
-        OBJ_ChangeIdentityFlags(credits, credits->ul_IdentityFlags | OBJ_C_IdentityFlag_Visu | OBJ_C_IdentityFlag_BaseObject,
-                                credits->ul_IdentityFlags);
-        TextObj_tdst_Data *text = TextObj_Create();
-        text->l_LetterCapacity = kLetters;
-        text->dst_Letter =
-            static_cast<TextObj_tdst_Letter *>(Mem_AllocZeroed(uint32_t(kLetters) * sizeof(TextObj_tdst_Letter)));
-        GRO_AddRef(text);
-        OBJ_pst_GetVisual(credits)->pst_GraphicObject = text;
+        GiveTextObject(credits, kLetters);
     }
     AI_tdst_Instance *Self() const { return Vars(credits); }
     int32_t Shown() const { return C::mi_LinesShown(Self()); }
@@ -131,27 +108,7 @@ protected:
     SoundScriptRig rig;
 
 private:
-    void LoadCredits(const std::vector<std::string> &texts) {
-        std::vector<uint32_t> ids;
-        for (size_t i = 0; i < texts.size(); ++i) ids.push_back(uint32_t(i + 1));
-        datakit::ArchiveWriter writer;
-        writer.AddFile(kTextList, datakit::WriteTextList({{CreditsSequence_C_TextFile, ".txg"}}));
-        writer.AddFile(CreditsSequence_C_TextFile, datakit::WriteTextBank({{kTextIds, kTextStrings}}));
-        writer.AddFile(kTextIds, datakit::WriteTextIds(ids));
-        writer.AddFile(kTextStrings, datakit::WriteTextStrings(texts));
-        // Parameterized tests' names hold a '/': the archive takes the name without it.
-        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        m_archive = std::filesystem::temp_directory_path() /
-                    ("vantor_credits_" + std::to_string(getpid()) + "_" + name + ".bf");
-        ASSERT_TRUE(writer.Write(m_archive.string()));
-        BIG_Open(m_archive.c_str());
-        LOA_Init();
-        WOR_gb_GameMode = false;
-        TEXT_InitLanguage("English");
-        TEXT_LoadBanks(kTextList);
-    }
-    std::filesystem::path m_archive;
+    TextBankArchive m_bank;
 };
 
 TEST_F(CreditsSequence, aThreeTextFileStartsTheClosingMusicAtTheThirdStepAndEndsAtTheFifteenth) {
