@@ -16,6 +16,7 @@
 #include "GlobalStateLayout.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
+#include "ai/builtins/AIseamcalls.h"
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/OBJects/OBJstruct.h"
@@ -114,7 +115,17 @@ private:
 TEST_F(CreditsSequence, aThreeTextFileStartsTheClosingMusicAtTheThirdStepAndEndsAtTheFifteenth) {
     GS::mi_CheckpointMap(Vars(globalState)) = 0;
     Start({"first", "second", "third"});
+    AI_ResetSeamCalls();
     Frame();
+    bool created = false, shown = false;
+    for (uint32_t i = 0; i < AI_gul_EffectCallCount && i < AI_C_EffectLogSize; ++i) {
+        const AI_tdst_EffectCall &call = AI_gast_EffectCalls[i];
+        if (call.i_Key != 500 || call.pst_Object != credits) continue;
+        created |= call.c_Op == AI_EffectCall_Create && call.i_Number == 17;
+        shown |= call.c_Op == AI_EffectCall_StateBit && call.i_Number == 0 && call.i_Value == 1;
+    }
+    EXPECT_TRUE(created) << "effect 500 of type 17";
+    EXPECT_TRUE(shown);
     EXPECT_EQ(C::mi_TextsFile(Self()), int32_t(CreditsSequence_C_TextFile));
     EXPECT_EQ(C::mi_TextsFirst(Self()), 0);
     EXPECT_EQ(Self()->apst_TrackFunction[0], nullptr) << "the set-up runs once";
