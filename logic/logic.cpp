@@ -43,6 +43,7 @@
 #include "logic/hero/RingBurst.h"
 #include "logic/hero/ShockSphere.h"
 #include "logic/hero/VantorRows.h"
+#include "logic/interface/CreditsSequence.h"
 #include "logic/interface/GameInterfaceManager.h"
 #include "logic/interface/MainMenuPage.h"
 #include "logic/interface/Menus.h"
@@ -108,6 +109,7 @@ void LOGIC_RegisterModels() {
     Menus_RegisterTracks();
     MainMenuPage_RegisterTracks();
     StartupSequence_RegisterTracks();
+    CreditsSequence_RegisterTracks();
     VCR_Manager_RegisterTracks();
     IO_Traps_RegisterTracks();
     IO_RotatingLever_RegisterTracks();

@@ -1,7 +1,6 @@
 #include "support/hint_scene.h"
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,60 +13,27 @@
 #include "ai/AIcompiled.h"
 #include "base/memory/address32.h"
 #include "base/memory/allocator.h"
-#include "sdk/BIGfiles/BIGopen.h"
-#include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/OBJects/OBJstruct.h"
-#include "engine/Text/TEXTload.h"
 #include "engine/animation/ANIstruct.h"
-#include "engine/WORld/WORsuperworld.h"
 #include "graphics/graphic_object.h"
 #include "graphics/text/text_object.h"
 #include "logic/interface/GameInterfaceManager.h"
 #include "logic/managers/HintManager.h"
 #include "logic/managers/HintTriggers.h"
 #include "logic/shared/AIModel.h"
+#include "support/text_bank.h"
 #include "tests/engine/action_kits.h"
-#include "tests/sdk/big_test_support.h"
-#include "tools/datakit/archive_writer.h"
-#include "tools/datakit/text_writer.h"
 
 namespace {
 
-constexpr uint32_t kTextList = 0x2A000001, kTextIds = 0x2A000011, kTextStrings = 0x2A000012;
 constexpr int32_t kTexts = 100, kLetters = 256;
-std::filesystem::path g_hintArchive;
+TextBankArchive g_hintBank;
 
 void LoadTexts() {
-    std::vector<uint32_t> ids;
     std::vector<std::string> texts;
-    for (int32_t i = 0; i < kTexts; ++i) {
-        ids.push_back(uint32_t(i + 1));
-        texts.push_back("text " + std::to_string(i));
-    }
-    datakit::ArchiveWriter writer;
-    writer.AddFile(kTextList, datakit::WriteTextList({{HintScene::kTextBank, ".txg"}}));
-    writer.AddFile(HintScene::kTextBank, datakit::WriteTextBank({{kTextIds, kTextStrings}}));
-    writer.AddFile(kTextIds, datakit::WriteTextIds(ids));
-    writer.AddFile(kTextStrings, datakit::WriteTextStrings(texts));
-    g_hintArchive = bigtest::TestArchivePath();
-    ASSERT_TRUE(writer.Write(g_hintArchive.string()));
-    BIG_Open(g_hintArchive.c_str());
-    LOA_Init();
-    WOR_gb_GameMode = false;
-    TEXT_InitLanguage("English");
-    TEXT_LoadBanks(kTextList);
-}
-
-// The manager's text: two strings of a text of kLetters letters on its visual.
-void GiveText(OBJ_tdst_GameObject *object) {
-    OBJ_ChangeIdentityFlags(object, object->ul_IdentityFlags | OBJ_C_IdentityFlag_Visu | OBJ_C_IdentityFlag_BaseObject,
-                            object->ul_IdentityFlags);
-    TextObj_tdst_Data *text = TextObj_Create();
-    text->l_LetterCapacity = kLetters;
-    text->dst_Letter = static_cast<TextObj_tdst_Letter *>(Mem_AllocZeroed(uint32_t(kLetters) * sizeof(TextObj_tdst_Letter)));
-    GRO_AddRef(text);
-    OBJ_pst_GetVisual(object)->pst_GraphicObject = text;
+    for (int32_t i = 0; i < kTexts; ++i) texts.push_back("text " + std::to_string(i));
+    g_hintBank.Load(HintScene::kTextBank, texts);
 }
 
 } // namespace
@@ -96,15 +62,13 @@ void HintScene::TearDown() {
     LevelEventScene::TearDown();
     TextObj_CloseModule();
     GFX_InitTypeTable();
-    TEXT_Close();
-    WOR_gb_GameMode = true;
-    LOA_Close();
-    bigtest::CloseTestArchive(g_hintArchive);
+    g_hintBank.Close();
 }
 
 void HintScene::Start() {
     hints = ModelObject<SlotsHintManager>(HintManager_C_ObjectKey, {HintManager_InitTrack});
-    GiveText(hints);
+    // The manager uses two strings of its text.
+    GiveTextObject(hints, kLetters);
 }
 
 OBJ_tdst_GameObject *HintScene::Trigger(uint32_t key, const MATH_tdst_Vector &at, const MATH_tdst_Vector &half) {
