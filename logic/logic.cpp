@@ -65,6 +65,7 @@
 #include "logic/objects/EventSequencer.h"
 #include "logic/objects/FloorSwitch.h"
 #include "logic/objects/LeaningPole.h"
+#include "logic/objects/LevelNetworkMover.h"
 #include "logic/objects/Receptacle.h"
 #include "logic/objects/Relay.h"
 #include "logic/objects/TrapezeTrigger.h"
@@ -179,6 +180,7 @@ void LOGIC_RegisterModels() {
     WorldManagerModels_RegisterTracks();
     SmallTriggerModels_RegisterTracks();
     VellVision_RegisterTracks();
+    IO_NetworkMover_RegisterTracks();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }
