@@ -66,6 +66,7 @@
 #include "logic/objects/FloorSwitch.h"
 #include "logic/objects/LeaningPole.h"
 #include "logic/objects/LevelNetworkMover.h"
+#include "logic/objects/SmallLevelModels.h"
 #include "logic/objects/Receptacle.h"
 #include "logic/objects/Relay.h"
 #include "logic/objects/TrapezeTrigger.h"
@@ -181,6 +182,7 @@ void LOGIC_RegisterModels() {
     SmallTriggerModels_RegisterTracks();
     VellVision_RegisterTracks();
     IO_NetworkMover_RegisterTracks();
+    SmallLevelModels_RegisterTracks();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }
