@@ -66,6 +66,7 @@
 #include "logic/objects/FloorSwitch.h"
 #include "logic/objects/LeaningPole.h"
 #include "logic/objects/LevelNetworkMover.h"
+#include "logic/objects/RelocationPoint.h"
 #include "logic/objects/SmallLevelModels.h"
 #include "logic/objects/Receptacle.h"
 #include "logic/objects/Relay.h"
@@ -183,6 +184,7 @@ void LOGIC_RegisterModels() {
     VellVision_RegisterTracks();
     IO_NetworkMover_RegisterTracks();
     SmallLevelModels_RegisterTracks();
+    IO_RelocationPoint_RegisterTracks();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }

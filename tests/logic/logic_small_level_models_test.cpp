@@ -2,18 +2,27 @@
 // table's numbers and the words it leaves, the global actor's start point
 // (placed only without a checkpoint entry, always disabling itself), the
 // level-event sound playing its set sounds on event 206 only, and the path
-// watcher taking a watcher place on its scripted path.
+// watcher taking a watcher place on its scripted path, and the hero's
+// relocation point.
 #include <algorithm>
 
 #include "GlobalStateLayout.h"
 #include "IO_ConstantTableLayout.h"
 #include "IO_GlobalActorStartLayout.h"
 #include "IO_LevelEventSoundLayout.h"
+#include "IO_RelocationPointLayout.h"
+#include "IOListManagerLayout.h"
+#include "VCR_ManagerLayout.h"
 #include "ScriptedPathLayout.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "logic/objects/IOListManager.h"
+#include "logic/objects/RelocationPoint.h"
 #include "logic/objects/SmallLevelModels.h"
+#include "ai/ai_messages.h"
+#include "ai/builtins/AIdynamics.h"
+#include "engine/OBJects/OBJmessages.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/VectorOps.h"
 #include "sound/sound_managers.h"
@@ -120,6 +129,76 @@ TEST_F(SmallLevelModels, thePathWatcherTakesAFreeWatcherPlaceOnItsPath) {
     AI_tdst_Instance *p = AI_InstanceOf(path);
     EXPECT_EQ(SlotsScriptedPath::ao_Watchers(p, 0), AIModel_Ref(watcher));
     EXPECT_EQ(SlotsScriptedPath::ao_Watchers(p, 1), 0u) << "registered once";
+}
+
+class RelocationPoint : public LevelObjectScene {
+protected:
+    void SetUp() override {
+        LevelObjectScene::SetUp();
+        rewind = ModelObject<SlotsVCR_Manager>(0);
+        relay = NativeObject({});
+        for (auto [key, object] : {std::pair{AIModel_C_Key_RewindManager, rewind}, std::pair{AIModel_C_Key_FeedbackRelay, relay}})
+            ASSERT_TRUE(AIModel_BindKey(key, AIModel_Ref(object)));
+        SlotsGlobalState::mi_ListsEnabled(AI_InstanceOf(globalState)) = 1;
+        BindFunction(IO_RelocationPoint_C_RelocateKey, IO_RelocationPoint_RelocateTrack);
+    }
+    static std::vector<AI_tdst_Message> Taken(OBJ_tdst_GameObject *object) {
+        std::vector<AI_tdst_Message> out;
+        while (AI_EvalFunc_MSGCount_C(object) > 0) out.push_back(*AI_EvalFunc_MSGGetLast_C(object));
+        return out;
+    }
+    OBJ_tdst_GameObject *rewind = nullptr, *relay = nullptr;
+};
+
+TEST_F(RelocationPoint, aTenthOfASecondAfter110ItMovesTheHeroLocksTheRewindOutAndTellsEveryone) {
+    using R = SlotsIO_RelocationPoint;
+    OBJ_tdst_GameObject *point = ModelObject<R>(0, {IO_RelocationPoint_MessageTrack});
+    OBJ_tdst_GameObject *destination = NativeObject({}), *linked = NativeObject({}), *paired = NativeObject({});
+    OBJ_tdst_GameObject *listener = NativeObject({});
+    const MATH_tdst_Vector there{7.0f, 8.0f, 1.0f};
+    AI_EvalFunc_OBJPosSet_C(destination, &there);
+    AI_tdst_Instance *r = AI_InstanceOf(point);
+    R::mo_Destination(r) = AIModel_Ref(destination);
+    R::mo_Linked(r) = AIModel_Ref(linked);
+    R::mo_RelayObject(r) = AIModel_Ref(paired);
+    R::mi_HeroValue(r) = 31;
+    R::mi_RelayValue(r) = 17;
+    R::mi_EventNumber(r) = 5;
+    IOListManager::fn_AddListener(registry, AIModel_Ref(listener));
+    Frame();
+    Frame();
+    Taken(hero);
+    Inject(point, 110);
+    Frame(); // the stamp; the relocation waits its tenth of a second
+    EXPECT_FLOAT_EQ(VectorOps::PositionOf(hero).x, 0.0f);
+    EXPECT_EQ(R::mo_Destination(r), AIModel_Ref(destination));
+    for (int i = 0; i < 3 && R::mo_Destination(r); ++i) Frame();
+    EXPECT_EQ(R::mo_Destination(r), 0u);
+    const MATH_tdst_Vector at = VectorOps::PositionOf(hero);
+    EXPECT_FLOAT_EQ(at.x, 7.0f);
+    EXPECT_FLOAT_EQ(at.y, 8.0f);
+    EXPECT_TRUE(AI_EvalFunc_DYNFlagsGet_C(hero) & 0x40000);
+    EXPECT_FLOAT_EQ(SlotsVCR_Manager::mf_LockOutTime(AI_InstanceOf(rewind)), 20.0f);
+    bool toldHero = false;
+    for (const AI_tdst_Message &m : Taken(hero)) toldHero |= m.i_Id == 2 && m.i_Int1 == 254 && m.i_Int2 == 31;
+    EXPECT_TRUE(toldHero);
+    std::vector<AI_tdst_Message> got = Taken(linked);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].i_Id, 110);
+    got = Taken(listener);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].i_Id, 2);
+    EXPECT_EQ(got[0].i_Int1, 352);
+    EXPECT_EQ(got[0].i_Int2, 5);
+    EXPECT_TRUE(Taken(relay).empty()) << "the relay's command is 0.9 s late";
+    for (int i = 0; i < 10; ++i) Frame();
+    got = Taken(relay);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].i_Id, 8);
+    EXPECT_EQ(got[0].i_Int1, 110);
+    EXPECT_EQ(got[0].i_Int2, 17);
+    EXPECT_EQ(got[0].st_Sender.ul_Word, AIModel_Ref(paired));
+    EXPECT_EQ(AI_InstanceOf(point)->apst_TrackFunction[2], nullptr);
 }
 
 } // namespace
