@@ -199,6 +199,14 @@ TEST_F(RelocationPoint, aTenthOfASecondAfter110ItMovesTheHeroLocksTheRewindOutAn
     EXPECT_EQ(got[0].i_Int2, 17);
     EXPECT_EQ(got[0].st_Sender.ul_Word, AIModel_Ref(paired));
     EXPECT_EQ(AI_InstanceOf(point)->apst_TrackFunction[2], nullptr);
+
+    const MATH_tdst_Vector home{0.0f, 0.0f, 0.0f};
+    AI_EvalFunc_OBJPosSet_C(hero, &home);
+    Inject(point, 110);
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_FLOAT_EQ(VectorOps::PositionOf(hero).x, 0.0f) << "no destination: it waits for one";
+    EXPECT_TRUE(Taken(linked).empty());
+    EXPECT_NE(AI_InstanceOf(point)->apst_TrackFunction[2], nullptr);
 }
 
 } // namespace
