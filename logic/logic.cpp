@@ -66,6 +66,9 @@
 #include "logic/objects/EventSequencer.h"
 #include "logic/objects/FloorSwitch.h"
 #include "logic/objects/LeaningPole.h"
+#include "logic/objects/LevelNetworkMover.h"
+#include "logic/objects/RelocationPoint.h"
+#include "logic/objects/SmallLevelModels.h"
 #include "logic/objects/Receptacle.h"
 #include "logic/objects/Relay.h"
 #include "logic/objects/TrapezeTrigger.h"
@@ -181,6 +184,9 @@ void LOGIC_RegisterModels() {
     WorldManagerModels_RegisterTracks();
     SmallTriggerModels_RegisterTracks();
     VellVision_RegisterTracks();
+    IO_NetworkMover_RegisterTracks();
+    SmallLevelModels_RegisterTracks();
+    IO_RelocationPoint_RegisterTracks();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }

@@ -5,6 +5,7 @@
 #include "ai/ai_messages.h"
 #include "ai/ai_module.h"
 #include "ai/builtins/AIcollision.h"
+#include "base/memory/allocator.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "logic/objects/FloorSwitch.h"
@@ -58,6 +59,9 @@ void LevelObjectScene::SetUp() {
 void LevelObjectScene::TearDown() {
     if (m_grid) GRI_RemoveGrid(m_grid->grid, 0);
     m_grid.reset();
+    UnlinkChain();
+    Mem_Free(m_chain);
+    m_chain = nullptr;
     AI_CloseDelayedMessages();
     HeroTestWorld::TearDown();
 }
@@ -125,3 +129,27 @@ void LevelObjectScene::MakeGrid() {
 }
 
 uint8_t &LevelObjectScene::Cell(const MATH_tdst_Vector &at) { return m_grid->At(int(at.x), int(at.y)); }
+
+NET_tdst_Network *LevelObjectScene::Chain(const std::vector<MATH_tdst_Vector> &at) {
+    const uint32_t identity = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject;
+    const size_t n = at.size();
+    UnlinkChain();
+    for (const MATH_tdst_Vector &p : at) chainNodes.push_back(PlacedObject(identity, p));
+    if (!m_chain) m_chain = static_cast<NET_tdst_Network *>(Mem_AllocZeroed(sizeof(NET_tdst_Network)));
+    m_chain->pst_Root = n ? chainNodes[0] : nullptr;
+    m_chainLinks.assign(n, {});
+    m_chainEntries.assign(n, {});
+    m_chainTables.assign(n, {});
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 1 < n) m_chainLinks[i] = {0, 0, Vec3_Distance(&at[i], &at[i + 1]), chainNodes[i + 1], 0, 0, 0};
+        m_chainEntries[i] = {m_chain, &m_chainLinks[i], i + 1 < n ? 1u : 0u};
+        m_chainTables[i] = {&m_chainEntries[i], 1};
+        chainNodes[i]->pst_Extended->pst_Links = &m_chainTables[i];
+    }
+    return m_chain;
+}
+
+void LevelObjectScene::UnlinkChain() {
+    for (OBJ_tdst_GameObject *node : chainNodes) node->pst_Extended->pst_Links = nullptr;
+    chainNodes.clear();
+}

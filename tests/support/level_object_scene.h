@@ -15,6 +15,8 @@
 
 #include "IO_TrapsLayout.h"
 #include "ai/AIstruct.h"
+#include "engine/WORld/WORnetwork.h"
+#include "engine/OBJects/OBJstruct.h"
 #include "support/hero_test_world.h"
 #include "tests/engine/gri_grid_fixture.h"
 
@@ -39,10 +41,20 @@ protected:
     // The floor grid, added to the world; the cell under the point (x and y 0 to 64).
     void MakeGrid();
     uint8_t &Cell(const MATH_tdst_Vector &at);
+    // A one-way network through the points, rooted at the first, each node
+    // linked to the next only (chainNodes); it replaces the last chain, whose
+    // nodes lose their links.
+    NET_tdst_Network *Chain(const std::vector<MATH_tdst_Vector> &at);
 
     OBJ_tdst_GameObject *registry = nullptr;
+    std::vector<OBJ_tdst_GameObject *> chainNodes;
     AI_tdst_Function *messageRow = nullptr, *warmUpRow = nullptr, *attackRow = nullptr, *resetRow = nullptr;
 
 private:
+    void UnlinkChain();
     std::unique_ptr<MemoryGrid> m_grid;
+    NET_tdst_Network *m_chain = nullptr; // engine memory: scripts hold its word
+    std::vector<NET_tdst_Link> m_chainLinks;
+    std::vector<NET_tdst_Entry> m_chainEntries;
+    std::vector<OBJ_tdst_Links> m_chainTables;
 };
