@@ -85,9 +85,10 @@ protected:
         while (AI_EvalFunc_MSGCount_C(focus) > 0) out.insert(out.begin(), *AI_EvalFunc_MSGGetLast_C(focus));
         return out;
     }
-    // A trigger from the expected station, the frame it is handled in, then the advance's frames.
-    void Advance() {
-        Trigger(Row(0, Q::ai_TriggerOrder(Vars(seq), std::max(Slot0(), 0))));
+    // A trigger from the station (-1: the expected one), the frame it is
+    // handled in, then the advance's frames.
+    void Advance(int station = -1) {
+        Trigger(Row(0, station >= 0 ? station : Q::ai_TriggerOrder(Vars(seq), std::max(Slot0(), 0))));
         Frame();
         Frame();
         Frame();
@@ -205,6 +206,7 @@ TEST_F(StationChain, anotherStationsTriggerRestartsTheChainAndWithThreePositions
     for (int i = 0; i < 3; ++i) Advance();
     EXPECT_EQ(Slot0(), 3);
     EXPECT_EQ(Q::mi_Forward(Vars(seq)), 0) << "the third advance ends the forward way";
+    Focus();
     Trigger(Row(0, 9));
     Frame();
     Frame();
@@ -249,7 +251,7 @@ TEST_F(StationChain, pastTheChainEndTheResetObjectGetsDoneAndAloneIsHeard) {
 TEST_F(StationChain, stationColumnsOutsideTheTableAreRefusedWithALoggedLine) {
     LogCapture log;
     Q::ai_TriggerOrder(Vars(seq), 0) = -3;
-    Advance();
+    Advance(0);
     EXPECT_NE(log.Text().find("refused station -3 of its trigger-order entry 0"), std::string::npos);
     EXPECT_EQ(Slot0(), 0) << "no expected station: the trigger's own station restarts the chain";
     ExpectAt(hero, PositionOf(forwardStart));
@@ -292,15 +294,21 @@ TEST_F(StationChain, eachDialogueGroupPlaysItsLinesAndSevenOrAbovePlaysNothing) 
         {12, {}},
     };
     Q::mi_Position(Vars(seq)) = 2;
+    // The voice ring keeps the latest lines: a group's are the last ones.
     for (const auto &c : cases) {
         SCOPED_TRACE(c.group);
-        const size_t before = Lines().size();
+        const auto before = Lines();
         Q::mi_DialoguePosition(Vars(seq)) = c.group;
         RunOnce(seq, LevelEvent_70000315_C_DialogueKey);
         const auto lines = Lines();
-        ASSERT_EQ(lines.size() - before, c.lines.size());
+        if (c.lines.empty()) {
+            ASSERT_EQ(lines.size(), before.size());
+            for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].i_Line, before[i].i_Line) << i;
+        }
+        ASSERT_GE(lines.size(), c.lines.size());
+        const size_t first = lines.size() - c.lines.size();
         for (size_t i = 0; i < c.lines.size(); ++i) {
-            const Line &l = lines[before + i];
+            const Line &l = lines[first + i];
             EXPECT_EQ(l.pst_Speaker, c.lines[i].first ? hero : Row(3, 2)) << i;
             EXPECT_EQ(l.i_Line, c.lines[i].second) << i;
             EXPECT_EQ(l.i_Bank, LevelEvent_70000315_C_AmbientBank);
