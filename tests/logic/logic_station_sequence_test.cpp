@@ -369,11 +369,11 @@ protected:
         CVoiceManager::Create();
         LevelEventScene::TearDown();
     }
-    int Plays() const {
+    int Plays(int32_t id = kLoop) const {
         const auto played = rig.m_Tool.Played();
-        return int(std::count(played.begin(), played.end(), kLoop));
+        return int(std::count(played.begin(), played.end(), id));
     }
-    static constexpr int32_t kLoop = 0x34;
+    static constexpr int32_t kLoop = 0x34, kStart = 0x35, kEnd = 0x36;
     SoundScriptRig rig;
 };
 
@@ -394,6 +394,19 @@ TEST_F(StationSound, theSpeakersVolumeIs0Within5MetresAndMinus96Beyond) {
     }
     EXPECT_GE(Q::mi_LoopHandle(Vars(seq)), 0);
     EXPECT_EQ(Plays(), 1) << "started once while it plays";
+}
+
+TEST_F(StationSound, aChainStartAndTheChainEndCallTheirSoundsOnTheHero) {
+    Q::mi_StartSound(Vars(seq)) = int32_t(SoundScriptRig::Word(rig.Play(kStart)));
+    Q::mi_EndSound(Vars(seq)) = int32_t(SoundScriptRig::Word(rig.Play(kEnd)));
+    Q::ai_PositionStation(Vars(seq), 0) = -1;
+    Advance(4);
+    EXPECT_EQ(Plays(kStart), 1) << "the restart from station 4's trigger";
+    EXPECT_EQ(Plays(kEnd), 0);
+    Advance();
+    EXPECT_EQ(Plays(kStart), 1);
+    EXPECT_EQ(Plays(kEnd), 1);
+    EXPECT_EQ(Q::mi_Finished(Vars(seq)), 1);
 }
 
 } // namespace station_sequence_test
