@@ -11,6 +11,7 @@
 #include "ai/AIinterp.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIbuiltins.h"
+#include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/modifiers/MDFcloth.h"
 #include "logic/shared/AIModel.h"
@@ -105,6 +106,8 @@ protected:
 };
 
 TEST_F(StationChain, theExpectedTriggerPlacesTheHeroAtTheMappedStationAndGivesBackHisControlsAfter) {
+    const MATH_tdst_Vector targetSight{1.0f, 0.0f, 0.0f};
+    AI_EvalFunc_OBJSightSet_C(Row(1, 0), &targetSight);
     Trigger(Row(0, 0));
     Frame();
     auto sent = Focus();
@@ -114,6 +117,7 @@ TEST_F(StationChain, theExpectedTriggerPlacesTheHeroAtTheMappedStationAndGivesBa
     EXPECT_EQ(sent[0].i_Int2, 2);
     EXPECT_EQ(sent[0].st_Second.ul_Word, AIModel_Ref(Row(1, 0)));
     EXPECT_EQ(sent[0].st_Sender.ul_Word, AIModel_Ref(seq));
+    EXPECT_NEAR(sent[0].af_Vector2[0], 1.0f, 1e-4f) << "the target's sight";
     Frame();
     EXPECT_EQ(Slot0(), 1);
     EXPECT_EQ(Q::mi_Settle(Vars(seq)), 1);
