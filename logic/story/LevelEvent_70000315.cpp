@@ -198,8 +198,8 @@ void ReachStation(int32_t station) {
     } else {
         if (OBJ_tdst_GameObject *speaker = NextSpeaker()) {
             Voice(Hero(), kBreathBank, kHeroBreath, 3, 2.0f);
-            Breaths(speaker, {20.0f, 20.0f, 20.0f});
             Voice(speaker, kBreathBank, kSpeakerBreath, 0, 1.0f);
+            Breaths(speaker, {20.0f, 20.0f, 20.0f});
         }
         AI_EvalFunc_AITrackChange_C(kVoiceTrack, g_stationRefs.Function(kBreathing));
     }

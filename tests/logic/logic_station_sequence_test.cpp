@@ -111,6 +111,7 @@ TEST_F(StationChain, theExpectedTriggerPlacesTheHeroAtTheMappedStationAndGivesBa
     Trigger(Row(0, 0));
     Frame();
     auto sent = Focus();
+    const size_t before = Lines().size();
     ASSERT_EQ(sent.size(), 1u) << "the trigger's focus on the station's target";
     EXPECT_EQ(sent[0].i_Id, 2);
     EXPECT_EQ(sent[0].i_Int1, 241);
@@ -128,8 +129,19 @@ TEST_F(StationChain, theExpectedTriggerPlacesTheHeroAtTheMappedStationAndGivesBa
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].i_Int2, 4) << "arrived, on the speaker";
     EXPECT_EQ(sent[0].st_Second.ul_Word, AIModel_Ref(Row(3, 1)));
-    EXPECT_EQ(Said(hero, LevelEvent_70000315_C_BreathBank, 0), 4u) << "the hero's breath and three more";
-    EXPECT_EQ(Said(Row(3, 1), LevelEvent_70000315_C_BreathBank, 1), 4u) << "the next station's speaker answers";
+    {
+        SCOPED_TRACE("the hero's breath, the next station's speaker, then three of each, the hero first");
+        const auto lines = Lines();
+        ASSERT_GE(lines.size(), before + 8);
+        const float delays[] = {2.0f, 1.0f, 20.0f, 1.0f, 20.0f, 1.0f, 20.0f, 1.0f};
+        for (size_t i = 0; i < 8; ++i) {
+            const Line &l = lines[before + i];
+            EXPECT_EQ(l.pst_Speaker, i % 2 ? Row(3, 1) : hero) << i;
+            EXPECT_EQ(l.i_Line, int32_t(i % 2)) << i;
+            EXPECT_EQ(l.i_Bank, LevelEvent_70000315_C_BreathBank) << i;
+            EXPECT_FLOAT_EQ(l.f_Delay, delays[i]) << i;
+        }
+    }
     Frame();
     EXPECT_EQ(Q::mi_Settle(Vars(seq)), 0) << "the controls given back";
     EXPECT_EQ(AI_InstanceOf(seq)->apst_TrackFunction[0], nullptr) << "the advance stops";
