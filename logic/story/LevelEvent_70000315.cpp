@@ -149,7 +149,8 @@ void StationTrigger(OBJ_tdst_GameObject *sender, uint32_t senderRef) {
             return;
         }
     char text[96];
-    std::snprintf(text, sizeof text, "LevelEvent_70000315_MessageTrack: sender %08X is no station's trigger", senderRef);
+    std::snprintf(text, sizeof text, "LevelEvent_70000315_MessageTrack: sender %08X is no station's trigger",
+                  senderRef);
     AIModel_Trace(text);
 }
 
