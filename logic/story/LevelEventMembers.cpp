@@ -28,6 +28,7 @@
 #include "logic/story/LevelEvent_6400094A.h"
 #include "logic/story/LevelEvent_6400097F.h"
 #include "logic/story/LevelEvent_7000049D.h"
+#include "logic/story/LevelEvent_70000315.h"
 #include "logic/story/LevelEvent_8A0003F5.h"
 #include "logic/story/LevelEvent_8A000137.h"
 #include "logic/story/LevelEvent_640014B4.h"
@@ -211,6 +212,16 @@ const AI_tdst_CompiledRow kMemberRows[] = {
     {LevelEvent_32002A6C_C_InitKey, LevelEvent_32002A6C_InitTrack},
     {LevelEvent_32002A6C_C_StartKey, LevelEvent_32002A6C_StartTrack},
     {LevelEvent_32002A6C_C_RunKey, LevelEvent_32002A6C_RunTrack},
+    // The station sequence.
+    {LevelEvent_70000315_C_MessageKey, LevelEvent_70000315_MessageTrack},
+    {LevelEvent_70000315_C_RelinkKey, LevelEvent_70000315_RelinkTrack},
+    {LevelEvent_70000315_C_InitKey, LevelEvent_70000315_InitTrack},
+    {LevelEvent_70000315_C_AdvanceKey, LevelEvent_70000315_AdvanceTrack},
+    {LevelEvent_70000315_C_AmbientKey, LevelEvent_70000315_AmbientTrack},
+    {LevelEvent_70000315_C_HeroKey, LevelEvent_70000315_HeroTrack},
+    {LevelEvent_70000315_C_DialogueKey, LevelEvent_70000315_DialogueTrack},
+    {LevelEvent_70000315_C_BreathingKey, LevelEvent_70000315_BreathingTrack},
+    {LevelEvent_70000315_C_SpeakerSoundKey, LevelEvent_70000315_SpeakerSoundTrack},
 };
 constexpr auto kDefaultRows = DefaultRows(std::make_index_sequence<std::size(kDefaultKeys)>());
 AI_tdst_CompiledList g_members{kMemberRows, int32_t(std::size(kMemberRows)), nullptr};

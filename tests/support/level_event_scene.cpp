@@ -143,6 +143,9 @@ OBJ_tdst_GameObject *LevelEventScene::Group(const std::vector<OBJ_tdst_GameObjec
 void LevelEventScene::TearDown() {
     for (MDF_tdst_Modifier &zone : m_soundZones) zone.pst_GO->pst_Extended->pst_Modifiers = nullptr;
     m_soundZones.clear();
+    for (MDF_tdst_Modifier &link : m_stationLinks) link.pst_GO->pst_Extended->pst_Modifiers = nullptr;
+    m_stationLinks.clear();
+    m_stationCloths.clear();
     if (menus) {
         while (AI_gi_TimePauseCount > 0) AI_EvalFunc_TIMEResume_C();
         AI_EvalFunc_TIMEFactorSet_C(1.0f);
@@ -342,3 +345,32 @@ bool LevelEventScene::SoundZoneOn(OBJ_tdst_GameObject *element) {
     const auto *zone = static_cast<const MDF_tdst_Modifier *>(element->pst_Extended->pst_Modifiers);
     return zone && !(zone->ul_Flags & MDF_C_Flag_Disabled);
 }
+
+LevelEventScene::StationTable LevelEventScene::Stations() {
+    if (!MDF_gast_Types[18].pfn_Create) MDF_InitTypes();
+    StationTable table{};
+    for (int c = 0; c < kStationColumns; ++c) {
+        const float x = 6.0f * float(c);
+        table.apst_Row[0][c] = Box({x, 0.0f, 0.0f}, {0.5f, 0.5f, 1.0f});
+        const float rowY[] = {5.0f, -1.0f, 2.0f};
+        for (int row = 1; row < 4; ++row) {
+            table.apst_Row[row][c] = NativeObject({});
+            Place(table.apst_Row[row][c], {x, rowY[row - 1], 0.0f});
+        }
+        if (c == kStationColumns - 1) continue;
+        OBJ_tdst_GameObject *link = NativeObject({});
+        Place(link, {x + 3.0f, 0.0f, 0.0f});
+        MDF_tdst_ClothData &cloth = m_stationCloths.emplace_back();
+        cloth.pst_Owner = link;
+        MDF_tdst_Modifier &modifier = m_stationLinks.emplace_back();
+        modifier.pst_Type = &MDF_gast_Types[18];
+        modifier.ul_Flags = MDF_C_Flag_Disabled;
+        modifier.p_Data = &cloth;
+        modifier.pst_GO = link;
+        link->pst_Extended->pst_Modifiers = &modifier;
+        table.apst_Row[4][c] = link;
+    }
+    return table;
+}
+
+MDF_tdst_ClothData *LevelEventScene::StationLink(OBJ_tdst_GameObject *link) { return MDF_Cloth_Find(link); }

@@ -31,6 +31,7 @@
 #include "support/recording_driver.h"
 
 #include "engine/WORld/WORworld.h"
+#include "engine/modifiers/MDFcloth.h"
 #include "engine/modifiers/MDFstruct.h"
 #include "logic/story/LevelEventModel.h"
 #include "support/script_world.h"
@@ -106,6 +107,18 @@ protected:
     OBJ_tdst_GameObject *BeamReceiver(const MATH_tdst_Vector &at, uint32_t surface = 0);
     static bool SoundZoneOn(OBJ_tdst_GameObject *element);
 
+    // The station sequence's chain of 17 stations, station c at x = 6c:
+    // row 0 a trigger box at (6c, 0, 0), row 1 the focus target at
+    // (6c, 5, 0), row 2 the placement at (6c, -1, 0), row 3 the speaker at
+    // (6c, 2, 0), row 4 on stations 0-15 a link object carrying a type-18
+    // modifier (a cloth of no points) that StationLink() reads.
+    static constexpr int kStationRows = 5, kStationColumns = 17;
+    struct StationTable {
+        OBJ_tdst_GameObject *apst_Row[kStationRows][kStationColumns];
+    };
+    StationTable Stations();
+    static MDF_tdst_ClothData *StationLink(OBJ_tdst_GameObject *link);
+
     OBJ_tdst_GameObject *globalState = nullptr, *global = nullptr, *registry = nullptr, *manager = nullptr;
     OBJ_tdst_GameObject *relay = nullptr, *rewind = nullptr, *hero = nullptr, *companion = nullptr;
     OBJ_tdst_GameObject *actorManager = nullptr, *camera = nullptr, *menus = nullptr;
@@ -118,6 +131,8 @@ private:
     std::map<std::string, AI_tdst_Model *> m_memberModels;
     std::vector<int32_t> m_banks;
     std::list<MDF_tdst_Modifier> m_soundZones;
+    std::list<MDF_tdst_Modifier> m_stationLinks;
+    std::list<MDF_tdst_ClothData> m_stationCloths;
     MDF_tdst_ModifierType m_soundZoneType{15, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     WOR_tdst_WorldTable m_universe{};
 };
