@@ -62,9 +62,13 @@
 #include "logic/objects/CollapsingFloor.h"
 #include "logic/objects/CompanionPoint.h"
 #include "logic/objects/CurveDisplay.h"
+#include "logic/objects/CyclingLift.h"
 #include "logic/objects/EventSequencer.h"
 #include "logic/objects/FloorSwitch.h"
+#include "logic/objects/Gate.h"
 #include "logic/objects/LeaningPole.h"
+#include "logic/objects/LeverRelay.h"
+#include "logic/objects/PortalSwitch.h"
 #include "logic/objects/Receptacle.h"
 #include "logic/objects/Relay.h"
 #include "logic/objects/TrapezeTrigger.h"
@@ -179,6 +183,10 @@ void LOGIC_RegisterModels() {
     WorldManagerModels_RegisterTracks();
     SmallTriggerModels_RegisterTracks();
     VellVision_RegisterTracks();
+    Gate_RegisterTracks();
+    LeverRelay_RegisterTracks();
+    CyclingLift_RegisterTracks();
+    PortalSwitch_RegisterTracks();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }
