@@ -63,6 +63,7 @@
 #include "logic/objects/CompanionPoint.h"
 #include "logic/objects/CurveDisplay.h"
 #include "logic/objects/CyclingLift.h"
+#include "logic/objects/DropSpawner.h"
 #include "logic/objects/EventSequencer.h"
 #include "logic/objects/FloorSwitch.h"
 #include "logic/objects/Gate.h"
@@ -184,6 +185,7 @@ void LOGIC_RegisterModels() {
     SmallTriggerModels_RegisterTracks();
     VellVision_RegisterTracks();
     Gate_RegisterTracks();
+    DropSpawner_RegisterTracks();
     LeverRelay_RegisterTracks();
     CyclingLift_RegisterTracks();
     PortalSwitch_RegisterTracks();
