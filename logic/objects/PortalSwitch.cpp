@@ -52,11 +52,14 @@ void fn_OpenPortal(OBJ_tdst_GameObject *portalSwitch) {
         AIModel_Trace(kPortalMissing);
         return;
     }
-    uint32_t words[kPortalWords + 1];
-    for (int32_t i = 0; i < kPortalWords; ++i) words[i] = uint32_t(PS::ai_PortalWords(self, i));
-    words[kPortalWords] = g_portalRefs.Value(kPortalGlobal);
-    AI_EvalFunc_AddPortal_C(portalSwitch, PS::mi_WorldKey(self), PS::mi_ListKey(self), words, kPortalWords + 1,
-                            PS::mi_LoaderValue(self));
+    // The built-in reads script arrays only.
+    AIModel_LocalArray array(kPortalWords + 1);
+    if (uint32_t *words = array.Elements()) {
+        for (int32_t i = 0; i < kPortalWords; ++i) words[i] = uint32_t(PS::ai_PortalWords(self, i));
+        words[kPortalWords] = g_portalRefs.Value(kPortalGlobal);
+        AI_EvalFunc_AddPortal_C(portalSwitch, PS::mi_WorldKey(self), PS::mi_ListKey(self), words, kPortalWords + 1,
+                                PS::mi_LoaderValue(self));
+    }
     AI_EvalFunc_AITrackClear_C(kRunTrack);
     AI_EvalFunc_OBJIdentityFlagsSetMask_C(portalSwitch, 0, kMessageListIdentity);
 }

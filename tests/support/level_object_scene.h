@@ -39,6 +39,11 @@ protected:
     // The floor grid, added to the world; the cell under the point (x and y 0 to 64).
     void MakeGrid();
     uint8_t &Cell(const MATH_tdst_Vector &at);
+    // A solid part at the point (a lift's platform or plate, a gate's
+    // collision object): a collision map whose instance flags start at 0.
+    OBJ_tdst_GameObject *SolidPart(const MATH_tdst_Vector &at);
+    // Gives the object a sphere of the radius round its origin, as a portal's owner needs.
+    static void GiveSphere(OBJ_tdst_GameObject *object, float radius);
 
     OBJ_tdst_GameObject *registry = nullptr;
     AI_tdst_Function *messageRow = nullptr, *warmUpRow = nullptr, *attackRow = nullptr, *resetRow = nullptr;
