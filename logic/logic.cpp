@@ -64,8 +64,10 @@
 #include "logic/objects/CurveDisplay.h"
 #include "logic/objects/CyclingLift.h"
 #include "logic/objects/DropSpawner.h"
+#include "logic/objects/EmitterGroup.h"
 #include "logic/objects/EventSequencer.h"
 #include "logic/objects/FloorSwitch.h"
+#include "logic/objects/Follower.h"
 #include "logic/objects/Gate.h"
 #include "logic/objects/LeaningPole.h"
 #include "logic/objects/LeverRelay.h"
@@ -189,6 +191,8 @@ void LOGIC_RegisterModels() {
     LeverRelay_RegisterTracks();
     CyclingLift_RegisterTracks();
     PortalSwitch_RegisterTracks();
+    EmitterGroup_RegisterTracks();
+    Follower_RegisterTracks();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }

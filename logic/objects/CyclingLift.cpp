@@ -16,6 +16,7 @@
 #include "ai/builtins/AIobjmove.h"
 #include "ai/builtins/AIsound.h"
 #include "engine/OBJects/OBJmessages.h"
+#include "logic/objects/LevelEvents.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
 
@@ -31,7 +32,7 @@ RefCache<kLiftKeys, kLiftForeign> g_liftRefs({{{'(', AIModel_C_Key_Hero}, {'\'',
 constexpr float kPi = 3.14159265f, kClimbSpeed = 4.0f, kPlateGap = 30.0f, kTurnTime = 17.0f;
 constexpr float kTopRise = 70.0f, kEndRise = 154.0f;
 constexpr int32_t kPlates = 3, kTurns = 4, kRunTrack = 4, kSoundGroup = 2, kAllCollision = 0xFF;
-constexpr int32_t kStartId = 110, kStopId = 111, kEventId = 2, kStartCode = 206, kStopCode = 207, kEndId = 104;
+constexpr int32_t kEndId = 104;
 enum { kPhaseStart, kPhaseTurn, kPhaseCycle, kPhaseEnd };
 
 void HoldHero(int32_t held) {
@@ -163,10 +164,9 @@ int CyclingLift_MessageTrack() {
     g_liftRefs.Refresh();
     while (AI_EvalFunc_MSGCount_C(lift) > 0) {
         const AI_tdst_Message message = *AI_EvalFunc_MSGGetLast_C(lift);
-        const bool event = message.i_Id == kEventId;
-        if (message.i_Id == kStartId || (event && message.i_Int1 == kStartCode))
+        if (IO_IsStartMessage(message))
             AI_EvalFunc_AITrackChange_C(kRunTrack, g_liftRefs.Function(kLiftRun));
-        else if (message.i_Id == kStopId || message.i_Id == kEndId || (event && message.i_Int1 == kStopCode))
+        else if (IO_IsStopMessage(message) || message.i_Id == kEndId)
             CL::mi_StopRequested(self) = 1;
     }
     return AIModel_C_TrackDone;

@@ -14,6 +14,7 @@
 #include "ai/builtins/AIobjmove.h"
 #include "base/log.h"
 #include "engine/OBJects/OBJmessages.h"
+#include "logic/objects/LevelEvents.h"
 #include "logic/objects/SavedState.h"
 #include "logic/shared/AIModel.h"
 
@@ -26,7 +27,7 @@ RefCache<kGateKeys> g_gateRefs({{{'\'', Gate_C_MessageKey}, {'\'', Gate_C_Openin
 
 constexpr const char *kGateKeyNotSet = "The owner key is not set for this object [IO_Gate]";
 constexpr int32_t kAllCollision = 0xFF, kOpenAction = 2, kOpeningTrack = 2, kMessageTrack = 0;
-constexpr int32_t kStartId = 110, kEventId = 2, kStartCode = 206, kSaveId = 7, kSaveRequest = 1;
+constexpr int32_t kSaveId = 7, kSaveRequest = 1;
 
 OBJ_tdst_GameObject *Collision(AI_tdst_Instance *self) { return AIModel_ResolveRef(GT::mo_Collision(self)); }
 
@@ -97,7 +98,7 @@ int Gate_MessageTrack() {
     g_gateRefs.Refresh();
     while (AI_EvalFunc_MSGCount_C(gate) > 0) {
         const AI_tdst_Message message = *AI_EvalFunc_MSGGetLast_C(gate);
-        if (message.i_Id == kStartId || (message.i_Id == kEventId && message.i_Int1 == kStartCode)) {
+        if (IO_IsStartMessage(message)) {
             if (GT::mi_Started(self) || GT::mi_Locked(self)) continue;
             GT::mi_Started(self) = 1;
             AI_EvalFunc_AITrackChange_C(kOpeningTrack, g_gateRefs.Function(kGateOpeningRow));

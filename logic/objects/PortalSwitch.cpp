@@ -11,6 +11,7 @@
 #include "ai/builtins/AIworld_builtins.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "logic/objects/LevelEvents.h"
 #include "logic/objects/SavedState.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
@@ -25,7 +26,7 @@ RefCache<kPortalKeys> g_portalRefs(std::array<AIModel_tdst_Key, kPortalKeys>{{{'
 constexpr const char *kPortalKeyNotSet = "The owner key is not set for this object [IO_PortalSwitch]";
 constexpr const char *kPortalMissing = "IO_PortalSwitch : the portal's world or world list is not set";
 constexpr int32_t kPortalWords = 8, kMessageListIdentity = 0x8000, kRunTrack = 0;
-constexpr int32_t kStartId = 110, kEventId = 2, kStartCode = 206, kSaveId = 7, kSaveRequest = 1;
+constexpr int32_t kSaveId = 7, kSaveRequest = 1;
 
 bool PortalObjectsSet(AI_tdst_Instance *self) { return PS::mi_WorldKey(self) && PS::mi_ListKey(self); }
 
@@ -85,7 +86,7 @@ int PortalSwitch_RunTrack() {
     if (PS::OwnerKey(self) == IO_C_OwnerKeyNotSet) AIModel_Trace(kPortalKeyNotSet);
     while (AI_EvalFunc_MSGCount_C(portalSwitch) > 0) {
         const AI_tdst_Message message = *AI_EvalFunc_MSGGetLast_C(portalSwitch);
-        if (message.i_Id == kStartId || (message.i_Id == kEventId && message.i_Int1 == kStartCode)) {
+        if (IO_IsStartMessage(message)) {
             PS::mi_Open(self) = 1;
             fn_OpenPortal(portalSwitch);
             // An opened switch has dropped its message list.
