@@ -48,7 +48,8 @@ void StartEmitter(AI_tdst_Instance *self, OBJ_tdst_GameObject *emitter) {
     }
     if (EG::mi_TimedEventPending(self) && EG::mi_TimedEvent(self) > 0) {
         const float value = float(EG::mi_TimedEvent(self));
-        LevelEvent_fn_PushTimedEvent(g_groupRefs.Object(kGroupFeedback), kTimedEventKind, duration, value, value);
+        if (OBJ_tdst_GameObject *relay = g_groupRefs.Object(kGroupFeedback))
+            LevelEvent_fn_PushTimedEvent(relay, kTimedEventKind, duration, value, value);
         EG::mi_TimedEventPending(self) = 0;
     }
 }
@@ -85,7 +86,9 @@ int EmitterGroup_InitTrack() {
     while (count < kEmitters && Emitter(self, count)) ++count;
     EG::mi_Count(self) = count;
     EG::mi_SelfOnly(self) = count == 0;
+    // A group without emitters acts on itself.
     for (int32_t i = 0; i < count; ++i) IO_EmitterReset(Emitter(self, i));
+    if (!count) IO_EmitterReset(group);
     int32_t &timed = EG::mi_TimedEvent(self);
     timed = std::clamp(timed, 0, kMostTimedEvent);
     if (timed > 0) timed += kTimedEventRaise;
