@@ -72,6 +72,7 @@
 #include "logic/objects/LeaningPole.h"
 #include "logic/objects/LeverRelay.h"
 #include "logic/objects/PortalSwitch.h"
+#include "logic/objects/PulsingEmitter.h"
 #include "logic/objects/Receptacle.h"
 #include "logic/objects/Relay.h"
 #include "logic/objects/TrapezeTrigger.h"
@@ -193,6 +194,7 @@ void LOGIC_RegisterModels() {
     PortalSwitch_RegisterTracks();
     EmitterGroup_RegisterTracks();
     Follower_RegisterTracks();
+    PulsingEmitter_RegisterTracks();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }
