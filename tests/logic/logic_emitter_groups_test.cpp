@@ -1,11 +1,14 @@
-// The emitter group and the follower in the level-object scene.
+// The emitter group, the pulsing emitter and the follower in the level-object scene.
 #include "IO_EmitterGroupLayout.h"
 #include "IO_FollowerLayout.h"
+#include "IO_PulsingEmitterLayout.h"
 #include "LevelEvent_320031F3Layout.h"
 #include "ai/AIreference.h"
 #include "ai/builtins/AIobjmove.h"
 #include "logic/objects/EmitterGroup.h"
 #include "logic/objects/Follower.h"
+#include "logic/objects/PulsingEmitter.h"
+#include "engine/time_recorder.h"
 #include "logic/objects/SavedState.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
@@ -16,6 +19,7 @@ namespace {
 
 using EG = SlotsIO_EmitterGroup;
 using FL = SlotsIO_Follower;
+using PE = SlotsIO_PulsingEmitter;
 
 class EmitterGroups : public LevelObjectScene {
 protected:
@@ -168,6 +172,127 @@ TEST_F(EmitterGroups, theFollowerStaysFiveAboveItsLeaderWhileStarted) {
     Inject(follower, 111);
     Frame();
     EXPECT_EQ(f->apst_TrackFunction[4], nullptr);
+}
+
+class PulsingEmitters : public EmitterGroups {
+protected:
+    void SetUp() override {
+        EmitterGroups::SetUp();
+        pulseRun = BindFunction(PulsingEmitter_C_RunKey, PulsingEmitter_RunTrack);
+    }
+    // A pulser (messages on track 0, initialisation on track 1) with one emitter, pulses 0.3 s on and 0.2 s off.
+    OBJ_tdst_GameObject *Pulser() {
+        OBJ_tdst_GameObject *pulser = ModelObject<PE>(0, {PulsingEmitter_MessageTrack, PulsingEmitter_InitTrack});
+        AI_tdst_Instance *p = AI_InstanceOf(pulser);
+        emitter = NativeObject({});
+        GiveParticleGenerator(emitter);
+        PE::ao_Emitters(p, 0) = AIModel_Ref(emitter);
+        PE::af_OnRange(p, 0) = PE::af_OnRange(p, 1) = 0.3f;
+        PE::af_PauseRange(p, 0) = PE::af_PauseRange(p, 1) = 0.2f;
+        PE::mi_UseEmitters(p) = 1;
+        return pulser;
+    }
+    OBJ_tdst_GameObject *emitter = nullptr;
+    AI_tdst_Function *pulseRun = nullptr;
+};
+
+TEST_F(PulsingEmitters, withoutATotalDurationItPulsesUntilStopped) {
+    OBJ_tdst_GameObject *pulser = Pulser();
+    Settle();
+    EXPECT_FALSE(On(emitter)) << "reset";
+    Inject(pulser, 110);
+    int changes = 0;
+    bool was = false;
+    for (int i = 0; i < 60; ++i) {
+        Frame();
+        if (On(emitter) != was) ++changes;
+        was = On(emitter);
+    }
+    EXPECT_GE(changes, 15) << "about twelve pulses in six seconds";
+    EXPECT_EQ(AI_InstanceOf(pulser)->apst_TrackFunction[4], pulseRun);
+    Inject(pulser, 111);
+    Frame();
+    EXPECT_EQ(AI_InstanceOf(pulser)->apst_TrackFunction[4], nullptr);
+    EXPECT_TRUE(Flags(emitter) & 0x40000);
+    EXPECT_EQ(PE::mi_Running(AI_InstanceOf(pulser)), 0);
+}
+
+TEST_F(PulsingEmitters, aTotalDurationEndsTheRun) {
+    OBJ_tdst_GameObject *pulser = Pulser();
+    AI_tdst_Instance *p = AI_InstanceOf(pulser);
+    PE::mi_UseTotal(p) = 1;
+    PE::af_TotalRange(p, 0) = PE::af_TotalRange(p, 1) = 1.0f;
+    Settle();
+    Inject(pulser, 110);
+    for (int i = 0; i < 13; ++i) Frame();
+    EXPECT_EQ(p->apst_TrackFunction[4], nullptr);
+    EXPECT_FALSE(On(emitter));
+}
+
+TEST_F(PulsingEmitters, theEnvelopeRisesHoldsAndFallsWithinAPulse) {
+    OBJ_tdst_GameObject *pulser = Pulser();
+    AI_tdst_Instance *p = AI_InstanceOf(pulser);
+    PE::af_OnRange(p, 0) = PE::af_OnRange(p, 1) = 1.0f;
+    PE::mi_UseEnvelope(p) = 1;
+    PE::mf_EnvelopePeak(p) = 10.0f;
+    PE::mf_EnvelopeRise(p) = 0.4f;
+    PE::mf_EnvelopeFall(p) = 0.4f;
+    Settle();
+    Inject(pulser, 110);
+    Frame();
+    std::vector<float> values;
+    for (int i = 0; i < 9; ++i) {
+        Frame();
+        values.push_back(PE::mf_Envelope(p));
+    }
+    // 0.1 s steps from the pulse's start: up over 0.4 s, held, down over the last 0.4 s.
+    const float want[] = {2.5f, 5.0f, 7.5f, 10.0f, 10.0f, 10.0f, 7.5f, 5.0f, 2.5f};
+    for (size_t i = 0; i < values.size(); ++i) EXPECT_NEAR(values[i], want[i], 1e-3f) << i;
+}
+
+TEST_F(PulsingEmitters, anEmptyEmitterSlotIsTraced) {
+    OBJ_tdst_GameObject *pulser = Pulser();
+    AI_tdst_Instance *p = AI_InstanceOf(pulser);
+    PE::ao_Emitters(p, 1) = PE::ao_Emitters(p, 0);
+    PE::ao_Emitters(p, 0) = 0;
+    PE::OwnerKey(p) = 44;
+    Settle();
+    EXPECT_STREQ(AIModel_LastTrace(), "Invalid object!   Make sure that there is no empty slots in the system list");
+    EXPECT_EQ(PE::mi_EmitterCount(p), 2);
+}
+
+TEST_F(PulsingEmitters, duringARewindsPlaybackTheRewindTrackRunsThePulses) {
+    OBJ_tdst_GameObject *pulser = Pulser();
+    Settle();
+    Inject(pulser, 110);
+    Frame();
+    Inject(pulser, 111);
+    Frame();
+    ASSERT_FALSE(On(emitter));
+    CTimeRecorder recorder;
+    g_pTimeRecorder = &recorder;
+    for (int32_t playing : {0, 1}) {
+        recorder.i_State = playing ? REC_C_LastFrame : 0;
+        ContextScope scope(pulser);
+        EXPECT_EQ(PulsingEmitter_RewindTrack(), AIModel_C_TrackDone);
+        EXPECT_EQ(On(emitter), playing == 1) << playing;
+    }
+    g_pTimeRecorder = nullptr;
+}
+
+TEST_F(PulsingEmitters, aSavedRunningPulserStartsAgain) {
+    OBJ_tdst_GameObject *pulser = Pulser();
+    PE::OwnerKey(AI_InstanceOf(pulser)) = 43;
+    Settle();
+    Inject(pulser, 110);
+    Frame();
+    Inject(pulser, 7, 1);
+    Frame();
+    OBJ_tdst_GameObject *restored = Pulser();
+    PE::OwnerKey(AI_InstanceOf(restored)) = 43;
+    Settle();
+    EXPECT_EQ(PE::mi_Running(AI_InstanceOf(restored)), 1);
+    EXPECT_EQ(AI_InstanceOf(restored)->apst_TrackFunction[4], pulseRun);
 }
 
 } // namespace
