@@ -145,6 +145,22 @@ TEST_F(GatesAndLifts, aRestoredGateTakesItsSavedFlagAndRefusesAnyOther) {
     }
 }
 
+TEST_F(GatesAndLifts, theFootprintAddsTheGridValueUnderTheGatesBoxOnlyWhenSwitchedOn) {
+    MakeGrid();
+    for (int32_t footprint : {0, 1}) {
+        OBJ_tdst_GameObject *gate = Gate(-1);
+        const MATH_tdst_Vector at{10.0f + 20.0f * float(footprint), 10.0f, 0.0f};
+        AI_EvalFunc_OBJPosSet_C(gate, &at);
+        GiveSphere(gate, 1.0f);
+        GT::mi_Footprint(AI_InstanceOf(gate)) = footprint;
+        GT::mi_GridValue(AI_InstanceOf(gate)) = 3;
+        Settle();
+        EXPECT_EQ(Cell(at), 3 * footprint) << footprint;
+        EXPECT_EQ(Cell({at.x + 3.0f, at.y, 0.0f}), 0) << "outside the box";
+        EXPECT_EQ(AI_InstanceOf(gate)->apst_TrackFunction[0], gateMessages) << footprint;
+    }
+}
+
 class DropSpawnerScene : public GatesAndLifts {
 protected:
     OBJ_tdst_GameObject *Spawner(float rate) {
