@@ -127,6 +127,8 @@ void Spawner_fn_SendLaunch(OBJ_tdst_GameObject *spawner, OBJ_tdst_GameObject *ta
     AI_EvalFunc_MSGSendFull_C(target, kEventId, spawner, nullptr, &first, vector, a, b, kLaunchCode, kLaunchKind);
 }
 
+// Not built: the two state words a reset clears, no rule given: the reset clears two words of the copy's block, but
+// nothing names them for the models a copy may run. Clears neither.
 void Spawner_fn_ResetSpawned(OBJ_tdst_GameObject *object) {
     if (!object) return;
     AI_EvalFunc_OBJHierarchyDetach_C(object);

@@ -66,6 +66,8 @@ void ResetState(AI_tdst_Instance *self) {
 }
 
 // The pulse's end: emitters off and the stop sounds.
+// Not built: ending the pulse's camera shake, no rule given: a pulse's end and a stop end its shake, but the camera
+// offers no procedure that ends one. The shake runs for its own duration.
 void EndPulse(OBJ_tdst_GameObject *pulser, AI_tdst_Instance *self) {
     if (PE::mi_UseEmitters(self)) ForEachEmitter(pulser, self, IO_EmitterOff);
     if (PE::mi_UseSounds(self)) PlaySounds(pulser, self, false);
