@@ -116,6 +116,7 @@ int EmitterGroup_MessageTrack() {
         } else if (IO_IsStopMessage(message)) {
             if (!EG::mi_Running(self)) continue;
             for (int32_t i = 0; i < EG::mi_Count(self); ++i) IO_EmitterOff(Emitter(self, i));
+            if (EG::mi_SelfOnly(self)) IO_EmitterOff(group);
             AI_EvalFunc_AITrackClear_C(kRunTrack);
         } else if (message.i_Id == kSaveId && message.i_Int1 == kSaveRequest) {
             SaveGroup(self);

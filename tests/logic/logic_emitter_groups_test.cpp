@@ -72,6 +72,9 @@ TEST_F(EmitterGroups, aGroupWithoutEmittersStartsItselfAtOnce) {
     EXPECT_TRUE(On(group));
     EXPECT_EQ(AI_InstanceOf(group)->apst_TrackFunction[4], nullptr);
     EXPECT_EQ(EG::mi_Running(AI_InstanceOf(group)), 1);
+    Inject(group, 111);
+    Frame();
+    EXPECT_FALSE(On(group)) << "a stop switches the group itself off";
 }
 
 TEST_F(EmitterGroups, emittersStartAfterTheirDelaysWithOneShakeAndOneTimedEvent) {
