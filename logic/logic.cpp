@@ -63,12 +63,20 @@
 #include "logic/objects/CollapsingFloor.h"
 #include "logic/objects/CompanionPoint.h"
 #include "logic/objects/CurveDisplay.h"
+#include "logic/objects/CyclingLift.h"
+#include "logic/objects/DropSpawner.h"
+#include "logic/objects/EmitterGroup.h"
 #include "logic/objects/EventSequencer.h"
 #include "logic/objects/FloorSwitch.h"
+#include "logic/objects/Follower.h"
+#include "logic/objects/Gate.h"
 #include "logic/objects/LeaningPole.h"
 #include "logic/objects/LevelNetworkMover.h"
 #include "logic/objects/RelocationPoint.h"
 #include "logic/objects/SmallLevelModels.h"
+#include "logic/objects/LeverRelay.h"
+#include "logic/objects/PortalSwitch.h"
+#include "logic/objects/PulsingEmitter.h"
 #include "logic/objects/Receptacle.h"
 #include "logic/objects/Relay.h"
 #include "logic/objects/TrapezeTrigger.h"
@@ -187,6 +195,14 @@ void LOGIC_RegisterModels() {
     IO_NetworkMover_RegisterTracks();
     SmallLevelModels_RegisterTracks();
     IO_RelocationPoint_RegisterTracks();
+    Gate_RegisterTracks();
+    DropSpawner_RegisterTracks();
+    LeverRelay_RegisterTracks();
+    CyclingLift_RegisterTracks();
+    PortalSwitch_RegisterTracks();
+    EmitterGroup_RegisterTracks();
+    Follower_RegisterTracks();
+    PulsingEmitter_RegisterTracks();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }

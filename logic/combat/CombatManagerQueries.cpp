@@ -11,6 +11,7 @@
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJmessages.h"
+#include "engine/OBJects/OBJstruct.h"
 #include "logic/combat/ActorModel.h"
 #include "logic/combat/CombatManager.h"
 #include "logic/combat/Enemy.h"
@@ -191,23 +192,39 @@ void CombatManager_fn_bIsHeroNearPoint(OBJ_tdst_GameObject *manager, int32_t *ou
     *out = dx * dx + dy * dy + dz * dz < kHeroNearSq;
 }
 
+namespace {
+
+// The actor's life points, when its model answers the life query.
+bool QueriesModelLife(OBJ_tdst_GameObject *actor, int32_t *out) {
+    switch (ModelOf(actor)) {
+    case kQueriesHero: *out = SlotsVantor::mi_Health(AI_InstanceOf(actor)); return true;
+    case kCompanion: *out = IntWord(actor, kCompanionLifeWord); return true;
+    case kSoldier: Enemy_fn_GetLifeTotal(actor, out); return true;
+    case kHoverFlyer: HoverFlyer_fn_GetLife(actor, out); return true;
+    case kLizard: *out = LizardLife(actor); return true;
+    case kModel11b:
+    case kMorrak: *out = kFixedLife; return true;
+    case kGriffin: *out = kGriffinLife; return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
 void ActorModel_fn_GetLife(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t ref) {
     *out = 0;
     if (!manager) return;
     SlotsCombatMgr::Procedure scope(manager);
     OBJ_tdst_GameObject *actor = AIModel_ResolveRef(ref);
     if (!actor) return;
-    switch (ModelOf(actor)) {
-    case kQueriesHero: *out = SlotsVantor::mi_Health(AI_InstanceOf(actor)); break;
-    case kCompanion: *out = IntWord(actor, kCompanionLifeWord); break;
-    case kSoldier: Enemy_fn_GetLifeTotal(actor, out); break;
-    case kHoverFlyer: HoverFlyer_fn_GetLife(actor, out); break;
-    case kLizard: *out = LizardLife(actor); break;
-    case kModel11b:
-    case kMorrak: *out = kFixedLife; break;
-    case kGriffin: *out = kGriffinLife; break;
-    default: Unknown(actor);
-    }
+    if (!QueriesModelLife(actor, out)) Unknown(actor);
+}
+
+void SpawnedActor_fn_bIsAlive(OBJ_tdst_GameObject *actor, int32_t *out) {
+    *out = 0;
+    if (!actor || (actor->ul_ControlFlags & OBJ_C_ControlFlag_ForceInactive)) return;
+    int32_t life = 0;
+    *out = !QueriesModelLife(actor, &life) || life > 0;
 }
 
 void ActorModel_fn_GetEnemyLife(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t ref) {

@@ -46,3 +46,11 @@ void IO_BroadcastEvent(OBJ_tdst_GameObject *sender, int32_t number) {
     g_registry.Refresh();
     if (OBJ_tdst_GameObject *registry = g_registry.Object(0)) IOListManager::fn_NotifyListeners(registry, &message);
 }
+
+bool IO_IsStartMessage(const AI_tdst_Message &message) {
+    return message.i_Id == 110 || (message.i_Id == 2 && message.i_Int1 == 206);
+}
+
+bool IO_IsStopMessage(const AI_tdst_Message &message) {
+    return message.i_Id == 111 || (message.i_Id == 2 && message.i_Int1 == 207);
+}

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct OBJ_tdst_GameObject;
+struct AI_tdst_Message;
 
 bool IO_ListsEnabled();
 // Id 2 from the sender with the code in +40, the second object in +4 and the value in +32.
@@ -14,3 +15,6 @@ void IO_SendEvent(OBJ_tdst_GameObject *target, OBJ_tdst_GameObject *sender, int3
                   uint32_t second = 0, float value = 0.0f);
 // The event number to the registry's listeners; nothing for -1 or while the lists are off.
 void IO_BroadcastEvent(OBJ_tdst_GameObject *sender, int32_t number);
+// A start: message 110 or level event 206. A stop: message 111 or level event 207.
+bool IO_IsStartMessage(const AI_tdst_Message &message);
+bool IO_IsStopMessage(const AI_tdst_Message &message);

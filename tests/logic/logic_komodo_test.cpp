@@ -41,7 +41,7 @@
 namespace {
 
 using K = SlotsVellKomodo;
-using L = SlotsLadderNodeManager;
+using LadderSlots = SlotsLadderNodeManager;
 
 constexpr uint32_t kColumn = 16, kLadder = 32, kRope = 64;
 constexpr int kLizardActions = 40;
@@ -781,13 +781,13 @@ protected:
         MakeColumnNetwork({{3.0f, 0.0f, 2.0f}, {3.0f, 0.0f, 8.0f}, {9.0f, 0.0f, 0.0f}});
         manager = ModelObject<SlotsLadderNodeManager>(0, {LadderNodeManager_Init});
         ladder = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {3.0f, 0.0f, -1.0f});
-        L::mo_Ladder(Vars(manager), 0) = AIModel_Ref(ladder);
-        L::ao_Node(Vars(manager), 0, 0) = AIModel_Ref(columnNodes[0]);
-        L::ao_Node(Vars(manager), 1, 0) = AIModel_Ref(columnNodes[1]);
+        LadderSlots::mo_Ladder(Vars(manager), 0) = AIModel_Ref(ladder);
+        LadderSlots::ao_Node(Vars(manager), 0, 0) = AIModel_Ref(columnNodes[0]);
+        LadderSlots::ao_Node(Vars(manager), 1, 0) = AIModel_Ref(columnNodes[1]);
     }
     void Start() {
         Frame();
-        L::mo_Network(Vars(manager)) = Mem_PtrToWord(columnNetwork);
+        LadderSlots::mo_Network(Vars(manager)) = Mem_PtrToWord(columnNetwork);
         Vars(manager)->apst_TrackFunction[0] = NativeFunction(LadderNodeManager_Frame);
     }
     float NodeZ(int node) const { return VectorOps::PositionOf(columnNodes[size_t(node)]).z; }
@@ -798,10 +798,10 @@ protected:
 TEST_F(LadderNodes, TheSetUpCountsTheNodesAndReadsTheLadderLine) {
     Start();
     AI_tdst_Instance *v = Vars(manager);
-    EXPECT_EQ(L::mi_Ladders(v), 1);
-    EXPECT_EQ(L::mi_NodeCount(v, 0), 2);
-    EXPECT_NEAR(L::af_Bottom(v, 0), 0.0f, 1e-4f);
-    EXPECT_NEAR(L::af_Top(v, 0), 20.0f, 1e-4f);
+    EXPECT_EQ(LadderSlots::mi_Ladders(v), 1);
+    EXPECT_EQ(LadderSlots::mi_NodeCount(v, 0), 2);
+    EXPECT_NEAR(LadderSlots::af_Bottom(v, 0), 0.0f, 1e-4f);
+    EXPECT_NEAR(LadderSlots::af_Top(v, 0), 20.0f, 1e-4f);
 }
 
 TEST_F(LadderNodes, NodesStayTwoAndAHalfAboveAndBelowTheHeroAndNeverTakeOneEnd) {
@@ -834,13 +834,13 @@ TEST_F(LadderNodes, AnOccupiedNodeStaysWhereItIs) {
     Start();
     OBJ_tdst_GameObject *occupant = Enemy({3.0f, 0.0f, 0.0f});
     LadderNodeManager_fn_SetNodeOccupant(manager, columnNetwork, columnNodes[0], 1, occupant);
-    EXPECT_EQ(L::ao_Occupant(Vars(manager), 0, 0), AIModel_Ref(occupant));
+    EXPECT_EQ(LadderSlots::ao_Occupant(Vars(manager), 0, 0), AIModel_Ref(occupant));
     HeroAt({3.0f, 0.0f, 5.0f});
     Frame();
     EXPECT_NEAR(NodeZ(0), 2.0f, 1e-4f);
     EXPECT_NEAR(NodeZ(1), 3.5f, 1e-4f) << "the free node takes the other side";
     LadderNodeManager_fn_SetNodeOccupant(manager, columnNetwork, columnNodes[0], 0, occupant);
-    EXPECT_EQ(L::ao_Occupant(Vars(manager), 0, 0), 0u);
+    EXPECT_EQ(LadderSlots::ao_Occupant(Vars(manager), 0, 0), 0u);
     EXPECT_FALSE(Occupied(0));
 }
 
@@ -852,14 +852,14 @@ TEST_F(LadderNodes, OccupancyFlagsTheNodeAndTheLinksIntoItAndANodeOutsideTheTabl
     EXPECT_EQ(AI_EvalFunc_NETLinkFlagsGet_C(columnNetwork, columnNodes[0], columnNodes[1]) & 1, 1);
     EXPECT_EQ(AI_EvalFunc_NETLinkFlagsGet_C(columnNetwork, columnNodes[2], columnNodes[1]) & 1, 1);
     EXPECT_EQ(AI_EvalFunc_NETLinkFlagsGet_C(columnNetwork, columnNodes[1], columnNodes[0]) & 1, 0) << "links out stay";
-    EXPECT_EQ(L::ao_Occupant(Vars(manager), 1, 0), AIModel_Ref(occupant));
+    EXPECT_EQ(LadderSlots::ao_Occupant(Vars(manager), 1, 0), AIModel_Ref(occupant));
     ResetTraces();
     LadderNodeManager_fn_SetNodeOccupant(manager, columnNetwork, columnNodes[2], 1, occupant);
     EXPECT_TRUE(Occupied(2));
     EXPECT_EQ(Traces("is not a ladder node"), 1);
     int entries = 0;
     for (int j = 0; j < 2; ++j)
-        for (int i = 0; i < 10; ++i) entries += L::ao_Occupant(Vars(manager), j, i) == AIModel_Ref(occupant);
+        for (int i = 0; i < 10; ++i) entries += LadderSlots::ao_Occupant(Vars(manager), j, i) == AIModel_Ref(occupant);
     EXPECT_EQ(entries, 1) << "no entry for the node outside the table";
 }
 

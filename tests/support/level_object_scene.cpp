@@ -1,11 +1,15 @@
 #include "support/level_object_scene.h"
 
+#include <cstring>
+
 #include "FloorSwitchLayout.h"
 #include "IOListManagerLayout.h"
 #include "ai/ai_messages.h"
 #include "ai/ai_module.h"
 #include "ai/builtins/AIcollision.h"
 #include "base/memory/allocator.h"
+#include "engine/OBJects/OBJBoundingvolume.h"
+#include "engine/collision/COLcob.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "logic/objects/FloorSwitch.h"
@@ -152,4 +156,20 @@ NET_tdst_Network *LevelObjectScene::Chain(const std::vector<MATH_tdst_Vector> &a
 void LevelObjectScene::UnlinkChain() {
     for (OBJ_tdst_GameObject *node : chainNodes) node->pst_Extended->pst_Links = nullptr;
     chainNodes.clear();
+}
+
+OBJ_tdst_GameObject *LevelObjectScene::SolidPart(const MATH_tdst_Vector &at) {
+    OBJ_tdst_GameObject *part = NativeObject({}, nullptr, OBJ_C_IdentityFlag_ColMap);
+    part->pst_Matrices[0].T = at;
+    part->pst_Matrices[0].lType |= MATH_Ci_Translation;
+    const MATH_tdst_Vector centre{0.0f, 0.0f, 0.0f};
+    COL_CobAdd(part, COL_C_CobSphere, nullptr, nullptr, &centre);
+    AI_EvalFunc_COLInstanceFlags_C(part, 0, 0xFF);
+    return part;
+}
+
+void LevelObjectScene::GiveSphere(OBJ_tdst_GameObject *object, float radius) {
+    const float bv[4] = {0.0f, 0.0f, 0.0f, radius};
+    std::memcpy(object->pst_BV, bv, sizeof bv);
+    OBJ_BV_SetMarker(object->pst_BV, OBJ_C_BV_Sphere);
 }

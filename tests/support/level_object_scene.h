@@ -45,6 +45,11 @@ protected:
     // linked to the next only (chainNodes); it replaces the last chain, whose
     // nodes lose their links.
     NET_tdst_Network *Chain(const std::vector<MATH_tdst_Vector> &at);
+    // A solid part at the point (a lift's platform or plate, a gate's
+    // collision object): a collision map whose instance flags start at 0.
+    OBJ_tdst_GameObject *SolidPart(const MATH_tdst_Vector &at);
+    // Gives the object a sphere of the radius round its origin, as a portal's owner needs.
+    static void GiveSphere(OBJ_tdst_GameObject *object, float radius);
 
     OBJ_tdst_GameObject *registry = nullptr;
     std::vector<OBJ_tdst_GameObject *> chainNodes;
