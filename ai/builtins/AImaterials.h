@@ -3,7 +3,7 @@
 // number of the object's own visual material (taken modulo the sub-material
 // count). A reference that resolves to no material, or a layer index past
 // the layer list, leaves setters without effect and makes readers answer 0.
-// Also the type-23 and type-27 modifier built-ins the compiled models call.
+// Also the type-23 modifier built-ins the compiled models call.
 #pragma once
 
 #include <cstdint>
