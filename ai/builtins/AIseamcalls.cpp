@@ -4,11 +4,6 @@
 
 AI_tdst_SeamCalls AI_gst_WorldEffectCalls;
 AI_tdst_SeamCalls AI_gst_PostFXCalls;
-AI_tdst_SeamCalls AI_gst_LayerCalls;
-AI_tdst_SeamCalls AI_gst_MaterialUniqueCalls;
-AI_tdst_SeamCalls AI_gst_MaterialShareCalls;
-AI_tdst_LayerRecord AI_gast_Layers[AI_C_LayerLogSize];
-uint32_t AI_gul_LayerCount = 0;
 
 AI_tdst_EffectCall AI_gast_EffectCalls[AI_C_EffectLogSize];
 uint32_t AI_gul_EffectCallCount = 0;
@@ -29,15 +24,13 @@ void AI_SeamRecord(AI_tdst_SeamCalls *calls, OBJ_tdst_GameObject *object, int32_
 }
 
 void AI_ResetSeamCalls() {
-    for (AI_tdst_SeamCalls *calls : {&AI_gst_WorldEffectCalls, &AI_gst_PostFXCalls, &AI_gst_LayerCalls,
-                                     &AI_gst_MaterialUniqueCalls, &AI_gst_MaterialShareCalls})
+    for (AI_tdst_SeamCalls *calls : {&AI_gst_WorldEffectCalls, &AI_gst_PostFXCalls})
         *calls = {};
     AI_gul_EffectCallCount = 0;
     AI_gul_EffectFloatCount = 0;
     AI_gul_EffectVectorCount = 0;
     AI_gi_NextAutoEffectKey = 1024;
     AI_gi_NextHighEffectKey = 2048;
-    AI_gul_LayerCount = 0;
 }
 
 void AI_ResetSeamAnimators() { AI_gul_AnimatorCount = 0; }
@@ -45,14 +38,6 @@ void AI_ResetSeamAnimators() { AI_gul_AnimatorCount = 0; }
 AI_tdst_AnimatorRecord *AI_SeamAnimator(int32_t key, int32_t slot) {
     for (uint32_t i = 0; i < AI_gul_AnimatorCount; ++i)
         if (AI_gast_Animators[i].i_Key == key && AI_gast_Animators[i].i_Slot == slot) return &AI_gast_Animators[i];
-    return nullptr;
-}
-
-const AI_tdst_LayerRecord *AI_SeamLayer(const OBJ_tdst_GameObject *object, int32_t material, int32_t layer) {
-    for (uint32_t i = 0; i < AI_gul_LayerCount; ++i)
-        if (AI_gast_Layers[i].pst_Object == object && AI_gast_Layers[i].i_Material == material &&
-            AI_gast_Layers[i].i_Layer == layer)
-            return &AI_gast_Layers[i];
     return nullptr;
 }
 

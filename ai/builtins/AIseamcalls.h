@@ -20,26 +20,6 @@ void AI_SeamRecord(AI_tdst_SeamCalls *calls, OBJ_tdst_GameObject *object, int32_
 
 extern AI_tdst_SeamCalls AI_gst_WorldEffectCalls;  // world effects: last int the key
 extern AI_tdst_SeamCalls AI_gst_PostFXCalls;       // post-processing switch: last int the effect index
-extern AI_tdst_SeamCalls AI_gst_LayerCalls;         // material layer levels and switches: last int the level or switch
-extern AI_tdst_SeamCalls AI_gst_MaterialUniqueCalls; // materials made the object's own
-extern AI_tdst_SeamCalls AI_gst_MaterialShareCalls;  // materials taken from another object: last object the one changed
-
-// The material layers set since the last reset, one row per (object,
-// material, layer): the level (held to 0..255), the switch (-1 never set)
-// and how often the level was set.
-struct AI_tdst_LayerRecord {
-    OBJ_tdst_GameObject *pst_Object;
-    int32_t i_Material;
-    int32_t i_Layer;
-    int32_t i_Level;
-    int32_t i_Active;
-    uint32_t ul_LevelSets;
-};
-constexpr uint32_t AI_C_LayerLogSize = 48;
-extern AI_tdst_LayerRecord AI_gast_Layers[AI_C_LayerLogSize];
-extern uint32_t AI_gul_LayerCount;
-// The layer's row, or null when no call touched it.
-const AI_tdst_LayerRecord *AI_SeamLayer(const OBJ_tdst_GameObject *object, int32_t material, int32_t layer);
 
 // The world-effect and post-processing calls logged since the last reset.
 enum AI_tdeEffectCall : char {

@@ -42,6 +42,8 @@ constexpr uint32_t TEX_C_RequestProceduralPixels = 34;  // argument: the texture
 
 void TEX_Proc_UpdateAll(DisplayData *display);
 TEX_tdst_Procedural *TEX_Proc_Find(int16_t texture);
+// The entry's position in the procedural list, -1 when the texture has none.
+int TEX_Proc_Position(int16_t texture);
 int TEX_Proc_Count();
 
 struct TEX_tdst_WaterState {

@@ -170,7 +170,7 @@ void SliceStart(OBJ_tdst_GameObject *soldier) {
     AI_EvalFunc_SNDCall_C(soldier, kSoundGroup, g_refs.Value(kKeySound));
     AI_EvalFunc_MDFDisable_C(soldier, kType24, -1, 1);
     if (bones && pelvis) {
-        AI_EvalFunc_MATShare_C(bones, pelvis);
+        AI_EvalFunc_MATCopyFrom_C(bones, pelvis);
         AI_EvalFunc_MATMakeUnique_C(bones);
     }
     if (duplicate) Enemy_fn_ShareShapeMaterial(soldier, duplicate, bones);
@@ -424,7 +424,7 @@ void Enemy_fn_ShareShapeMaterial(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObje
         if (entry <= 0) continue;
         OBJ_tdst_GameObject *shape = source ? AI_EvalFunc_FindEntry_C(source, entry) : nullptr;
         if (shape)
-            AI_EvalFunc_MATShare_C(shape, owner);
+            AI_EvalFunc_MATCopyFrom_C(shape, owner);
         else
             AIModel_Trace("AI Error: The Shape doed not owned the channel wanted");
     }

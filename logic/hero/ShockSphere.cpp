@@ -18,7 +18,7 @@
 #include "ai/AItime.h"
 #include "ai/builtins/AIbuiltins.h"
 #include "ai/builtins/AIgfxeffects.h"
-#include "ai/builtins/AImatcolour.h"
+#include "ai/builtins/AImaterials.h"
 #include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJorient.h"
 #include "logic/shared/AIModel.h"
@@ -42,7 +42,7 @@ void Scale(OBJ_tdst_GameObject *object, float scale) {
 }
 
 void Colour(OBJ_tdst_GameObject *object, int32_t grey) {
-    AI_EvalFunc_MATRefSet_C(object, kSubMaterial, AI_EvalFunc_RGBAPack_C(grey, grey, grey, grey));
+    AI_EvalFunc_MATColorSet_C(object, AI_EvalFunc_RGBAPack_C(grey, grey, grey, grey), kSubMaterial);
 }
 
 void Blur(AI_tdst_Instance *self) {

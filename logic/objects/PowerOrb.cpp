@@ -13,7 +13,6 @@
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIbuiltins.h"
 #include "ai/builtins/AIinstance_builtins.h"
-#include "ai/builtins/AImatcolour.h"
 #include "ai/builtins/AImaterials.h"
 #include "ai/builtins/AImodifiers.h"
 #include "ai/builtins/AIobjflags.h"
@@ -78,8 +77,8 @@ int32_t OrbColour(int32_t green, float alpha) {
 void OrbColours(int32_t first, int32_t second) {
     OBJ_tdst_GameObject *glow = OrbEffect(0);
     if (!glow) return;
-    AI_EvalFunc_MATRefSet_C(glow, 0, first);
-    AI_EvalFunc_MATRefSet_C(glow, 1, second);
+    AI_EvalFunc_MATColorSet_C(glow, first, 0);
+    AI_EvalFunc_MATColorSet_C(glow, second, 1);
 }
 
 void OrbJoin() {

@@ -22,6 +22,7 @@
 #include "logic/story/LevelEvent_32002A6C.h"
 #include "logic/story/LevelSavedState.h"
 #include "support/level_event_scene.h"
+#include "support/material_rig.h"
 #include "tests/engine/action_kits.h"
 
 namespace beam_cross_test {
@@ -74,6 +75,9 @@ protected:
             moving[e] = Player(tracks[e]);
             carried[e] = NativeObject({}, nullptr, OBJ_C_IdentityFlag_Hierarchy);
             layered[e] = NativeObject({});
+            // The four share one material, as copies of one object would.
+            GiveLayeredMaterial(layered[e], 16, 2);
+            if (e > 0) AI_EvalFunc_MATCopyFrom_C(layered[e], layered[0]);
             senders[e] = NativeObject({});
             X::ao_Entry(R(), 0, e) = AIModel_Ref(moving[e]);
             X::ao_Entry(R(), 1, e) = AIModel_Ref(carried[e]);
@@ -158,9 +162,7 @@ TEST_F(BeamCross, theNineBeamsAreMadeOnceTwoSecondsAfterTheStartWithTheirEnds) {
         EXPECT_FLOAT_EQ(AI_EvalFunc_GFXEffectFloatGet_C(release, key, 1000), ends[b].width) << b;
     }
     for (int e = 0; e < 4; ++e) {
-        const AI_tdst_LayerRecord *layer = AI_SeamLayer(layered[e], 15, 1);
-        ASSERT_NE(layer, nullptr) << e;
-        EXPECT_EQ(layer->i_Active, 0) << "texture layer 1 of sub-material 15 goes off";
+        EXPECT_EQ(TestLayerActive(layered[e], 15, 1), 0) << "texture layer 1 of sub-material 15 goes off";
     }
 }
 
@@ -252,7 +254,10 @@ TEST_F(BeamCross, theInitAndStartFollowTheirSwitchesAndAnUnsetKeyTracesAtTheRest
     EXPECT_EQ(Track(0), nullptr);
     EXPECT_EQ(Track(2), nullptr) << "entry 3 without a moving object: no run";
     EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(actor), 0);
-    EXPECT_EQ(AI_gst_MaterialUniqueCalls.ul_Calls, 4u);
+    for (int e = 0; e < 4; ++e)
+        for (int other = 0; other < e; ++other)
+            EXPECT_NE(OBJ_pst_GetVisual(layered[e])->pst_Material, OBJ_pst_GetVisual(layered[other])->pst_Material)
+                << "each made its own: " << e << " " << other;
     EXPECT_STREQ(AIModel_LastTrace(), LevelEvent_C_ActionKeyNotSet);
 }
 

@@ -23,6 +23,7 @@
 #include "logic/shared/AIModel.h"
 #include "logic/story/LevelEvent_32002B82.h"
 #include "support/level_event_scene.h"
+#include "support/material_rig.h"
 #include "support/log_capture.h"
 #include "tests/engine/collision/col_zone_fixture.h"
 
@@ -103,14 +104,9 @@ protected:
         for (int32_t m = 0; m < AI_EvalFunc_MSGCount_C(object); ++m) ids.push_back(AI_EvalFunc_MSGGet_C(object, m)->i_Id);
         return ids;
     }
-    static int32_t LayerSwitch(OBJ_tdst_GameObject *object, int32_t sub) {
-        const AI_tdst_LayerRecord *row = AI_SeamLayer(object, sub, 0);
-        return row ? row->i_Active : -1;
-    }
-    static int32_t LayerLevel(OBJ_tdst_GameObject *object, int32_t sub) {
-        const AI_tdst_LayerRecord *row = AI_SeamLayer(object, sub, 0);
-        return row ? row->i_Level : -1;
-    }
+    static int32_t LayerSwitch(OBJ_tdst_GameObject *object, int32_t sub) { return TestLayerActive(object, sub, 0); }
+    // The alpha, in steps of 8.
+    static int32_t LayerLevel(OBJ_tdst_GameObject *object, int32_t sub) { return TestLayerAlpha(object, sub, 0); }
     MATH_tdst_Vector BeamEnd(int32_t i) const {
         const MATH_tdst_Vector *end = AI_SeamEffectVector(B::ai_BeamKey(P(), i), 1201);
         return end ? *end : MATH_tdst_Vector{NAN, NAN, NAN};
@@ -428,14 +424,14 @@ TEST_F(BeamPuzzle, aFadeReaches115InAQuarterSecondAndAFadeOutEndsIdleAtZero) {
         Frame();
         LevelEvent_32002B82_fn_UpdateFade(puzzle, 0);
     }
-    EXPECT_EQ(LayerLevel(receiver, kFaded0), 115);
-    EXPECT_EQ(LayerLevel(receiver, kFaded1), 115);
+    EXPECT_EQ(LayerLevel(receiver, kFaded0), 112);
+    EXPECT_EQ(LayerLevel(receiver, kFaded1), 112);
     EXPECT_EQ(B::ai_FadeState(P(), 0), 3);
     LevelEvent_32002B82_fn_SetFadeState(puzzle, 0, 0);
     EXPECT_EQ(B::ai_FadeState(P(), 0), 4);
     LevelEvent_32002B82_fn_UpdateFade(puzzle, 0);
     EXPECT_EQ(B::ai_FadeState(P(), 0), 5);
-    EXPECT_EQ(LayerLevel(receiver, kFaded0), 115);
+    EXPECT_EQ(LayerLevel(receiver, kFaded0), 112);
     for (int f = 0; f < 3; ++f) {
         Frame();
         LevelEvent_32002B82_fn_UpdateFade(puzzle, 0);

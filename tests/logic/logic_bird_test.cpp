@@ -35,6 +35,7 @@
 #include "sdk/MATHs/MATHmatrix.h"
 #include "support/blades_modifiers.h"
 #include "support/combat_arena.h"
+#include "support/material_rig.h"
 #include "support/particle_holder.h"
 
 namespace bird_test {
@@ -116,9 +117,10 @@ protected:
         return out;
     }
     static OBJ_tdst_GameObject *Body(OBJ_tdst_GameObject *bird) { return AIModel_ResolveRef(B::mo_Body(Vars(bird))); }
-    // A bird past its identity track.
+    // A bird past its identity track; its body (entry 3) has eight sub-materials, their layer off.
     OBJ_tdst_GameObject *ReadyBird(const MATH_tdst_Vector &at) {
         OBJ_tdst_GameObject *bird = Bird(at);
+        if (OBJ_tdst_GameObject *body = AI_EvalFunc_FindEntry_C(bird, 3)) GiveLayeredMaterial(body, 8, 1, false);
         Run(bird, VellBird_InitTrack);
         return bird;
     }
@@ -143,7 +145,9 @@ TEST_F(BirdTest, InitialisationSetsTheBirdUpAndLightsItLikeTheGround) {
     EXPECT_NE(B::mi_Flags(v) & int32_t(0x80000000u), 0);
     EXPECT_EQ(AI_EvalFunc_OBJUserBitsGet_C(bird) & 6, 6) << "the track's bit 1, then the set-up's bit 2";
     EXPECT_EQ(Traces("No Ambient Found"), 0);
-    EXPECT_GE(AI_gst_MaterialUniqueCalls.ul_Calls, 1u) << "the body's material made its own";
+    const GraphicObject *own = static_cast<GraphicObject *>(OBJ_pst_GetVisual(Body(bird))->pst_Material);
+    EXPECT_EQ(own->l_UseCount, 1) << "the body's material made its own";
+    EXPECT_EQ(own->pst_Type->l_Type, GRO_C_TypeMultiMaterial);
 
     OBJ_tdst_GameObject *high = ReadyBird({0, 0, 80});
     EXPECT_EQ(Traces("No Ambient Found"), 1) << "no ground within 50 units";
@@ -460,6 +464,7 @@ TEST_F(BirdTest, WoundsFollowTheOrderOfTheDirectionCode) {
     } cases[] = {{1, {}, 6},           {1, {6}, 2},           {1, {6, 2, 3, 4, 5}, 0}, {2, {}, 7},
                  {2, {7, 2}, 3},       {5, {}, 2},            {5, {2, 3}, 6},          {5, {2, 3, 6}, 7},
                  {6, {4}, 5},          {6, {4, 5, 6, 7}, 0},  {3, {}, 0},              {0, {}, 0}};
+    constexpr int32_t kSetUpWound = 6; // its layer shown by the set-up
     for (const auto &c : cases) {
         OBJ_tdst_GameObject *bird = ReadyBird({0, 0, 0});
         AI_tdst_Instance *v = Vars(bird);
@@ -471,11 +476,9 @@ TEST_F(BirdTest, WoundsFollowTheOrderOfTheDirectionCode) {
             EXPECT_EQ(B::ai_Wounds(v, n - 2), wasShown ? 5 : n == c.expected ? 1 : 0)
                 << "direction " << c.direction << " wound " << n;
         }
-        if (c.expected) {
-            const AI_tdst_LayerRecord *layer = AI_SeamLayer(Body(bird), c.expected, 0);
-            ASSERT_NE(layer, nullptr);
-            EXPECT_EQ(layer->i_Active, 1);
-        }
+        for (int32_t n = 2; n <= 7; ++n)
+            EXPECT_EQ(TestLayerActive(Body(bird), n, 0), n == c.expected || n == kSetUpWound ? 1 : 0)
+                << "direction " << c.direction << " wound " << n;
     }
 }
 

@@ -20,6 +20,7 @@
 #include "logic/combat/CreatureDouble.h"
 #include "logic/shared/AIModel.h"
 #include "support/combat_arena.h"
+#include "support/material_rig.h"
 #include "tests/support/effect_holder.h"
 #include "tests/engine/action_kits.h"
 
@@ -75,14 +76,17 @@ TEST_F(CreatureDoubleTracks, TheStartTakesItsBodyWithAMaterialOfItsOwnAndWaitsFo
     Run(CreatureDouble_InitTrack);
     EXPECT_EQ(CD::mo_Body(Dbl()), 0u);
     EXPECT_EQ(Traces("CreatureDouble : no body entry"), 1);
-    EXPECT_EQ(AI_gst_MaterialUniqueCalls.ul_Calls, 0u);
 
     GiveSkeleton(creatureDouble, {3});
     OBJ_tdst_GameObject *body = ANI_FindSkeletonEntry(creatureDouble, 3);
     ASSERT_NE(body, nullptr);
+    MultiMaterial *shared = GiveLayeredMaterial(body, 1, 1);
+    GRO_AddRef(shared); // held here as the creature it copies would
     Run(CreatureDouble_InitTrack);
     EXPECT_EQ(AIModel_ResolveRef(CD::mo_Body(Dbl())), body);
-    EXPECT_EQ(AI_gst_MaterialUniqueCalls.pst_LastObject, body);
+    EXPECT_NE(OBJ_pst_GetVisual(body)->pst_Material, shared) << "the body's material is its own";
+    EXPECT_EQ(shared->st_Header.l_UseCount, 1) << "the shared one given back";
+    GRO_Release(shared);
     EXPECT_EQ(Traces("CreatureDouble : no body entry"), 1);
     EXPECT_FLOAT_EQ(AI_EvalFunc_OBJTimeFactorGet_C(creatureDouble), 1.0f);
     EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(creatureDouble), 0);

@@ -12,6 +12,7 @@
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
 #include "support/hero_test_world.h"
+#include "support/material_rig.h"
 #include "support/particle_holder.h"
 
 namespace {
@@ -27,6 +28,9 @@ class HeroEffects : public HeroTestWorld {
         highlight = Bound(kEffectsHighlightKey);
         dust = Bound(kEffectsDustKey);
         body = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, 0.0f, 0.0f});
+        GiveLayeredMaterial(glow, 2, 2, false);
+        GiveLayeredMaterial(highlight, 1, 1, false);
+        GiveLayeredMaterial(body, 18, 1, false); // the six body layers are sub-materials 12 to 17
         HV::o_Body(Vars()) = AIModel_Ref(body);
         AIModel_ResetStubs();
     }
@@ -35,10 +39,11 @@ class HeroEffects : public HeroTestWorld {
         AIModel_BindKey(key, AIModel_Ref(object));
         return object;
     }
-    static const AI_tdst_LayerRecord &LayerOf(const OBJ_tdst_GameObject *object, int32_t material, int32_t layer) {
-        static const AI_tdst_LayerRecord none{nullptr, 0, 0, -99, -99, 0};
-        const AI_tdst_LayerRecord *row = AI_SeamLayer(object, material, layer);
-        return row ? *row : none;
+    struct LayerState {
+        int32_t i_Level, i_Active;
+    };
+    static LayerState LayerOf(OBJ_tdst_GameObject *object, int32_t material, int32_t layer) {
+        return {TestLayerAlpha(object, material, layer), TestLayerActive(object, material, layer)};
     }
     OBJ_tdst_GameObject *glow = nullptr, *highlight = nullptr, *dust = nullptr, *body = nullptr;
 };
@@ -48,7 +53,7 @@ TEST_F(HeroEffects, aTinyGlowLevelShowsLayersAtZeroAndOnlyExactlyZeroHidesThem) 
         float level;
         int32_t bits, active;
         float timerAfter;
-    } cases[] = {{0.001f, 0, 1, 2.0f}, {0.5f, 127, 1, 2.0f}, {1.0f, 255, 1, 2.0f}, {0.0f, 0, 0, 0.0f}};
+    } cases[] = {{0.001f, 0, 1, 2.0f}, {0.5f, 120, 1, 2.0f}, {1.0f, 248, 1, 2.0f}, {0.0f, 0, 0, 0.0f}}; // steps of 8
     for (const auto &c : cases) {
         SCOPED_TRACE(c.level);
         HV::f_GlowTimer(Vars()) = 2.0f;
@@ -182,8 +187,8 @@ TEST_F(HeroEffects, bodyLayersRiseFallAndClear) {
         const float level = HV::af_LayerLevels(Vars(), i);
         EXPECT_GE(level, 0.0f);
         EXPECT_LE(level, 70.0f);
-        EXPECT_EQ(LayerOf(body, 12 + i, 0).i_Level, int32_t(level));
-        EXPECT_EQ(LayerOf(body, 12 + i, 0).i_Active, level != 0.0f ? 1 : -1) << "shown when not 0, else untouched";
+        EXPECT_EQ(LayerOf(body, 12 + i, 0).i_Level, int32_t(level) & ~7) << "in steps of 8";
+        EXPECT_EQ(LayerOf(body, 12 + i, 0).i_Active, level != 0.0f ? 1 : 0) << "shown when not 0, else left off";
     }
     for (int i = 0; i < 6; ++i) HV::af_LayerLevels(Vars(), i) = 250.0f;
     Vantor_fn_RandomizeLayerLevels(hero, 1);
@@ -216,6 +221,8 @@ TEST_F(HeroEffects, theHighlightAndThePulseStepThroughTheirStates) {
     EXPECT_EQ(HV::i_HighlightState(Vars()), 0) << "nothing to switch off";
 
     OBJ_tdst_GameObject *pulsed = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, 0.0f, 0.0f});
+    GiveLayeredMaterial(pulsed, 2, 1);
+    AI_EvalFunc_MATLayerBitsSet_C(pulsed, 1, 0, 64);
     HV::o_PulseObject(Vars()) = AIModel_Ref(pulsed);
     HV::i_PulseState(Vars()) = 1;
     RealStep = 0.25f;

@@ -15,6 +15,7 @@
 #include "logic/shared/WellKnown.h"
 #include "sdk/INOut/INOjoystick.h"
 #include "support/hero_test_world.h"
+#include "support/material_rig.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ class HeroUpkeep : public HeroTestWorld {
         Vars()->apst_TrackFunction[3] = NativeFunction(Vantor_bhv_FrameUpkeep);
         Vars()->apst_TrackNode[3] = AI_NativePosition();
         highlight = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, 0.0f, 0.0f});
+        GiveLayeredMaterial(highlight, 1, 1, false);
         AIModel_BindKey(kUpkeepHighlightKey, AIModel_Ref(highlight));
         Vantor_fn_InitReactionTables(hero);
         AIModel_ResetStubs();
@@ -118,8 +120,8 @@ TEST_F(HeroUpkeep, aHighlightWithoutDurationStaysOnAndATimedOneFades) {
     for (int i = 0; i < 100; ++i) Frame();
     EXPECT_EQ(HV::i_HighlightState(Vars()), 2);
     EXPECT_EQ(HV::i_HighlightValue(Vars()), 255);
-    EXPECT_EQ(AI_SeamLayer(highlight, 0, 0)->i_Level, 255);
-    EXPECT_EQ(AI_SeamLayer(highlight, 0, 0)->i_Active, 1);
+    EXPECT_EQ(TestLayerAlpha(highlight, 0, 0), 248) << "255 in steps of 8";
+    EXPECT_EQ(TestLayerActive(highlight, 0, 0), 1);
 
     Vantor_fn_HighlightOff(hero);
     Vantor_fn_SetHighlight(hero, 1, 1.0f);
@@ -131,7 +133,7 @@ TEST_F(HeroUpkeep, aHighlightWithoutDurationStaysOnAndATimedOneFades) {
     // 500 a second in steps of 0.1 s: 50, ... 255 after six frames; the
     // duration ends it at 1 s; the fall takes six frames more.
     EXPECT_EQ(states, (std::vector<int32_t>{1, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 0, 0}));
-    EXPECT_EQ(AI_SeamLayer(highlight, 0, 0)->i_Active, 0);
+    EXPECT_EQ(TestLayerActive(highlight, 0, 0), 0);
 }
 
 TEST_F(HeroUpkeep, aReactionWaitsItsTimeOrItsActionThenTheTimedOnePlays) {

@@ -35,6 +35,7 @@
 #include "sdk/INOut/INOjoystick.h"
 #include "support/blades_modifiers.h"
 #include "support/combat_arena.h"
+#include "support/material_rig.h"
 #include "support/particle_holder.h"
 #include "support/sound_script_rig.h"
 #include "sound/sound_managers.h"
@@ -216,6 +217,7 @@ TEST_F(MorrakFight, theTargetFlagIsSetOnlyForAnActorOfTheManagersLists) {
 TEST_F(MorrakFight, effectBEngagesTheDoubleOnceAtPhase3AndItsRampReachesItsTargets) {
     OBJ_tdst_GameObject *boss = Double({0.0f, 3.0f, 0.0f});
     MK::mo_Double(v) = AIModel_Ref(boss);
+    GiveLayeredMaterial(AI_EvalFunc_FindEntry_C(boss, 3), 1, 2);
     Morrak_fn_MaterialiseDouble(morrak);
     int sent = 0;
     float top = 0.0f;
@@ -233,9 +235,9 @@ TEST_F(MorrakFight, effectBEngagesTheDoubleOnceAtPhase3AndItsRampReachesItsTarge
     EXPECT_FLOAT_EQ(top, 2.0f);
     EXPECT_FLOAT_EQ(MK::mf_BParam0(v), 0.0f);
     EXPECT_FLOAT_EQ(MK::mf_BLayer2(v), 255.0f);
-    const AI_tdst_LayerRecord *second = AI_SeamLayer(AI_EvalFunc_FindEntry_C(boss, 3), 0, 1);
+    const MaterialLayer *second = TestLayer(AI_EvalFunc_FindEntry_C(boss, 3), 0, 1);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->i_Level, 255);
+    EXPECT_EQ(second->ul_Anim >> MAT_C_Anim_AlphaRefShift, 255u) << "the layer's alpha reference";
 
     // F fades the dead double and hides it only after its ramp.
     Morrak_fn_OnDoubleDeath(morrak, boss);

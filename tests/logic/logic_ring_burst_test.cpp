@@ -13,6 +13,7 @@
 #include "logic/hero/RingBurst.h"
 #include "logic/shared/AIModel.h"
 #include "support/hero_test_world.h"
+#include "support/material_rig.h"
 
 namespace ring_burst_test {
 
@@ -28,6 +29,8 @@ class RingBurstEffect : public HeroTestWorld {
         teardown = BindFunction(RingBurst_C_TeardownKey, PostFx_bhv_Teardown);
         ring = NativeObject({});
         halo = NativeObject({});
+        GiveLayeredMaterial(ring, 1, 1);
+        GiveLayeredMaterial(halo, 1, 1);
         AIModel_BindKey(0x0e00101a, AIModel_Ref(ring));
         AIModel_BindKey(0x0e00101b, AIModel_Ref(halo));
         AIModel_ResetStubs();
@@ -47,10 +50,8 @@ class RingBurstEffect : public HeroTestWorld {
         return track();
     }
     static float ScaleOf(OBJ_tdst_GameObject *object) { return object->pst_Matrices[0].Sx; }
-    static int32_t LayerOf(OBJ_tdst_GameObject *object) {
-        const AI_tdst_LayerRecord *row = AI_SeamLayer(object, 0, 0);
-        return row ? row->i_Level : -1;
-    }
+    // The alpha, in steps of 8.
+    static int32_t LayerOf(OBJ_tdst_GameObject *object) { return TestLayerAlpha(object, 0, 0); }
     static std::vector<AI_tdst_EffectCall> PostFx() {
         std::vector<AI_tdst_EffectCall> calls;
         for (uint32_t i = 0; i < AI_gul_EffectCallCount && i < AI_C_EffectLogSize; ++i)
@@ -80,11 +81,12 @@ TEST_F(RingBurstEffect, theStartSetsTheRingsAndTheEffect) {
         OBJ_tdst_GameObject *made = AIModel_ResolveRef(copy(b));
         ASSERT_NE(made, nullptr);
         EXPECT_NE(made, ring);
-        EXPECT_EQ(LayerOf(made), 220);
+        EXPECT_EQ(LayerOf(made), 216);
+        EXPECT_NE(OBJ_pst_GetVisual(made)->pst_Material, OBJ_pst_GetVisual(ring)->pst_Material) << "its own";
         EXPECT_FLOAT_EQ(ScaleOf(made), 35.0f);
     }
-    EXPECT_EQ(LayerOf(ring), 220);
-    EXPECT_EQ(LayerOf(halo), 220);
+    EXPECT_EQ(LayerOf(ring), 216);
+    EXPECT_EQ(LayerOf(halo), 216);
     EXPECT_FLOAT_EQ(ScaleOf(halo), 2.0f);
     const std::vector<AI_tdst_EffectCall> calls = PostFx();
     ASSERT_EQ(calls.size(), 9u);
@@ -114,9 +116,9 @@ TEST_F(RingBurstEffect, eachRingShrinksAndFadesFromItsOwnStartTheTemplateLast) {
         float templateScale, lastScale;
         int32_t templateLayer, lastLayer;
     } cases[] = {
-        {0.3f, 35.0f, (1.0f - 0.23f / 0.595f) * 35.0f, 220, 220},
-        {0.6f, (1.0f - 0.25f / 0.595f) * 35.0f, (1.0f - 0.53f / 0.595f) * 35.0f, 220, 170},
-        {1.0f, 0.0f, 0.0f, 19, 0},
+        {0.3f, 35.0f, (1.0f - 0.23f / 0.595f) * 35.0f, 216, 216},
+        {0.6f, (1.0f - 0.25f / 0.595f) * 35.0f, (1.0f - 0.53f / 0.595f) * 35.0f, 216, 168},
+        {1.0f, 0.0f, 0.0f, 16, 0},
         {1.02f, 0.0f, 0.0f, 0, 0},
     };
     for (const auto &c : cases) {

@@ -32,6 +32,7 @@
 #include "sound/sound_managers.h"
 #include "engine/WORld/WORworld.h"
 #include "support/level_object_scene.h"
+#include "support/material_rig.h"
 #include "support/sound_script_rig.h"
 #include "tests/engine/action_kits.h"
 #include "tests/engine/collision/col_zone_fixture.h"
@@ -712,6 +713,9 @@ TEST_F(RodPuzzleScene, theIntroductionHandsRods1And2OverMovesTheCarrierAndEnters
 TEST_F(RodPuzzleScene, theSuccessShowRunsItsBeamsAndLightsAndEndsFinished) {
     OBJ_tdst_GameObject *dial = Thing({35.0f, 44.0f, -90.0f}), *beacon = Thing({35.0f, 60.0f, -60.0f}),
                         *door = Thing({}), *column = Thing({}), *exits[2] = {Thing({}), Thing({})};
+    GiveLayeredMaterial(dial, 1, 8);
+    GiveLayeredMaterial(beacon, 1, 26);
+    for (OBJ_tdst_GameObject *socket : sockets) GiveLayeredMaterial(socket, 1, 61);
     RP::mo_Dial(p) = AIModel_Ref(dial);
     RP::mo_Beacon(p) = AIModel_Ref(beacon);
     RP::mo_Door(p) = AIModel_Ref(door);
@@ -745,22 +749,18 @@ TEST_F(RodPuzzleScene, theSuccessShowRunsItsBeamsAndLightsAndEndsFinished) {
     EXPECT_EQ(Got(exits[1]).size(), 1u);
     for (int n = 0; n < 13; ++n)
         EXPECT_GE(RP::mi_EffectKeys(p, n), 2048) << "beam " << n << " drawn";
-    const auto level = [](OBJ_tdst_GameObject *object, int32_t layer) {
-        for (uint32_t i = 0; i < AI_gul_LayerCount; ++i)
-            if (AI_gast_Layers[i].pst_Object == object && AI_gast_Layers[i].i_Layer == layer)
-                return AI_gast_Layers[i].i_Level;
-        return -1;
-    };
+    // Layer alphas go in steps of 8.
     for (int32_t layer = 0; layer < 8; ++layer)
-        EXPECT_EQ(level(dial, layer), 200) << "the dial's light at its limit, layer " << layer;
-    EXPECT_EQ(level(beacon, 25), 77);
-    EXPECT_EQ(level(sockets[0], 60), 255);
-    EXPECT_EQ(level(sockets[2], 59), 90);
+        EXPECT_EQ(TestLayerAlpha(dial, 0, layer), 200) << "the dial's light at its limit, layer " << layer;
+    EXPECT_EQ(TestLayerAlpha(beacon, 0, 25), 72);
+    EXPECT_EQ(TestLayerAlpha(sockets[0], 0, 60), 248);
+    EXPECT_EQ(TestLayerAlpha(sockets[2], 0, 59), 88);
     EXPECT_NE(speaker->ul_ControlFlags & OBJ_C_ControlFlag_ForceInvisible, 0u) << "the companion is hidden";
 }
 
 TEST_F(RodPuzzleScene, theInitTracesMissingReferencesFindsTheTargetsAndSetsThePartsInPlace) {
     OBJ_tdst_GameObject *reference = Thing({}, OBJ_C_IdentityFlag_Anims), *dial = Thing({});
+    GiveLayeredMaterial(dial, 1, 8);
     GiveSkeleton(reference, {10, 11, 12, 13});
     RP::mo_Reference(p) = AIModel_Ref(reference);
     RP::mo_Dial(p) = AIModel_Ref(dial);
@@ -788,10 +788,7 @@ TEST_F(RodPuzzleScene, theInitTracesMissingReferencesFindsTheTargetsAndSetsThePa
     EXPECT_EQ(AI_EvalFunc_OBJFatherGet_C(rods[3]), pieces[3]);
     EXPECT_NEAR(RP::mv_CarrierSight(p).x, 1.0f, 1e-4f) << "the carrier's sight is noted";
     EXPECT_TRUE(Locked(0) && Locked(1));
-    uint32_t dialLayers = 0;
-    for (uint32_t i = 0; i < AI_gul_LayerCount; ++i)
-        dialLayers += AI_gast_Layers[i].pst_Object == dial && AI_gast_Layers[i].i_Level == 40;
-    EXPECT_EQ(dialLayers, 8u);
+    for (int32_t layer = 0; layer < 8; ++layer) EXPECT_EQ(TestLayerAlpha(dial, 0, layer), 40) << layer;
 
     {
         ContextScope scope(puzzle);

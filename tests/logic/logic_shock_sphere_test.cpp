@@ -8,12 +8,12 @@
 
 #include "ShockSphereLayout.h"
 #include "ai/AIcompiled.h"
-#include "ai/builtins/AImatcolour.h"
 #include "ai/builtins/AIobjmove.h"
 #include "ai/builtins/AIseamcalls.h"
 #include "logic/hero/ShockSphere.h"
 #include "logic/shared/AIModel.h"
 #include "support/hero_test_world.h"
+#include "support/material_rig.h"
 
 namespace shock_sphere_test {
 
@@ -36,7 +36,7 @@ class ShockSphereEffect : public HeroTestWorld {
         AI_InstanceOf(sphere)->apst_TrackFunction[0] = wait;
         AI_InstanceOf(sphere)->apst_TrackNode[0] = AI_NativePosition();
         PlaceHero({2.0f, 3.0f, 1.0f}, {0.0f, 1.0f, 0.0f});
-        AI_gst_MaterialColourCalls = {};
+        GiveLayeredMaterial(sphere, 2, 0);
     }
     AI_tdst_Instance *V() const { return AI_InstanceOf(sphere); }
     AI_tdst_Function *Track() const { return V()->apst_TrackFunction[0]; }
@@ -74,8 +74,9 @@ TEST_F(ShockSphereEffect, theStartPlacesTheSphereAtTheHeroAndSwitchesOnBothEffec
     AI_EvalFunc_OBJPosGet_C(sphere, &at);
     EXPECT_FLOAT_EQ(at.x, 2.0f);
     EXPECT_FLOAT_EQ(at.z, 1.001f);
-    EXPECT_EQ(AI_gst_MaterialColourCalls.pst_LastObject, sphere);
-    EXPECT_EQ(AI_gst_MaterialColourCalls.i_LastInt, 150) << "grey 150 in sub-material 0";
+    const Material *coloured = Material_GetSubMaterialData(MAT_ResolveMaterial(sphere, 0), 0);
+    EXPECT_EQ(coloured->ul_Diffuse, 0x96969696u) << "grey 150 in every byte of sub-material 0";
+    EXPECT_EQ(Material_GetSubMaterialData(MAT_ResolveMaterial(sphere, 1), 0)->ul_Diffuse, 1u) << "the other untouched";
     const std::vector<PostFx> calls = PostFxCalls();
     ASSERT_EQ(calls.size(), 12u);
     const PostFx want[] = {{18, 0, 1, 0.75f}, {18, 1, 1, 1.08f}, {18, 2, 1, 1.0f}, {18, 3, 1, 245.0f},

@@ -30,6 +30,7 @@
 #include "support/blades_modifiers.h"
 #include "support/combat_arena.h"
 #include "support/effect_holder.h"
+#include "support/material_rig.h"
 #include "support/particle_holder.h"
 
 namespace {
@@ -57,6 +58,7 @@ protected:
         VM::mi_ShapeSets(vars, 0, 3) = kTopShape;
         VM::mo_SliceModel(vars) = AIModel_Ref(Template());
         effect = GiveObjectEffect(pelvis);
+        GiveLayeredMaterial(pelvis, 1, 13);
     }
     void Run() {
         ContextScope scope(soldier);
@@ -151,9 +153,8 @@ TEST_F(SoldierSlice, TheSplitHidesEachHalfsShapesAndPlaysItsFallBySide) {
         EXPECT_FALSE(Hidden(c.hidden == Shape(kSideShape) ? Shape(kTopShape) : Shape(kSideShape))) << c.side;
         EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), c.action) << "side " << c.side;
         for (int32_t layer : c.layers) {
-            const AI_tdst_LayerRecord *row = AI_SeamLayer(pelvis, 0, layer);
-            ASSERT_NE(row, nullptr) << "side " << c.side << " layer " << layer;
-            EXPECT_EQ(row->i_Active, 0) << "side " << c.side << " layer " << layer;
+            EXPECT_EQ(TestLayerActive(pelvis, 0, layer), 0) << "side " << c.side << " layer " << layer;
+            AI_EvalFunc_MATLayerActiveSet_C(pelvis, 0, layer, 1);
         }
         // The cut: the effect's frame, its mask (the bone value), flag 2 and action 0.
         EXPECT_EQ(effect->st_Dissolve.ul_MaskIndex, uint32_t(c.boneValue)) << "side " << c.side;
@@ -311,6 +312,7 @@ TEST_F(SoldierSlice, TheDissolveSwitchesTheWoundKeysOffAndPreparesTheBones) {
 
     VM::mi_WoundsEnabled(vars) = 0;
     VM::mi_BoneEffect(vars) = 1;
+    AI_EvalFunc_MATLayerActiveSet_C(pelvis, 0, 1, 0);
     Enemy_fn_StartBoneDissolve(soldier, pelvis);
     EXPECT_EQ(BladesOn(pelvis, 3), 1) << "the wound keys only with wounds";
     EXPECT_EQ(BladesOn(pelvis, 0), 1);
@@ -320,9 +322,7 @@ TEST_F(SoldierSlice, TheDissolveSwitchesTheWoundKeysOffAndPreparesTheBones) {
     EXPECT_TRUE(random >= 0.0f && random <= 2.0f) << random;
     EXPECT_NEAR(Param(3), 7.2f, 1e-5f) << "the range for 10.2";
     EXPECT_TRUE(effect->st_Dissolve.ul_Flags & MDF_C_Effect_AlphaThreshold) << "flag 0";
-    const AI_tdst_LayerRecord *texture = AI_SeamLayer(pelvis, 0, 1);
-    ASSERT_NE(texture, nullptr);
-    EXPECT_EQ(texture->i_Active, 1);
+    EXPECT_EQ(TestLayerActive(pelvis, 0, 1), 1) << "the bone texture shows";
 }
 
 TEST_F(SoldierSlice, ADissolvingDeathEndsOnThePelvisAndLeavesNoLife) {
@@ -350,9 +350,11 @@ TEST_F(SoldierSlice, ShapesShareTheMaterialAndSetsHideThemWithTracesForWhatIsMis
     VM::mi_ShapeTable(vars, 1) = -1;
     VM::mi_ShapeTable(vars, 2) = 99;
     VM::mi_ShapeTable(vars, 3) = kTopShape;
+    for (int32_t entry : {kSideShape, kTopShape}) GiveLayeredMaterial(Shape(entry), 1, 1);
     ResetTraces();
     Enemy_fn_ShareShapeMaterial(soldier, soldier, pelvis);
-    EXPECT_EQ(AI_gst_MaterialShareCalls.ul_Calls, 2u);
+    for (int32_t entry : {kSideShape, kTopShape})
+        EXPECT_EQ(OBJ_pst_GetVisual(Shape(entry))->pst_Material, OBJ_pst_GetVisual(pelvis)->pst_Material) << entry;
     EXPECT_EQ(Traces("AI Error: The Shape doed not owned the channel wanted"), 1) << "entry 99";
 
     struct Case {

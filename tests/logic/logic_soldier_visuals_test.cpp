@@ -21,11 +21,15 @@
 #include "logic/shared/WellKnown.h"
 #include "support/blades_modifiers.h"
 #include "support/combat_arena.h"
+#include "support/material_rig.h"
 #include "support/particle_holder.h"
 
 namespace {
 
 using VM = SlotsVellMan;
+
+// A layer alpha the glow never sets: the mark of a layer left alone.
+constexpr int32_t kUntouched = 8;
 
 class SoldierVisuals : public CombatArena {
 protected:
@@ -37,6 +41,7 @@ protected:
         pelvis = NativeObject({});
         GiveBlades(pelvis, {1, 2, 3, 4, 5, 6, 7, 8, 9}, true); // wound glows and the alternative stance's mark, off
         GiveBlades(pelvis, {10});                             // the plain stance's mark, on
+        GiveLayeredMaterial(pelvis, 1, 8);
         VM::mo_Pelvis(vars) = AIModel_Ref(pelvis);
         VM::mi_WoundsEnabled(vars) = 1;
         GameTime = 100.0f;
@@ -63,6 +68,7 @@ TEST_F(SoldierVisuals, AWoundMarksTheFirstFreeChannelOfItsTypesListAndRestartsAl
     for (const Case &c : cases) {
         for (int32_t i = 0; i < 6; ++i) VM::mi_WoundChannel(vars, i) = 5 | 0x40; // done, a kept high bit
         for (int32_t m : c.marked) VM::mi_WoundChannel(vars, m) |= 0x10;
+        for (int32_t layer = 2; layer < 8; ++layer) AI_EvalFunc_MATLayerActiveSet_C(pelvis, 0, layer, 0);
         AI_ResetSeamCalls();
         Enemy_fn_RequestWound(soldier);
         Enemy_fn_OpenWound(soldier, c.type);
@@ -72,13 +78,8 @@ TEST_F(SoldierVisuals, AWoundMarksTheFirstFreeChannelOfItsTypesListAndRestartsAl
             EXPECT_EQ(Phase(i), 1) << "every channel restarts; type " << c.type << " channel " << i;
             EXPECT_TRUE(VM::mi_WoundChannel(vars, i) & 0x40) << "high bits kept";
         }
-        if (c.want >= 0) {
-            const AI_tdst_LayerRecord *layer = AI_SeamLayer(pelvis, 0, 2 + c.want);
-            ASSERT_NE(layer, nullptr) << c.type;
-            EXPECT_EQ(layer->i_Active, 1);
-        } else {
-            EXPECT_EQ(AI_gul_LayerCount, 0u) << "nothing marked, no layer";
-        }
+        for (int32_t i = 0; i < 6; ++i)
+            EXPECT_EQ(TestLayerActive(pelvis, 0, 2 + i), i == c.want ? 1 : 0) << "type " << c.type << " channel " << i;
         EXPECT_EQ(VM::mi_WoundRequest(vars), 0);
     }
     VM::mi_WoundChannel(vars, 0) = 0;
@@ -162,6 +163,7 @@ TEST_F(SoldierVisuals, TheStanceMarksFollowTheStance) {
 
 TEST_F(SoldierVisuals, TheWeaponGlowModeTable) {
     OBJ_tdst_GameObject *weapon = NativeObject({});
+    GiveLayeredMaterial(weapon, 1, 1);
     VM::mo_Weapons(vars, 1) = AIModel_Ref(weapon);
     VM::mi_WeaponGlowEnabled(vars) = 1;
     VM::mi_WeaponGlowReady(vars) = 1;
@@ -169,21 +171,20 @@ TEST_F(SoldierVisuals, TheWeaponGlowModeTable) {
         const char *what;
         int32_t from, to;
         bool stamped;
-        int32_t layer; // -1: not set
+        int32_t layer; // the layer alpha, kUntouched: not set
     } const cases[] = {
-        {"to 1: the layer to 0", 0, 1, true, 0},   {"to 1 from 2", 2, 1, true, 0},
-        {"to 2 from 0: set only", 0, 2, false, -1}, {"to 2 from 1: the layer full", 1, 2, true, 255},
-        {"to 0 from 2", 2, 0, true, -1},            {"unchanged", 1, 1, false, -1},
+        {"to 1: the layer to 0", 0, 1, true, 0},          {"to 1 from 2", 2, 1, true, 0},
+        {"to 2 from 0: set only", 0, 2, false, kUntouched}, {"to 2 from 1: the layer full", 1, 2, true, 248},
+        {"to 0 from 2", 2, 0, true, kUntouched},            {"unchanged", 1, 1, false, kUntouched},
     };
     for (const Case &c : cases) {
-        AI_ResetSeamCalls();
+        AI_EvalFunc_MATLayerBitsSet_C(weapon, 0, 0, kUntouched);
         VM::mi_WeaponGlowMode(vars, 1) = c.from;
         VM::mf_WeaponGlowTime(vars, 1) = 50.0f;
         Enemy_fn_SetWeaponGlowMode(soldier, 1, c.to);
         EXPECT_EQ(VM::mi_WeaponGlowMode(vars, 1), c.to) << c.what;
         EXPECT_FLOAT_EQ(VM::mf_WeaponGlowTime(vars, 1), c.stamped ? 100.0f : 50.0f) << c.what;
-        const AI_tdst_LayerRecord *layer = AI_SeamLayer(weapon, 0, 0);
-        EXPECT_EQ(layer ? layer->i_Level : -1, c.layer) << c.what;
+        EXPECT_EQ(TestLayerAlpha(weapon, 0, 0), c.layer) << c.what;
     }
     VM::mi_WeaponGlowReady(vars) = 0;
     VM::mi_WeaponGlowMode(vars, 1) = 0;
@@ -193,6 +194,7 @@ TEST_F(SoldierVisuals, TheWeaponGlowModeTable) {
 
 TEST_F(SoldierVisuals, TheWeaponGlowFadesOverAFifthOfASecondAndAFadeInSteadies) {
     OBJ_tdst_GameObject *weapon = NativeObject({});
+    GiveLayeredMaterial(weapon, 1, 1);
     VM::mo_Weapons(vars, 0) = AIModel_Ref(weapon);
     VM::mi_WeaponGlowEnabled(vars) = 1;
     struct Case {
@@ -200,26 +202,25 @@ TEST_F(SoldierVisuals, TheWeaponGlowFadesOverAFifthOfASecondAndAFadeInSteadies) 
         float after;
         int32_t level, modeAfter;
     } const cases[] = {
-        {1, 0.0625f, 88, 1}, {2, 0.0625f, 40, 2}, {2, 0.125f, 80, 2}, {2, 0.25f, -1, 0}, {1, 0.25f, -1, 1}};
+        {1, 0.0625f, 88, 1}, {2, 0.0625f, 40, 2}, {2, 0.125f, 80, 2}, {2, 0.25f, kUntouched, 0}, {1, 0.25f, kUntouched, 1}};
     for (const Case &c : cases) {
-        AI_ResetSeamCalls();
+        AI_EvalFunc_MATLayerBitsSet_C(weapon, 0, 0, kUntouched);
         VM::mi_WeaponGlowMode(vars, 0) = c.mode;
         VM::mf_WeaponGlowTime(vars, 0) = 100.0f;
         GameTime = 100.0f + c.after;
         Enemy_fn_UpdateWeaponGlow(soldier);
-        const AI_tdst_LayerRecord *layer = AI_SeamLayer(weapon, 0, 0);
-        EXPECT_EQ(layer ? layer->i_Level : -1, c.level) << c.mode << " " << c.after;
+        EXPECT_EQ(TestLayerAlpha(weapon, 0, 0), c.level) << c.mode << " " << c.after;
         EXPECT_EQ(VM::mi_WeaponGlowMode(vars, 0), c.modeAfter) << c.mode << " " << c.after;
     }
     VM::mi_WeaponGlowMode(vars, 0) = 1;
     VM::mi_WeaponGlowBlocked(vars) = 1;
     GameTime = 100.1f;
-    AI_ResetSeamCalls();
+    AI_EvalFunc_MATLayerBitsSet_C(weapon, 0, 0, kUntouched);
     Enemy_fn_UpdateWeaponGlow(soldier);
-    EXPECT_EQ(AI_SeamLayer(weapon, 0, 0), nullptr) << "blocked: no fade";
+    EXPECT_EQ(TestLayerAlpha(weapon, 0, 0), kUntouched) << "blocked: no fade";
 
     Enemy_fn_ResetWeaponGlow(soldier);
-    EXPECT_EQ(AI_SeamLayer(weapon, 0, 0)->i_Level, 255);
+    EXPECT_EQ(TestLayerAlpha(weapon, 0, 0), 248) << "full: 255 in steps of 8";
     for (int32_t w = 0; w < 3; ++w) EXPECT_EQ(VM::mi_WeaponGlowMode(vars, w), 2);
 }
 

@@ -36,6 +36,7 @@
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/VectorOps.h"
 #include "support/level_event_scene.h"
+#include "support/material_rig.h"
 #include "tests/engine/action_kits.h"
 
 namespace world_manager_models_test {
@@ -54,10 +55,7 @@ protected:
                 found = &AI_gast_EffectCalls[i];
         return found;
     }
-    static int32_t Layer(OBJ_tdst_GameObject *object) {
-        const AI_tdst_LayerRecord *row = AI_SeamLayer(object, 0, 0);
-        return row ? row->i_Level : -1;
-    }
+    static int32_t Layer(OBJ_tdst_GameObject *object) { return TestLayerAlpha(object, 0, 0); }
     static std::vector<uint16_t> Uses(const ACT_tdst_ActionKit *kit) {
         std::vector<uint16_t> uses;
         for (uint16_t i = 0; i < kit->uw_NbActions; ++i)
@@ -107,6 +105,8 @@ TEST_F(WorldManagerModels, theFlashLightsEffect17AtItsScreenPlaceOnlyWithItsIden
     ShowView();
     OBJ_tdst_GameObject *flash = ModelObject<SlotsScreenFlash>(0, {ScreenFlash_Start}, OBJ_C_IdentityFlag_Generated);
     Place(flash, {0.0f, -5.0f, 0.0f});
+    GiveLayeredMaterial(flash, 1, 1);
+    AI_EvalFunc_MATLayerBitsSet_C(flash, 0, 0, 64); // the start clears it
     AI_ResetSeamCalls();
     Frame();
     const MATH_tdst_Vector screen = SlotsScreenFlash::mv_ScreenPosition(Vars(flash));
@@ -140,13 +140,14 @@ TEST_F(WorldManagerModels, theFlashLightsEffect17AtItsScreenPlaceOnlyWithItsIden
 TEST_F(WorldManagerModels, theFlashFadesTheEffectAndTheLayerThenIsDestroyed) {
     AI_tdst_Function *end = BindFunction(ScreenFlash_C_EndKey, ScreenFlash_End);
     OBJ_tdst_GameObject *flash = ModelObject<SlotsScreenFlash>(0, {ScreenFlash_Fade}, OBJ_C_IdentityFlag_Generated);
+    GiveLayeredMaterial(flash, 1, 1);
     struct Case {
         float t;
         bool on;
         float parameter5;
-        int32_t layer;
-    } cases[] = {{0.05f, true, -0.25f, 42},  {0.12f, true, -0.3f, 102}, {0.14f, true, -0.1f, 119},
-                 {0.15f, false, 0.0f, 127},  {0.3f, false, 0.0f, 255},  {0.4f, false, 0.0f, 127}};
+        int32_t layer; // the alpha in steps of 8
+    } cases[] = {{0.05f, true, -0.25f, 40},  {0.12f, true, -0.3f, 96}, {0.14f, true, -0.1f, 112},
+                 {0.15f, false, 0.0f, 120},  {0.3f, false, 0.0f, 248},  {0.4f, false, 0.0f, 120}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.t);
         SlotsScreenFlash::mf_Elapsed(Vars(flash)) = c.t;

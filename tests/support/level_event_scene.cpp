@@ -41,6 +41,7 @@
 #include "logic/story/LevelEvent_8A000256.h"
 #include "logic/story/CompanionSpotPreview.h"
 #include "logic/story/VisibilityRooms.h"
+#include "support/material_rig.h"
 #include "sound/sound_interface.h"
 #include "sound/sound_managers.h"
 #include "tests/engine/action_kits.h"
@@ -329,6 +330,7 @@ OBJ_tdst_GameObject *LevelEventScene::BeamElement(const MATH_tdst_Vector &at, co
     const MATH_tdst_Vector up{0.0f, 0.0f, 1.0f};
     AI_EvalFunc_OBJRotationSet_C(o, &sight, &up);
     Ball(o, at, surface);
+    GiveLayeredMaterial(o, kBeamSubMaterials, 2);
     MDF_tdst_Modifier &zone = m_soundZones.emplace_back();
     zone.pst_Type = &m_soundZoneType;
     zone.ul_Flags = MDF_C_Flag_Disabled;
@@ -338,7 +340,10 @@ OBJ_tdst_GameObject *LevelEventScene::BeamElement(const MATH_tdst_Vector &at, co
 }
 
 OBJ_tdst_GameObject *LevelEventScene::BeamReceiver(const MATH_tdst_Vector &at, uint32_t surface) {
-    return Ball(NativeObject({}, nullptr, OBJ_C_IdentityFlag_ColMap | OBJ_C_IdentityFlag_Visu), at, surface);
+    OBJ_tdst_GameObject *o =
+        Ball(NativeObject({}, nullptr, OBJ_C_IdentityFlag_ColMap | OBJ_C_IdentityFlag_Visu), at, surface);
+    GiveLayeredMaterial(o, kBeamSubMaterials, 2);
+    return o;
 }
 
 bool LevelEventScene::SoundZoneOn(OBJ_tdst_GameObject *element) {

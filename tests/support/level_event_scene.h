@@ -100,7 +100,9 @@ protected:
     // of radius 0.5 at the point, a sphere cob met by world rays whose
     // surface has the flags (0x100000 reflects); an element also has a
     // visual (identity 0x4000), a sound zone (a type-15 modifier, off) and
-    // its sight along the direction given.
+    // its sight along the direction given. Both have a multi-material of
+    // kBeamSubMaterials sub-materials of two layers each, drawn, alpha 0.
+    static constexpr int32_t kBeamSubMaterials = 16;
     void GiveHeroZones();
     OBJ_tdst_GameObject *BeamElement(const MATH_tdst_Vector &at, const MATH_tdst_Vector &sight,
                                      uint32_t surface = 0x100000);
