@@ -62,6 +62,7 @@
 #include "logic/objects/CollapsingFloor.h"
 #include "logic/objects/CompanionPoint.h"
 #include "logic/objects/CurveDisplay.h"
+#include "logic/objects/DrivenWheel.h"
 #include "logic/objects/EventSequencer.h"
 #include "logic/objects/FloorSwitch.h"
 #include "logic/objects/LeaningPole.h"
@@ -70,6 +71,7 @@
 #include "logic/objects/TrapezeTrigger.h"
 #include "logic/objects/HealthSource.h"
 #include "logic/objects/IOTraps.h"
+#include "logic/objects/IOListManagerTracks.h"
 #include "logic/objects/PressureSwitch.h"
 #include "logic/objects/ForgePuzzle.h"
 #include "logic/objects/GridBlocker.h"
@@ -179,6 +181,8 @@ void LOGIC_RegisterModels() {
     WorldManagerModels_RegisterTracks();
     SmallTriggerModels_RegisterTracks();
     VellVision_RegisterTracks();
+    IO_DrivenWheel_RegisterTracks();
+    IOListManager_RegisterTracks();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }

@@ -7,6 +7,7 @@
 #include "logic/objects/IOListManager.h"
 #include "logic/objects/LevelFlow.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/Slots.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -45,4 +46,10 @@ void IO_BroadcastEvent(OBJ_tdst_GameObject *sender, int32_t number) {
     message.i_Int2 = number;
     g_registry.Refresh();
     if (OBJ_tdst_GameObject *registry = g_registry.Object(0)) IOListManager::fn_NotifyListeners(registry, &message);
+}
+
+void fn_BroadcastEvent352(OBJ_tdst_GameObject *object) {
+    const AI_tdst_Instance *instance = object ? AI_InstanceOf(object) : nullptr;
+    if (!instance || !instance->pc_VarsBuffer) return;
+    IO_BroadcastEvent(object, Slots<struct BroadcastWords>::i32(instance, 2));
 }

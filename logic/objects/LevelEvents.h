@@ -14,3 +14,6 @@ void IO_SendEvent(OBJ_tdst_GameObject *target, OBJ_tdst_GameObject *sender, int3
                   uint32_t second = 0, float value = 0.0f);
 // The event number to the registry's listeners; nothing for -1 or while the lists are off.
 void IO_BroadcastEvent(OBJ_tdst_GameObject *sender, int32_t number);
+// The trigger broadcast of an object with its own word 2 as event number
+// (what the companion sends for the object she has served).
+void fn_BroadcastEvent352(OBJ_tdst_GameObject *object);

@@ -1,0 +1,202 @@
+// The small level-object models in the level-object scene: the driven wheel
+// (drive kinds, limits, flags and its saved state), the object registry's
+// start-up, relay and removal, the trigger broadcast of an object's event,
+// and the trap rows under their keys.
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "GlobalStateLayout.h"
+#include "IOListManagerLayout.h"
+#include "IO_DrivenWheelLayout.h"
+#include "ai/AIcompiled.h"
+#include "ai/ai_messages.h"
+#include "ai/builtins/AIobjmove.h"
+#include "engine/OBJects/OBJmessages.h"
+#include "logic/objects/DrivenWheel.h"
+#include "logic/objects/IOListManager.h"
+#include "logic/objects/IOListManagerTracks.h"
+#include "logic/objects/IOTraps.h"
+#include "logic/objects/LevelEvents.h"
+#include "logic/shared/AIModel.h"
+#include "logic/shared/VectorOps.h"
+#include "support/level_object_scene.h"
+
+namespace {
+
+using DW = SlotsIO_DrivenWheel;
+using L = SlotsIOListManager;
+
+constexpr float kPi = 3.14159265f;
+
+std::vector<AI_tdst_Message> TakeMessages(OBJ_tdst_GameObject *object) {
+    std::vector<AI_tdst_Message> taken;
+    while (AI_EvalFunc_MSGCount_C(object) > 0) taken.insert(taken.begin(), *AI_EvalFunc_MSGGetLast_C(object));
+    return taken;
+}
+
+class SmallLevelModels : public LevelObjectScene {
+protected:
+    void SetUp() override {
+        LevelObjectScene::SetUp();
+        BindFunction(IO_DrivenWheel_C_MessageKey, IO_DrivenWheel_MessageTrack);
+        BindFunction(IO_DrivenWheel_C_DeactivateKey, IO_DrivenWheel_DeactivateTrack);
+        BindFunction(IOListManager_C_RelayKey, IOListManager_RelayTrack);
+        BindFunction(IOListManager_C_RemovalKey, IOListManager_RemovalCallback);
+    }
+    // A wheel facing +y with its limits in degrees, initialised (a new object runs from the next pass on).
+    OBJ_tdst_GameObject *Wheel(float forward, float backward, float gear = 1.0f, int32_t ownerKey = -1) {
+        OBJ_tdst_GameObject *wheel = ModelObject<DW>(0, {IO_DrivenWheel_InitTrack}, OBJ_C_IdentityFlag_BaseObject);
+        const MATH_tdst_Vector sight{0.0f, 1.0f, 0.0f}, up{0.0f, 0.0f, 1.0f};
+        AI_EvalFunc_OBJSightBankingSet_C(wheel, &sight, &up);
+        AI_tdst_Instance *w = AI_InstanceOf(wheel);
+        DW::mf_ForwardLimit(w) = forward;
+        DW::mf_BackwardLimit(w) = backward;
+        DW::mf_GearRatio(w) = gear;
+        DW::mi_OwnerKey(w) = ownerKey;
+        Frame();
+        Frame();
+        return wheel;
+    }
+    void Drive(OBJ_tdst_GameObject *wheel, int32_t kind, float value) {
+        AI_tdst_Message message{};
+        message.i_Id = 213;
+        message.i_Int1 = kind;
+        message.f_Float1 = value;
+        AI_EvalFunc_MSGSend_C(wheel, &message);
+        Frame();
+    }
+    static float Angle(OBJ_tdst_GameObject *wheel) { return DW::mf_Angle(AI_InstanceOf(wheel)); }
+    static int32_t Flags(OBJ_tdst_GameObject *wheel) { return DW::mi_WheelFlags(AI_InstanceOf(wheel)); }
+};
+
+TEST_F(SmallLevelModels, aDrivenWheelTurnsByItsDriveWithinItsLimits) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char *name;
+        float forward, backward, gear;
+        std::vector<std::pair<int32_t, float>> drives;
+        float angle;
+        int32_t flags;
+    } cases[] = {
+        {"no limits turn freely", 0.0f, 0.0f, 2.0f, {{3, 1.5f}, {3, 2.0f}}, 7.0f, 0x01},
+        {"the forward limit stops the wheel", 90.0f, 0.0f, 1.0f, {{3, 1.0f}, {3, 1.0f}}, kPi / 2.0f, 0x02},
+        {"the backward limit stops the wheel", 0.0f, -45.0f, 1.0f, {{3, -2.0f}}, -kPi / 4.0f, 0x04},
+        {"a step of 0 does not turn", 90.0f, -90.0f, 1.0f, {{3, 0.5f}, {3, 0.0f}}, 0.5f, 0},
+        {"kind 1 maps the fraction between the limits", 90.0f, -30.0f, 0.5f, {{1, 0.5f}}, 0.5f * 30.0f * 0.017453f,
+         0x01},
+        {"another kind traces and steps 0", 90.0f, -90.0f, 1.0f, {{3, 0.5f}, {4, 3.0f}}, 0.5f, 0},
+        {"a non-finite drive value is ignored", 0.0f, 0.0f, 1.0f, {{3, 0.5f}, {3, nan}, {1, INFINITY}}, 0.5f, 0x01},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OBJ_tdst_GameObject *wheel = Wheel(c.forward, c.backward, c.gear);
+        for (const auto &[kind, value] : c.drives) Drive(wheel, kind, value);
+        EXPECT_NEAR(Angle(wheel), c.angle, 1e-4f);
+        EXPECT_EQ(Flags(wheel), c.flags);
+        // The rest sight +y turned by -angle about +Z.
+        const MATH_tdst_Vector sight = VectorOps::SightOf(wheel);
+        EXPECT_NEAR(sight.x, std::sin(c.angle), 1e-3f);
+        EXPECT_NEAR(sight.y, std::cos(c.angle), 1e-3f);
+    }
+}
+
+TEST_F(SmallLevelModels, aDrivenWheelKeepsItsFlagsAndAngleOverAReload) {
+    OBJ_tdst_GameObject *wheel = Wheel(90.0f, 0.0f, 1.0f, 77);
+    Drive(wheel, 3, 3.0f);
+    Inject(wheel, 7, 1);
+    Frame();
+    OBJ_tdst_GameObject *again = Wheel(90.0f, 0.0f, 1.0f, 77);
+    EXPECT_NEAR(Angle(again), kPi / 2.0f, 1e-4f);
+    EXPECT_EQ(Flags(again), 0x02);
+    EXPECT_NEAR(VectorOps::SightOf(again).x, 1.0f, 1e-3f) << "and stands turned";
+
+    // A damaged record (an angle that is not finite, or flags the wheel does not know) is refused.
+    struct Damage {
+        float angle;
+        int32_t flags;
+    } damaged[] = {{std::numeric_limits<float>::quiet_NaN(), 0x01}, {0.5f, 0x40}};
+    int32_t key = 80;
+    for (const Damage &d : damaged) {
+        OBJ_tdst_GameObject *saved = Wheel(0.0f, 0.0f, 1.0f, key);
+        DW::mf_Angle(AI_InstanceOf(saved)) = d.angle;
+        DW::mi_WheelFlags(AI_InstanceOf(saved)) = d.flags;
+        DrivenWheel_fn_SaveState(saved);
+        OBJ_tdst_GameObject *restored = Wheel(0.0f, 0.0f, 1.0f, key++);
+        EXPECT_EQ(Angle(restored), 0.0f);
+        EXPECT_EQ(Flags(restored), 0);
+    }
+}
+
+TEST_F(SmallLevelModels, aDrivenWheelSavesWhenDeactivatedAtOnce) {
+    OBJ_tdst_GameObject *wheel = Wheel(0.0f, 0.0f, 1.0f, 90);
+    Drive(wheel, 3, 1.25f);
+    Inject(wheel, 7, 5);
+    Frame();
+    EXPECT_NEAR(Angle(Wheel(0.0f, 0.0f, 1.0f, 90)), 1.25f, 1e-4f);
+}
+
+TEST_F(SmallLevelModels, theRegistryStartsEmptyRelaysTriggersAndSwitchesRegistrationOff) {
+    AI_tdst_Instance *r = AI_InstanceOf(registry);
+    AI_tdst_Instance *state = AI_InstanceOf(globalState);
+    for (int32_t n = 0; n < 3; ++n) {
+        L::ai_Type(r, n) = 5;
+        L::ao_Object(r, n) = AIModel_Ref(hero);
+    }
+    L::mi_Count(r) = 3;
+    SlotsGlobalState::mi_ListsEnabled(state) = 0;
+    r->apst_TrackFunction[0] = NativeFunction(IOListManager_StartUpTrack);
+    r->apst_TrackFunction[2] = NativeFunction(IOListManager_RelayTrack);
+    const uint32_t traces = AIModel_gul_TraceCount;
+    Frame();
+    EXPECT_EQ(AIModel_gul_TraceCount, traces) << "it runs on the registry";
+    EXPECT_EQ(SlotsGlobalState::mi_ListsEnabled(state), 1);
+    EXPECT_EQ(L::mi_Count(r), 0);
+    for (int32_t n = 0; n < 3; ++n) {
+        EXPECT_EQ(L::ai_Type(r, n), 0);
+        EXPECT_EQ(L::ao_Object(r, n), 0u);
+    }
+    EXPECT_EQ(r->apst_TrackFunction[2], nullptr);
+    ASSERT_NE(r->apst_TrackFunction[0], nullptr);
+    EXPECT_EQ(r->apst_TrackFunction[0]->pfn_Native, IOListManager_RelayTrack);
+
+    OBJ_tdst_GameObject *listener = NativeObject({});
+    IOListManager::fn_AddListener(registry, AIModel_Ref(listener));
+    Inject(registry, 2, 352, 12);
+    Inject(registry, 2, 206, 13);
+    Frame();
+    const std::vector<AI_tdst_Message> got = TakeMessages(listener);
+    ASSERT_EQ(got.size(), 1u) << "only the 352 messages pass";
+    EXPECT_EQ(got[0].i_Int2, 12);
+
+    IOListManager_RegisterTracks();
+    const AI_tdpfn_Native removal = AI_FindCompiledFunction(IOListManager_C_RemovalKey);
+    ASSERT_EQ(removal, IOListManager_RemovalCallback);
+    EXPECT_EQ(removal(), AIModel_C_TrackDone);
+    EXPECT_EQ(SlotsGlobalState::mi_ListsEnabled(state), 0);
+}
+
+TEST_F(SmallLevelModels, anObjectBroadcastsItsOwnEventNumberToTheListeners) {
+    SlotsGlobalState::mi_ListsEnabled(AI_InstanceOf(globalState)) = 1;
+    OBJ_tdst_GameObject *listener = NativeObject({});
+    IOListManager::fn_AddListener(registry, AIModel_Ref(listener));
+    OBJ_tdst_GameObject *served = NativeObject({});
+    reinterpret_cast<int32_t *>(AI_InstanceOf(served)->pc_VarsBuffer)[2] = 44;
+    fn_BroadcastEvent352(served);
+    const std::vector<AI_tdst_Message> got = TakeMessages(listener);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].i_Id, 2);
+    EXPECT_EQ(got[0].i_Int1, 352);
+    EXPECT_EQ(got[0].i_Int2, 44);
+    EXPECT_EQ(AIModel_ResolveRef(got[0].st_Sender.ul_Word), served);
+    fn_BroadcastEvent352(nullptr);
+    EXPECT_EQ(AI_EvalFunc_MSGCount_C(listener), 0);
+}
+
+TEST_F(SmallLevelModels, theTrapRowsAnswerTheirKeys) {
+    IO_Traps_RegisterTracks();
+    EXPECT_EQ(AI_FindCompiledFunction(0x330057cb), IO_Traps_FollowTrack);
+    EXPECT_EQ(AI_FindCompiledFunction(0x320389f6), IO_Traps_SaveRow);
+}
+
+} // namespace
