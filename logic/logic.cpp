@@ -72,6 +72,7 @@
 #include "logic/objects/HealthSource.h"
 #include "logic/objects/IOTraps.h"
 #include "logic/objects/IOListManagerTracks.h"
+#include "logic/objects/ViewSpawner.h"
 #include "logic/objects/PressureSwitch.h"
 #include "logic/objects/ForgePuzzle.h"
 #include "logic/objects/GridBlocker.h"
@@ -183,6 +184,7 @@ void LOGIC_RegisterModels() {
     VellVision_RegisterTracks();
     IO_DrivenWheel_RegisterTracks();
     IOListManager_RegisterTracks();
+    IO_ViewSpawner_RegisterTracks();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }

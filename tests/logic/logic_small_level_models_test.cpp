@@ -9,15 +9,19 @@
 #include "GlobalStateLayout.h"
 #include "IOListManagerLayout.h"
 #include "IO_DrivenWheelLayout.h"
+#include "IO_ViewSpawnerLayout.h"
 #include "ai/AIcompiled.h"
 #include "ai/ai_messages.h"
+#include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJmessages.h"
+#include "engine/OBJects/OBJstruct.h"
 #include "logic/objects/DrivenWheel.h"
 #include "logic/objects/IOListManager.h"
 #include "logic/objects/IOListManagerTracks.h"
 #include "logic/objects/IOTraps.h"
 #include "logic/objects/LevelEvents.h"
+#include "logic/objects/ViewSpawner.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/VectorOps.h"
 #include "support/level_object_scene.h"
@@ -26,6 +30,7 @@ namespace {
 
 using DW = SlotsIO_DrivenWheel;
 using L = SlotsIOListManager;
+using VS = SlotsIO_ViewSpawner;
 
 constexpr float kPi = 3.14159265f;
 
@@ -197,6 +202,97 @@ TEST_F(SmallLevelModels, theTrapRowsAnswerTheirKeys) {
     IO_Traps_RegisterTracks();
     EXPECT_EQ(AI_FindCompiledFunction(0x330057cb), IO_Traps_FollowTrack);
     EXPECT_EQ(AI_FindCompiledFunction(0x320389f6), IO_Traps_SaveRow);
+}
+
+// The view-bound spawner with one group, the camera at the origin looking along +y.
+class ViewSpawners : public SmallLevelModels {
+protected:
+    void SetUp() override {
+        SmallLevelModels::SetUp();
+        BindFunction(IO_ViewSpawner_C_RunKey, IO_ViewSpawner_RunTrack);
+        Look({0.0f, 1.0f, 0.0f});
+    }
+    void Look(const MATH_tdst_Vector &sight) {
+        const MATH_tdst_Vector at{0.0f, 0.0f, 0.0f}, up{0.0f, 0.0f, 1.0f};
+        AI_EvalFunc_OBJPosSet_C(camera, &at);
+        AI_EvalFunc_OBJSightBankingSet_C(camera, &sight, &up);
+    }
+    OBJ_tdst_GameObject *Spawner(int32_t objects, const std::vector<MATH_tdst_Vector> &points, bool atOnce = true) {
+        OBJ_tdst_GameObject *spawner =
+            ModelObject<VS>(0, {IO_ViewSpawner_MessageTrack, nullptr, IO_ViewSpawner_InitTrack});
+        AI_tdst_Instance *v = AI_InstanceOf(spawner);
+        for (int32_t o = 0; o < objects; ++o) {
+            OBJ_tdst_GameObject *object = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, 0.0f, -20.0f});
+            AI_EvalFunc_OBJHiddenSet_C(object, 1);
+            VS::ao_Object(v, o, 0) = AIModel_Ref(object);
+        }
+        for (size_t p = 0; p < points.size(); ++p)
+            VS::ao_Point(v, int32_t(p), 0) = AIModel_Ref(PlacedObject(OBJ_C_IdentityFlag_BaseObject, points[p]));
+        VS::mi_StartAtOnce(v) = atOnce;
+        Frame();
+        Frame();
+        // The initialisation runs once.
+        v->apst_TrackFunction[2] = nullptr;
+        return spawner;
+    }
+    static OBJ_tdst_GameObject *Object(OBJ_tdst_GameObject *spawner, int32_t o) {
+        return AIModel_ResolveRef(VS::ao_Object(AI_InstanceOf(spawner), o, 0));
+    }
+    static int32_t PointOf(OBJ_tdst_GameObject *spawner, int32_t o) {
+        return VS::ai_ObjectPoint(AI_InstanceOf(spawner), o, 0);
+    }
+    static bool Hidden(OBJ_tdst_GameObject *object) {
+        return (object->ul_ControlFlags & OBJ_C_ControlFlag_ForceInvisible) != 0;
+    }
+    static bool Disabled(OBJ_tdst_GameObject *object) {
+        return (object->ul_ControlFlags & OBJ_C_ControlFlag_ForceInactive) != 0;
+    }
+};
+
+TEST_F(ViewSpawners, anObjectWhosePointLeavesTheViewIsHiddenEvenWithNoOtherPointVisible) {
+    OBJ_tdst_GameObject *spawner = Spawner(1, {{0.0f, 10.0f, 0.0f}});
+    OBJ_tdst_GameObject *object = Object(spawner, 0);
+    EXPECT_EQ(PointOf(spawner, 0), 0);
+    EXPECT_NEAR(VectorOps::PositionOf(object).y, 10.0f, 1e-4f);
+    EXPECT_FALSE(Hidden(object));
+    EXPECT_FALSE(Disabled(object));
+    Look({0.0f, -1.0f, 0.0f});
+    Frame();
+    EXPECT_TRUE(Hidden(object));
+    EXPECT_TRUE(Disabled(object));
+    EXPECT_EQ(PointOf(spawner, 0), -1);
+    EXPECT_EQ(VS::ai_PointObject(AI_InstanceOf(spawner), 0, 0), -1);
+}
+
+TEST_F(ViewSpawners, theFarthestObjectMovesToANearerFreePoint) {
+    // Point 0 far, point 1 near, point 2 behind the camera: the one object ends on the near point.
+    OBJ_tdst_GameObject *spawner = Spawner(1, {{0.0f, 30.0f, 0.0f}, {0.0f, 10.0f, 0.0f}, {0.0f, -10.0f, 0.0f}});
+    AI_tdst_Instance *v = AI_InstanceOf(spawner);
+    EXPECT_EQ(VS::ai_Points(v, 0), 3);
+    EXPECT_EQ(PointOf(spawner, 0), 1);
+    EXPECT_EQ(VS::ai_PointObject(v, 0, 0), -1);
+    EXPECT_EQ(VS::ai_PointObject(v, 1, 0), 0);
+    EXPECT_NEAR(VectorOps::PositionOf(Object(spawner, 0)).y, 10.0f, 1e-4f);
+    // Two objects take both visible points and leave the one behind the camera.
+    OBJ_tdst_GameObject *two = Spawner(2, {{0.0f, 30.0f, 0.0f}, {0.0f, -10.0f, 0.0f}, {0.0f, 10.0f, 0.0f}});
+    EXPECT_EQ(PointOf(two, 0), 0);
+    EXPECT_EQ(PointOf(two, 1), 2);
+}
+
+TEST_F(ViewSpawners, startAndStopMessagesRunAndHaltTheSpawner) {
+    OBJ_tdst_GameObject *spawner = Spawner(1, {{0.0f, 10.0f, 0.0f}}, false);
+    AI_tdst_Instance *v = AI_InstanceOf(spawner);
+    EXPECT_EQ(PointOf(spawner, 0), -1) << "it waits for its start";
+    struct Step {
+        int32_t id, code;
+        bool running;
+    } steps[] = {{110, 0, true}, {2, 207, false}, {2, 206, true}, {111, 0, false}};
+    for (const Step &s : steps) {
+        Inject(spawner, s.id, s.code);
+        Frame();
+        EXPECT_EQ(VS::mi_Running(v) != 0, s.running) << s.id << " " << s.code;
+        EXPECT_EQ(v->apst_TrackFunction[4] != nullptr, s.running) << s.id << " " << s.code;
+    }
 }
 
 } // namespace
