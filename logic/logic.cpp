@@ -62,6 +62,7 @@
 #include "logic/objects/CollapsingFloor.h"
 #include "logic/objects/CompanionPoint.h"
 #include "logic/objects/CurveDisplay.h"
+#include "logic/objects/DebrisThrower.h"
 #include "logic/objects/DrivenWheel.h"
 #include "logic/objects/EventSequencer.h"
 #include "logic/objects/FloorSwitch.h"
@@ -185,6 +186,7 @@ void LOGIC_RegisterModels() {
     IO_DrivenWheel_RegisterTracks();
     IOListManager_RegisterTracks();
     IO_ViewSpawner_RegisterTracks();
+    IO_DebrisThrower_RegisterTracks();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }

@@ -8,14 +8,17 @@
 
 #include "GlobalStateLayout.h"
 #include "IOListManagerLayout.h"
+#include "IO_DebrisThrowerLayout.h"
 #include "IO_DrivenWheelLayout.h"
 #include "IO_ViewSpawnerLayout.h"
 #include "ai/AIcompiled.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIobjflags.h"
+#include "ai/builtins/AIobjlife.h"
 #include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "logic/objects/DebrisThrower.h"
 #include "logic/objects/DrivenWheel.h"
 #include "logic/objects/IOListManager.h"
 #include "logic/objects/IOListManagerTracks.h"
@@ -31,6 +34,7 @@ namespace {
 using DW = SlotsIO_DrivenWheel;
 using L = SlotsIOListManager;
 using VS = SlotsIO_ViewSpawner;
+using DT = SlotsIO_DebrisThrower;
 
 constexpr float kPi = 3.14159265f;
 
@@ -293,6 +297,110 @@ TEST_F(ViewSpawners, startAndStopMessagesRunAndHaltTheSpawner) {
         EXPECT_EQ(VS::mi_Running(v) != 0, s.running) << s.id << " " << s.code;
         EXPECT_EQ(v->apst_TrackFunction[4] != nullptr, s.running) << s.id << " " << s.code;
     }
+}
+
+// A debris thrower at the origin facing +y: copies 4 m apart in all, thrown
+// at 45 degrees and 10 m/s, flying 2 s, one wave.
+class DebrisThrowers : public SmallLevelModels {
+protected:
+    void SetUp() override {
+        SmallLevelModels::SetUp();
+        BindFunction(IO_DebrisThrower_C_CreateKey, IO_DebrisThrower_CreateTrack);
+        BindFunction(IO_DebrisThrower_C_RunKey, IO_DebrisThrower_RunTrack);
+        BindFunction(IO_DebrisThrower_C_CleanUpKey, IO_DebrisThrower_CleanUp);
+    }
+    OBJ_tdst_GameObject *Thrower(int32_t copies) {
+        OBJ_tdst_GameObject *thrower =
+            ModelObject<DT>(0, {nullptr, nullptr, IO_DebrisThrower_InitTrack}, OBJ_C_IdentityFlag_BaseObject);
+        const MATH_tdst_Vector sight{0.0f, 1.0f, 0.0f}, up{0.0f, 0.0f, 1.0f};
+        AI_EvalFunc_OBJSightBankingSet_C(thrower, &sight, &up);
+        AI_tdst_Instance *d = AI_InstanceOf(thrower);
+        DT::mo_Template(d) = AIModel_Ref(PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, 0.0f, -30.0f}));
+        DT::mi_Copies(d) = copies;
+        const float ranges[][2] = {{4.0f, 4.0f}, {1.0f, 1.0f}, {1.0f, 1.0f}, {0.0f, 0.0f},
+                                   {45.0f, 45.0f}, {10.0f, 10.0f}, {2.0f, 2.0f}};
+        float *words[] = {&DT::af_Width(d, 0), &DT::af_WaveCount(d, 0), &DT::af_Pause(d, 0), &DT::af_Yaw(d, 0),
+                          &DT::af_Pitch(d, 0), &DT::af_Speed(d, 0), &DT::af_FlightTime(d, 0)};
+        for (size_t r = 0; r < std::size(words); ++r) {
+            words[r][0] = ranges[r][0];
+            words[r][1] = ranges[r][1];
+        }
+        return thrower;
+    }
+    static MATH_tdst_Vector CopyAt(OBJ_tdst_GameObject *thrower, int32_t n) {
+        return VectorOps::PositionOf(AIModel_ResolveRef(DT::ao_Copy(AI_InstanceOf(thrower), n)));
+    }
+    // Frames until the wave flies (at most 20); the thrown counts seen after each frame while placing.
+    std::vector<int32_t> PlaceWave(OBJ_tdst_GameObject *thrower) {
+        AI_tdst_Instance *d = AI_InstanceOf(thrower);
+        std::vector<int32_t> counts;
+        for (int i = 0; i < 20 && !(DT::mi_Thrown(d) > 0 && !DT::mi_LaunchPending(d)); ++i) {
+            Frame();
+            if (DT::mi_Thrown(d) > 0) counts.push_back(DT::mi_Thrown(d));
+        }
+        return counts;
+    }
+};
+
+TEST_F(DebrisThrowers, twelveCopiesArePlacedFiveFiveAndTwoThenThrownTogether) {
+    OBJ_tdst_GameObject *thrower = Thrower(12);
+    AI_tdst_Instance *d = AI_InstanceOf(thrower);
+    EXPECT_EQ(PlaceWave(thrower), (std::vector<int32_t>{5, 10, 12}));
+    EXPECT_EQ(DT::mi_Flying(d), 1);
+    const float launched = DT::mf_LaunchTime(d);
+    // On a line through the thrower across its sight, 4 / 11 apart.
+    const MATH_tdst_Vector first = CopyAt(thrower, 0), last = CopyAt(thrower, 11);
+    EXPECT_NEAR(std::fabs(first.x), 2.0f, 1e-4f);
+    EXPECT_NEAR(last.x, -first.x, 1e-4f);
+    for (int32_t n = 0; n < 12; ++n) {
+        EXPECT_NEAR(CopyAt(thrower, n).y, 0.0f, 1e-4f);
+        EXPECT_NEAR(std::fabs(CopyAt(thrower, n).x - first.x), float(n) * 4.0f / 11.0f, 1e-4f);
+    }
+    Frame();
+    Frame();
+    // All fly on the same arc from their starts: 45 degrees at 10 m/s.
+    const float t = GameTime - launched, h = 10.0f * std::cos(kPi / 4.0f);
+    for (int32_t n : {0, 5, 11}) {
+        const MATH_tdst_Vector at = CopyAt(thrower, n);
+        EXPECT_NEAR(at.y, t * h, 1e-3f) << n;
+        EXPECT_NEAR(at.z, t * h - 0.5f * 9.81f * t * t, 1e-3f) << n;
+    }
+    // After the flight the wave lands, and the only wave ends the run.
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(DT::mi_Flying(d), 0);
+    EXPECT_EQ(DT::mi_Wave(d), 1);
+    EXPECT_EQ(d->apst_TrackFunction[2], nullptr);
+}
+
+TEST_F(DebrisThrowers, theCopiesAreCappedAtFiftyAndOneCopyStandsAtTheCentre) {
+    OBJ_tdst_GameObject *many = Thrower(80);
+    PlaceWave(many);
+    AI_tdst_Instance *d = AI_InstanceOf(many);
+    EXPECT_EQ(DT::mi_Copies(d), 50);
+    int32_t made = 0;
+    for (int32_t n = 0; n < IO_DebrisThrower_C_MaxCopies; ++n) made += AIModel_ResolveRef(DT::ao_Copy(d, n)) != nullptr;
+    EXPECT_EQ(made, 50);
+
+    OBJ_tdst_GameObject *one = Thrower(1);
+    EXPECT_EQ(PlaceWave(one), (std::vector<int32_t>{1}));
+    Frame();
+    const MATH_tdst_Vector at = CopyAt(one, 0);
+    EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
+    EXPECT_NEAR(at.x, 0.0f, 1e-4f);
+}
+
+TEST_F(DebrisThrowers, theCleanUpDestroysTheCopies) {
+    OBJ_tdst_GameObject *thrower = Thrower(3);
+    PlaceWave(thrower);
+    AI_tdst_Instance *d = AI_InstanceOf(thrower);
+    std::vector<OBJ_tdst_GameObject *> copies;
+    for (int32_t n = 0; n < 3; ++n) copies.push_back(AIModel_ResolveRef(DT::ao_Copy(d, n)));
+    {
+        ContextScope scope(thrower);
+        EXPECT_EQ(IO_DebrisThrower_CleanUp(), AIModel_C_TrackDone);
+    }
+    for (int32_t n = 0; n < 3; ++n) EXPECT_EQ(DT::ao_Copy(d, n), 0u);
+    for (OBJ_tdst_GameObject *copy : copies) EXPECT_TRUE(AI_WasDestroyed(copy));
 }
 
 } // namespace
