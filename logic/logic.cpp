@@ -61,9 +61,12 @@
 #include "logic/objects/CollapseChain.h"
 #include "logic/objects/CollapsingFloor.h"
 #include "logic/objects/CompanionPoint.h"
+#include "logic/objects/ActionPair.h"
 #include "logic/objects/CurveDisplay.h"
 #include "logic/objects/DebrisThrower.h"
 #include "logic/objects/DrivenWheel.h"
+#include "logic/objects/FadingLayer.h"
+#include "logic/objects/PositionFollower.h"
 #include "logic/objects/EventSequencer.h"
 #include "logic/objects/FloorSwitch.h"
 #include "logic/objects/LeaningPole.h"
@@ -187,6 +190,9 @@ void LOGIC_RegisterModels() {
     IOListManager_RegisterTracks();
     IO_ViewSpawner_RegisterTracks();
     IO_DebrisThrower_RegisterTracks();
+    IO_ActionPair_RegisterTracks();
+    IO_FadingLayer_RegisterTracks();
+    IO_PositionFollower_RegisterTracks();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }

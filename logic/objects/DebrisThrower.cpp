@@ -123,8 +123,10 @@ int Init() {
         Clamp(range);
     S::mi_Thrown(self) = 0;
     S::mi_Wave(self) = 0;
+    // Both ends of the range count (the draw excludes its upper bound).
     if (!S::mi_Endless(self))
-        S::mi_Waves(self) = AI_EvalFunc_MATHRandInt_C(int32_t(S::af_WaveCount(self, 0)), int32_t(S::af_WaveCount(self, 1)));
+        S::mi_Waves(self) =
+            AI_EvalFunc_MATHRandInt_C(int32_t(S::af_WaveCount(self, 0)), int32_t(S::af_WaveCount(self, 1)) + 1);
     S::mi_LaunchPending(self) = 1;
     S::mi_Flying(self) = 1;
     if (S::mi_Copies(self) < 1) AIModel_Trace("IO_DebrisThrower: fewer than one copy");

@@ -8,18 +8,26 @@
 
 #include "GlobalStateLayout.h"
 #include "IOListManagerLayout.h"
+#include "IO_ActionPairLayout.h"
 #include "IO_DebrisThrowerLayout.h"
 #include "IO_DrivenWheelLayout.h"
+#include "IO_FadingLayerLayout.h"
+#include "IO_PositionFollowerLayout.h"
 #include "IO_ViewSpawnerLayout.h"
 #include "ai/AIcompiled.h"
+#include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIseamcalls.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjlife.h"
 #include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "logic/objects/ActionPair.h"
 #include "logic/objects/DebrisThrower.h"
 #include "logic/objects/DrivenWheel.h"
+#include "logic/objects/FadingLayer.h"
+#include "logic/objects/PositionFollower.h"
 #include "logic/objects/IOListManager.h"
 #include "logic/objects/IOListManagerTracks.h"
 #include "logic/objects/IOTraps.h"
@@ -27,7 +35,10 @@
 #include "logic/objects/ViewSpawner.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/VectorOps.h"
+#include "engine/animation/ACTstruct.h"
+#include "engine/animation/ANIstruct.h"
 #include "support/level_object_scene.h"
+#include "tests/engine/action_kits.h"
 
 namespace {
 
@@ -35,6 +46,9 @@ using DW = SlotsIO_DrivenWheel;
 using L = SlotsIOListManager;
 using VS = SlotsIO_ViewSpawner;
 using DT = SlotsIO_DebrisThrower;
+using AP = SlotsIO_ActionPair;
+using FL = SlotsIO_FadingLayer;
+using PF = SlotsIO_PositionFollower;
 
 constexpr float kPi = 3.14159265f;
 
@@ -401,6 +415,148 @@ TEST_F(DebrisThrowers, theCleanUpDestroysTheCopies) {
     }
     for (int32_t n = 0; n < 3; ++n) EXPECT_EQ(DT::ao_Copy(d, n), 0u);
     for (OBJ_tdst_GameObject *copy : copies) EXPECT_TRUE(AI_WasDestroyed(copy));
+}
+
+TEST_F(SmallLevelModels, positionFollowersCopyTheirLeadersPositionAndSight) {
+    OBJ_tdst_GameObject *follower = ModelObject<PF>(0, {IO_PositionFollower_FollowTrack});
+    AI_tdst_Instance *f = AI_InstanceOf(follower);
+    const MATH_tdst_Vector up{0.0f, 0.0f, 1.0f}, sight = VectorOps::Unit({1.0f, 1.0f, 0.0f});
+    auto Leader = [&](const MATH_tdst_Vector &at) {
+        OBJ_tdst_GameObject *leader = PlacedObject(OBJ_C_IdentityFlag_BaseObject, at);
+        AI_EvalFunc_OBJSightBankingSet_C(leader, &sight, &up);
+        return leader;
+    };
+    const MATH_tdst_Vector away{0.0f, 0.0f, -40.0f};
+    OBJ_tdst_GameObject *first = PlacedObject(OBJ_C_IdentityFlag_BaseObject, away);
+    OBJ_tdst_GameObject *further = PlacedObject(OBJ_C_IdentityFlag_BaseObject, away);
+    PF::ao_Leader(f, 9) = AIModel_Ref(Leader({3.0f, 4.0f, 5.0f}));
+    PF::ao_Follower(f, 9) = AIModel_Ref(first);
+    PF::ao_MoreLeader(f, 23) = AIModel_Ref(Leader({-3.0f, 2.0f, 1.0f}));
+    PF::ao_MoreFollower(f, 23) = AIModel_Ref(further);
+    PF::ao_MoreLeader(f, 0) = AIModel_Ref(Leader({9.0f, 9.0f, 9.0f}));
+    Frame();
+    Frame();
+    struct Case {
+        OBJ_tdst_GameObject *object;
+        MATH_tdst_Vector at;
+    } cases[] = {{first, {3.0f, 4.0f, 5.0f}}, {further, {-3.0f, 2.0f, 1.0f}}};
+    for (const Case &c : cases) {
+        const MATH_tdst_Vector at = VectorOps::PositionOf(c.object);
+        EXPECT_EQ(AIModel_VecEqual(&at, &c.at), 1);
+        EXPECT_NEAR(VectorOps::Dot(VectorOps::SightOf(c.object), sight), 1.0f, 1e-4f);
+    }
+}
+
+TEST_F(SmallLevelModels, theFadingLayerFadesFromTheEventToFortyAndKeepsIt) {
+    OBJ_tdst_GameObject *fader = ModelObject<FL>(0, {IO_FadingLayer_StartTrack});
+    BindFunction(IO_FadingLayer_C_RunKey, IO_FadingLayer_RunTrack);
+    OBJ_tdst_GameObject *layered = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, 0.0f, -40.0f});
+    AI_tdst_Instance *l = AI_InstanceOf(fader);
+    FL::mo_LayerObject(l) = AIModel_Ref(layered);
+    for (int i = 0; i < 5; ++i) Frame();
+    const AI_tdst_LayerRecord *layer = AI_SeamLayer(layered, 1, 0);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->i_Level, 245);
+    EXPECT_EQ(layer->i_Active, 0) << "off until the event";
+    Inject(fader, 2, 206);
+    const float from = GameTime;
+    int frames = 0;
+    while (FL::mi_Fading(l) != 0 || frames == 0) {
+        Frame();
+        ASSERT_LT(++frames, 200);
+        if (frames > 1) {
+            EXPECT_EQ(layer->i_Active, 1);
+        }
+    }
+    // (245 - 40) / 31 s, to the frame.
+    EXPECT_NEAR(GameTime - from, 205.0f / 31.0f, 0.15f);
+    const int32_t last = layer->i_Level;
+    EXPECT_GE(last, 36);
+    EXPECT_LT(last, 40);
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(layer->i_Level, last) << "the last value stays";
+}
+
+// Two animated objects with actions 0 to 4 of two items each.
+class ActionPairs : public SmallLevelModels {
+protected:
+    OBJ_tdst_GameObject *Actor() {
+        OBJ_tdst_GameObject *actor = PlacedObject(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Anims,
+                                                  {0.0f, 0.0f, -40.0f});
+        GiveSkeleton(actor, {1});
+        ANI_ObjectAnim(actor)->pst_ActionKit = RootLineKit({2, 2, 2, 2, 2});
+        return actor;
+    }
+    OBJ_tdst_GameObject *Pair(bool atOnce) {
+        BindFunction(IO_ActionPair_C_MessageKey, IO_ActionPair_MessageTrack);
+        BindFunction(IO_ActionPair_C_PlayKey, IO_ActionPair_PlayTrack);
+        OBJ_tdst_GameObject *pair = ModelObject<AP>(0, {IO_ActionPair_StartTrack});
+        AI_tdst_Instance *p = AI_InstanceOf(pair);
+        first = Actor();
+        second = Actor();
+        AP::mo_PairFirst(p) = AIModel_Ref(first);
+        AP::mo_PairSecond(p) = AIModel_Ref(second);
+        AP::mi_PairStartAtOnce(p) = atOnce;
+        Frame();
+        Frame();
+        return pair;
+    }
+    OBJ_tdst_GameObject *first = nullptr, *second = nullptr;
+};
+
+TEST_F(ActionPairs, thePairNeverRepeatsAnActionAndEndsOnFourAfterAStop) {
+    OBJ_tdst_GameObject *pair = Pair(true);
+    AI_tdst_Instance *p = AI_InstanceOf(pair);
+    EXPECT_EQ(AP::mi_PairRunning(p), 1);
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(first), 0);
+    std::vector<int32_t> played{AP::mi_PairAction(p)};
+    for (int i = 0; i < 40; ++i) {
+        SetActionFinished(first, true);
+        Frame();
+        played.push_back(AP::mi_PairAction(p));
+        EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(first), AP::mi_PairAction(p));
+        EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(second), AP::mi_PairAction(p));
+    }
+    for (size_t n = 1; n < played.size(); ++n) {
+        EXPECT_NE(played[n], played[n - 1]) << "play " << n;
+        EXPECT_GE(played[n], 0);
+        EXPECT_LE(played[n], 3);
+    }
+    // A stop waits for the first object's next item change, then both end on action 4.
+    Inject(pair, 111);
+    Frame();
+    EXPECT_EQ(AP::mi_PairStop(p), 1);
+    EXPECT_EQ(AP::mi_PairFinished(p), 0);
+    ANI_ObjectAnim(first)->uc_CurrentItem ^= 1;
+    Frame();
+    EXPECT_EQ(AP::mi_PairFinished(p), 1);
+    EXPECT_EQ(AP::mi_PairRunning(p), 0);
+    EXPECT_EQ(AP::mi_PairAction(p), 4);
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(first), 4);
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(second), 4);
+    EXPECT_EQ(p->apst_TrackFunction[0], nullptr);
+    EXPECT_EQ(p->apst_TrackFunction[2], nullptr);
+}
+
+TEST_F(ActionPairs, aPairWaitsForItsStartAndAFinishedPairNeverStartsAgain) {
+    OBJ_tdst_GameObject *pair = Pair(false);
+    AI_tdst_Instance *p = AI_InstanceOf(pair);
+    EXPECT_EQ(AP::mi_PairRunning(p), 0);
+    EXPECT_EQ(p->apst_TrackFunction[2], nullptr);
+    Inject(pair, 111);
+    Frame();
+    EXPECT_EQ(AP::mi_PairStop(p), 0) << "a stop before the start does nothing";
+    Inject(pair, 110);
+    Frame();
+    EXPECT_EQ(AP::mi_PairRunning(p), 1);
+    EXPECT_NE(p->apst_TrackFunction[2], nullptr);
+    AP::mi_PairRunning(p) = 0;
+    AP::mi_PairFinished(p) = 1;
+    p->apst_TrackFunction[2] = nullptr;
+    Inject(pair, 110);
+    Frame();
+    EXPECT_EQ(AP::mi_PairRunning(p), 0);
+    EXPECT_EQ(p->apst_TrackFunction[2], nullptr);
 }
 
 } // namespace
