@@ -67,6 +67,7 @@
 #include "logic/objects/DrivenWheel.h"
 #include "logic/objects/FadingLayer.h"
 #include "logic/objects/PositionFollower.h"
+#include "logic/objects/StretchSound.h"
 #include "logic/objects/EventSequencer.h"
 #include "logic/objects/FloorSwitch.h"
 #include "logic/objects/LeaningPole.h"
@@ -193,6 +194,7 @@ void LOGIC_RegisterModels() {
     IO_ActionPair_RegisterTracks();
     IO_FadingLayer_RegisterTracks();
     IO_PositionFollower_RegisterTracks();
+    IO_StretchSound_RegisterTracks();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }

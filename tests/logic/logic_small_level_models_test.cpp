@@ -2,6 +2,7 @@
 // (drive kinds, limits, flags and its saved state), the object registry's
 // start-up, relay and removal, the trigger broadcast of an object's event,
 // and the trap rows under their keys.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "IO_DrivenWheelLayout.h"
 #include "IO_FadingLayerLayout.h"
 #include "IO_PositionFollowerLayout.h"
+#include "IO_StretchSoundLayout.h"
 #include "IO_ViewSpawnerLayout.h"
 #include "ai/AIcompiled.h"
 #include "ai/builtins/AIactions.h"
@@ -28,6 +30,7 @@
 #include "logic/objects/DrivenWheel.h"
 #include "logic/objects/FadingLayer.h"
 #include "logic/objects/PositionFollower.h"
+#include "logic/objects/StretchSound.h"
 #include "logic/objects/IOListManager.h"
 #include "logic/objects/IOListManagerTracks.h"
 #include "logic/objects/IOTraps.h"
@@ -35,7 +38,14 @@
 #include "logic/objects/ViewSpawner.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/VectorOps.h"
+#include "base/memory/allocator.h"
+#include "engine/OBJects/OBJidentity.h"
 #include "engine/animation/ACTstruct.h"
+#include "engine/modifiers/MDFcloth.h"
+#include "engine/modifiers/MDFobject.h"
+#include "sound/library/SNDinstance.h"
+#include "sound/sound_managers.h"
+#include "support/sound_script_rig.h"
 #include "engine/animation/ANIstruct.h"
 #include "support/level_object_scene.h"
 #include "tests/engine/action_kits.h"
@@ -49,6 +59,7 @@ using DT = SlotsIO_DebrisThrower;
 using AP = SlotsIO_ActionPair;
 using FL = SlotsIO_FadingLayer;
 using PF = SlotsIO_PositionFollower;
+using SS = SlotsIO_StretchSound;
 
 constexpr float kPi = 3.14159265f;
 
@@ -557,6 +568,94 @@ TEST_F(ActionPairs, aPairWaitsForItsStartAndAFinishedPairNeverStartsAgain) {
     Frame();
     EXPECT_EQ(AP::mi_PairRunning(p), 0);
     EXPECT_EQ(p->apst_TrackFunction[2], nullptr);
+}
+
+// The stretch sound on an object with a cloth of one free point whose
+// offset from where it was the test sets; the script rig plays the sounds.
+class StretchSounds : public SmallLevelModels {
+protected:
+    void SetUp() override {
+        SmallLevelModels::SetUp();
+        CVoiceManager::Destroy();
+        rig.Start();
+        BindFunction(IO_StretchSound_C_WatchKey, IO_StretchSound_WatchTrack);
+    }
+    void TearDown() override {
+        rig.Stop();
+        CVoiceManager::Create();
+        SmallLevelModels::TearDown();
+    }
+    OBJ_tdst_GameObject *Stretchy() {
+        if (!MDF_gast_Types[18].pfn_Create) MDF_InitTypes();
+        OBJ_tdst_GameObject *object = ModelObject<SS>(0, {IO_StretchSound_StartTrack}, OBJ_C_IdentityFlag_BaseObject);
+        const uint32_t flags = object->ul_IdentityFlags;
+        OBJ_ChangeIdentityFlags(object, flags | OBJ_C_IdentityFlag_ExtendedObject, flags);
+        MDF_tdst_Modifier *m = MDF_Create(object, 18, nullptr);
+        auto **head = reinterpret_cast<MDF_tdst_Modifier **>(&object->pst_Extended->pst_Modifiers);
+        m->pst_Next = *head;
+        if (*head) (*head)->pst_Prev = m;
+        *head = m;
+        cloth = static_cast<MDF_tdst_ClothData *>(m->p_Data);
+        cloth->ul_NbPoints = 1;
+        cloth->dst_Points = static_cast<MDF_tdst_ClothPoint *>(Mem_AllocZeroed(sizeof(MDF_tdst_ClothPoint)));
+        cloth->dst_Points[0].pst_Pos = &point;
+        AI_tdst_Instance *v = AI_InstanceOf(object);
+        SS::mi_StretchSound(v) = int32_t(SoundScriptRig::Word(rig.Play(kSound)));
+        SS::mf_StretchThreshold(v) = 0.5f;
+        return object;
+    }
+    // Engaged (state word) and stretched by the offset over a 0.1 s frame (mean offset offset / 0.01).
+    void Set(int32_t state, float offset) {
+        cloth->ul_Flags = uint32_t(state);
+        cloth->dst_Points[0].st_PrevPos = {point.x - offset, point.y, point.z};
+    }
+    int Plays() const {
+        const auto played = rig.m_Tool.Played();
+        return int(std::count(played.begin(), played.end(), kSound));
+    }
+    static constexpr int32_t kSound = 0x301;
+    SoundScriptRig rig;
+    MDF_tdst_ClothData *cloth = nullptr;
+    MATH_tdst_Vector point{1.0f, 2.0f, 3.0f};
+};
+
+TEST_F(StretchSounds, theSoundPlaysOncePerEngagement) {
+    OBJ_tdst_GameObject *object = Stretchy();
+    AI_tdst_Instance *v = AI_InstanceOf(object);
+    Set(0, 0.02f);
+    Frame();
+    Frame();
+    // The start runs once.
+    v->apst_TrackFunction[0] = nullptr;
+    EXPECT_EQ(SS::mi_StretchHandle(v), -2);
+    ASSERT_NE(v->apst_TrackFunction[2], nullptr);
+    struct Step {
+        const char *name;
+        int32_t state;
+        float offset;
+        int frames, plays;
+    } steps[] = {
+        {"stretched but not engaged: nothing", 0, 0.02f, 3, 0},
+        {"engaged but slack: nothing", 4, 0.001f, 3, 0},
+        {"engaged and stretched: once", 4, 0.02f, 1, 1},
+        {"however long it stays so", 4, 0.02f, 10, 1},
+        {"released", 0, 0.0f, 1, 1},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        Set(s.state, s.offset);
+        for (int i = 0; i < s.frames; ++i) Frame();
+        EXPECT_EQ(Plays(), s.plays);
+    }
+    EXPECT_EQ(SS::mo_Engaged(v), 0);
+    // A new engagement waits for the last sound to end, then plays again.
+    Set(2, 0.02f);
+    Frame();
+    EXPECT_EQ(Plays(), 1) << "the last sound still plays";
+    SND_fn_vStopAllSounds();
+    Frame();
+    EXPECT_EQ(Plays(), 2);
+    EXPECT_EQ(SS::mo_Engaged(v), 2);
 }
 
 } // namespace
