@@ -33,6 +33,9 @@ enum : int32_t {
 
 // Life points; a null actor 0.
 void ActorModel_fn_GetLife(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor);
+// True when the actor's model answers the life query with its own life (an
+// unknown model, or one with nothing to say, does not).
+bool ActorModel_bAnswersLife(OBJ_tdst_GameObject *actor);
 // Life left as an enemy (0 for actors never to be chosen as one); no trace for unknown models.
 void ActorModel_fn_GetEnemyLife(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor);
 // The point the actor aims at; a null actor is traced and answered with the origin.

@@ -210,6 +210,20 @@ void ActorModel_fn_GetLife(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t 
     }
 }
 
+bool ActorModel_bAnswersLife(OBJ_tdst_GameObject *actor) {
+    switch (actor ? ModelOf(actor) : kUnknown) {
+    case kQueriesHero:
+    case kCompanion:
+    case kSoldier:
+    case kHoverFlyer:
+    case kLizard:
+    case kModel11b:
+    case kMorrak:
+    case kGriffin: return true;
+    default: return false;
+    }
+}
+
 void ActorModel_fn_GetEnemyLife(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t ref) {
     *out = 0;
     if (!manager) return;
