@@ -414,6 +414,26 @@ TEST_F(DebrisThrowers, theCopiesAreCappedAtFiftyAndOneCopyStandsAtTheCentre) {
     EXPECT_NEAR(at.x, 0.0f, 1e-4f);
 }
 
+TEST_F(DebrisThrowers, aSecondWaveIsThrownAfterThePause) {
+    OBJ_tdst_GameObject *thrower = Thrower(3);
+    AI_tdst_Instance *d = AI_InstanceOf(thrower);
+    DT::af_WaveCount(d, 0) = 2.0f;
+    DT::af_WaveCount(d, 1) = 2.0f;
+    PlaceWave(thrower);
+    const float first = DT::mf_LaunchTime(d);
+    float second = first;
+    int frames = 0;
+    for (; frames < 200 && d->apst_TrackFunction[2]; ++frames) {
+        Frame();
+        if (DT::mf_LaunchTime(d) != first) second = DT::mf_LaunchTime(d);
+    }
+    EXPECT_LT(frames, 200) << "the run ends after its waves";
+    EXPECT_EQ(DT::mi_Wave(d), 2);
+    // The flight (2 s) and the pause (1 s) lie between the launches.
+    EXPECT_GE(second - first, 3.0f);
+    EXPECT_LT(second - first, 3.6f);
+}
+
 TEST_F(DebrisThrowers, theCleanUpDestroysTheCopies) {
     OBJ_tdst_GameObject *thrower = Thrower(3);
     PlaceWave(thrower);
