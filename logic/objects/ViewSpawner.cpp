@@ -7,6 +7,7 @@
 #include "ai/AIinterp.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIbuiltins.h"
+#include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjmove.h"
 #include "ai/builtins/AIsector.h"
@@ -46,6 +47,8 @@ void PutOn(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *point) {
     const MATH_tdst_Vector at = VectorOps::PositionOf(point), sight = VectorOps::SightOf(point);
     const MATH_tdst_Vector up{0.0f, 0.0f, 1.0f};
     AI_EvalFunc_OBJPosSet_C(object, &at);
+    // Placed, not moved: the zone tests see no travel from where it stood.
+    AI_EvalFunc_COLZoneOffsetSet_C(object, &at);
     AI_EvalFunc_OBJSightBankingSet_C(object, &sight, &up);
     AI_EvalFunc_OBJDisable_C(object, 0);
     AI_EvalFunc_OBJHiddenSet_C(object, 0);
