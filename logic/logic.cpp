@@ -62,10 +62,16 @@
 #include "logic/objects/CollapseChain.h"
 #include "logic/objects/CollapsingFloor.h"
 #include "logic/objects/CompanionPoint.h"
+#include "logic/objects/ActionPair.h"
 #include "logic/objects/CurveDisplay.h"
 #include "logic/objects/CyclingLift.h"
 #include "logic/objects/DropSpawner.h"
 #include "logic/objects/EmitterGroup.h"
+#include "logic/objects/DebrisThrower.h"
+#include "logic/objects/DrivenWheel.h"
+#include "logic/objects/FadingLayer.h"
+#include "logic/objects/PositionFollower.h"
+#include "logic/objects/StretchSound.h"
 #include "logic/objects/EventSequencer.h"
 #include "logic/objects/FloorSwitch.h"
 #include "logic/objects/Follower.h"
@@ -82,6 +88,8 @@
 #include "logic/objects/TrapezeTrigger.h"
 #include "logic/objects/HealthSource.h"
 #include "logic/objects/IOTraps.h"
+#include "logic/objects/IOListManagerTracks.h"
+#include "logic/objects/ViewSpawner.h"
 #include "logic/objects/PressureSwitch.h"
 #include "logic/objects/ForgePuzzle.h"
 #include "logic/objects/GridBlocker.h"
@@ -203,6 +211,14 @@ void LOGIC_RegisterModels() {
     EmitterGroup_RegisterTracks();
     Follower_RegisterTracks();
     PulsingEmitter_RegisterTracks();
+    IO_DrivenWheel_RegisterTracks();
+    IOListManager_RegisterTracks();
+    IO_ViewSpawner_RegisterTracks();
+    IO_DebrisThrower_RegisterTracks();
+    IO_ActionPair_RegisterTracks();
+    IO_FadingLayer_RegisterTracks();
+    IO_PositionFollower_RegisterTracks();
+    IO_StretchSound_RegisterTracks();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }

@@ -55,7 +55,7 @@ void Work(bool mayWait) {
     if (AI_tdst_Instance *point = ServedPoint();
         point && P::mi_PointKind(point) == kWorkWithPoint && P::mo_PointInteraction(point) == targetRef)
         P::mi_PointDone(point) = 1;
-    IO_BroadcastEvent(AIModel_ResolveRef(targetRef), W::i32(target, 2));
+    fn_BroadcastEvent352(AIModel_ResolveRef(targetRef));
     if (S::mo_InteractionTarget(self) == targetRef) S::mo_InteractionTarget(self) = 0;
     InteractionTracksBackToMovement();
 }

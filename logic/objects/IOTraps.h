@@ -25,8 +25,8 @@ constexpr uint32_t IO_Traps_C_InitRow = AIModel_RowKey(830);
 constexpr uint32_t IO_Traps_C_StartRow = AIModel_RowKey(831);
 constexpr uint32_t IO_Traps_C_WarmUpRow = AIModel_RowKey(832);
 constexpr uint32_t IO_Traps_C_ResetRow = AIModel_RowKey(833);
-constexpr uint32_t IO_Traps_C_FollowRow = AIModel_RowKey(834);
-constexpr uint32_t IO_Traps_C_SaveRow = AIModel_RowKey(835);
+constexpr uint32_t IO_Traps_C_FollowRow = 0x330057cb;
+constexpr uint32_t IO_Traps_C_SaveRow = 0x320389f6;
 
 // Weapon channels (entries of the trap's skeleton) the parts hang on.
 constexpr int32_t IO_Traps_C_FirstChannel = 10, IO_Traps_C_SecondChannel = 20;

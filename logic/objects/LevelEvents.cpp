@@ -7,6 +7,7 @@
 #include "logic/objects/IOListManager.h"
 #include "logic/objects/LevelFlow.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/Slots.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -53,4 +54,10 @@ bool IO_IsStartMessage(const AI_tdst_Message &message) {
 
 bool IO_IsStopMessage(const AI_tdst_Message &message) {
     return message.i_Id == 111 || (message.i_Id == 2 && message.i_Int1 == 207);
+}
+
+void fn_BroadcastEvent352(OBJ_tdst_GameObject *object) {
+    const AI_tdst_Instance *instance = object ? AI_InstanceOf(object) : nullptr;
+    if (!instance || !instance->pc_VarsBuffer) return;
+    IO_BroadcastEvent(object, Slots<struct BroadcastWords>::i32(instance, 2));
 }

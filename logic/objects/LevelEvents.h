@@ -18,3 +18,6 @@ void IO_BroadcastEvent(OBJ_tdst_GameObject *sender, int32_t number);
 // A start: message 110 or level event 206. A stop: message 111 or level event 207.
 bool IO_IsStartMessage(const AI_tdst_Message &message);
 bool IO_IsStopMessage(const AI_tdst_Message &message);
+// The trigger broadcast of an object with its own word 2 as event number
+// (what the companion sends for the object she has served).
+void fn_BroadcastEvent352(OBJ_tdst_GameObject *object);

@@ -76,6 +76,39 @@ TEST_F(CombatManagerTest, AccessorsReadTheManagersWords) {
     EXPECT_EQ(out, 0) << "a level without a manager";
 }
 
+// A spawned actor is alive while enabled and, for a model with its own life, with life left.
+TEST_F(CombatManagerTest, aSpawnedActorIsAliveWhileEnabledWithLifeLeft) {
+    OBJ_tdst_GameObject *soldier = Enemy({0, 5, 0}), *stranger = NativeObject({}, WordModel(64));
+    auto Alive = [](OBJ_tdst_GameObject *actor) {
+        int32_t out = -1;
+        SpawnedActor_fn_bIsAlive(actor, &out);
+        return out;
+    };
+    struct Case {
+        OBJ_tdst_GameObject *actor;
+        int32_t life;
+        bool disabled;
+        int32_t alive;
+        const char *what;
+    } cases[] = {
+        {soldier, 30, false, 1, "life left"},
+        {soldier, 0, false, 0, "no life left"},
+        {soldier, 30, true, 0, "disabled"},
+        {stranger, 0, false, 1, "a model without a life of its own: enabled is enough"},
+        {stranger, 0, true, 0, "a disabled one"},
+        {nullptr, 0, false, 0, "no actor"},
+    };
+    const uint32_t traces = AIModel_gul_TraceCount;
+    for (const Case &c : cases) {
+        SlotsVellMan::mi_Life(Vars(soldier)) = c.life;
+        SlotsVellMan::mi_ReservePoints(Vars(soldier)) = 0;
+        if (c.actor) AI_EvalFunc_OBJDisable_C(c.actor, c.disabled);
+        EXPECT_EQ(Alive(c.actor), c.alive) << c.what;
+        if (c.actor) AI_EvalFunc_OBJDisable_C(c.actor, 0);
+    }
+    EXPECT_EQ(AIModel_gul_TraceCount, traces) << "the unknown model is not asked";
+}
+
 TEST_F(CombatManagerTest, LifeAndSideByModel) {
     OBJ_tdst_GameObject *flyer = Flyer({0, 3, 0}), *soldier = Enemy({0, 5, 0});
     OBJ_tdst_GameObject *morrak = ModelObject<SlotsMorrak>(0);

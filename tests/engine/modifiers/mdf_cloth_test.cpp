@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ai/builtins/AIcloth.h"
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJpositionsource.h"
@@ -384,6 +385,12 @@ TEST_F(Cloths, resetsBindSkinsOnceCopiesOwnTheirArraysAndTheMeanOffsetIsSafe) {
     for (uint32_t i = 0; i < theirs->ul_NbPoints; ++i) theirs->dst_Points[i].ul_Flags = MDF_C_ClothPoint_Pinned;
     EXPECT_EQ(MDF_Type18MeanOffset(copy), 0.0f) << "no free point";
     EXPECT_EQ(MDF_Type18MeanOffset(Make(kOwnerIdentity, {0, 0, 0})), 0.0f) << "no cloth";
+    // The scripts' state word is the cloth's flags word.
+    theirs->ul_Flags = 0x15;
+    EXPECT_EQ(AI_EvalFunc_MDFType18StateGet_C(copy), 0x15);
+    EXPECT_FLOAT_EQ(AI_EvalFunc_MDFClothMeanOffsetGet_C(copy), MDF_Type18MeanOffset(copy));
+    EXPECT_EQ(AI_EvalFunc_MDFType18StateGet_C(Make(kOwnerIdentity, {0, 0, 0})), 0) << "no cloth";
+    EXPECT_EQ(AI_EvalFunc_MDFType18StateGet_C(nullptr), 0);
 }
 
 } // namespace
