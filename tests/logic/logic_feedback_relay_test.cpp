@@ -1,0 +1,401 @@
+// The feedback relay's model: its commands, the frame's feedback and the
+// ageing of its timed entries, its set-up and the rewind reset; and its
+// spawned effects: the hero's emitters, the flash and the fading copy.
+#include <map>
+#include <string>
+
+#include "GlobalStateLayout.h"
+#include "LevelEvent_320031F3Layout.h"
+#include "LevelEvent_330008B1Layout.h"
+#include "LevelEvent_33000D3FLayout.h"
+#include "LevelEvent_330012D0Layout.h"
+#include "VantorLayout.h"
+#include "ai/AIcompiled.h"
+#include "ai/ai.h"
+#include "ai/ai_messages.h"
+#include "ai/builtins/AIobjflags.h"
+#include "ai/builtins/AIobjlife.h"
+#include "ai/builtins/AIparticles.h"
+#include "ai/builtins/AIseamcalls.h"
+#include "ai/builtins/AIobjmove.h"
+#include "engine/OBJects/OBJaccess.h"
+#include "engine/WORld/WORworld.h"
+#include "engine/time_recorder.h"
+#include "logic/shared/AIModel.h"
+#include "logic/shared/WellKnown.h"
+#include "logic/story/LevelEvent_320031F3.h"
+#include "logic/story/LevelEvent_330008B1.h"
+#include "logic/story/LevelEvent_33000D3F.h"
+#include "logic/story/LevelEvent_330012D0.h"
+#include "sdk/MATHs/MATHmatrix.h"
+#include "logic/story/TimedEvents.h"
+#include "support/level_event_scene.h"
+#include "support/particle_holder.h"
+
+namespace {
+
+using RQ = SlotsLevelEvent_320031F3;
+
+void BindObjectKey(uint32_t key, OBJ_tdst_GameObject *object) {
+    if (!AIModel_BindKey(key, AIModel_Ref(object))) ADD_FAILURE() << "the key table is full";
+}
+
+class FeedbackRelay : public LevelEventScene {
+protected:
+    void SetUp() override {
+        LevelEventScene::SetUp();
+        FrameStep = 0.1f;
+        copySource = ModelObject<SlotsLevelEvent_33000D3F>(0);
+        BindObjectKey(LevelEvent_320031F3_C_CopySourceKey, copySource);
+        marker = NativeObject({});
+        Place(marker, {4.0f, 5.0f, 6.0f});
+    }
+    AI_tdst_Instance *R() const { return Vars(relay); }
+    void Main() { RunOnce(relay, LevelEvent_320031F3_C_MainKey); }
+    // A command message from the sender with the marker as its object.
+    void Command(int32_t command, int32_t int2 = 0, float f1 = 0.0f, float f2 = 0.0f,
+                 const MATH_tdst_Vector &v = {}, int32_t id = LevelEvent_320031F3_C_CommandId) {
+        AI_tdst_Message message{};
+        message.st_Sender.ul_Word = AIModel_Ref(copySource);
+        message.st_Second.ul_Word = AIModel_Ref(marker);
+        message.af_Vector1[0] = v.x;
+        message.af_Vector1[1] = v.y;
+        message.af_Vector1[2] = v.z;
+        message.f_Float1 = f1;
+        message.f_Float2 = f2;
+        message.i_Int1 = command;
+        message.i_Int2 = int2;
+        message.i_Id = id;
+        AI_EvalFunc_MSGSend_C(relay, &message);
+    }
+    void Entry(int32_t i, float time, float a, float b) {
+        RQ::af_QueueTime(R(), i) = time;
+        RQ::af_QueueFirst(R(), i) = a;
+        RQ::af_QueueSecond(R(), i) = b;
+    }
+    static MATH_tdst_Vector At(OBJ_tdst_GameObject *object) {
+        MATH_tdst_Vector at{};
+        AI_EvalFunc_OBJPosGet_C(object, &at);
+        return at;
+    }
+    OBJ_tdst_GameObject *copySource = nullptr, *marker = nullptr;
+};
+
+TEST_F(FeedbackRelay, anEndedEntryTakesTheLastOnesPlaceUnagedThatFrame) {
+    RQ::mi_QueueCount(R()) = 2;
+    Entry(0, 0.05f, 7.0f, 1.0f);
+    Entry(1, 1.0f, 30.0f, 10.0f);
+    Main();
+    ASSERT_EQ(RQ::mi_QueueCount(R()), 1);
+    EXPECT_FLOAT_EQ(RQ::af_QueueTime(R(), 0), 1.0f) << "moved into place after the ageing of its own place";
+    EXPECT_FLOAT_EQ(RQ::af_QueueFirst(R(), 0), 30.0f);
+    EXPECT_FLOAT_EQ(RQ::af_QueueSecond(R(), 0), 10.0f);
+    Main();
+    EXPECT_NEAR(RQ::af_QueueTime(R(), 0), 0.9f, 1e-6f) << "one ageing a frame";
+}
+
+TEST_F(FeedbackRelay, commandTwentyMovesItsOneCopyAndTwentyTwoAlwaysMakesANewOne) {
+    Command(20, 0, 0.0f, 0.0f, {1.0f, 0.0f, 0.0f});
+    Main();
+    OBJ_tdst_GameObject *placed = AIModel_ResolveRef(RQ::mo_Placed(R()));
+    ASSERT_NE(placed, nullptr);
+    EXPECT_NE(placed, copySource);
+    EXPECT_FLOAT_EQ(At(placed).x, 5.0f);
+    EXPECT_FLOAT_EQ(At(placed).z, 6.0f);
+    Place(marker, {-3.0f, 0.0f, 0.0f});
+    Command(20, 0, 0.0f, 0.0f, {0.0f, 2.0f, 0.0f});
+    Main();
+    EXPECT_EQ(AIModel_ResolveRef(RQ::mo_Placed(R())), placed) << "the same copy placed again";
+    EXPECT_FLOAT_EQ(At(placed).x, -3.0f);
+    EXPECT_FLOAT_EQ(At(placed).y, 2.0f);
+
+    // A copy starts from the source's initial values.
+    AIModel_tdst_LooseBlock initial(Vars(copySource)->pc_VarsBufferInit, SlotsLevelEvent_33000D3F::Info().ul_Words * 4);
+    SlotsLevelEvent_33000D3F::av_GrowthKeys(&initial.st_Instance, 0) = {1.0f, 2.0f, 3.0f};
+    Command(22, 0, 2.0f);
+    Main();
+    Command(22, 0, 3.0f);
+    Main();
+    EXPECT_EQ(AIModel_ResolveRef(RQ::mo_Placed(R())), placed) << "22 leaves the placed copy";
+    int copies = 0;
+    bool doubled = false, tripled = false;
+    WOR_ForEachListed(&World->st_AllWorldObjects, [&](OBJ_tdst_GameObject *o) {
+        if (o == copySource || o == placed || !AI_InstanceOf(o)) return;
+        if (AI_InstanceOf(o)->pst_Model != Vars(copySource)->pst_Model) return;
+        const MATH_tdst_Vector v = SlotsLevelEvent_33000D3F::av_GrowthKeys(Vars(o), 0);
+        if (v.x == 2.0f && v.z == 6.0f) doubled = true;
+        if (v.x == 3.0f && v.z == 9.0f) tripled = true;
+        if (v.x != 0.0f) ++copies;
+    });
+    EXPECT_EQ(copies, 2) << "a new copy each time";
+    EXPECT_TRUE(doubled && tripled) << "each scaled by its message's first float";
+}
+
+TEST_F(FeedbackRelay, rewindPlaybackClearsEveryEntryAndAccumulatorEachFrame) {
+    CTimeRecorder recorder;
+    g_pTimeRecorder = &recorder;
+    for (int32_t state : {0, REC_C_LastFrame}) {
+        recorder.i_State = state;
+        RQ::mi_QueueCount(R()) = 3;
+        Entry(2, 1.0f, 1.0f, 1.0f);
+        RQ::mi_Level(R()) = 9;
+        RQ::mi_AccumKind(R()) = 1;
+        RQ::mi_AccumKind2(R()) = 2;
+        RQ::mi_Pending(R()) = 1;
+        RQ::mf_HoldTime(R()) = 2.0f;
+        RQ::mi_CountCleared(R()) = 1;
+        RunOnce(relay, LevelEvent_320031F3_C_RewindKey);
+        const bool cleared = state == REC_C_LastFrame;
+        EXPECT_EQ(RQ::mi_QueueCount(R()) == 0, cleared) << "state " << state;
+        EXPECT_EQ(RQ::af_QueueTime(R(), 2) == 0.0f, cleared);
+        EXPECT_EQ(RQ::mi_Level(R()) == 0 && RQ::mi_AccumKind(R()) == 0 && RQ::mi_AccumKind2(R()) == 0, cleared);
+        EXPECT_EQ(RQ::mi_Pending(R()) == 0 && RQ::mf_HoldTime(R()) == 0.0f && RQ::mi_CountCleared(R()) == 0, cleared);
+    }
+    g_pTimeRecorder = nullptr;
+}
+
+TEST_F(FeedbackRelay, viewMessagesReachOnlyAViewObjectWithFlag0x20) {
+    struct Case {
+        int32_t command;
+        MATH_tdst_Vector values;
+    };
+    const Case cases[] = {{10, {0.3f, 1.05f, 1.05f}}, {13, {0.9f, 1.2f, 1.4f}}, {15, {2.0f, 1.35f, 0.8f}}};
+    for (const Case &c : cases) {
+        AI_EvalFunc_MSGClearAll_C(camera);
+        Command(c.command);
+        Main();
+        ASSERT_EQ(AI_EvalFunc_MSGCount_C(camera), 1) << c.command;
+        const AI_tdst_Message *m = AI_EvalFunc_MSGGetLast_C(camera);
+        EXPECT_EQ(m->i_Id, LevelEvent_320031F3_C_ViewMessageId);
+        EXPECT_FLOAT_EQ(m->af_Vector1[0], c.values.x);
+        EXPECT_FLOAT_EQ(m->af_Vector1[1], c.values.y);
+        EXPECT_FLOAT_EQ(m->af_Vector1[2], c.values.z);
+        EXPECT_FLOAT_EQ(m->af_Vector2[0] + m->af_Vector2[1] + m->af_Vector2[2], 0.0f);
+    }
+    AI_EvalFunc_MSGClearAll_C(camera);
+    AI_EvalFunc_OBJIdentityFlagsSetMask_C(camera, 0, 0x20);
+    Command(11);
+    Main();
+    EXPECT_EQ(AI_EvalFunc_MSGCount_C(camera), 0) << "no message without flag 0x20";
+}
+
+TEST_F(FeedbackRelay, commandOneTenCarriesTheHeroToTheObjectAndStartsHisScriptedTrack) {
+    const MATH_tdst_Vector sight{1.0f, 0.0f, 0.0f};
+    OBJ_SetSight(marker, &sight);
+    Command(110, -1);
+    Main();
+    const MATH_tdst_Vector at = At(hero);
+    EXPECT_FLOAT_EQ(at.x, 4.0f);
+    EXPECT_FLOAT_EQ(at.y, 5.0f);
+    EXPECT_FLOAT_EQ(at.z, 6.0f);
+    EXPECT_EQ(SlotsVantor::i_BehaviourMode(Vars(hero)), 24) << "the scripted behaviour";
+    EXPECT_EQ(SlotsVantor::b_ControlsEnabled(Vars(hero)), 0);
+    EXPECT_EQ(AIModel_UnlaidWords::i32(Vars(camera), 124), 1) << "the camera's zone entry";
+    EXPECT_EQ(hero->pst_World, World) << "-1 keeps the hero's world";
+}
+
+TEST_F(FeedbackRelay, commandFiftyPushesAnEntryWithItsHoldAndFiftyOneDropsThem) {
+    Command(50, 0, 2.0f, 40.0f);
+    Main();
+    ASSERT_EQ(RQ::mi_QueueCount(R()), 1);
+    EXPECT_FLOAT_EQ(RQ::af_QueueFirst(R(), 0), 40.0f);
+    EXPECT_FLOAT_EQ(RQ::af_QueueSecond(R(), 0), 20.0f);
+    EXPECT_TRUE(LevelEvent_320031F3_fni_IsPulseActive(relay)) << "kind 2 holds as well";
+    Command(51);
+    Main();
+    EXPECT_EQ(RQ::mi_QueueCount(R()), 0);
+    Command(50, 0, 2.0f, 40.0f);
+    Command(2, 0, 0.0f, 0.0f, {}, 7);
+    Main();
+    EXPECT_EQ(RQ::mi_QueueCount(R()), 1) << "the newest message first: the clear, then the push";
+    Command(3, 0, 0.0f, 0.0f, {}, 7);
+    Main();
+    EXPECT_EQ(RQ::mi_QueueCount(R()), 0) << "message 7 / 3 drops them too";
+}
+
+TEST_F(FeedbackRelay, theFramesFeedbackSumsAccumulatorAndEntriesCappedAt255ThenClears) {
+    struct Case {
+        const char *what;
+        int32_t accumKind;
+        float value, offset;
+        int32_t entries;
+        int32_t level;
+    };
+    // Entries: (10, 4), (20, 5).
+    const Case cases[] = {
+        {"no feedback: the first entry counts its first value alone", 0, 0.0f, 0.0f, 2, 10 + 15},
+        {"a level: every entry counts its difference", 0, 5.0f, 0.0f, 2, 5 + 6 + 15},
+        {"capped", 0, 300.0f, 0.0f, 0, 255},
+        {"kind 1 under mode 1 adds", 1, 7.6f, 0.0f, 0, 8},
+    };
+    for (const Case &c : cases) {
+        RQ::mi_QueueCount(R()) = c.entries;
+        Entry(0, 5.0f, 10.0f, 4.0f);
+        Entry(1, 5.0f, 20.0f, 5.0f);
+        RQ::mi_AccumKind(R()) = c.accumKind;
+        LevelEvent_320031F3_fn_AddFeedback(relay, 1, 1, c.value, c.offset);
+        EXPECT_EQ(LevelEvent_320031F3_fn_UpdateFeedback(relay), c.level) << c.what;
+        EXPECT_EQ(RQ::mi_Level(R()), 0);
+        EXPECT_EQ(RQ::mi_AccumKind(R()), 0);
+        RQ::mi_QueueCount(R()) = 0;
+    }
+}
+
+TEST_F(FeedbackRelay, addFeedbackFollowsTheFramesAccumulatorKind) {
+    LevelEvent_320031F3_fn_AddFeedback(relay, 1, 3, 6.0f, 2.0f);
+    EXPECT_EQ(RQ::mi_AccumKind(R()), 3);
+    EXPECT_EQ(RQ::mi_Level(R()), 6) << "the first value counts whole";
+    RQ::mi_AccumKind(R()) = 2;
+    LevelEvent_320031F3_fn_AddFeedback(relay, 1, 1, 6.0f, 2.0f);
+    EXPECT_EQ(RQ::mi_Level(R()), 10) << "later ones less the offset";
+    EXPECT_EQ(RQ::mi_AccumKind(R()), 1);
+    LevelEvent_320031F3_fn_AddFeedback(relay, 1, 4, 0.0f, 0.0f);
+    EXPECT_EQ(RQ::mi_AccumKind2(R()), 4);
+    EXPECT_EQ(RQ::mi_Pending(R()), 0) << "a value of 0 raises nothing";
+    LevelEvent_320031F3_fn_AddFeedback(relay, 1, 5, 1.0f, 0.0f);
+    EXPECT_EQ(RQ::mi_AccumKind2(R()), 4) << "the second kind is taken once";
+    EXPECT_EQ(RQ::mi_Pending(R()), 1);
+    EXPECT_EQ(RQ::mi_Level(R()), 10);
+    RQ::mi_Pending(R()) = 0;
+    LevelEvent_320031F3_fn_AddFeedback(relay, 0, 1, 2.0f, 0.0f);
+    EXPECT_EQ(RQ::mi_Pending(R()), 1);
+    EXPECT_EQ(RQ::mi_Level(R()), 10) << "kind 0 only raises the flag";
+}
+
+TEST_F(FeedbackRelay, setUpMarksTheRelayPresentAndTracesAnotherObject) {
+    RQ::mi_QueueCount(R()) = 4;
+    RunOnce(relay, LevelEvent_320031F3_C_SetUpKey);
+    EXPECT_EQ(SlotsGlobalState::mi_RelayPresent(Vars(globalState)), 1);
+    EXPECT_EQ(RQ::mi_QueueCount(R()), 0);
+    const uint32_t traces = AIModel_gul_TraceCount;
+    RunOnce(relay, LevelEvent_320031F3_C_ShutDownKey);
+    EXPECT_EQ(SlotsGlobalState::mi_RelayPresent(Vars(globalState)), 0);
+    EXPECT_EQ(AIModel_gul_TraceCount, traces);
+    OBJ_tdst_GameObject *other = ModelObject<SlotsLevelEvent_320031F3>(0);
+    RunOnce(other, LevelEvent_320031F3_C_SetUpKey);
+    EXPECT_NE(std::string(AIModel_LastTrace()).find("other than the relay"), std::string::npos);
+    EXPECT_EQ(SlotsGlobalState::mi_RelayPresent(Vars(globalState)), 1) << "the set-up goes on";
+}
+
+class SpawnedEffects : public LevelEventScene {
+protected:
+    void SetUp() override {
+        LevelEventScene::SetUp();
+        RealStep = 0.05f;
+        for (uint32_t key : {LevelEvent_33000D3F_C_SpawnKey, LevelEvent_33000D3F_C_GrowKey,
+                             LevelEvent_33000D3F_C_CleanUpKey, LevelEvent_330008B1_C_StartKey,
+                             LevelEvent_330008B1_C_GrowKey, LevelEvent_330008B1_C_FadeKey})
+            functions[key] = BindFunction(key, AI_FindCompiledFunction(key));
+    }
+    AI_tdst_Function *TrackOf(OBJ_tdst_GameObject *object, int track) const {
+        return Vars(object)->apst_TrackFunction[track];
+    }
+    // Frames until the condition holds, at most 1000; whether it held.
+    template <typename Done> bool FrameUntil(Done done) {
+        for (int n = 0; n < 1000 && !done(); ++n) Frame();
+        return done();
+    }
+    std::map<uint32_t, AI_tdst_Function *> functions;
+};
+
+TEST_F(SpawnedEffects, theEmittersJumpToTheHeroOnTheirMessageAndStopOnTheStopTrack) {
+    OBJ_tdst_GameObject *owner = ModelObject<SlotsLevelEvent_330012D0>(0);
+    OBJ_tdst_GameObject *a = NativeObject({}), *b = NativeObject({});
+    GiveParticleGenerator(a);
+    GiveParticleGenerator(b);
+    SlotsLevelEvent_330012D0::ao_Emitters(Vars(owner), 0) = AIModel_Ref(a);
+    SlotsLevelEvent_330012D0::ao_Emitters(Vars(owner), 3) = AIModel_Ref(b);
+    Place(hero, {7.0f, -2.0f, 1.0f});
+    RunOnce(owner, LevelEvent_330012D0_C_StopKey);
+    ASSERT_EQ(AI_EvalFunc_GFXParticleFlagsGet_C(a) & 64u, 0u);
+    Inject(owner, 2, 247);
+    RunOnce(owner, LevelEvent_330012D0_C_MessageKey);
+    EXPECT_EQ(AI_EvalFunc_GFXParticleFlagsGet_C(a) & 64u, 0u) << "another kind moves nothing";
+    Inject(owner, 2, 248);
+    RunOnce(owner, LevelEvent_330012D0_C_MessageKey);
+    for (OBJ_tdst_GameObject *emitter : {a, b}) {
+        MATH_tdst_Vector at{};
+        AI_EvalFunc_OBJPosGet_C(emitter, &at);
+        EXPECT_FLOAT_EQ(at.x, 7.0f);
+        EXPECT_FLOAT_EQ(at.y, -2.0f);
+        EXPECT_NE(AI_EvalFunc_GFXParticleFlagsGet_C(emitter) & 64u, 0u);
+    }
+    RunOnce(owner, LevelEvent_330012D0_C_StopKey);
+    for (OBJ_tdst_GameObject *emitter : {a, b}) EXPECT_EQ(AI_EvalFunc_GFXParticleFlagsGet_C(emitter) & 64u, 0u);
+}
+
+TEST_F(SpawnedEffects, theFlashGrowsUntilNineTenthsFadesBy1sAndIsDestroyed16sLater) {
+    OBJ_tdst_GameObject *first = NativeObject({}), *second = NativeObject({});
+    BindObjectKey(LevelEvent_33000D3F_C_FirstSourceKey, first);
+    BindObjectKey(LevelEvent_33000D3F_C_SecondSourceKey, second);
+    OBJ_tdst_GameObject *flash =
+        ModelObject<SlotsLevelEvent_33000D3F>(0, {LevelEvent_33000D3F_SpawnTrack});
+    using F = SlotsLevelEvent_33000D3F;
+    RunOnce(flash, LevelEvent_33000D3F_C_SetUpKey);
+    Place(flash, {1.0f, 2.0f, 3.0f});
+    ASSERT_TRUE(FrameUntil([&] { return F::mo_FirstCopy(Vars(flash)) != 0; }));
+    OBJ_tdst_GameObject *copy = AIModel_ResolveRef(F::mo_FirstCopy(Vars(flash)));
+    OBJ_tdst_GameObject *copy2 = AIModel_ResolveRef(F::mo_SecondCopy(Vars(flash)));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy2, nullptr);
+    EXPECT_NE(copy, first);
+    EXPECT_EQ(TrackOf(flash, 0), functions[LevelEvent_33000D3F_C_GrowKey]);
+    const AI_tdst_LayerRecord *layer = AI_SeamLayer(copy, 0, 0);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->i_Level, 0) << "made private and dark";
+    // Elapsed 0.25 s: half way between the keys of 0.1 and 0.4 s.
+    ASSERT_TRUE(FrameUntil([&] { return F::mf_Elapsed(Vars(flash)) >= 0.249f; }));
+    MATH_tdst_Vector scale{};
+    Matrix_GetScale(&scale, &copy->pst_Matrices[0]);
+    EXPECT_NEAR(scale.x, 2.805f, 1e-3f);
+    EXPECT_NEAR(scale.z, 4.0f, 1e-3f);
+    EXPECT_EQ(layer->i_Level, 255) << "full until 0.73 s";
+    ASSERT_TRUE(FrameUntil([&] { return F::mf_Elapsed(Vars(flash)) >= 0.849f; }));
+    EXPECT_EQ(F::mi_GrowthDone(Vars(flash)), 0) << "still growing";
+    EXPECT_NEAR(float(layer->i_Level), 255.0f * (1.0f - 0.12f / 0.27f), 1.0f);
+    ASSERT_TRUE(FrameUntil([&] { return TrackOf(flash, 0) != functions[LevelEvent_33000D3F_C_GrowKey]; }));
+    EXPECT_GT(F::mf_Elapsed(Vars(flash)), 0.999f);
+    EXPECT_LT(F::mf_Elapsed(Vars(flash)), 1.051f) << "done in the first frame past 1.0 s";
+    Matrix_GetScale(&scale, &copy->pst_Matrices[0]);
+    EXPECT_GE(scale.x, 4.43f + (5.0f - 4.43f) * 0.8f - 1e-3f) << "no blend after 0.9 s";
+    EXPECT_LE(scale.x, 5.0f + 1e-3f);
+    EXPECT_EQ(layer->i_Level, 0);
+    EXPECT_EQ(layer->i_Active, 0);
+    EXPECT_EQ(TrackOf(flash, 0), functions[LevelEvent_33000D3F_C_CleanUpKey]);
+    const float end = F::mf_EndTime(Vars(flash));
+    ASSERT_TRUE(FrameUntil([&] { return GameTime >= end + 15.9f; }));
+    EXPECT_FALSE(AI_WasDestroyed(copy) || AI_WasDestroyed(flash)) << "not before 16 s";
+    ASSERT_TRUE(FrameUntil([&] { return GameTime >= end + 16.2f; }));
+    EXPECT_TRUE(AI_WasDestroyed(copy));
+    EXPECT_TRUE(AI_WasDestroyed(copy2));
+    EXPECT_TRUE(AI_WasDestroyed(flash));
+    EXPECT_FALSE(AI_WasDestroyed(first)) << "the sources stay";
+}
+
+TEST_F(SpawnedEffects, aFadingCopyGrowsFadesAndDestroysItselfAndTheOriginalIsHidden) {
+    using C = SlotsLevelEvent_330008B1;
+    OBJ_tdst_GameObject *original = ModelObject<SlotsLevelEvent_330008B1>(0);
+    RunOnce(original, LevelEvent_330008B1_C_StartKey);
+    EXPECT_NE(original->ul_ControlFlags & OBJ_C_ControlFlag_ForceInactive, 0u) << "disabled";
+    EXPECT_EQ(TrackOf(original, 2), nullptr);
+
+    OBJ_tdst_GameObject *copy = ModelObject<SlotsLevelEvent_330008B1>(0);
+    copy->ul_IdentityFlags |= OBJ_C_IdentityFlag_Generated;
+    C::mf_Life(Vars(copy)) = 1.0f;
+    RunOnce(copy, LevelEvent_330008B1_C_StartKey);
+    EXPECT_EQ(TrackOf(copy, 2), functions[LevelEvent_330008B1_C_GrowKey]);
+    EXPECT_EQ(copy->ul_ControlFlags & OBJ_C_ControlFlag_ForceInactive, 0u) << "a copy stays enabled";
+    ASSERT_TRUE(FrameUntil([&] { return TrackOf(copy, 2) != functions[LevelEvent_330008B1_C_GrowKey]; }));
+    EXPECT_EQ(TrackOf(copy, 2), functions[LevelEvent_330008B1_C_FadeKey]);
+    EXPECT_GT(C::mf_Growth(Vars(copy)), 1.0f);
+    EXPECT_FLOAT_EQ(C::mf_Life(Vars(copy)), 1.0f) << "the life runs out only while fading";
+    int frames = 0;
+    while (!AI_WasDestroyed(copy) && frames < 100) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_TRUE(AI_WasDestroyed(copy));
+    EXPECT_EQ(frames, 4) << "1.0 at 5 a second over 0.05 s frames";
+}
+
+} // namespace
