@@ -38,6 +38,7 @@
 #include "logic/story/LevelEvent_32002A6C.h"
 #include "logic/story/LevelEvent_32002B82.h"
 #include "logic/story/LevelEvent_320031F3.h"
+#include "logic/story/LevelEvent_32003649.h"
 #include "logic/story/LevelEvent_330008B1.h"
 #include "logic/story/LevelEvent_33000D3F.h"
 #include "logic/story/LevelEvent_330012D0.h"
@@ -230,6 +231,11 @@ const AI_tdst_CompiledRow kMemberRows[] = {
     {LevelEvent_330008B1_C_StartKey, LevelEvent_330008B1_StartTrack},
     {LevelEvent_330008B1_C_GrowKey, LevelEvent_330008B1_GrowTrack},
     {LevelEvent_330008B1_C_FadeKey, LevelEvent_330008B1_FadeTrack},
+    // The proximity pulse that feeds the relay.
+    {LevelEvent_32003649_C_SwitchKey, LevelEvent_32003649_SwitchTrack},
+    {LevelEvent_32003649_C_SetUpKey, LevelEvent_32003649_SetUpTrack},
+    {LevelEvent_32003649_C_StartKey, LevelEvent_32003649_StartTrack},
+    {LevelEvent_32003649_C_PulseKey, LevelEvent_32003649_PulseTrack},
 };
 constexpr auto kDefaultRows = DefaultRows(std::make_index_sequence<std::size(kDefaultKeys)>());
 AI_tdst_CompiledList g_members{kMemberRows, int32_t(std::size(kMemberRows)), nullptr};

@@ -1,11 +1,13 @@
 // The feedback relay's model: its commands, the frame's feedback and the
 // ageing of its timed entries, its set-up and the rewind reset; and its
-// spawned effects: the hero's emitters, the flash and the fading copy.
+// spawned effects: the hero's emitters, the flash and the fading copy; and
+// the proximity pulse that feeds it.
 #include <map>
 #include <string>
 
 #include "GlobalStateLayout.h"
 #include "LevelEvent_320031F3Layout.h"
+#include "LevelEvent_32003649Layout.h"
 #include "LevelEvent_330008B1Layout.h"
 #include "LevelEvent_33000D3FLayout.h"
 #include "LevelEvent_330012D0Layout.h"
@@ -24,6 +26,7 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
 #include "logic/story/LevelEvent_320031F3.h"
+#include "logic/story/LevelEvent_32003649.h"
 #include "logic/story/LevelEvent_330008B1.h"
 #include "logic/story/LevelEvent_33000D3F.h"
 #include "logic/story/LevelEvent_330012D0.h"
@@ -396,6 +399,112 @@ TEST_F(SpawnedEffects, aFadingCopyGrowsFadesAndDestroysItselfAndTheOriginalIsHid
     }
     EXPECT_TRUE(AI_WasDestroyed(copy));
     EXPECT_EQ(frames, 4) << "1.0 at 5 a second over 0.05 s frames";
+}
+
+using PP = SlotsLevelEvent_32003649;
+
+class ProximityPulse : public LevelEventScene {
+protected:
+    void SetUp() override {
+        LevelEventScene::SetUp();
+        FrameStep = 0.1f;
+        for (uint32_t key : {LevelEvent_32003649_C_SwitchKey, LevelEvent_32003649_C_PulseKey})
+            functions[key] = BindFunction(key, AI_FindCompiledFunction(key));
+        pulse = ModelObject<SlotsLevelEvent_32003649>(0);
+        Place(pulse, {0.0f, 0.0f, 0.0f});
+        RunOnce(pulse, LevelEvent_32003649_C_SetUpKey);
+    }
+    AI_tdst_Instance *P() const { return Vars(pulse); }
+    AI_tdst_Instance *R() const { return Vars(relay); }
+    void Pulse() { RunOnce(pulse, LevelEvent_32003649_C_PulseKey); }
+    bool Pulsing() const { return P()->apst_TrackFunction[2] == functions.at(LevelEvent_32003649_C_PulseKey); }
+    void ClearRelayFrame() {
+        RQ::mi_Level(R()) = 0;
+        RQ::mi_Pending(R()) = 0;
+        RQ::mi_AccumKind(R()) = 0;
+    }
+    OBJ_tdst_GameObject *pulse = nullptr;
+    std::map<uint32_t, AI_tdst_Function *> functions;
+};
+
+TEST_F(ProximityPulse, outside3mThePhaseRestartsAndNothingIsFed) {
+    EXPECT_EQ(PP::mi_Lower(P()), 32);
+    EXPECT_EQ(PP::mi_Upper(P()), 64);
+    EXPECT_FLOAT_EQ(PP::mf_Radius(P()), 3.0f);
+    PP::mi_Mode(P()) = 1;
+    PP::mi_SubMode(P()) = 2;
+    PP::mf_Phase(P()) = 2.0f;
+    PP::mf_Radius(P()) = 10.0f; // scales the values only
+    Place(hero, {0.0f, 3.5f, 0.0f});
+    Pulse();
+    EXPECT_FLOAT_EQ(PP::mf_Phase(P()), 0.5f) << "restarted at 0, then advanced 5 a second";
+    EXPECT_EQ(RQ::mi_Level(R()), 0);
+    EXPECT_EQ(RQ::mi_Pending(R()), 0);
+}
+
+TEST_F(ProximityPulse, modeOneSubModeTwoFeedsBothValues) {
+    PP::mi_Mode(P()) = 1;
+    PP::mi_SubMode(P()) = 2;
+    PP::mf_Phase(P()) = 1.5707964f;
+    Place(hero, {1.5f, 0.0f, 0.0f});
+    Pulse();
+    // B = 32 + |sin(pi/2) x (3 - 1.5 / 3) x (64 - 32)| = 112.
+    EXPECT_EQ(PP::mi_LastA(P()), 1);
+    EXPECT_EQ(PP::mi_LastB(P()), 112);
+    EXPECT_EQ(RQ::mi_Pending(R()), 1) << "value A as kind 0";
+    EXPECT_EQ(RQ::mi_AccumKind(R()), 1);
+    EXPECT_EQ(RQ::mi_Level(R()), 112) << "value B as kind 1";
+    EXPECT_NEAR(PP::mf_Phase(P()), 1.5707964f + 0.5f, 1e-5f);
+}
+
+TEST_F(ProximityPulse, inModeTwoAnUnmovedMainActorRepeatsTheLastValues) {
+    PP::mi_Mode(P()) = 2;
+    PP::mi_SubMode(P()) = 2;
+    Place(hero, {1.0f, 0.0f, 0.0f});
+    Pulse();
+    // t = 1 / 3: B = 2/3 x 32 + 1/3 x 64.
+    EXPECT_EQ(PP::mi_LastB(P()), 43);
+    EXPECT_EQ(RQ::mi_Level(R()), 43);
+    ClearRelayFrame();
+    PP::mi_LastB(P()) = 50;
+    Pulse();
+    EXPECT_EQ(RQ::mi_Level(R()), 50) << "the last values again, not computed";
+    EXPECT_EQ(RQ::mi_Pending(R()), 1);
+    ClearRelayFrame();
+    Place(hero, {2.0f, 0.0f, 0.0f});
+    Pulse();
+    EXPECT_EQ(PP::mi_LastB(P()), 53) << "moved: computed again (2/3 of the way)";
+    const MATH_tdst_Vector last = PP::mv_LastPosition(P());
+    EXPECT_FLOAT_EQ(last.x, 2.0f);
+}
+
+TEST_F(ProximityPulse, theSelectorsSwitchThePulseAndAFailedFirstSelectorIsNotTriedAgainstTheSecond) {
+    PP::mi_OnSelector(P()) = (5 << 16) | 40;
+    PP::mi_OffSelector(P()) = 40;
+    RunOnce(pulse, LevelEvent_32003649_C_StartKey);
+    EXPECT_FALSE(Pulsing()) << "not started on";
+    EXPECT_EQ(P()->apst_TrackFunction[0], functions[LevelEvent_32003649_C_SwitchKey]);
+    Inject(pulse, 40, 5);
+    RunOnce(pulse, LevelEvent_32003649_C_SwitchKey);
+    EXPECT_TRUE(Pulsing());
+    Inject(pulse, 40, 6);
+    RunOnce(pulse, LevelEvent_32003649_C_SwitchKey);
+    EXPECT_TRUE(Pulsing()) << "selector A's id with the wrong integer is not tried against B";
+    PP::mi_OffSelector(P()) = 41;
+    Inject(pulse, 41, 12345, 7);
+    RunOnce(pulse, LevelEvent_32003649_C_SwitchKey);
+    EXPECT_FALSE(Pulsing()) << "a selector below 0x10000 matches whatever the integers";
+    PP::mi_StartOn(P()) = 1;
+    RunOnce(pulse, LevelEvent_32003649_C_StartKey);
+    EXPECT_TRUE(Pulsing());
+}
+
+TEST_F(ProximityPulse, modeZeroIsTracedAndFeedsNothing) {
+    Place(hero, {1.0f, 0.0f, 0.0f});
+    Pulse();
+    EXPECT_NE(std::string(AIModel_LastTrace()).find("mode 0"), std::string::npos);
+    EXPECT_EQ(RQ::mi_Level(R()), 0);
+    EXPECT_EQ(RQ::mi_Pending(R()), 0);
 }
 
 } // namespace
