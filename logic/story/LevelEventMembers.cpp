@@ -39,6 +39,9 @@
 #include "logic/story/LevelEvent_32002B82.h"
 #include "logic/story/LevelEvent_320031F3.h"
 #include "logic/story/LevelEvent_32003649.h"
+#include "logic/story/LevelEvent_32003797.h"
+#include "logic/story/LevelEvent_32005821.h"
+#include "logic/story/LevelEvent_3200E5AA.h"
 #include "logic/story/LevelEvent_330008B1.h"
 #include "logic/story/LevelEvent_33000D3F.h"
 #include "logic/story/LevelEvent_330012D0.h"
@@ -236,6 +239,12 @@ const AI_tdst_CompiledRow kMemberRows[] = {
     {LevelEvent_32003649_C_SetUpKey, LevelEvent_32003649_SetUpTrack},
     {LevelEvent_32003649_C_StartKey, LevelEvent_32003649_StartTrack},
     {LevelEvent_32003649_C_PulseKey, LevelEvent_32003649_PulseTrack},
+    // The object switches: the entry attachment, the two-state switch and the entry effect.
+    {LevelEvent_3200E5AA_C_Key, LevelEvent_3200E5AA_Track},
+    {LevelEvent_32005821_C_MessageKey, LevelEvent_32005821_MessageTrack},
+    {LevelEvent_32005821_C_SetUpKey, LevelEvent_32005821_SetUpTrack},
+    {LevelEvent_32003797_C_MessageKey, LevelEvent_32003797_MessageTrack},
+    {LevelEvent_32003797_C_SetUpKey, LevelEvent_32003797_SetUpTrack},
 };
 constexpr auto kDefaultRows = DefaultRows(std::make_index_sequence<std::size(kDefaultKeys)>());
 AI_tdst_CompiledList g_members{kMemberRows, int32_t(std::size(kMemberRows)), nullptr};

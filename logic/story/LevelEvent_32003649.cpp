@@ -90,7 +90,7 @@ int LevelEvent_32003649_SwitchTrack() {
     while (AI_EvalFunc_MSGCount_C(Me()) > 0) {
         const AI_tdst_Message message = *AI_EvalFunc_MSGGetLast_C(Me());
         const int32_t on = S::mi_OnSelector(Self());
-        if (message.i_Id == int32_t(uint32_t(on) & 0xFFFF)) {
+        if (message.i_Id == IO_SelectorId(on)) {
             if (IO_SelectorMatches(on, message) && !Pulsing())
                 AI_EvalFunc_AITrackChange_C(kPulseTrack, g_pulseRefs.Function(kPulse));
         } else if (IO_SelectorMatches(S::mi_OffSelector(Self()), message) && Pulsing()) {

@@ -1,13 +1,16 @@
 // The feedback relay's model: its commands, the frame's feedback and the
 // ageing of its timed entries, its set-up and the rewind reset; and its
 // spawned effects: the hero's emitters, the flash and the fading copy; and
-// the proximity pulse that feeds it.
+// the proximity pulse that feeds it and the other object switches.
 #include <map>
 #include <string>
 
 #include "GlobalStateLayout.h"
 #include "LevelEvent_320031F3Layout.h"
 #include "LevelEvent_32003649Layout.h"
+#include "LevelEvent_32003797Layout.h"
+#include "LevelEvent_32005821Layout.h"
+#include "LevelEvent_3200E5AALayout.h"
 #include "LevelEvent_330008B1Layout.h"
 #include "LevelEvent_33000D3FLayout.h"
 #include "LevelEvent_330012D0Layout.h"
@@ -15,23 +18,31 @@
 #include "ai/AIcompiled.h"
 #include "ai/ai.h"
 #include "ai/ai_messages.h"
+#include "ai/builtins/AIanimation.h"
+#include "ai/builtins/AIhierarchy.h"
+#include "ai/builtins/AImodifiers.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjlife.h"
 #include "ai/builtins/AIparticles.h"
 #include "ai/builtins/AIseamcalls.h"
 #include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJaccess.h"
+#include "engine/OBJects/OBJorient.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/time_recorder.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
 #include "logic/story/LevelEvent_320031F3.h"
 #include "logic/story/LevelEvent_32003649.h"
+#include "logic/story/LevelEvent_32003797.h"
+#include "logic/story/LevelEvent_32005821.h"
+#include "logic/story/LevelEvent_3200E5AA.h"
 #include "logic/story/LevelEvent_330008B1.h"
 #include "logic/story/LevelEvent_33000D3F.h"
 #include "logic/story/LevelEvent_330012D0.h"
 #include "sdk/MATHs/MATHmatrix.h"
 #include "logic/story/TimedEvents.h"
+#include "support/effect_holder.h"
 #include "support/level_event_scene.h"
 #include "support/particle_holder.h"
 
@@ -505,6 +516,111 @@ TEST_F(ProximityPulse, modeZeroIsTracedAndFeedsNothing) {
     EXPECT_NE(std::string(AIModel_LastTrace()).find("mode 0"), std::string::npos);
     EXPECT_EQ(RQ::mi_Level(R()), 0);
     EXPECT_EQ(RQ::mi_Pending(R()), 0);
+}
+
+class ObjectSwitches : public LevelEventScene {
+protected:
+    void SetUp() override {
+        LevelEventScene::SetUp();
+        for (uint32_t key : {LevelEvent_32005821_C_MessageKey, LevelEvent_32003797_C_MessageKey})
+            functions[key] = BindFunction(key, AI_FindCompiledFunction(key));
+    }
+    static bool Hidden(OBJ_tdst_GameObject *o) { return (o->ul_ControlFlags & OBJ_C_ControlFlag_ForceInvisible) != 0; }
+    std::map<uint32_t, AI_tdst_Function *> functions;
+};
+
+TEST_F(ObjectSwitches, theTwoStateSwitchTestsSelectorBOnlyForAnotherId) {
+    using T = SlotsLevelEvent_32005821;
+    OBJ_tdst_GameObject *o = ModelObject<SlotsLevelEvent_32005821>(0);
+    T::mi_SelectorA(Vars(o)) = (3 << 16) | 20;
+    T::mi_SelectorB(Vars(o)) = 20;
+    T::mi_VisibleA(Vars(o)) = 1;
+    T::mi_VisibleB(Vars(o)) = 0;
+    T::mi_InitialState(Vars(o)) = 1;
+    RunOnce(o, LevelEvent_32005821_C_SetUpKey);
+    EXPECT_TRUE(Hidden(o)) << "state B first";
+    EXPECT_EQ(Vars(o)->apst_TrackFunction[0], functions[LevelEvent_32005821_C_MessageKey]);
+    Inject(o, 20, 4);
+    RunOnce(o, LevelEvent_32005821_C_MessageKey);
+    EXPECT_TRUE(Hidden(o)) << "A's id with the wrong integer: neither state";
+    Inject(o, 20, 3);
+    RunOnce(o, LevelEvent_32005821_C_MessageKey);
+    EXPECT_FALSE(Hidden(o)) << "state A";
+    T::mi_SelectorB(Vars(o)) = 21;
+    Inject(o, 21, 999, 5);
+    RunOnce(o, LevelEvent_32005821_C_MessageKey);
+    EXPECT_TRUE(Hidden(o)) << "a selector below 0x10000 matches whatever the integers";
+}
+
+TEST_F(ObjectSwitches, theAttachmentReattachesEachFrameWithItsAxes) {
+    using A = SlotsLevelEvent_3200E5AA;
+    OBJ_tdst_GameObject *owner = ModelObject<SlotsLevelEvent_3200E5AA>(0, {}, OBJ_C_IdentityFlag_Anims);
+    GiveSkeleton(owner, {4, 9});
+    OBJ_tdst_GameObject *a = NativeObject({}), *b = NativeObject({});
+    A::ao_Attached(Vars(owner), 0) = AIModel_Ref(a);
+    A::ao_Attached(Vars(owner), 1) = AIModel_Ref(b);
+    A::ai_EntryKey(Vars(owner), 0) = 9;
+    A::av_FirstAxis(Vars(owner), 0) = {0.0f, 1.0f, 0.0f};
+    A::av_SecondAxis(Vars(owner), 0) = {-1.0f, 0.0f, 0.0f};
+    A::av_ThirdAxis(Vars(owner), 0) = {0.0f, 0.0f, 1.0f};
+    OBJ_tdst_GameObject *entry = AI_EvalFunc_FindEntry_C(owner, 9);
+    ASSERT_NE(entry, nullptr);
+    for (int frame = 0; frame < 2; ++frame) {
+        RunOnce(owner, LevelEvent_3200E5AA_C_Key);
+        EXPECT_EQ(AI_EvalFunc_OBJFatherGet_C(a), entry) << "frame " << frame;
+        EXPECT_EQ(AI_EvalFunc_OBJFatherGet_C(b), nullptr) << "no key: left alone";
+        const MATH_tdst_Matrix *local = OBJ_GetLocalMatrix(a);
+        ASSERT_NE(local, nullptr);
+        EXPECT_NEAR(local->Iy, 1.0f, 1e-5f);
+        EXPECT_NEAR(local->T.x, 0.0f, 1e-5f);
+        AI_EvalFunc_OBJHierarchyDetach_C(a);
+    }
+}
+
+TEST_F(ObjectSwitches, theEntryEffectSetsItsParametersAndMessage8Of100StartsIt) {
+    using E = SlotsLevelEvent_32003797;
+    OBJ_tdst_GameObject *owner = ModelObject<SlotsLevelEvent_32003797>(0, {}, OBJ_C_IdentityFlag_Anims);
+    GiveSkeleton(owner, {6});
+    OBJ_tdst_GameObject *effect = AI_EvalFunc_FindEntry_C(owner, 6);
+    ASSERT_NE(effect, nullptr);
+    MDF_tdst_ObjectEffectData *data = GiveObjectEffect(effect, 0);
+    E::mi_EffectEntry(Vars(owner)) = 6;
+    RunOnce(owner, LevelEvent_32003797_C_SetUpKey);
+    EXPECT_EQ(AIModel_ResolveRef(E::mo_Effect(Vars(owner))), effect);
+    const struct {
+        int32_t number;
+        float value;
+    } expected[] = {{0, 0.5f}, {1, 10.0f}, {2, 1.5f}, {3, 7.7f}, {4, 1.0f}, {6, 3.0f}, {7, 1.8f}, {8, 2.7f},
+                    {10, 0.3f}, {11, 2.5f}};
+    for (const auto &e : expected)
+        EXPECT_FLOAT_EQ(AI_EvalFunc_MDFType28ParamGet_C(effect, 0, e.number), e.value) << "parameter " << e.number;
+    const float drawn = AI_EvalFunc_MDFType28ParamGet_C(effect, 0, 9);
+    EXPECT_GE(drawn, 0.0f);
+    EXPECT_LE(drawn, 2.0f);
+    EXPECT_EQ(Vars(owner)->apst_TrackFunction[0], functions[LevelEvent_32003797_C_MessageKey]);
+    EXPECT_NE(AI_EvalFunc_OBJFlagsTest_C(owner, 0x4000), 0);
+    EXPECT_EQ(data->st_Dissolve.ul_State, 0u);
+    Inject(owner, 8, 99);
+    RunOnce(owner, LevelEvent_32003797_C_MessageKey);
+    EXPECT_EQ(data->st_Dissolve.ul_State, 0u) << "another kind starts nothing";
+    Inject(owner, 8, 100);
+    RunOnce(owner, LevelEvent_32003797_C_MessageKey);
+    EXPECT_EQ(data->st_Dissolve.ul_State, 1u) << "action 0: the dissolve is asked to start";
+}
+
+TEST_F(ObjectSwitches, withoutItsEffectEntryTheSetUpTracesAndCallsNothing) {
+    using E = SlotsLevelEvent_32003797;
+    OBJ_tdst_GameObject *owner = ModelObject<SlotsLevelEvent_32003797>(0, {}, OBJ_C_IdentityFlag_Anims);
+    GiveSkeleton(owner, {6});
+    E::mi_EffectEntry(Vars(owner)) = 3;
+    const uint32_t unique = AI_gst_MaterialUniqueCalls.ul_Calls;
+    RunOnce(owner, LevelEvent_32003797_C_SetUpKey);
+    EXPECT_EQ(E::mo_Effect(Vars(owner)), 0u);
+    EXPECT_NE(std::string(AIModel_LastTrace()).find("no effect entry"), std::string::npos);
+    EXPECT_EQ(AI_gst_MaterialUniqueCalls.ul_Calls, unique);
+    Inject(owner, 8, 100);
+    RunOnce(owner, LevelEvent_32003797_C_MessageKey);
+    EXPECT_EQ(AI_EvalFunc_MSGCount_C(owner), 0) << "taken and dropped";
 }
 
 } // namespace
