@@ -145,6 +145,35 @@ TEST_F(FeedbackRelay, commandTwentyMovesItsOneCopyAndTwentyTwoAlwaysMakesANewOne
     EXPECT_TRUE(doubled && tripled) << "each scaled by its message's first float";
 }
 
+TEST_F(FeedbackRelay, emitterCommandsAddInstancesAtTheObjectAndParticleCommandsSwitchTheSender) {
+    OBJ_tdst_GameObject *generators[3];
+    const uint32_t keys[3] = {LevelEvent_320031F3_C_GeneratorKey, LevelEvent_320031F3_C_SecondGeneratorKey,
+                              LevelEvent_320031F3_C_ThirdGeneratorKey};
+    for (int i = 0; i < 3; ++i) {
+        generators[i] = NativeObject({});
+        GiveParticleGenerator(generators[i]);
+        BindObjectKey(keys[i], generators[i]);
+    }
+    Command(31);
+    Main();
+    ASSERT_EQ(AddedInstances(generators[0]).size(), 1u);
+    EXPECT_FLOAT_EQ(AddedInstances(generators[0])[0].x, 4.0f) << "at the message's object";
+    EXPECT_TRUE(AddedInstances(generators[1]).empty());
+    Command(40);
+    Main();
+    EXPECT_EQ(AddedInstances(generators[0]).size(), 1u);
+    EXPECT_EQ(AddedInstances(generators[1]).size(), 1u);
+    EXPECT_EQ(AddedInstances(generators[2]).size(), 1u);
+
+    GiveParticleGenerator(copySource); // the sender
+    Command(2);
+    Main();
+    EXPECT_NE(AI_EvalFunc_GFXParticleFlagsGet_C(copySource) & 0x40000u, 0u);
+    Command(1);
+    Main();
+    EXPECT_EQ(AI_EvalFunc_GFXParticleFlagsGet_C(copySource) & 0x40000u, 0u);
+}
+
 TEST_F(FeedbackRelay, rewindPlaybackClearsEveryEntryAndAccumulatorEachFrame) {
     CTimeRecorder recorder;
     g_pTimeRecorder = &recorder;
