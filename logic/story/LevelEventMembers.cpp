@@ -38,6 +38,14 @@
 #include "logic/story/LevelEvent_640005EB.h"
 #include "logic/story/LevelEvent_32002A6C.h"
 #include "logic/story/LevelEvent_32002B82.h"
+#include "logic/story/LevelEvent_320031F3.h"
+#include "logic/story/LevelEvent_32003649.h"
+#include "logic/story/LevelEvent_32003797.h"
+#include "logic/story/LevelEvent_32005821.h"
+#include "logic/story/LevelEvent_3200E5AA.h"
+#include "logic/story/LevelEvent_330008B1.h"
+#include "logic/story/LevelEvent_33000D3F.h"
+#include "logic/story/LevelEvent_330012D0.h"
 
 const LevelEvent_tdst_Member *const LevelEvent_gapst_Members[] = {&LevelEvent_8A000256_Member, &LevelEvent_8A000650_Member,
                                                                   &LevelEvent_8A000642_Member, &LevelEvent_640016E5_Member,
@@ -222,6 +230,32 @@ const AI_tdst_CompiledRow kMemberRows[] = {
     {LevelEvent_70000315_C_DialogueKey, LevelEvent_70000315_DialogueTrack},
     {LevelEvent_70000315_C_BreathingKey, LevelEvent_70000315_BreathingTrack},
     {LevelEvent_70000315_C_SpeakerSoundKey, LevelEvent_70000315_SpeakerSoundTrack},
+    // The feedback relay.
+    {LevelEvent_320031F3_C_MainKey, LevelEvent_320031F3_MainTrack},
+    {LevelEvent_320031F3_C_SetUpKey, LevelEvent_320031F3_SetUpTrack},
+    {LevelEvent_320031F3_C_ShutDownKey, LevelEvent_320031F3_ShutDownTrack},
+    {LevelEvent_320031F3_C_RewindKey, LevelEvent_320031F3_RewindTrack},
+    // Its spawned effects: the hero's emitters, the flash and the fading copy.
+    {LevelEvent_330012D0_C_MessageKey, LevelEvent_330012D0_MessageTrack},
+    {LevelEvent_330012D0_C_StopKey, LevelEvent_330012D0_StopTrack},
+    {LevelEvent_33000D3F_C_SetUpKey, LevelEvent_33000D3F_SetUpTrack},
+    {LevelEvent_33000D3F_C_SpawnKey, LevelEvent_33000D3F_SpawnTrack},
+    {LevelEvent_33000D3F_C_GrowKey, LevelEvent_33000D3F_GrowTrack},
+    {LevelEvent_33000D3F_C_CleanUpKey, LevelEvent_33000D3F_CleanUpTrack},
+    {LevelEvent_330008B1_C_StartKey, LevelEvent_330008B1_StartTrack},
+    {LevelEvent_330008B1_C_GrowKey, LevelEvent_330008B1_GrowTrack},
+    {LevelEvent_330008B1_C_FadeKey, LevelEvent_330008B1_FadeTrack},
+    // The proximity pulse that feeds the relay.
+    {LevelEvent_32003649_C_SwitchKey, LevelEvent_32003649_SwitchTrack},
+    {LevelEvent_32003649_C_SetUpKey, LevelEvent_32003649_SetUpTrack},
+    {LevelEvent_32003649_C_StartKey, LevelEvent_32003649_StartTrack},
+    {LevelEvent_32003649_C_PulseKey, LevelEvent_32003649_PulseTrack},
+    // The object switches: the entry attachment, the two-state switch and the entry effect.
+    {LevelEvent_3200E5AA_C_Key, LevelEvent_3200E5AA_Track},
+    {LevelEvent_32005821_C_MessageKey, LevelEvent_32005821_MessageTrack},
+    {LevelEvent_32005821_C_SetUpKey, LevelEvent_32005821_SetUpTrack},
+    {LevelEvent_32003797_C_MessageKey, LevelEvent_32003797_MessageTrack},
+    {LevelEvent_32003797_C_SetUpKey, LevelEvent_32003797_SetUpTrack},
 };
 constexpr auto kDefaultRows = DefaultRows(std::make_index_sequence<std::size(kDefaultKeys)>());
 AI_tdst_CompiledList g_members{kMemberRows, int32_t(std::size(kMemberRows)), nullptr};
