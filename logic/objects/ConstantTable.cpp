@@ -18,7 +18,7 @@ constexpr int32_t kTable[] = {
     10, 20, 9,  21, 10, 21, 10, 10, 10, 10, 10, 10, 10, 11, 9,  10, 18, 10, 10, 10, 10, 10, 10,    // 64-86
     10, 10, 20, 9,  10, 10, kLeft, kLeft, 32, 33, 25, 26, 20, 21, kLeft, 55, 35, 10, 10, 20, 20, 20, // 87-108
 };
-static_assert(std::size(kTable) == 91);
+static_assert(std::size(kTable) == 108 - kFirst + 1);
 
 } // namespace constant_table
 
