@@ -1,4 +1,5 @@
 // The emitter group, the pulsing emitter and the follower in the level-object scene.
+#include "CameraLayout.h"
 #include "IO_EmitterGroupLayout.h"
 #include "IO_FollowerLayout.h"
 #include "IO_PulsingEmitterLayout.h"
@@ -28,6 +29,8 @@ protected:
         groupRun = BindFunction(EmitterGroup_C_RunKey, EmitterGroup_RunTrack);
         follow = BindFunction(Follower_C_FollowKey, Follower_FollowTrack);
         relay = ModelObject<SlotsLevelEvent_320031F3>(AIModel_C_Key_FeedbackRelay);
+        // The camera the groups shake (its key is bound to it, not to a camera of an earlier test).
+        ModelObject<SlotsCamera>(AIModel_C_Key_Camera);
     }
     void Settle() {
         Frame();
