@@ -235,7 +235,7 @@ void VellBird_fn_GetAttackPoint(OBJ_tdst_GameObject *bird, MATH_tdst_Vector *out
     MATH_tdst_Vector place{};
     if (OBJ_tdst_GameObject *combat = Refs().Object(kKeyCombat)) {
         MatrixLayout_fn_PlaceActor(combat, AIModel_Ref(hero), AIModel_Ref(bird), kLayoutFlags);
-        CombatMgr_fn_GetLayoutPoint1(combat, &place);
+        Layout_fn_GetPoint(combat, &place);
     }
     if (IsZero(place)) place = AddScaled(at, sight, 5.0f);
     *out = Add(AddScaled(place, Unit(Sub(place, at)), 4.0f), {0.0f, 0.0f, 3.5f});

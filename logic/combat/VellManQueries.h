@@ -61,6 +61,8 @@ void MatrixLayout_fn_GetPlacedValue(OBJ_tdst_GameObject *manager, float *out);
 void MatrixLayout_fn_GetPlacedRatio(OBJ_tdst_GameObject *manager, float *out);
 // The two points of the last placement.
 void CombatMgr_fn_GetLayoutPoint1(OBJ_tdst_GameObject *manager, MATH_tdst_Vector *out);
+// The flyers' name of it: the point of the layout's last placement.
+inline constexpr auto &Layout_fn_GetPoint = CombatMgr_fn_GetLayoutPoint1;
 void CombatMgr_fn_GetLayoutPoint2(OBJ_tdst_GameObject *manager, MATH_tdst_Vector *out);
 // The layout target's attackers per slot of its ring (integer division), half a slot less for behaviour codes
 // 220 and 230 (never below 0); 0 for a target without a layout.
