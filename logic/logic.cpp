@@ -76,6 +76,7 @@
 #include "logic/objects/FloorSwitch.h"
 #include "logic/objects/Follower.h"
 #include "logic/objects/Gate.h"
+#include "logic/objects/SetupSequence.h"
 #include "logic/objects/LeaningPole.h"
 #include "logic/objects/LevelNetworkMover.h"
 #include "logic/objects/RelocationPoint.h"
@@ -204,6 +205,7 @@ void LOGIC_RegisterModels() {
     SmallLevelModels_RegisterTracks();
     IO_RelocationPoint_RegisterTracks();
     Gate_RegisterTracks();
+    Setup_RegisterTracks();
     DropSpawner_RegisterTracks();
     LeverRelay_RegisterTracks();
     CyclingLift_RegisterTracks();

@@ -8,6 +8,11 @@
 // the fade on track 4: the text on screen fades out, then the selected one
 // fades in, in 1/8 s each. Requests are dropped while the HUD is inactive.
 // Procedures take the manager first and run under its context.
+//
+// The level's help text is this manager: its start and frame tracks are the
+// init and per-frame tracks below, and the interface's help-text procedure
+// that the frame track runs on the requested entry (Interface_fn_ShowHelpText)
+// is HintManager_fn_SelectEntry.
 #pragma once
 
 #include <cstdint>
