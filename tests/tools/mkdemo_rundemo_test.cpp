@@ -1262,6 +1262,18 @@ TEST(RunDemo, shouldMakeTheCompanionRunAfterTheHeroAndStopNearHim) {
     }
 }
 
+// Pixels of the hero's blue (his look's two shades, lit or shaded): blue well
+// above red and green. Nothing else in the demo is that blue, and a golden's
+// one per cent of mismatched pixels would let a hero gone from the picture pass.
+int HeroBluePixels(const golden::Frame &frame) {
+    int n = 0;
+    for (uint32_t p : frame.pixels) {
+        const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+        n += b > r + 60 && b > g + 30 ? 1 : 0;
+    }
+    return n;
+}
+
 // The demo hero draws his sword and swings it (the script
 // tests/tools/data/demo_hero_sword.txt, fixed 17 ms frames): a tap of W hands
 // view 0 to the camera, which follows him; the first click of the left button
@@ -1333,6 +1345,7 @@ TEST(RunDemo, shouldDrawTheSwordAndSwingItWithItsTrail) {
     ASSERT_TRUE(std::filesystem::exists(demo + "/Screenshot0000.BMP")) << out;
     golden::Frame frame;
     ASSERT_NO_FATAL_FAILURE(LoadScreenshot(demo, frame));
+    EXPECT_GE(HeroBluePixels(frame), 20) << "the hero is drawn";
     EXPECT_TRUE(golden::MatchesGolden("demo_sword_swing", frame));
 }
 
@@ -1371,6 +1384,7 @@ TEST(RunDemo, shouldShowALitSceneFromTheStartToTheFight) {
         ASSERT_NO_FATAL_FAILURE(LoadScreenshot(demo, frame, shot.index, 320));
         EXPECT_GE(MedianLuminance(frame), kLitFloor);
         if (shot.index == 2) {
+            EXPECT_GE(HeroBluePixels(frame), 60) << "the hero is drawn";
             EXPECT_TRUE(golden::MatchesGolden("demo_arena_fight", frame));
         }
     }

@@ -56,6 +56,8 @@ const BodyLook kBodies[] = {
     {kDemoDoorLook, {0x48, 0x78, 0xA8, 0xFF}, {0x28, 0x48, 0x70, 0xFF}},
     {kDemoGroundLook, {0x98, 0xA8, 0xB0, 0xFF}, {0x70, 0x78, 0x80, 0xFF}},
 };
+// The hero's effect layers' colour.
+constexpr Colour kHeroGlow{0xFF, 0xE0, 0xB0, 0xFF};
 // The ground's checker squares: half a metre, the texture's side two metres.
 constexpr float kGroundTextureMetres = 2.0f;
 // The ground's floors: a checker of two greys.
@@ -118,8 +120,17 @@ void AddDemoLooks(datakit::ArchiveWriter &archive) {
         const uint32_t flags = ground ? kDemoMaterialReceivesShadows : 0;
         AddDemoTexturedMaterial(archive, sides, sideTexture, flags);
         AddDemoTexturedMaterial(archive, caps, capTexture, flags);
-        archive.AddFile(b.key, datakit::WriteMultiMaterial({sides, caps}));
+        std::vector<uint32_t> subMaterials{sides, caps};
+        // The hero's look goes on to his effect layers, the numbers between repeating his sides.
+        if (b.key == kDemoHeroLook) {
+            subMaterials.resize(kDemoHeroFirstLayer, sides);
+            for (uint32_t i = 0; i < kDemoHeroLayers; ++i) subMaterials.push_back(kDemoHeroLayersKey + i);
+        }
+        archive.AddFile(b.key, datakit::WriteMultiMaterial(subMaterials));
     }
+    const uint32_t layerTexture = kDemoHeroLayersKey + kDemoHeroLayers;
+    AddDemoChecker(archive, layerTexture, kHeroGlow, kHeroGlow);
+    for (uint32_t i = 0; i < kDemoHeroLayers; ++i) AddDemoTexturedMaterial(archive, kDemoHeroLayersKey + i, layerTexture);
 }
 
 std::vector<uint32_t> AddDemoBackdrop(datakit::ArchiveWriter &archive) {

@@ -36,6 +36,10 @@ constexpr uint32_t kDemoHeroLook = kDemoLookKey + 0x100, kDemoCompanionLook = kD
                    kDemoSoldierLook = kDemoLookKey + 0x110, kDemoLeverLook = kDemoLookKey + 0x118,
                    kDemoSwitchLook = kDemoLookKey + 0x120, kDemoTrapLook = kDemoLookKey + 0x128,
                    kDemoDoorLook = kDemoLookKey + 0x130;
+// The hero's body effect layers: sub-materials 12 to 17 of his look, which
+// his scripts fade in and out and his elements never draw; their materials
+// at kDemoHeroLayersKey + i, their one texture after them.
+constexpr uint32_t kDemoHeroLayersKey = kDemoLookKey + 0x150, kDemoHeroLayers = 6, kDemoHeroFirstLayer = 12;
 // The grounds' material (floors and walls as the body materials' sides and caps: walls element 0, floors 1).
 constexpr uint32_t kDemoGroundLook = kDemoLookKey + 0x140;
 // The backdrop's walls: wall i at kDemoBackdropKey + 2 i.
