@@ -15,7 +15,7 @@
 #include "engine/animation/GRPgroup.h"
 #include "engine/collision/COLstruct.h"
 #include "engine/modifiers/MDFstruct.h"
-#include "engine/modifiers/MDFtype15.h"
+#include "engine/modifiers/MDFsoundzone.h"
 
 namespace {
 
@@ -26,7 +26,6 @@ using Float = AI_ArgFloat;
 constexpr uint32_t kScriptBits = 0xFF00u;
 constexpr uint8_t kStatusInitBits = 0x0C;
 constexpr uint16_t kExtFlagRadiusComputed = 0x8;
-constexpr uint32_t kSoundZoneType = 15;
 
 uint32_t Masked(uint32_t old, int32_t setMask, int32_t clearMask) {
     return uint32_t(setMask) | (old & ~uint32_t(clearMask));
@@ -193,7 +192,7 @@ void AI_EvalFunc_MDFDisable_C(OBJ_tdst_GameObject *object, int32_t type, int32_t
             m->ul_Flags &= ~MDF_C_Flag_Disabled;
             return;
         }
-        if (m->pst_Type && m->pst_Type->ul_Id == kSoundZoneType) MDF_Type15Stop(m);
+        if (m->pst_Type && m->pst_Type->ul_Id == MDF_C_Type15) MDF_SoundZone_ForceLeave(m);
         m->ul_Flags |= MDF_C_Flag_Disabled;
     };
     if (instance != -1) {

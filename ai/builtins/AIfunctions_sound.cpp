@@ -3,7 +3,7 @@
 
 #include "ai/builtins/AIevaluator.h"
 #include "engine/frame_time.h"
-#include "engine/modifiers/MDFtype15.h"
+#include "engine/modifiers/MDFsoundzone.h"
 #include "engine/sound/SNDITFstart.h"
 #include "menus/frontend/MENU_GameMessages.h"
 #include "sound/sound_interface.h"

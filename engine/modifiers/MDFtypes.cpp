@@ -14,6 +14,7 @@
 #include "engine/modifiers/MDFrope.h"
 #include "engine/modifiers/MDFropebridge.h"
 #include "engine/modifiers/MDFshadow.h"
+#include "engine/modifiers/MDFsoundzone.h"
 #include "engine/modifiers/MDFstruct.h"
 #include "engine/modifiers/MDFtrail.h"
 #include "engine/modifiers/MDFwake.h"
@@ -47,6 +48,8 @@ const MDF_tdst_ModifierType kRows[] = {
      MDF_MotionTilt_Reinit, nullptr},
     {14, MDF_FollowChain_Create, MDF_DestroyData, MDF_FollowChain_Apply, nullptr, MDF_FollowChain_Load,
      MDF_FollowChain_Reinit, nullptr},
+    {15, MDF_SoundZone_Create, MDF_SoundZone_Destroy, MDF_SoundZone_Apply, nullptr, MDF_SoundZone_Load,
+     MDF_SoundZone_Reinit, nullptr},
     {18, MDF_Cloth_Create, MDF_Cloth_Destroy, MDF_Cloth_Apply, nullptr, MDF_Cloth_Load, MDF_Cloth_Reinit, nullptr},
     {19, MDF_Dangle_Create, MDF_DestroyData, MDF_Dangle_Apply, nullptr, MDF_Dangle_Load, MDF_Dangle_Reinit, nullptr},
     {20, MDF_Rope_Create, MDF_Rope_Destroy, MDF_Rope_Apply, nullptr, MDF_Rope_Load, MDF_Rope_Reinit, nullptr},

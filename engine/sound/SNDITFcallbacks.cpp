@@ -7,7 +7,7 @@
 #include "engine/collision/COLreportquery.h"
 #include "engine/collision/DYNobject.h"
 #include "engine/collision/DYNspeed.h"
-#include "engine/modifiers/MDFtype15.h"
+#include "engine/modifiers/MDFsoundzone.h"
 #include "engine/modifiers/MDFcloth.h"
 #include "engine/modifiers/MDFinstances.h"
 #include "engine/sound/SNDsectortest.h"
@@ -140,7 +140,8 @@ void SNDITF_ObjectPositionByKind(int32_t key, int32_t kind, float *out) {
     if (!out || !object) return;
     Put(out, 0, 0, 0);
     if (kind == 1 && (object->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtendedObject)) {
-        if (MDF_tdst_Modifier *zone = MDF_FindModifier(object, MDF_C_Type15, 1, 0)) MDF_Type15Centre(zone, out);
+        if (MDF_tdst_Modifier *zone = MDF_FindModifier(object, MDF_C_Type15, 1, 0))
+            MDF_SoundZone_GetCentre(static_cast<const MDF_tdst_SoundZoneData *>(zone->p_Data), out);
     } else if (kind == 2) {
         if (const SoundPointTable *table = SoundPointTable::GetInstance()) table->PositionOf(object, out);
     }
