@@ -232,7 +232,8 @@ int EffectScreenPanel_Render(SpecialEffect *effect) {
     case Shape::BevelledBar: {
         BuildBevelledBar(choice.material0, x, y, w, h);
         static constexpr uint32_t kRows[6] = {0x000000, 0x3E3E3E, 0xFFFFFF, 0xFFFFFF, 0x3E3E3E, 0x000000};
-        for (int k = 0; k < 6; ++k) Effect_gpul_ScratchColors[1 + 2 * k] = Effect_gpul_ScratchColors[2 + 2 * k] = a << 24 | kRows[k];
+        for (int k = 0; k < 6; ++k)
+            Effect_gpul_ScratchColors[1 + 2 * k] = Effect_gpul_ScratchColors[2 + 2 * k] = a << 24 | kRows[k];
         break;
     }
     case Shape::FramedBox: {
@@ -240,6 +241,7 @@ int EffectScreenPanel_Render(SpecialEffect *effect) {
         if (panel->l_B == EffectScreenPanel_C_DimmedBox && display->st_Driver.DrawRect)
             display->st_Driver.DrawRect(0.0f, 0.0f, 1.0f, 1.0f, (a / 2) << 24, 1);
         const float cx = centred ? vx + vw * 0.5f : x, cy = centred ? vy + vh * 0.5f : y;
+        // 0.066667f is the single-precision word 0x3D8888B5 the centred border has always used.
         const float bx = centred ? vw * 0.05f : vw * 0.015f, by = centred ? vh * 0.066667f : vh * 0.03f;
         BuildFramedBox(choice.material0, cx, cy, vw * panel->f_Width / 2.0f, vh * panel->f_Height / 2.0f, bx, by);
         break;
