@@ -12,6 +12,7 @@
 #include "graphics/effects/effect_beams.h"
 #include "graphics/effects/effect_element.h"
 #include "graphics/effects/effect_emitters.h"
+#include "graphics/effects/effect_panel.h"
 #include "graphics/effects/effect_ribbon.h"
 #include "graphics/effects/effect_screen.h"
 #include "graphics/effects/effect_small_particles.h"
@@ -145,6 +146,24 @@ constexpr int16_t kWakeInts[] = {kHook, EFFECT_FIELD(EffectWakeRings, ul_YoungCo
 constexpr int16_t kWakeVectors[] = {EFFECT_FIELD(EffectWakeRings, st_Position), EFFECT_FIELD(EffectWakeRings, st_AxisA),
                                     EFFECT_FIELD(EffectWakeRings, st_AxisB)};
 
+constexpr int16_t kPanelFloats[] = {EFFECT_FIELD(EffectScreenPanel, f_X),      EFFECT_FIELD(EffectScreenPanel, f_Y),
+                                    EFFECT_FIELD(EffectScreenPanel, f_Width),  EFFECT_FIELD(EffectScreenPanel, f_Height),
+                                    EFFECT_FIELD(EffectScreenPanel, f_Fill),   EFFECT_FIELD(EffectScreenPanel, f_Alpha)};
+constexpr int16_t kPanelInts[] = {EFFECT_FIELD(EffectScreenPanel, l_A), EFFECT_FIELD(EffectScreenPanel, l_B)};
+
+constexpr int16_t kTextInts[] = {kHook, EFFECT_FIELD(EffectScreenText, ul_TopColor),
+                                 EFFECT_FIELD(EffectScreenText, ul_BottomColor)};
+
+constexpr int16_t kGridInts[] = {
+    int16_t(Effect_C_DescHalf | offsetof(EffectCellGrid, w_Unused)),
+    int16_t(Effect_C_DescByte | offsetof(EffectCellGrid, c_Rows)),
+    int16_t(Effect_C_DescByte | offsetof(EffectCellGrid, c_Columns)),
+    EFFECT_FIELD_AT(EffectCellGrid, aul_Color, 0), EFFECT_FIELD_AT(EffectCellGrid, aul_Color, 1),
+    EFFECT_FIELD_AT(EffectCellGrid, aul_Color, 2), EFFECT_FIELD_AT(EffectCellGrid, aul_Color, 3),
+    EFFECT_FIELD_AT(EffectCellGrid, aul_Color, 4), EFFECT_FIELD_AT(EffectCellGrid, aul_Color, 5),
+    EFFECT_FIELD_AT(EffectCellGrid, aul_Color, 6), EFFECT_FIELD_AT(EffectCellGrid, aul_Color, 7)};
+constexpr int16_t kGridVectors[] = {EFFECT_FIELD(EffectCellGrid, st_Position), kHook, kHook, kHook};
+
 constexpr int16_t kElementFloats[] = {EFFECT_FIELD(ElementEffect, f_Spare), EFFECT_FIELD(ElementEffect, f_Alpha)};
 constexpr int16_t kElementVectors[] = {EFFECT_FIELD(ElementEffect, st_Position)};
 
@@ -180,6 +199,9 @@ const int16_t *Descriptors(int kind, int type) {
     case 17: return kind == Effect_C_ParamFloat ? kRedrawFloats : kind == Effect_C_ParamVector ? kRedrawVectors : nullptr;
     case 21: return kind == Effect_C_ParamFloat ? kGlowFloats : kind == Effect_C_ParamInt ? kGlowInts
                     : kind == Effect_C_ParamVector ? kGlowVectors : nullptr;
+    case 7: return kind == Effect_C_ParamInt ? kGridInts : kind == Effect_C_ParamVector ? kGridVectors : nullptr;
+    case 19: return kind == Effect_C_ParamInt ? kTextInts : nullptr;
+    case 23: return kind == Effect_C_ParamFloat ? kPanelFloats : kind == Effect_C_ParamInt ? kPanelInts : nullptr;
     case 24: return kind == Effect_C_ParamFloat ? kElementFloats : kind == Effect_C_ParamVector ? kElementVectors
                     : nullptr;
     case 25: return kind == Effect_C_ParamFloat ? kFadeFloats : kind == Effect_C_ParamInt ? kFadeInts : nullptr;
@@ -208,6 +230,8 @@ static_assert(sizeof kPuffFloats / 2 == 4 && sizeof kPuffInts / 2 == 4 && sizeof
 static_assert(sizeof kStreakParticleFloats / 2 == 11 && sizeof kStreakParticleInts / 2 == 3 &&
               sizeof kStreakParticleVectors / 2 == 3);
 static_assert(sizeof kSparkFloats / 2 == 4 && sizeof kSparkInts / 2 == 4 && sizeof kSparkVectors / 2 == 2);
+static_assert(sizeof kPanelFloats / 2 == 6 && sizeof kPanelInts / 2 == 2 && sizeof kTextInts / 2 == 3);
+static_assert(sizeof kGridInts / 2 == 11 && sizeof kGridVectors / 2 == 4);
 static_assert(sizeof kWakeFloats / 2 == 4 && sizeof kWakeInts / 2 == 3 && sizeof kWakeVectors / 2 == 3);
 
 void *EffectType_Create(int type, OBJ_tdst_GameObject *owner) {
@@ -216,6 +240,7 @@ void *EffectType_Create(int type, OBJ_tdst_GameObject *owner) {
     case 2: return EffectLightning_Create();
     case 3: return nullptr; // no record: creation always fails
     case 6: return EffectPuffs_Create();
+    case 7: return EffectCellGrid_Create();
     case 8: return EffectMotionStreak_Create();
     case 9: return EffectStreakParticles_Create();
     case 10: return EffectSparkTriangles_Create();
@@ -223,9 +248,11 @@ void *EffectType_Create(int type, OBJ_tdst_GameObject *owner) {
     case 12: return EffectRibbonTrail_Create();
     case 13: return EffectParticleEmitter_Create();
     case 17: return EffectObjectRedraw_Create(owner);
+    case 19: return EffectScreenText_Create(owner);
     case 20: return EffectWakeRings_Create(owner);
     case 21: return EffectAxialGlow_Create(owner);
     case 22: return EffectDebris_Create();
+    case 23: return EffectScreenPanel_Create(owner);
     case 24: return ElementEffect_Create();
     case 25: return EffectScreenFade_Create();
     case 26: return ScreenEffect_Create();
@@ -243,6 +270,7 @@ void EffectType_Destroy(SpecialEffect *effect) {
     case 10: return EffectSparkTriangles_Destroy(data);
     case 12: return EffectRibbonTrail_Destroy(data);
     case 13: return EffectParticleEmitter_Destroy(data);
+    case 19: return EffectScreenText_Destroy(data);
     case 20: return EffectWakeRings_Destroy(data);
     case 22: return EffectDebris_Destroy(data);
     case 24: return ElementEffect_Destroy(data);
@@ -256,6 +284,7 @@ int EffectType_Render(SpecialEffect *effect) {
     case 1: return EffectBeam_Render(effect);
     case 2: return EffectLightning_Render(effect);
     case 6: return EffectPuffs_Render(effect);
+    case 7: return EffectCellGrid_Render(effect);
     case 8: return EffectMotionStreak_Render(effect);
     case 9: return EffectStreakParticles_Render(effect);
     case 10: return EffectSparkTriangles_Render(effect);
@@ -263,9 +292,11 @@ int EffectType_Render(SpecialEffect *effect) {
     case 12: return EffectRibbonTrail_Render(effect);
     case 13: return EffectParticleEmitter_Render(effect);
     case 17: return EffectObjectRedraw_Render(effect);
+    case 19: return EffectScreenText_Render(effect);
     case 20: return EffectWakeRings_Render(effect);
     case 21: return EffectAxialGlow_Render(effect);
     case 22: return EffectDebris_Render(effect);
+    case 23: return EffectScreenPanel_Render(effect);
     case 24: return ElementEffect_Render(effect);
     case 25: return EffectScreenFade_Render(effect);
     case 26: return ScreenEffect_Render(effect);
@@ -295,6 +326,7 @@ void EffectType_IntHook(SpecialEffect *effect, int number, int16_t descriptor, i
     case 10: return EffectSparkTriangles_IntHook(effect->p_Data, number, descriptor & Effect_C_DescPosition, value);
     case 12: return EffectRibbonTrail_IntHook(effect->p_Data, number, value);
     case 13: return EffectParticleEmitter_IntHook(effect->p_Data, number, value);
+    case 19: return EffectScreenText_IntHook(effect, number, value);
     case 20: return EffectWakeRings_IntHook(effect->p_Data, number, value);
     case 22: return EffectDebris_IntHook(effect->p_Data, number, value);
     default: return;
@@ -313,6 +345,7 @@ void EffectType_FloatHook(SpecialEffect *effect, int number, int16_t descriptor,
 
 void EffectType_VectorHook(SpecialEffect *effect, int number, int16_t descriptor, const MATH_tdst_Vector *value) {
     switch (effect->c_Type) {
+    case 7: return EffectCellGrid_VectorHook(effect->p_Data, number, value);
     case 10: return EffectSparkTriangles_VectorHook(effect->p_Data, descriptor & Effect_C_DescPosition, value);
     case 12: return EffectRibbonTrail_VectorHook(effect->p_Data, number, value);
     case 13: return EffectParticleEmitter_VectorHook(effect->p_Data, number, value);
