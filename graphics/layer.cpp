@@ -41,7 +41,9 @@ Material *ChooseMaterial(GraphicObject *material, int32_t subMaterial) {
     if (material && material->pst_Type->l_Type == GRO_C_TypeMultiMaterial) {
         auto *multi = reinterpret_cast<MultiMaterial *>(material);
         int32_t count = multi->l_NumberOfSubMaterials;
-        material = count > 0 ? multi->dpst_SubMaterials[subMaterial < count ? subMaterial : count - 1] : nullptr;
+        // A number past the count takes the last; a negative one (a damaged element) the first.
+        const int32_t index = subMaterial < 0 ? 0 : subMaterial < count ? subMaterial : count - 1;
+        material = count > 0 ? multi->dpst_SubMaterials[index] : nullptr;
     }
     if (!material) return &MAT_gst_DefaultMaterial;
     return material->pst_Type->l_Type == GRO_C_TypeMaterial ? reinterpret_cast<Material *>(material) : nullptr;

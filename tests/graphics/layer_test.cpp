@@ -185,6 +185,13 @@ TEST_F(Layers, shouldUseDefaultMaterialForMultiMaterialWithoutSubMaterials) {
     g_calls.clear();
     Layer_DrawElement(&geometry, &multi.st_Header, &element);
     EXPECT_EQ(display->pst_Material, &material);
+    // A negative one (a damaged element) takes the first, never a slot before the array.
+    GraphicObject *firstReal[2] = {&material.st_Header, nullptr};
+    multi.dpst_SubMaterials = firstReal;
+    element.l_MaterialId = -3;
+    display->pst_Material = nullptr;
+    Layer_DrawElement(&geometry, &multi.st_Header, &element);
+    EXPECT_EQ(display->pst_Material, &material);
 }
 
 TEST_F(Layers, shouldTakeColoursByModeForTrianglesAndSprites) {
