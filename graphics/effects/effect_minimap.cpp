@@ -53,7 +53,10 @@ void MinimapHide(MaterialLayer *layer, bool hidden) {
     layer->ul_Flags = hidden ? layer->ul_Flags | MAT_C_Layer_Inactive : layer->ul_Flags & ~MAT_C_Layer_Inactive;
 }
 
+// An identity word (0) stands for scale 1: its scale is written out first,
+// or the offset would leave a scale of 0 behind.
 void MinimapSetOffsets(MaterialLayer *layer, float u, float v) {
+    for (uint32_t *word : {&layer->ul_UWord, &layer->ul_VWord}) MaterialLayer_SetScale(word, MaterialLayer_GetScale(*word));
     MaterialLayer_SetOffset(&layer->ul_UWord, u);
     MaterialLayer_SetOffset(&layer->ul_VWord, v);
 }

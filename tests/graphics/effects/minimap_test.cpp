@@ -237,6 +237,10 @@ TEST_F(Minimaps, shouldPlaceTheMarkersIconsAndHideTheBlinkingOnesEveryOtherFrame
     EXPECT_EQ(MaterialLayer_GetOffset(Layer(1)->ul_UWord), 1.0f);
     EXPECT_EQ(MaterialLayer_GetOffset(Layer(3)->ul_UWord), 0.5f);
     EXPECT_EQ(MaterialLayer_GetOffset(Layer(3)->ul_VWord), 0.0f);
+    for (int n : {1, 3}) {
+        EXPECT_EQ(MaterialLayer_GetScale(Layer(n)->ul_UWord), 1.0f) << "an identity word keeps scale 1, layer " << n;
+        EXPECT_EQ(MaterialLayer_GetScale(Layer(n)->ul_VWord), 1.0f) << "layer " << n;
+    }
     // A marker without a matrix has no place: its layer is hidden.
     second->pst_Matrices = nullptr;
     Frame(0.02f);
