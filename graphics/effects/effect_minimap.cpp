@@ -113,12 +113,15 @@ bool MinimapHeading(float *hx, float *hy) {
     return true;
 }
 
+// A zero (the creation value) counts as 1, so offsets stay finite.
+float MinimapOr1(float value) { return value != 0.0f ? value : 1.0f; }
+
 // The marker's place on the image in texture units: 1 - (position - origin) / size.
 bool MinimapImagePlace(const EffectMinimap *map, OBJ_tdst_GameObject *marker, float *rx, float *ry) {
     const MATH_tdst_Matrix *matrix = marker ? GFX_gst_EngineLinks.pfnpst_ObjectMatrix(marker, -1) : nullptr;
     if (!matrix) return false;
-    *rx = 1.0f - (matrix->T.x - map->st_WorldOrigin.x) / map->st_WorldSize.x;
-    *ry = 1.0f - (matrix->T.y - map->st_WorldOrigin.y) / map->st_WorldSize.y;
+    *rx = 1.0f - (matrix->T.x - map->st_WorldOrigin.x) / MinimapOr1(map->st_WorldSize.x);
+    *ry = 1.0f - (matrix->T.y - map->st_WorldOrigin.y) / MinimapOr1(map->st_WorldSize.y);
     return true;
 }
 
@@ -137,8 +140,7 @@ void MinimapPlaceBig(const EffectMinimap *map, MaterialLayer *mapLayer, float rx
 }
 
 void MinimapPlaceNormal(const EffectMinimap *map, MaterialLayer *mapLayer, float rx0, float ry0) {
-    // A zero zoom (the creation value) shows the image unmagnified.
-    const float zoom = map->f_Zoom != 0.0f ? map->f_Zoom : 1.0f;
+    const float zoom = MinimapOr1(map->f_Zoom);
     const float u = rx0 / zoom - 0.5f, v = ry0 / zoom - 0.5f;
     const MATH_tdst_Vector &centre = map->st_IconCentre;
     MinimapSetOffsets(mapLayer, u, v);

@@ -247,6 +247,16 @@ TEST_F(Minimaps, shouldPlaceTheMarkersIconsAndHideTheBlinkingOnesEveryOtherFrame
     EXPECT_TRUE(Layer(3)->ul_Flags & MAT_C_Layer_Inactive);
 }
 
+TEST_F(Minimaps, shouldCountAZeroWorldSizeAsOne) {
+    const MATH_tdst_Vector none{0, 0, 0};
+    Effect_SetVectorParam(keyed, 1, 16203, &none);
+    Effect_MinimapMarkerEdit(keyed, 1, Marker(0.25f, 0.5f), 0, 0);
+    Effect_SetIntParam(keyed, 1, 16100, 1);
+    Frame(0.5f);
+    EXPECT_EQ(MaterialLayer_GetOffset(Layer(1)->ul_UWord), 0.25f);
+    EXPECT_EQ(MaterialLayer_GetOffset(Layer(1)->ul_VWord), 0.0f);
+}
+
 TEST_F(Minimaps, shouldWriteTheRoomMaskIntoThePaletteOnceAndAgainWhenColoursChange) {
     OpenWithTracked();
     EXPECT_EQ(PaletteRequests(), 0u) << "mask -1 is the mask last applied";
