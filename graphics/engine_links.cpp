@@ -34,4 +34,5 @@ GFX_tdst_EngineLinks GFX_gst_EngineLinks = {
     .pfnf_OccludedBeginQuery = [](void *) { return 0.0f; },
     .pfnv_OccludedEndQuery = [](void *) {},
     .pfnv_OccludedDraw = [](void *, float) {},
+    .pfnb_FirstViewHeading = [](float *, float *) { return false; },
 };

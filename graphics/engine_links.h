@@ -14,10 +14,11 @@
 // nothing-to-draw bit, identity flags and impact sounds; for the water pass,
 // an object's modifiers applied and its water surface's texture-generation
 // frame, draw and drawn mark; for the occlusion queries, a measured
-// modifier's sizes and faded draw. Until then the answers are neutral:
+// modifier's sizes and faded draw; for the minimap, the first view's
+// heading. Until then the answers are neutral:
 // geometry is never drawn, queued objects are skipped, no texture is used,
 // objects have no matrix, visual, visibility, volume or water surface, worlds
-// have no effect lists, nothing moves and nothing is measured.
+// have no effect lists or views, nothing moves and nothing is measured.
 // Main thread.
 #pragma once
 
@@ -101,5 +102,8 @@ struct GFX_tdst_EngineLinks {
     float (*pfnf_OccludedBeginQuery)(void *key);
     void (*pfnv_OccludedEndQuery)(void *key);
     void (*pfnv_OccludedDraw)(void *key, float ratio);
+    // For the minimap: the x and y of the negated second row of the current
+    // world's first view's matrix; false without a current world or views.
+    bool (*pfnb_FirstViewHeading)(float *x, float *y);
 };
 extern GFX_tdst_EngineLinks GFX_gst_EngineLinks;

@@ -17,7 +17,7 @@ constexpr uint32_t kSetBeforeVersion3 = 0x100;
 
 uint32_t Kind(const Light *light) { return light->ul_Flags & LIGHT_C_KindMask; }
 
-GraphicObject *Create(int) { return &Light_Create()->st_Header; }
+GraphicObject *CreateLightObject(int) { return &Light_Create()->st_Header; }
 
 void FreeZoneTables(Light *light) {
     if (LIGHT_tdst_ZonePortals *portals = light->pst_Portals) {
@@ -79,7 +79,7 @@ void RefuseLight(Light *light, const char *why) {
 
 void Light_Register() {
     GraphicObjectType &row = GFX_gast_TypeTable[GRO_C_TypeLight];
-    row.pfn_Create = Create;
+    row.pfn_Create = CreateLightObject;
     row.pfn_Load = Light_Load;
     row.pfn_Release = Light_Release;
     row.pfn_Query = Light_Query;

@@ -9,6 +9,8 @@
 #include "engine/OBJects/OBJload.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
+#include "engine/WORld/WORview.h"
+#include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIbones.h"
 #include "engine/collision/COLbv.h"
 #include "engine/frame_time.h"
@@ -151,6 +153,15 @@ void OccludedEndQuery(void *key) {
 
 void OccludedDraw(void *key, float ratio) { MDF_Flare_DrawFaded(static_cast<MDF_tdst_Modifier *>(key), ratio); }
 
+bool FirstViewHeading(float *x, float *y) {
+    const WOR_tdst_World *world = WOR_gpst_CurrentWorld;
+    if (!world || !world->ul_NbViews || !world->pst_View) return false;
+    const MATH_tdst_Matrix &matrix = world->pst_View[0].st_CameraMatrix;
+    *x = -matrix.Jx;
+    *y = -matrix.Jy;
+    return true;
+}
+
 } // namespace
 
 extern const bool ENG_gb_RenderLinked = [] {
@@ -184,6 +195,7 @@ extern const bool ENG_gb_RenderLinked = [] {
         .pfnf_OccludedBeginQuery = OccludedBeginQuery,
         .pfnv_OccludedEndQuery = OccludedEndQuery,
         .pfnv_OccludedDraw = OccludedDraw,
+        .pfnb_FirstViewHeading = FirstViewHeading,
     };
     return true;
 }();

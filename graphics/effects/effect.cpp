@@ -245,8 +245,10 @@ void Effect_DestroyList(SpecialEffect **list, int mode) {
 }
 
 void Effect_ForgetOwner(SpecialEffect **list, const OBJ_tdst_GameObject *object) {
-    for (SpecialEffect *effect = list ? *list : nullptr; effect; effect = effect->pst_Next)
+    for (SpecialEffect *effect = list ? *list : nullptr; effect; effect = effect->pst_Next) {
         if (effect->pst_Owner == object) effect->pst_Owner = nullptr;
+        EffectType_ForgetObject(effect, object);
+    }
 }
 
 void Effect_RenderList(SpecialEffect **list, int mode) {

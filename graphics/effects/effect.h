@@ -99,7 +99,8 @@ void Effect_RemoveByKey(SpecialEffect **list, uint32_t key);
 void Effect_Free(SpecialEffect *effect);
 // Mode 20 keeps the effects whose owner is still in the world lists.
 void Effect_DestroyList(SpecialEffect **list, int mode);
-// Clears the owner of every effect of the list that points to object.
+// Clears the owner of every effect of the list that points to object, and
+// drops the object from the minimaps' markers.
 void Effect_ForgetOwner(SpecialEffect **list, const OBJ_tdst_GameObject *object);
 
 // Frame.

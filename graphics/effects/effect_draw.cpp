@@ -1,6 +1,7 @@
 #include "graphics/effects/effect_draw.h"
 
 #include "base/log.h"
+#include "graphics/camera.h"
 #include "graphics/display.h"
 #include "graphics/display_links.h"
 #include "graphics/effects/effect.h"
@@ -54,4 +55,16 @@ void Effect_DrawScratchFlagged(uint32_t clear, uint32_t set) {
     display->ul_RenderFlags = (saved & ~clear) | set;
     Effect_DrawScratch();
     display->ul_RenderFlags = saved;
+}
+
+EffectScreenFrame Effect_ScreenFrame() {
+    const DisplayCamera &camera = GFX_gpst_CurrentDisplay->st_Camera;
+    return {float(camera.l_VpPixelX), float(camera.l_VpPixelY), camera.f_ViewWidth, camera.f_ViewHeight};
+}
+
+MATH_tdst_Vector Effect_ScreenToWorld(float x, float y, float depth) {
+    const MATH_tdst_Vector screen = {x, y, depth};
+    MATH_tdst_Vector world;
+    Camera_ScreenToWorld(&GFX_gpst_CurrentDisplay->st_Camera, &world, &screen);
+    return world;
 }

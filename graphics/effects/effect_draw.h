@@ -53,6 +53,15 @@ void Effect_DrawScratchFlagged(uint32_t clear, uint32_t set);
 // The usual change: bits 0x100 and 0x20 off, 0x800 on.
 constexpr uint32_t Effect_C_DrawClear = 0x120, Effect_C_DrawSet = 0x800;
 
+// The pixel frame the screen-space types place themselves in: the display
+// camera's viewport origin in whole pixels and its size in pixels.
+struct EffectScreenFrame {
+    float x, y, w, h;
+};
+EffectScreenFrame Effect_ScreenFrame();
+// The world point of a pixel point at a depth (the display camera unchanged).
+MATH_tdst_Vector Effect_ScreenToWorld(float x, float y, float depth);
+
 inline MATH_tdst_Vector Effect_VecAdd(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
     return {a.x + b.x, a.y + b.y, a.z + b.z};
 }

@@ -13,10 +13,12 @@
 #include "graphics/effects/effect_element.h"
 #include "graphics/effects/effect_emitters.h"
 #include "graphics/effects/effect_panel.h"
+#include "graphics/effects/effect_minimap.h"
 #include "graphics/effects/effect_ribbon.h"
 #include "graphics/effects/effect_screen.h"
 #include "graphics/effects/effect_small_particles.h"
 #include "graphics/effects/effect_small_types.h"
+#include "graphics/effects/effect_window.h"
 
 namespace {
 
@@ -163,6 +165,32 @@ constexpr int16_t kGridInts[] = {
     EFFECT_FIELD_AT(EffectCellGrid, aul_Color, 4), EFFECT_FIELD_AT(EffectCellGrid, aul_Color, 5),
     EFFECT_FIELD_AT(EffectCellGrid, aul_Color, 6), EFFECT_FIELD_AT(EffectCellGrid, aul_Color, 7)};
 constexpr int16_t kGridVectors[] = {EFFECT_FIELD(EffectCellGrid, st_Position), kHook, kHook, kHook};
+constexpr int16_t kWindowFloats[] = {
+    EFFECT_FIELD(EffectScreenWindow, f_X0),          EFFECT_FIELD(EffectScreenWindow, f_Y0),
+    EFFECT_FIELD(EffectScreenWindow, f_X1),          EFFECT_FIELD(EffectScreenWindow, f_Y1),
+    EFFECT_FIELD(EffectScreenWindow, f_Delay),       EFFECT_FIELD(EffectScreenWindow, f_MoveInTime),
+    EFFECT_FIELD(EffectScreenWindow, f_MoveOutTime), EFFECT_FIELD(EffectScreenWindow, f_InsetX),
+    EFFECT_FIELD(EffectScreenWindow, f_InsetY),      EFFECT_FIELD(EffectScreenWindow, f_ArmX),
+    EFFECT_FIELD(EffectScreenWindow, f_ArmY),        EFFECT_FIELD(EffectScreenWindow, f_Thickness)};
+constexpr int16_t kWindowInts[] = {EFFECT_FIELD(EffectScreenWindow, ul_Flags), EFFECT_FIELD(EffectScreenWindow, ul_Color),
+                                   EFFECT_FIELD(EffectScreenWindow, ul_BorderColor)};
+
+constexpr int16_t kIrisFloats[] = {
+    EFFECT_FIELD_AT(EffectScreenIris, af_Duration, 0), EFFECT_FIELD_AT(EffectScreenIris, af_Duration, 1),
+    EFFECT_FIELD_AT(EffectScreenIris, af_Duration, 2), EFFECT_FIELD_AT(EffectScreenIris, af_Duration, 3)};
+constexpr int16_t kIrisInts[] = {EFFECT_FIELD(EffectScreenIris, ul_Color)};
+
+constexpr int16_t kMinimapFloats[] = {EFFECT_FIELD(EffectMinimap, f_Zoom), EFFECT_FIELD(EffectMinimap, f_BlinkPeriod),
+                                      EFFECT_FIELD(EffectMinimap, f_OpenTime), EFFECT_FIELD(EffectMinimap, f_TimeLeft)};
+// 16100-16102 switch the map through its hook; the rotation and flashing room are bytes.
+constexpr int16_t kMinimapInts[] = {kHook, kHook, kHook, EFFECT_FIELD(EffectMinimap, ul_RoomMask),
+                                    int16_t(Effect_C_DescByte | offsetof(EffectMinimap, c_Rotation)),
+                                    int16_t(Effect_C_DescByte | offsetof(EffectMinimap, c_FlashingRoom))};
+constexpr int16_t kMinimapVectors[] = {
+    EFFECT_FIELD(EffectMinimap, st_CornerA),    EFFECT_FIELD(EffectMinimap, st_CornerB),
+    EFFECT_FIELD(EffectMinimap, st_WorldOrigin), EFFECT_FIELD(EffectMinimap, st_WorldSize),
+    EFFECT_FIELD(EffectMinimap, st_IconCentre), EFFECT_FIELD(EffectMinimap, st_BigCornerA),
+    EFFECT_FIELD(EffectMinimap, st_BigCornerB)};
 
 constexpr int16_t kElementFloats[] = {EFFECT_FIELD(ElementEffect, f_Spare), EFFECT_FIELD(ElementEffect, f_Alpha)};
 constexpr int16_t kElementVectors[] = {EFFECT_FIELD(ElementEffect, st_Position)};
@@ -196,6 +224,10 @@ const int16_t *Descriptors(int kind, int type) {
     case 12: case 13: case 22: return kind == Effect_C_ParamObject ? nullptr : kHooks;
     case 20: return kind == Effect_C_ParamFloat ? kWakeFloats : kind == Effect_C_ParamInt ? kWakeInts
                     : kind == Effect_C_ParamVector ? kWakeVectors : nullptr;
+    case 14: return kind == Effect_C_ParamFloat ? kWindowFloats : kind == Effect_C_ParamInt ? kWindowInts : nullptr;
+    case 15: return kind == Effect_C_ParamFloat ? kIrisFloats : kind == Effect_C_ParamInt ? kIrisInts : nullptr;
+    case 16: return kind == Effect_C_ParamFloat ? kMinimapFloats : kind == Effect_C_ParamInt ? kMinimapInts
+                    : kind == Effect_C_ParamVector ? kMinimapVectors : nullptr;
     case 17: return kind == Effect_C_ParamFloat ? kRedrawFloats : kind == Effect_C_ParamVector ? kRedrawVectors : nullptr;
     case 21: return kind == Effect_C_ParamFloat ? kGlowFloats : kind == Effect_C_ParamInt ? kGlowInts
                     : kind == Effect_C_ParamVector ? kGlowVectors : nullptr;
@@ -232,6 +264,9 @@ static_assert(sizeof kStreakParticleFloats / 2 == 11 && sizeof kStreakParticleIn
 static_assert(sizeof kSparkFloats / 2 == 4 && sizeof kSparkInts / 2 == 4 && sizeof kSparkVectors / 2 == 2);
 static_assert(sizeof kPanelFloats / 2 == 6 && sizeof kPanelInts / 2 == 2 && sizeof kTextInts / 2 == 3);
 static_assert(sizeof kGridInts / 2 == 11 && sizeof kGridVectors / 2 == 4);
+static_assert(sizeof kWindowFloats / 2 == 12 && sizeof kWindowInts / 2 == 3);
+static_assert(sizeof kIrisFloats / 2 == 4 && sizeof kIrisInts / 2 == 1);
+static_assert(sizeof kMinimapFloats / 2 == 4 && sizeof kMinimapInts / 2 == 6 && sizeof kMinimapVectors / 2 == 7);
 static_assert(sizeof kWakeFloats / 2 == 4 && sizeof kWakeInts / 2 == 3 && sizeof kWakeVectors / 2 == 3);
 
 void *EffectType_Create(int type, OBJ_tdst_GameObject *owner) {
@@ -247,6 +282,9 @@ void *EffectType_Create(int type, OBJ_tdst_GameObject *owner) {
     case 11: return EffectScreenTint_Create();
     case 12: return EffectRibbonTrail_Create();
     case 13: return EffectParticleEmitter_Create();
+    case 14: return EffectScreenWindow_Create();
+    case 15: return EffectScreenIris_Create();
+    case 16: return EffectMinimap_Create();
     case 17: return EffectObjectRedraw_Create(owner);
     case 19: return EffectScreenText_Create(owner);
     case 20: return EffectWakeRings_Create(owner);
@@ -271,6 +309,7 @@ void EffectType_Destroy(SpecialEffect *effect) {
     case 12: return EffectRibbonTrail_Destroy(data);
     case 13: return EffectParticleEmitter_Destroy(data);
     case 19: return EffectScreenText_Destroy(data);
+    case 16: return EffectMinimap_Destroy(data, effect->pst_Material);
     case 20: return EffectWakeRings_Destroy(data);
     case 22: return EffectDebris_Destroy(data);
     case 24: return ElementEffect_Destroy(data);
@@ -291,6 +330,9 @@ int EffectType_Render(SpecialEffect *effect) {
     case 11: return EffectScreenTint_Render(effect);
     case 12: return EffectRibbonTrail_Render(effect);
     case 13: return EffectParticleEmitter_Render(effect);
+    case 14: return EffectScreenWindow_Render(effect);
+    case 15: return EffectScreenIris_Render(effect);
+    case 16: return EffectMinimap_Render(effect);
     case 17: return EffectObjectRedraw_Render(effect);
     case 19: return EffectScreenText_Render(effect);
     case 20: return EffectWakeRings_Render(effect);
@@ -327,6 +369,7 @@ void EffectType_IntHook(SpecialEffect *effect, int number, int16_t descriptor, i
     case 12: return EffectRibbonTrail_IntHook(effect->p_Data, number, value);
     case 13: return EffectParticleEmitter_IntHook(effect->p_Data, number, value);
     case 19: return EffectScreenText_IntHook(effect, number, value);
+    case 16: return EffectMinimap_IntHook(effect->p_Data, number, value);
     case 20: return EffectWakeRings_IntHook(effect->p_Data, number, value);
     case 22: return EffectDebris_IntHook(effect->p_Data, number, value);
     default: return;

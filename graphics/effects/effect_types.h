@@ -46,3 +46,5 @@ void EffectType_VectorHook(SpecialEffect *effect, int number, int16_t descriptor
 
 // Type 16: forget the last applied room mask so the palette is written again.
 void EffectType_ResetPaletteMask(SpecialEffect *effect);
+// An object leaving the world: type 16 drops it from its markers.
+void EffectType_ForgetObject(SpecialEffect *effect, const OBJ_tdst_GameObject *object);

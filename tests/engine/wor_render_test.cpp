@@ -22,6 +22,8 @@
 #include "engine/world.h"
 #include "graphics/effects.h"
 #include "graphics/effects/effect.h"
+#include "graphics/effects/effect_minimap.h"
+#include "graphics/engine_links.h"
 #include "graphics/geometry.h"
 #include "graphics/graphic_object.h"
 #include "graphics/light.h"
@@ -413,6 +415,32 @@ TEST_F(RenderFixture, shouldDrawAWorldsEffectListsAndForgetOwnersThatLeaveTheWor
     EXPECT_TRUE(Effect_WorldListEmpty(world, 1));
     Effect_FreeScratchGeometry();
     OBJ_GameObject_Remove(owner);
+}
+
+TEST_F(RenderFixture, shouldGiveTheMinimapTheFirstViewsHeadingAndDropMarkersThatLeaveTheWorld) {
+    MATH_tdst_Matrix &view = world->pst_View[0].st_CameraMatrix;
+    view.Jx = 0.6f;
+    view.Jy = -0.8f;
+    float x = 0.0f, y = 0.0f;
+    ASSERT_TRUE(GFX_gst_EngineLinks.pfnb_FirstViewHeading(&x, &y));
+    EXPECT_EQ(x, -0.6f);
+    EXPECT_EQ(y, 0.8f);
+    WOR_gpst_CurrentWorld = nullptr;
+    EXPECT_FALSE(GFX_gst_EngineLinks.pfnb_FirstViewHeading(&x, &y)) << "no current world";
+    WOR_gpst_CurrentWorld = world;
+
+    SpecialEffect **keyed = Effect_WorldList(world, Effect_C_KeyedList);
+    ASSERT_EQ(Effect_CreateWithKey(keyed, 16, 3, nullptr), 3);
+    OBJ_tdst_GameObject *tracked = Make("tracked"), *other = Make("other");
+    Effect_MinimapMarkerEdit(keyed, 3, tracked, 0, 0);
+    Effect_MinimapMarkerEdit(keyed, 3, other, 1, 0);
+    WOR_DetachObject(world, tracked);
+    const auto *map = static_cast<const EffectMinimap *>(world->apst_Effects[1]->p_Data);
+    EXPECT_EQ(map->l_MarkerCount, 1);
+    EXPECT_EQ(map->apst_Markers[0], other) << "the marker that left the world is dropped";
+    GFX_DestroyWorldEffects(world, 0);
+    Effect_FreeScratchGeometry();
+    OBJ_GameObject_Remove(tracked);
 }
 
 } // namespace
