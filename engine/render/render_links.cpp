@@ -156,6 +156,7 @@ void OccludedDraw(void *key, float ratio) { MDF_Flare_DrawFaded(static_cast<MDF_
 extern const bool ENG_gb_RenderLinked = [] {
     GFX_gst_EngineLinks = {
         .pfnv_RenderGeometry = Geometry_Render,
+        .pfnv_RenderSharedGeometry = Geometry_RenderShared,
         .pfnv_DrawQueuedObject = DepthList_DrawObjectEntry,
         .pfnpuc_CollectWorldTextures = Display_CollectWorldTextures,
         .pfnpst_ObjectMatrix = ObjectMatrix,
