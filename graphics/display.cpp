@@ -9,6 +9,7 @@
 #include "graphics/geometry.h"
 #include "graphics/graphic_object.h"
 #include "graphics/material.h"
+#include "graphics/minor_objects.h"
 #include "graphics/text/text_object.h"
 #include "graphics/textures.h"
 
@@ -40,11 +41,15 @@ void GFX_Init() {
     MAT_Register();
     GEO_Register();
     Light_Register();
+    Lod_Register();
+    ValueObject_Register();
     TEX_List_Init();
     TextObj_InitModule();
     ParticleGen_Register();
     GFX_RegisterType7();
     DepthList_Init();
+    FaceSet_Register();
+    SurfaceParams_Register();
 }
 
 void GFX_Close() {

@@ -5,6 +5,7 @@
 
 GFX_tdst_EngineLinks GFX_gst_EngineLinks = {
     .pfnv_RenderGeometry = nullptr,
+    .pfnv_RenderSharedGeometry = nullptr,
     .pfnv_DrawQueuedObject = [](DisplayData *, DL_tdst_ObjectEntry *, uint32_t) {},
     .pfnpuc_CollectWorldTextures = [](DisplayData *, int count,
                                       WOR_tdst_World *) { return static_cast<uint8_t *>(Mem_AllocZeroed(uint32_t(count))); },

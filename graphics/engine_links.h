@@ -37,6 +37,9 @@ struct MATH_tdst_Vector;
 struct GFX_tdst_EngineLinks {
     // Row 1's render (read when the row is registered; null: never drawn).
     void (*pfnv_RenderGeometry)(OBJ_tdst_GameObject *object);
+    // The same render keeping the geometry's normals: a face set lends its
+    // elements to a geometry that other objects share (null: never drawn).
+    void (*pfnv_RenderSharedGeometry)(OBJ_tdst_GameObject *object);
     // Draws one object entry of the depth list with the render flags it was
     // queued with; the entry's object is not null.
     void (*pfnv_DrawQueuedObject)(DisplayData *display, DL_tdst_ObjectEntry *entry, uint32_t renderFlags);

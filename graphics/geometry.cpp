@@ -247,10 +247,9 @@ bool GFX_OcclusionTestAvailable() {
 }
 
 Geometry *GraphicObject_GetGeometry(GraphicObject *object) {
-    const int type = GRO_GetType(object);
-    if (type == GRO_C_TypeLOD) {
+    if (GRO_GetType(object) == GRO_C_TypeLOD) {
         const auto *set = reinterpret_cast<const GraphicObjectLOD *>(object);
-        return set->uc_NbLevels > 0 ? GraphicObject_GetGeometry(set->apst_Level[0]) : nullptr;
+        object = set->uc_NbLevels > 0 ? set->apst_Level[0] : nullptr;
     }
-    return type == GRO_C_TypeGeometry || type == GRO_C_TypeFaceSet ? reinterpret_cast<Geometry *>(object) : nullptr;
+    return GRO_GetType(object) == GRO_C_TypeGeometry ? reinterpret_cast<Geometry *>(object) : nullptr;
 }

@@ -183,7 +183,9 @@ bool GFX_WaterShaderAvailable();
 // The occlusion option (video option 6) is on and the device has occlusion
 // queries: the flares' visibility is measured (the flare-test switch).
 bool GFX_OcclusionTestAvailable();
-// Types 1 and 12: itself; type 8: its first level; else null.
+// A geometry: itself; a level-of-detail set: its first level when that is a
+// geometry; else null. A face set is no geometry of its own: its draw lends
+// the shared geometry its elements (graphics/minor_objects.h).
 Geometry *GraphicObject_GetGeometry(GraphicObject *object);
 // The colour count of the geometry's colour block (0 without one).
 inline int32_t Geometry_ColorCount(const Geometry *geometry) {

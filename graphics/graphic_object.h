@@ -27,10 +27,12 @@ constexpr int GRO_C_TypeGeometry = 1;
 constexpr int GRO_C_TypeLight = 2;
 constexpr int GRO_C_TypeMultiMaterial = 4;
 constexpr int GRO_C_TypeMaterial = 5;
+constexpr int GRO_C_TypeValues = 6;
 constexpr int GRO_C_TypeLOD = 8;
 constexpr int GRO_C_TypeText = 10;
 constexpr int GRO_C_TypeParticleGenerator = 11;
 constexpr int GRO_C_TypeFaceSet = 12;
+constexpr int GRO_C_TypeSurfaceParams = 13;
 constexpr int GRO_C_TypeCount = 14;
 
 struct GraphicObject {

@@ -245,10 +245,6 @@ void LaySkinned(MDF_tdst_BladesData *d, Geometry *geometry, float t, OBJ_tdst_Ga
         d->ul_NbBlades = 0;
         return;
     }
-    if (geometry->st_Header.pst_Type && geometry->st_Header.pst_Type->l_Type == GRO_C_TypeFaceSet) {
-        d->ul_NbBlades = 0;
-        return;
-    }
     if (d->uc_Rebuild && !Allocate(d, d->ul_NbEntries)) return;
     static MATH_tdst_Matrix bones[kSkinBones];
     bool present[kSkinBones] = {};
@@ -543,7 +539,11 @@ void MDF_Blades_MarkUsedTextures(MDF_tdst_Modifier *modifier, uint8_t *usedTextu
 }
 
 void MDF_Blades_Layout(MDF_tdst_BladesData *d, Geometry *geometry, float t, OBJ_tdst_GameObject *owner) {
-    if (!geometry || !geometry->dst_Point) return;
+    // Without a geometry (a face set has none of its own) nothing grows.
+    if (!geometry || !geometry->dst_Point) {
+        d->ul_NbBlades = 0;
+        return;
+    }
     const int32_t points = geometry->l_NbPoints;
     const MATH_tdst_Vector *p = geometry->dst_Point;
     if (d->ul_Kind == kKindSkinned) d->ul_Flags &= ~MDF_C_Blades_Ground;

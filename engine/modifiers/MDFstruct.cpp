@@ -30,8 +30,8 @@ bool HasChain(const OBJ_tdst_GameObject *object) {
     return object && (object->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtendedObject) && object->pst_Extended;
 }
 
-// The graphic object of the owner's visual. The geometry passes would take a
-// level-of-detail object's first level, but that kind keeps no levels yet.
+// The graphic object of the owner's visual; the modifiers take its geometry
+// from it (GraphicObject_GetGeometry: a level-of-detail set's first level).
 void *GeometryOf(const OBJ_tdst_GameObject *object) {
     const OBJ_tdst_Visual *visual = OBJ_pst_GetVisual(object);
     return visual ? visual->pst_GraphicObject : nullptr;

@@ -176,7 +176,9 @@ void Geometry_PrepareColors(DisplayData *display, Geometry *geometry, OBJ_tdst_V
     std::fill(work->pul_ColorSource + copied, work->pul_ColorSource + n, 0u);
 }
 
-void Geometry_Render(OBJ_tdst_GameObject *object) {
+namespace {
+
+void RenderGeometry(OBJ_tdst_GameObject *object, bool recomputeNormals) {
     DisplayData *display = GFX_gpst_CurrentDisplay;
     OBJ_tdst_Visual *visual = OBJ_pst_GetVisual(object);
     Geometry *geometry = visual ? GraphicObject_GetGeometry(static_cast<GraphicObject *>(visual->pst_GraphicObject))
@@ -222,9 +224,10 @@ void Geometry_Render(OBJ_tdst_GameObject *object) {
 
     if (geometry->pst_Skin) {
         Geometry_Deform(object, geometry);
-        if (geometry->l_VertexFormat != GEO_C_VertexFormatSkinned)
+        if (recomputeNormals && geometry->l_VertexFormat != GEO_C_VertexFormatSkinned)
             Geometry_ComputeNormals(geometry, display->pst_Vertices, display->ul_RenderFlags & 0x8000);
-    } else if ((display->ul_RenderFlags & kRender_Normals) && (display->ul_DrawFlags & GFX_C_DrawFlag_VerticesMoved)) {
+    } else if (recomputeNormals && (display->ul_RenderFlags & kRender_Normals) &&
+               (display->ul_DrawFlags & GFX_C_DrawFlag_VerticesMoved)) {
         Geometry_ComputeNormals(geometry, display->pst_Vertices, display->ul_RenderFlags & 0x8000);
     }
 
@@ -273,3 +276,9 @@ void Geometry_Render(OBJ_tdst_GameObject *object) {
     if (OBJ_HasAIInstance(object)) ENG_gst_ScriptLinks.pfni_RunCallback(object, kAICallback_Display);
     display->ul_LightColor = 0;
 }
+
+} // namespace
+
+void Geometry_Render(OBJ_tdst_GameObject *object) { RenderGeometry(object, true); }
+
+void Geometry_RenderShared(OBJ_tdst_GameObject *object) { RenderGeometry(object, false); }

@@ -37,6 +37,9 @@ void DepthList_DrawObjectEntry(DisplayData *display, DL_tdst_ObjectEntry *entry,
 // Row 1 render: draws the object's geometry at once or queues it (depth list,
 // water pass), with its modifiers, colours, lights, fog and skin.
 void Geometry_Render(OBJ_tdst_GameObject *object);
+// The same without recomputing the geometry's normals, for a face set drawn
+// over a geometry it shares with other objects.
+void Geometry_RenderShared(OBJ_tdst_GameObject *object);
 // Chooses the colour arrays the lighting starts from (object or geometry colours).
 void Geometry_PrepareColors(DisplayData *display, Geometry *geometry, OBJ_tdst_Visual *visual);
 // Sends the fog record of the object's fog light (the visual's second

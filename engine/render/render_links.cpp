@@ -167,6 +167,7 @@ bool FirstViewHeading(float *x, float *y) {
 extern const bool ENG_gb_RenderLinked = [] {
     GFX_gst_EngineLinks = {
         .pfnv_RenderGeometry = Geometry_Render,
+        .pfnv_RenderSharedGeometry = Geometry_RenderShared,
         .pfnv_DrawQueuedObject = DepthList_DrawObjectEntry,
         .pfnpuc_CollectWorldTextures = Display_CollectWorldTextures,
         .pfnpst_ObjectMatrix = ObjectMatrix,

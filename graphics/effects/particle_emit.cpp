@@ -42,12 +42,8 @@ EmitterMesh FindEmitterMesh(const ParticleGenerator *g, int display) {
     EmitterMesh mesh;
     OBJ_tdst_GameObject *emitter = g->pst_EmitterObject;
     OBJ_tdst_Visual *visual = emitter ? GFX_gst_EngineLinks.pfnpst_ObjectVisual(emitter) : nullptr;
-    auto *graphic = visual ? static_cast<GraphicObject *>(visual->pst_GraphicObject) : nullptr;
-    if (graphic && graphic->pst_Type->l_Type == GRO_C_TypeLOD) {
-        const auto *lod = reinterpret_cast<const GraphicObjectLOD *>(graphic);
-        graphic = lod->uc_CurrentLevel < GRO_C_MaxLevels ? lod->apst_Level[lod->uc_CurrentLevel] : nullptr;
-    }
-    mesh.geometry = GEO_AsGeometry(graphic);
+    // A level-of-detail set emits from its first level.
+    mesh.geometry = visual ? GraphicObject_GetGeometry(static_cast<GraphicObject *>(visual->pst_GraphicObject)) : nullptr;
     if (!mesh.geometry) return mesh;
     mesh.count = mesh.geometry->l_NbPoints;
     mesh.points = display && GFX_gpst_CurrentDisplay && GFX_gpst_CurrentDisplay->pst_Vertices

@@ -25,7 +25,10 @@
 // is open, and to the network list, network and network-links readers, and to
 // the grid list and grid readers (a grid with the same file as its block data,
 // its window unpacked and moved) and to the text list, bank, ids and strings
-// readers (freeing what they accept). The archive's fatal
+// readers (freeing what they accept), and as the body of a level-of-detail
+// set, a face set, a four-value and a two-texture parameter object of
+// versions 0 and 1, in the ordinary layout and while a stream is open (the
+// references the first two queue are dropped unresolved). The archive's fatal
 // stop is turned into an exception so each input ends cleanly.
 #include <algorithm>
 #include <cstdlib>
@@ -72,6 +75,7 @@
 #include "graphics/light.h"
 #include "graphics/pc/texture_layout.h"
 #include "graphics/material.h"
+#include "graphics/minor_objects.h"
 #include "graphics/text/font.h"
 #include "graphics/text/text_object.h"
 #include "graphics/textures.h"
@@ -135,6 +139,17 @@ void LoadParticleGenerator(const void *data, uint32_t length) {
         LOA_tdst_Cursor cursor = LOA_Cursor(data, length);
         GRO_Release(ParticleGen_Load(&header, &cursor, nullptr, version));
     }
+}
+
+// The file as the body of a level-of-detail set, a face set, a four-value and
+// a two-texture parameter object of versions 0 and 1 (the compact layout while
+// the stream is open).
+void LoadMinorObjects(const void *data, uint32_t length) {
+    for (auto load : {Lod_Load, FaceSet_Load, ValueObject_Load, SurfaceParams_Load})
+        for (uint32_t version : {0u, 1u}) {
+            LOA_tdst_Cursor cursor = LOA_Cursor(data, length);
+            GRO_Release(load(nullptr, &cursor, nullptr, version));
+        }
 }
 
 // The file as a bare modifier list on an object of its own, which frees it.
@@ -400,6 +415,7 @@ void Exercise() {
         LoadCollision(data, length);
         LoadActions(data, length);
         LoadParticleGenerator(data, length);
+        LoadMinorObjects(data, length);
         LoadNetworks(keys.p_Pairs[i].ul_Value);
         LoadGrids(keys.p_Pairs[i].ul_Value);
         LoadTexts(keys.p_Pairs[i].ul_Value);
@@ -414,6 +430,7 @@ void Exercise() {
         Parse(data, length);
         if (!data) continue;
         GRO_Release(GFX_LoadGraphicObjectData(data, length, nullptr));
+        LoadMinorObjects(data, length);
         LoadCollision(data, length);
         LoadActions(data, length);
         LoadSkeletonFiles(data, length);
@@ -436,6 +453,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     TEX_List_Init();
     TextObj_InitModule(); // row 10 (text objects) and the font list
     ParticleGen_Register();
+    Lod_Register();
+    ValueObject_Register();
+    FaceSet_Register();
+    SurfaceParams_Register();
     // Generators are freed as soon as they load: their game-object keys are
     // not queued, so no later resolve writes into a freed one.
     GFX_gst_EngineLinks.pfnp_LoadGameObject = nullptr;

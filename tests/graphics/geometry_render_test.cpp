@@ -1,9 +1,11 @@
 // The geometry's render operation against a driver that records what it is
 // handed: drawing now or through the depth list, two-pass element order, the
-// fog record, skinning on the processor, and the lightmap pass's queue and fog.
+// fog record, skinning on the processor (and the shared draw that keeps the
+// geometry's normals), and the lightmap pass's queue and fog.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -460,6 +462,41 @@ TEST_F(Scene, theSkinMovesEachVertexByItsWeightedBones) {
     EXPECT_EQ(out[1].T.y, 2.0f);
     EXPECT_EQ(out[1].T.z, 3.0f);
     EXPECT_EQ(out[0].T.x, 1.0f);
+    base.pst_AddMatrices = nullptr;
+}
+
+
+// A skinned draw recomputes the geometry's normals from the moved vertices;
+// the shared draw (a face set lending its elements) leaves them to the
+// geometry's other holders.
+TEST_F(Scene, theSharedDrawKeepsTheGeometrysNormals) {
+    geometry->pst_Skin = static_cast<GEO_tdst_Skin *>(Mem_AllocZeroed(sizeof(GEO_tdst_Skin)));
+    geometry->pst_Skin->uw_NumberOfBones = 1;
+    geometry->pst_Skin->dpst_Bones = static_cast<GEO_tdst_Bone **>(Mem_AllocZeroed(sizeof(void *)));
+    auto *bone = geometry->pst_Skin->dpst_Bones[0] = static_cast<GEO_tdst_Bone *>(Mem_AllocZeroed(sizeof(GEO_tdst_Bone)));
+    Matrix_SetIdentity(&bone->st_BindMatrix);
+    bone->uw_NumberOfWeights = 4;
+    bone->p_Weights = static_cast<uint32_t *>(Mem_AllocZeroed(8 * 4));
+    const float one = 1.0f;
+    uint32_t whole;
+    std::memcpy(&whole, &one, 4);
+    for (uint16_t v = 0; v < 4; ++v) bone->p_Weights[v] = (whole & 0xFFFF0000u) | v;
+    MATH_tdst_Matrix bones[1];
+    Matrix_SetIdentity(&bones[0]);
+    OBJ_tdst_AddMatrices add{1, bones};
+    base.pst_AddMatrices = &add;
+    object.ul_IdentityFlags |= OBJ_C_IdentityFlag_AdditionalMatrix;
+    visual.uc_DrawOptions = 0x4; // drawn at once
+    for (auto [render, recomputed] : {std::pair{&Geometry_RenderShared, false}, {&Geometry_Render, true}}) {
+        SCOPED_TRACE(recomputed);
+        for (int v = 0; v < 4; ++v) geometry->dst_Normal[v] = {1, 0, 0};
+        g_calls = {};
+        display->ul_RenderFlags = kVisible | 0x20000;
+        render(&object);
+        EXPECT_EQ(g_calls.elements.size(), 2u);
+        EXPECT_FLOAT_EQ(geometry->dst_Normal[0].x, recomputed ? 0.0f : 1.0f);
+        EXPECT_FLOAT_EQ(std::abs(geometry->dst_Normal[0].z), recomputed ? 1.0f : 0.0f);
+    }
     base.pst_AddMatrices = nullptr;
 }
 

@@ -1,7 +1,8 @@
 // Geometry objects drawn through the kit's render operation and the PC
 // display driver on a real device, compared with golden images: a cube of two
 // sub-materials, a transparent object left to the depth-sorted list, and a
-// two-bone skin deformed on the processor and in the vertex shader.
+// two-bone skin deformed on the processor and in the vertex shader, and a
+// face set drawn over a geometry it shares.
 #include "draw_helpers.h"
 #include "engine/render/object_draw.h"
 #include "support/drawable_object.h"
@@ -14,6 +15,7 @@
 #include "graphics/geometry.h"
 #include "graphics/graphic_object.h"
 #include "graphics/material.h"
+#include "graphics/minor_objects.h"
 #include "graphics/pc/buffers.h"
 #include "graphics/pc/pc_links.h"
 #include "graphics/pc/pc_entry_points.h"
@@ -280,6 +282,61 @@ TEST_F(GeometryDrawTest, lightmapSecondPass) {
     EXPECT_TRUE(golden::MatchesGolden("geometry_lightmap_pass", lit));
     drawable.visual.pst_ColourBlock = nullptr;
     GEO_VertexDataRelease(stream);
+}
+
+
+// A 2 x 2 grid of quads, its left column red and its right column blue, drawn
+// whole on the left; on the right a face set over the same geometry draws its
+// own two elements: the lower-left quad red and the upper-right quad green.
+// The shared geometry keeps its elements, row and normals.
+TEST_F(GeometryDrawTest, faceSetOverASharedGeometry) {
+    FaceSet_Register();
+    std::vector<MATH_tdst_Vector> points;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) points.push_back({0.6f * (column - 1), 0.6f * (row - 1), 0});
+    auto quad = [](uint16_t corner) {
+        return std::vector<uint16_t>{corner, uint16_t(corner + 1), uint16_t(corner + 4),
+                                     corner, uint16_t(corner + 4), uint16_t(corner + 3)};
+    };
+    std::vector<uint16_t> left = quad(0), right = quad(1);
+    for (uint16_t i : quad(3)) left.push_back(i);
+    for (uint16_t i : quad(4)) right.push_back(i);
+    Geometry *grid = Mesh(points, {left, right});
+    for (int i = 0; i < 9; ++i) grid->dst_Normal[i] = {0, 0, -1};
+    GeometryElement *own = grid->dst_Element;
+
+    auto *faces = static_cast<GraphicObjectFaceSet *>(Mem_AllocZeroed(sizeof(GraphicObjectFaceSet)));
+    GraphicObject_Init(&faces->st_Header, GRO_C_TypeFaceSet);
+    faces->pst_Geometry = grid;
+    faces->l_NbElements = 2;
+    faces->dst_Element = static_cast<GeometryElement *>(Mem_AllocZeroed(2 * sizeof(GeometryElement)));
+    const std::vector<uint16_t> picked[2] = {quad(3), quad(1)};
+    for (int e = 0; e < 2; ++e) {
+        GeometryElement &element = faces->dst_Element[e];
+        element.l_NbTriangles = 2;
+        element.l_MaterialId = 2 * e;
+        Element_AllocTriangles(&element);
+        for (int32_t t = 0; t < 2; ++t)
+            for (int k = 0; k < 3; ++k) element.dst_Triangle[t].auw_Index[k] = picked[e][size_t(3 * t + k)];
+    }
+    Own(faces);
+
+    MultiMaterial *multi = Own(MultiMaterial_Create(GRO_C_TypeMultiMaterial));
+    MultiMaterial_SetCount(multi, 3);
+    for (int16_t i = 0; i < 3; ++i) {
+        multi->dpst_SubMaterials[i] = &Textured(i)->st_Header;
+        GRO_AddRef(multi->dpst_SubMaterials[i]);
+    }
+    DrawableObject whole(&grid->st_Header, &multi->st_Header, {-0.75f, 0.0f, 3.0f});
+    DrawableObject picks(&faces->st_Header, &multi->st_Header, {0.75f, 0.0f, 3.0f});
+    whole.visual.ul_VisualFlags |= PCDRAW_NoCulling;
+    picks.visual.ul_VisualFlags |= PCDRAW_NoCulling;
+    golden::Frame frame = Draw({&whole, &picks});
+    EXPECT_TRUE(golden::MatchesGolden("geometry_face_set_shared", frame));
+    EXPECT_EQ(grid->dst_Element, own);
+    EXPECT_EQ(GFX_gast_TypeTable[GRO_C_TypeGeometry].l_Type, GRO_C_TypeGeometry);
+    EXPECT_EQ(picks.visual.pst_GraphicObject, &faces->st_Header);
+    for (int i = 0; i < 9; ++i) EXPECT_FLOAT_EQ(grid->dst_Normal[i].z, -1.0f);
 }
 
 } // namespace
