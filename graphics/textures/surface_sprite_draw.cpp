@@ -101,7 +101,8 @@ void MakeCornerKey(GFX_tdst_SpriteContext *c, int corner, uint32_t colour) {
     const float alpha = float(colour >> 24) * 0.9f + kColourFloor;
     for (int ch = 0; ch < 4; ++ch) {
         const float b = float((colour >> (8 * ch)) & 0xFF);
-        k[GFX_Key_C0 + ch] = ch == 3 || !premultiplied ? b * 0.9f + kColourFloor : b * (alpha / 255.0f) * 0.9f + kColourFloor;
+        const float weight = ch == 3 || !premultiplied ? 1.0f : alpha / 255.0f;
+        k[GFX_Key_C0 + ch] = b * weight * 0.9f + kColourFloor;
     }
     if (premultiplied) k[GFX_Key_Alpha] = alpha;
 }
@@ -423,8 +424,11 @@ void GFX_DrawSurfaceSprites(Geometry *geometry, GeometryElement *element, Materi
     MATH_tdst_Vector eye;
     const MATH_tdst_Vector origin{0.0f, 0.0f, 0.0f};
     Matrix_TransformVertex(&eye, &inverse, &origin);
-    const MATH_tdst_Vector directions[5] = {
-        {0.0f, -cosine, -sine}, {0.0f, cosine, -sine}, {-cosine, 0.0f, -sine}, {cosine, 0.0f, -sine}, {0.0f, 0.0f, 1.0f}};
+    const MATH_tdst_Vector directions[5] = {{0.0f, -cosine, -sine},
+                                            {0.0f, cosine, -sine},
+                                            {-cosine, 0.0f, -sine},
+                                            {cosine, 0.0f, -sine},
+                                            {0.0f, 0.0f, 1.0f}};
     for (int i = 0; i < 5; ++i) {
         MATH_tdst_Vector n;
         Matrix_TransformVertex(&n, &inverse, &directions[i]);
