@@ -26,6 +26,10 @@ constexpr uint16_t kSkipByAlpha = 0x0038;
 constexpr float kNearCut = 0.01f;
 constexpr float kLastBand = -1.0e17f;
 constexpr float kColourFloor = 0.05f;
+// Grid coordinates beyond this no longer step by 1 in a float: such rows and cells are not walked.
+constexpr float kGridReach = float(1 << 22);
+
+bool Walkable(float first, float last) { return std::fabs(first) < kGridReach && std::fabs(last) < kGridReach; }
 
 bool g_tablesBuilt = false;
 
@@ -104,7 +108,6 @@ void MakeCornerKey(GFX_tdst_SpriteContext *c, int corner, uint32_t colour) {
         const float weight = ch == 3 || !premultiplied ? 1.0f : alpha / 255.0f;
         k[GFX_Key_C0 + ch] = b * weight * 0.9f + kColourFloor;
     }
-    if (premultiplied) k[GFX_Key_Alpha] = alpha;
 }
 
 // The three corner keys ordered by coordinate `along` (lowest, highest, third);
@@ -214,7 +217,7 @@ void GFX_SpriteSpan(GFX_tdst_SpriteContext *c, const GFX_tdst_SpriteKey *a, cons
         first = std::max(first, 0.0f);
         end = std::min(end, float(c->l_Grid));
     }
-    if (!(end > first)) return;
+    if (!(end > first) || !Walkable(first, end)) return;
     const TEX_tdst_SpriteRecord *r = c->pst_Record;
     const int32_t row = c->l_Row;
     uint32_t h = (1u << (row & 15)) + uint32_t((row >> 1) & 15) + uint32_t((row >> 2) & 7) + uint32_t(int32_t(first));
@@ -279,7 +282,7 @@ void GFX_SpriteRows(GFX_tdst_SpriteContext *c, GFX_tdst_SpriteKey *const *polygo
         first = std::max(first, 0.0f);
         last = std::min(last, float(c->l_Grid));
     }
-    if (!(first <= last)) return;
+    if (!(first <= last) || !Walkable(first, last)) return;
 
     // The two chains from the lowest-u key to the highest, one each way round.
     struct Chain {

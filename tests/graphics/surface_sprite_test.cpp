@@ -336,6 +336,16 @@ TEST_F(SurfaceSprites, anOverStretchedOrFlatTriangleEmitsNothing) {
     EXPECT_FALSE(g_quads.empty());
 }
 
+TEST_F(SurfaceSprites, repeatedCoordinatesTooLargeToStepByOneDrawNothing) {
+    layer.ul_Flags = 0x3;
+    for (float offset : {0.0f, 1.0e7f}) {
+        Facing(kSmall);
+        for (GEO_tdst_UV &uv : uvs) uv.fU += offset / 32.0f, uv.fV += offset / 32.0f;
+        Draw();
+        EXPECT_EQ(g_quads.empty(), offset != 0.0f) << offset;
+    }
+}
+
 TEST_F(SurfaceSprites, aTriangleOutsideTheSidesOrAGeometryWithoutNormalsDrawsNothing) {
     Facing(kSmall, 0.5f, 3.0f); // x beyond 0.5 + margin
     Draw();
