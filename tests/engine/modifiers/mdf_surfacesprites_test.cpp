@@ -17,6 +17,7 @@
 #include "graphics/engine_links.h"
 #include "graphics/graphic_object.h"
 #include "graphics/material.h"
+#include "sdk/MATHs/MATHmatrix.h"
 #include "sdk/BIGfiles/BIGio.h"
 #include "sdk/MATHs/MATHrand.h"
 #include "tools/datakit/surface_sprites_writer.h"
@@ -256,16 +257,47 @@ TEST_F(SurfaceSprites, pointsTakeTheVertexColoursInterpolatedAndTheLift) {
     d->f_Height = 0.5f;
     colours[1] = 0x00000000u, colours[2] = 0xFF2040FFu, colours[3] = 0x80808080u;
     OneTriangle(2, 1, 0); // edges P0-P1 and P1-P2: their midpoints
+    // The layer's lit and geometry colour modes both show the batch's colours.
+    for (uint32_t mode : {0u, 3u}) {
+        layer.ul_Flags = mode << MAT_C_Layer_ColorModeShift;
+        Draw();
+        std::vector<std::pair<MATH_tdst_Vector, uint32_t>> drawn;
+        for (const DrawnList &l : g_lists)
+            for (size_t i = 0; i < l.points.size(); ++i) drawn.push_back({l.points[i], l.colours[i]});
+        ASSERT_EQ(drawn.size(), 2u);
+        // Midway from vertex 2 (0x80 each) to vertex 1, then from vertex 1 to black vertex 0.
+        ExpectNear(drawn[0].first, {2, 2, 0.5f});
+        EXPECT_EQ(drawn[0].second, 0xBF5060BFu) << mode;
+        ExpectNear(drawn[1].first, {2, 0, 0.5f});
+        EXPECT_EQ(drawn[1].second, 0x7F10207Fu) << mode;
+    }
+    // The display's own points are back after the draw.
+    EXPECT_EQ(display->pst_Vertices, points);
+}
+
+TEST_F(SurfaceSprites, theOffsetMovesThePointsAlongTheViewAxis) {
+    MDF_tdst_SurfaceSpritesData *d = Loaded();
+    d->ul_Flags = 0;
+    d->l_MaxLevel = 1;
+    d->f_OffsetAmount = 2.0f;
+    Matrix_SetIdentity(&display->st_Camera.st_Matrix);
+    const MATH_tdst_Vector k{0.0f, 0.6f, 0.8f};
+    Matrix_SetRow(&display->st_Camera.st_Matrix, 2, &k);
+    OneTriangle(2, 1, 0);
     Draw();
-    std::vector<std::pair<MATH_tdst_Vector, uint32_t>> drawn;
-    for (const DrawnList &l : g_lists)
-        for (size_t i = 0; i < l.points.size(); ++i) drawn.push_back({l.points[i], l.colours[i]});
-    ASSERT_EQ(drawn.size(), 2u);
-    // Midway from vertex 2 (0x80 each) to vertex 1, then from vertex 1 to black vertex 0.
-    ExpectNear(drawn[0].first, {2, 2, 0.5f});
-    EXPECT_EQ(drawn[0].second, 0xBF5060BFu);
-    ExpectNear(drawn[1].first, {2, 0, 0.5f});
-    EXPECT_EQ(drawn[1].second, 0x7F10207Fu);
+    ASSERT_FALSE(g_lists.empty());
+    ExpectNear(g_lists[0].points[0], {2, 2 + 1.2f, 1.6f});
+}
+
+TEST_F(SurfaceSprites, aGeometryThePassDidNotDrawGetsNoSprites) {
+    MDF_tdst_SurfaceSpritesData *d = Loaded();
+    d->ul_Flags = 0;
+    display->ul_RenderFlags = 0; // apply and unapply back to back, the display's points another's
+    Draw();
+    EXPECT_TRUE(g_lists.empty());
+    display->ul_RenderFlags = 0x8;
+    Draw();
+    EXPECT_FALSE(g_lists.empty());
 }
 
 TEST_F(SurfaceSprites, anElementIsCoveredWhenTheMaskHasTheBitOfItsMaterialNumberModulo32) {
