@@ -31,6 +31,7 @@
 #include "ai/builtins/AIoverlay.h"
 #include "ai/builtins/AIrecorder.h"
 #include "ai/builtins/AIsound.h"
+#include "ai/builtins/AIsurfacesprites.h"
 #include "ai/builtins/AIsector.h"
 #include "ai/builtins/AIview.h"
 #include "ai/builtins/AIworld_builtins.h"
@@ -428,7 +429,7 @@ const AI_tdst_NodeKind AI_gast_FunctionTable[AI_C_NbFunctions] = {
     {8479, AI_EvalFunc_OBJWorldListsReturn},
     {8480, AI_EvalFunc_MDFType27Query},
     {8481, AI_EvalFunc_OBJWorldReset},
-    {8482, AI_EvalFunc_NotAvailable<"MDFType11ObjectSet">},
+    {8482, AI_EvalFunc_MDFType11PathSet},
     {8483, AI_EvalFunc_OBJWorldChange},
     {8484, AI_EvalFunc_NoEffect<1, AI_Default::Int1, true>},
     {8485, AI_EvalFunc_NoEffect<0, AI_Default::IntMinus1, true>},

@@ -69,6 +69,8 @@ constexpr ColourMode kColourModes[8] = {
     {Colours::Keep, Colours::Keep, false, 0, 0},
 };
 
+uint32_t *g_spriteColours = nullptr;
+
 // The layer's colour mode (triangle or sprite column of the table) and alpha.
 void ApplyColourAndAlpha(DisplayData *display, const Material *material, const MaterialLayer *layer, bool sprites) {
     DisplayWorkBuffer &work = *display->pst_WorkBuffer;
@@ -76,8 +78,14 @@ void ApplyColourAndAlpha(DisplayData *display, const Material *material, const M
     switch (sprites ? mode.sprites : mode.triangles) {
     case Colours::Keep: break;
     case Colours::None: work.pul_DrawColors = nullptr; break;
-    case Colours::Lit: work.pul_DrawColors = sprites ? work.aul_Colors : work.pul_ColorSource; break;
-    case Colours::Geometry: work.pul_DrawColors = sprites ? display->pul_ObjectColors : display->pul_GeometryColors; break;
+    case Colours::Lit:
+        work.pul_DrawColors = !sprites ? work.pul_ColorSource : g_spriteColours ? g_spriteColours : work.aul_Colors;
+        break;
+    case Colours::Geometry:
+        work.pul_DrawColors = !sprites          ? display->pul_GeometryColors
+                              : g_spriteColours ? g_spriteColours
+                                                : display->pul_ObjectColors;
+        break;
     }
     if (mode.constant) work.ul_Color = mode.colour == kMaterialColour ? material->ul_Diffuse & 0xFFFFFF : mode.colour;
     if (mode.colourXor) work.ul_ColorXor = mode.colourXor;
@@ -366,7 +374,7 @@ void Layer_DrawTriangles(DisplayData *display, Geometry *geometry, Material *mat
 void Layer_DrawSpriteLayers(DisplayData *display, Geometry *geometry, Material *material, GeometrySpriteList *sprites) {
     DisplayWorkBuffer &work = *display->pst_WorkBuffer;
     if (material->pst_FirstLayer) {
-        work.pul_DrawColors = work.aul_Colors;
+        work.pul_DrawColors = g_spriteColours ? g_spriteColours : work.aul_Colors;
         display->pst_Material = material;
         work.ul_Color = material->ul_Diffuse;
         for (MaterialLayer *layer = material->pst_FirstLayer; layer; layer = layer->pst_Next) {
@@ -390,6 +398,8 @@ void Layer_DrawElement(Geometry *geometry, GraphicObject *material, GeometryElem
         Layer_DrawTriangles(display, geometry, single, element);
     display->pst_WorkBuffer->ul_ColorXor = 0;
 }
+
+void Layer_SetSpriteColours(uint32_t *colours) { g_spriteColours = colours; }
 
 void Layer_DrawSprites(Geometry *geometry, GraphicObject *material, GeometrySpriteList *sprites) {
     DisplayData *display = GFX_gpst_CurrentDisplay;

@@ -28,6 +28,10 @@ struct OBJ_tdst_GameObject;
 // The material may be null (the default material) or a multi-material.
 void Layer_DrawElement(Geometry *geometry, GraphicObject *material, GeometryElement *element);
 void Layer_DrawSprites(Geometry *geometry, GraphicObject *material, GeometrySpriteList *sprites);
+// While set, sprite draws take each point's colour from this array (by point
+// number) wherever their colour mode would take the lit or object colours;
+// null returns to those.
+void Layer_SetSpriteColours(uint32_t *colours);
 void Layer_DrawTriangles(DisplayData *display, Geometry *geometry, Material *material, GeometryElement *element);
 void Layer_DrawSpriteLayers(DisplayData *display, Geometry *geometry, Material *material, GeometrySpriteList *sprites);
 void Layer_SetupUV(Geometry *geometry, GeometryElement *element, MaterialLayer *layer);

@@ -16,6 +16,7 @@
 #include "engine/modifiers/MDFshadow.h"
 #include "engine/modifiers/MDFsoundzone.h"
 #include "engine/modifiers/MDFstruct.h"
+#include "engine/modifiers/MDFsurfacesprites.h"
 #include "engine/modifiers/MDFtrail.h"
 #include "engine/modifiers/MDFwake.h"
 #include "engine/modifiers/MDFwater.h"
@@ -43,6 +44,8 @@ const MDF_tdst_ModifierType kRows[] = {
      MDF_Trail_MarkUsedTextures},
     {10, MDF_BoneChain_Create, MDF_DestroyData, MDF_BoneChain_Apply, nullptr, MDF_BoneChain_Load,
      MDF_BoneChain_Reinit, nullptr},
+    {11, MDF_SurfaceSprites_Create, MDF_DestroyData, nullptr, MDF_SurfaceSprites_Unapply, MDF_SurfaceSprites_Load,
+     nullptr, MDF_SurfaceSprites_MarkUsedTextures},
     {12, MDF_Mirror_Create, MDF_DestroyData, MDF_Mirror_Apply, MDF_Mirror_Unapply, MDF_Mirror_Load, nullptr, nullptr},
     {13, MDF_MotionTilt_Create, MDF_DestroyData, MDF_MotionTilt_Apply, nullptr, MDF_MotionTilt_Load,
      MDF_MotionTilt_Reinit, nullptr},

@@ -15,6 +15,8 @@ PCShaderState g_PCShaderState;
 
 void PCShaderState_ResetKey() { g_PCShaderState.ResetKey(); }
 
+void PCRender_SetSpriteState(bool on) { g_PCShaderState.SetPointSprites(on); }
+
 namespace {
 
 using d3d::D3DXMATRIX;

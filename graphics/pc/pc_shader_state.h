@@ -170,3 +170,6 @@ d3d::D3DXMATRIX PCShaderState_KitMatrix(const MATH_tdst_Matrix &matrix);
 // The graphics kit's way to g_PCShaderState.ResetKey (back to the default
 // per-object key before each object).
 void PCShaderState_ResetKey();
+// The renderer's sprite state: sprites draw as point sprites while it is on
+// (and the device draws points large enough), as quads otherwise.
+void PCRender_SetSpriteState(bool on);

@@ -12,3 +12,6 @@ constexpr int MATH_RAND_MAX = 32767;
 void MATH_srand(uint32_t seed);
 // 0 to MATH_RAND_MAX.
 int MATH_rand();
+// The same generator on a state of the caller's own (seed it with 1 for the
+// engine's sequence), for code that must not move the shared sequence.
+int MATH_rand_r(uint32_t *state);
