@@ -1,4 +1,4 @@
-// Not built: the flare, cell grid, screen window, iris, minimap, sun glow, screen text and screen panel effects (types 4, 5, 7, 14, 15, 16, 18, 19 and 23), until flares, screen panels and the effect built-ins. Their creation is refused (-1) and nothing of theirs is reset.
+// Not built: the cell grid, screen window, iris, minimap, screen text and screen panel effects (types 7, 14, 15, 16, 19 and 23), until flares, screen panels and the effect built-ins. Their creation is refused (-1) and nothing of theirs is reset.
 #include "graphics/effects/effect_types.h"
 
 void *EffectType_CreateLater(int, OBJ_tdst_GameObject *) { return nullptr; }

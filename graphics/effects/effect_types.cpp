@@ -12,6 +12,7 @@
 #include "graphics/effects/effect_beams.h"
 #include "graphics/effects/effect_element.h"
 #include "graphics/effects/effect_emitters.h"
+#include "graphics/effects/effect_flare.h"
 #include "graphics/effects/effect_ribbon.h"
 #include "graphics/effects/effect_screen.h"
 #include "graphics/effects/effect_small_particles.h"
@@ -145,6 +146,51 @@ constexpr int16_t kWakeInts[] = {kHook, EFFECT_FIELD(EffectWakeRings, ul_YoungCo
 constexpr int16_t kWakeVectors[] = {EFFECT_FIELD(EffectWakeRings, st_Position), EFFECT_FIELD(EffectWakeRings, st_AxisA),
                                     EFFECT_FIELD(EffectWakeRings, st_AxisB)};
 
+#define FLARE_FIELD(field) EFFECT_FIELD(EffectFlare, st_Core.field)
+#define FLARE_FIELDS_AT(record, field)                                                                                  \
+    EFFECT_FIELD_AT(record, field, 0), EFFECT_FIELD_AT(record, field, 1), EFFECT_FIELD_AT(record, field, 2),            \
+        EFFECT_FIELD_AT(record, field, 3), EFFECT_FIELD_AT(record, field, 4), EFFECT_FIELD_AT(record, field, 5),        \
+        EFFECT_FIELD_AT(record, field, 6), EFFECT_FIELD_AT(record, field, 7), EFFECT_FIELD_AT(record, field, 8)
+// Both forms start with the same core, so the core's positions serve both.
+static_assert(offsetof(EffectFlare, st_Core) == 0 && offsetof(EffectMultiFlare, st_Core) == 0);
+constexpr int16_t kFlareFloats[] = {FLARE_FIELD(f_Size), FLARE_FIELD(f_FadeTime), FLARE_FIELD(f_SampleRadius)};
+// 4100 writes the low 16 bits of the flag word.
+constexpr int16_t kFlareInts[] = {int16_t(Effect_C_DescHalf | FLARE_FIELD(ul_Flags)), FLARE_FIELD(l_MaterialIndex),
+                                  EFFECT_FIELD(EffectFlare, ul_Color), EFFECT_FIELD(EffectFlare, ul_Color2)};
+constexpr int16_t kFlareVectors[] = {FLARE_FIELD(st_Position), FLARE_FIELD(st_SpriteOffset)};
+constexpr int16_t kMultiFlareFloats[] = {FLARE_FIELD(f_Size), FLARE_FIELD(f_FadeTime), FLARE_FIELD(f_SampleRadius),
+                                         FLARE_FIELDS_AT(EffectMultiFlare, af_ElementPosition),
+                                         FLARE_FIELDS_AT(EffectMultiFlare, af_ElementSize)};
+// The ninth colour has no number: 4119 is handled by no hook.
+constexpr int16_t kMultiFlareInts[] = {kFlareInts[0],
+                                       kFlareInts[1],
+                                       FLARE_FIELDS_AT(EffectMultiFlare, al_ElementMaterial),
+                                       EFFECT_FIELD_AT(EffectMultiFlare, aul_ElementColor, 0),
+                                       EFFECT_FIELD_AT(EffectMultiFlare, aul_ElementColor, 1),
+                                       EFFECT_FIELD_AT(EffectMultiFlare, aul_ElementColor, 2),
+                                       EFFECT_FIELD_AT(EffectMultiFlare, aul_ElementColor, 3),
+                                       EFFECT_FIELD_AT(EffectMultiFlare, aul_ElementColor, 4),
+                                       EFFECT_FIELD_AT(EffectMultiFlare, aul_ElementColor, 5),
+                                       EFFECT_FIELD_AT(EffectMultiFlare, aul_ElementColor, 6),
+                                       EFFECT_FIELD_AT(EffectMultiFlare, aul_ElementColor, 7),
+                                       kHook};
+#undef FLARE_FIELD
+#undef FLARE_FIELDS_AT
+
+constexpr int16_t kSunGlowFloats[] = {
+    EFFECT_FIELD(EffectSunGlow, f_LongJitter),    EFFECT_FIELD(EffectSunGlow, f_LongMin),
+    EFFECT_FIELD(EffectSunGlow, f_LongMax),       EFFECT_FIELD(EffectSunGlow, f_LongWidthMin),
+    EFFECT_FIELD(EffectSunGlow, f_LongWidthMax),  EFFECT_FIELD(EffectSunGlow, f_ShortJitter),
+    EFFECT_FIELD(EffectSunGlow, f_ShortMin),      EFFECT_FIELD(EffectSunGlow, f_ShortMax),
+    EFFECT_FIELD(EffectSunGlow, f_ShortWidthMin), EFFECT_FIELD(EffectSunGlow, f_ShortWidthMax),
+    EFFECT_FIELD(EffectSunGlow, f_TipExtension),  EFFECT_FIELD(EffectSunGlow, f_SampleRadius),
+    EFFECT_FIELD(EffectSunGlow, f_SmoothingTime), EFFECT_FIELD(EffectSunGlow, f_DisplayDistance)};
+// 18100 rebuilds the rays.
+constexpr int16_t kSunGlowInts[] = {kHook, EFFECT_FIELD(EffectSunGlow, l_RayCount), EFFECT_FIELD(EffectSunGlow, ul_Color),
+                                    EFFECT_FIELD(EffectSunGlow, l_Flags),
+                                    int16_t(Effect_C_DescByte | EFFECT_FIELD(EffectSunGlow, c_Hidden))};
+constexpr int16_t kSunGlowVectors[] = {EFFECT_FIELD(EffectSunGlow, st_Position)};
+
 constexpr int16_t kElementFloats[] = {EFFECT_FIELD(ElementEffect, f_Spare), EFFECT_FIELD(ElementEffect, f_Alpha)};
 constexpr int16_t kElementVectors[] = {EFFECT_FIELD(ElementEffect, st_Position)};
 
@@ -168,6 +214,10 @@ const int16_t *Descriptors(int kind, int type) {
                    : kind == Effect_C_ParamVector ? kBeamVectors : nullptr;
     case 2: return kind == Effect_C_ParamFloat ? kBoltFloats : kind == Effect_C_ParamInt ? kBoltInts
                    : kind == Effect_C_ParamVector ? kBoltVectors : nullptr;
+    case 4: return kind == Effect_C_ParamFloat ? kFlareFloats : kind == Effect_C_ParamInt ? kFlareInts
+                   : kind == Effect_C_ParamVector ? kFlareVectors : nullptr;
+    case 5: return kind == Effect_C_ParamFloat ? kMultiFlareFloats : kind == Effect_C_ParamInt ? kMultiFlareInts
+                   : kind == Effect_C_ParamVector ? kFlareVectors : nullptr;
     case 6: return kind == Effect_C_ParamFloat ? kPuffFloats : kind == Effect_C_ParamInt ? kPuffInts
                    : kind == Effect_C_ParamVector ? kPuffVectors : nullptr;
     case 9: return kind == Effect_C_ParamFloat ? kStreakParticleFloats : kind == Effect_C_ParamInt ? kStreakParticleInts
@@ -177,6 +227,8 @@ const int16_t *Descriptors(int kind, int type) {
     case 12: case 13: case 22: return kind == Effect_C_ParamObject ? nullptr : kHooks;
     case 20: return kind == Effect_C_ParamFloat ? kWakeFloats : kind == Effect_C_ParamInt ? kWakeInts
                     : kind == Effect_C_ParamVector ? kWakeVectors : nullptr;
+    case 18: return kind == Effect_C_ParamFloat ? kSunGlowFloats : kind == Effect_C_ParamInt ? kSunGlowInts
+                    : kind == Effect_C_ParamVector ? kSunGlowVectors : nullptr;
     case 17: return kind == Effect_C_ParamFloat ? kRedrawFloats : kind == Effect_C_ParamVector ? kRedrawVectors : nullptr;
     case 21: return kind == Effect_C_ParamFloat ? kGlowFloats : kind == Effect_C_ParamInt ? kGlowInts
                     : kind == Effect_C_ParamVector ? kGlowVectors : nullptr;
@@ -208,6 +260,9 @@ static_assert(sizeof kPuffFloats / 2 == 4 && sizeof kPuffInts / 2 == 4 && sizeof
 static_assert(sizeof kStreakParticleFloats / 2 == 11 && sizeof kStreakParticleInts / 2 == 3 &&
               sizeof kStreakParticleVectors / 2 == 3);
 static_assert(sizeof kSparkFloats / 2 == 4 && sizeof kSparkInts / 2 == 4 && sizeof kSparkVectors / 2 == 2);
+static_assert(sizeof kFlareFloats / 2 == 3 && sizeof kFlareInts / 2 == 4 && sizeof kFlareVectors / 2 == 2);
+static_assert(sizeof kMultiFlareFloats / 2 == 21 && sizeof kMultiFlareInts / 2 == 20);
+static_assert(sizeof kSunGlowFloats / 2 == 14 && sizeof kSunGlowInts / 2 == 5 && sizeof kSunGlowVectors / 2 == 1);
 static_assert(sizeof kWakeFloats / 2 == 4 && sizeof kWakeInts / 2 == 3 && sizeof kWakeVectors / 2 == 3);
 
 void *EffectType_Create(int type, OBJ_tdst_GameObject *owner) {
@@ -215,6 +270,8 @@ void *EffectType_Create(int type, OBJ_tdst_GameObject *owner) {
     case 1: return EffectBeam_Create();
     case 2: return EffectLightning_Create();
     case 3: return nullptr; // no record: creation always fails
+    case 4: return EffectFlare_Create();
+    case 5: return EffectMultiFlare_Create();
     case 6: return EffectPuffs_Create();
     case 8: return EffectMotionStreak_Create();
     case 9: return EffectStreakParticles_Create();
@@ -223,6 +280,7 @@ void *EffectType_Create(int type, OBJ_tdst_GameObject *owner) {
     case 12: return EffectRibbonTrail_Create();
     case 13: return EffectParticleEmitter_Create();
     case 17: return EffectObjectRedraw_Create(owner);
+    case 18: return EffectSunGlow_Create();
     case 20: return EffectWakeRings_Create(owner);
     case 21: return EffectAxialGlow_Create(owner);
     case 22: return EffectDebris_Create();
@@ -255,6 +313,7 @@ int EffectType_Render(SpecialEffect *effect) {
     switch (effect->c_Type) {
     case 1: return EffectBeam_Render(effect);
     case 2: return EffectLightning_Render(effect);
+    case 4: case 5: return EffectFlare_Render(effect);
     case 6: return EffectPuffs_Render(effect);
     case 8: return EffectMotionStreak_Render(effect);
     case 9: return EffectStreakParticles_Render(effect);
@@ -263,6 +322,7 @@ int EffectType_Render(SpecialEffect *effect) {
     case 12: return EffectRibbonTrail_Render(effect);
     case 13: return EffectParticleEmitter_Render(effect);
     case 17: return EffectObjectRedraw_Render(effect);
+    case 18: return EffectSunGlow_Render(effect);
     case 20: return EffectWakeRings_Render(effect);
     case 21: return EffectAxialGlow_Render(effect);
     case 22: return EffectDebris_Render(effect);
@@ -295,6 +355,7 @@ void EffectType_IntHook(SpecialEffect *effect, int number, int16_t descriptor, i
     case 10: return EffectSparkTriangles_IntHook(effect->p_Data, number, descriptor & Effect_C_DescPosition, value);
     case 12: return EffectRibbonTrail_IntHook(effect->p_Data, number, value);
     case 13: return EffectParticleEmitter_IntHook(effect->p_Data, number, value);
+    case 18: return EffectSunGlow_IntHook(effect->p_Data, number, value);
     case 20: return EffectWakeRings_IntHook(effect->p_Data, number, value);
     case 22: return EffectDebris_IntHook(effect->p_Data, number, value);
     default: return;
