@@ -73,6 +73,9 @@ constexpr uint32_t DRV_C_Request_Fog = 1;
 constexpr uint32_t DRV_C_Request_MiddleEffectsBegin = 31;
 constexpr uint32_t DRV_C_Request_MiddleEffectsPrepare = 6;
 constexpr uint32_t DRV_C_Request_MiddleEffectsEnd = 32;
+// The scene's camera-space depth at a screen point (the argument: the
+// address of a CAM_tdst_ScreenPoint) into Effect_gf_DepthReference.
+constexpr uint32_t DRV_C_Request_DepthAt = 27;
 
 // Clear flags of driver slot 5.
 constexpr uint32_t DRV_C_Clear_ColourAndDepth = 3;

@@ -3,6 +3,7 @@
 #include "base/memory/allocator.h"
 #include "graphics/depth_list.h"
 #include "graphics/display.h"
+#include "graphics/effects/effect_flare.h"
 #include "graphics/effects/effect_types.h"
 #include "graphics/engine_links.h"
 #include "graphics/pc/pc_shader_state.h"
@@ -215,6 +216,8 @@ int Effect_CreateAutoKeyHigh(SpecialEffect **list, int type, OBJ_tdst_GameObject
 
 int Effect_Destroy(SpecialEffect **list, SpecialEffect *effect) {
     if (!effect) return 0;
+    // A flare that fades out before it goes removes itself once faded.
+    if (EffectFlare_DeferDestroy(effect)) return 1;
     Remove(list, effect);
     return 0;
 }
@@ -278,7 +281,8 @@ void Effect_RenderList(SpecialEffect **list, int mode) {
         next = effect->pst_Next;
         effect->f_Lifetime -= delta;
         const bool finished = effect->uw_State & Effect_State_Finished;
-        if (effect->f_Lifetime <= 0.0f || (finished && (effect->uw_State & Effect_State_AutoDestroy))) {
+        const bool expired = effect->f_Lifetime <= 0.0f && !EffectFlare_DeferDestroy(effect);
+        if (expired || (finished && (effect->uw_State & Effect_State_AutoDestroy))) {
             Remove(list, effect);
             continue;
         }

@@ -14,6 +14,7 @@
 #include "graphics/effects/effect_emitters.h"
 #include "graphics/effects/effect_panel.h"
 #include "graphics/effects/effect_minimap.h"
+#include "graphics/effects/effect_flare.h"
 #include "graphics/effects/effect_ribbon.h"
 #include "graphics/effects/effect_screen.h"
 #include "graphics/effects/effect_small_particles.h"
@@ -191,6 +192,50 @@ constexpr int16_t kMinimapVectors[] = {
     EFFECT_FIELD(EffectMinimap, st_WorldOrigin), EFFECT_FIELD(EffectMinimap, st_WorldSize),
     EFFECT_FIELD(EffectMinimap, st_IconCentre), EFFECT_FIELD(EffectMinimap, st_BigCornerA),
     EFFECT_FIELD(EffectMinimap, st_BigCornerB)};
+#define FLARE_FIELD(field) EFFECT_FIELD(EffectFlare, st_Core.field)
+#define FLARE_FIELDS_AT(record, field)                                                                                  \
+    EFFECT_FIELD_AT(record, field, 0), EFFECT_FIELD_AT(record, field, 1), EFFECT_FIELD_AT(record, field, 2),            \
+        EFFECT_FIELD_AT(record, field, 3), EFFECT_FIELD_AT(record, field, 4), EFFECT_FIELD_AT(record, field, 5),        \
+        EFFECT_FIELD_AT(record, field, 6), EFFECT_FIELD_AT(record, field, 7), EFFECT_FIELD_AT(record, field, 8)
+// Both forms start with the same core, so the core's positions serve both.
+static_assert(offsetof(EffectFlare, st_Core) == 0 && offsetof(EffectMultiFlare, st_Core) == 0);
+constexpr int16_t kFlareFloats[] = {FLARE_FIELD(f_Size), FLARE_FIELD(f_FadeTime), FLARE_FIELD(f_SampleRadius)};
+// 4100 writes the low 16 bits of the flag word.
+constexpr int16_t kFlareInts[] = {int16_t(Effect_C_DescHalf | FLARE_FIELD(ul_Flags)), FLARE_FIELD(l_MaterialIndex),
+                                  EFFECT_FIELD(EffectFlare, ul_Color), EFFECT_FIELD(EffectFlare, ul_Color2)};
+constexpr int16_t kFlareVectors[] = {FLARE_FIELD(st_Position), FLARE_FIELD(st_SpriteOffset)};
+constexpr int16_t kMultiFlareFloats[] = {FLARE_FIELD(f_Size), FLARE_FIELD(f_FadeTime), FLARE_FIELD(f_SampleRadius),
+                                         FLARE_FIELDS_AT(EffectMultiFlare, af_ElementPosition),
+                                         FLARE_FIELDS_AT(EffectMultiFlare, af_ElementSize)};
+// The ninth colour has no number: 4119 is handled by no hook.
+constexpr int16_t kMultiFlareInts[] = {kFlareInts[0],
+                                       kFlareInts[1],
+                                       FLARE_FIELDS_AT(EffectMultiFlare, al_ElementMaterial),
+                                       EFFECT_FIELD_AT(EffectMultiFlare, aul_ElementColor, 0),
+                                       EFFECT_FIELD_AT(EffectMultiFlare, aul_ElementColor, 1),
+                                       EFFECT_FIELD_AT(EffectMultiFlare, aul_ElementColor, 2),
+                                       EFFECT_FIELD_AT(EffectMultiFlare, aul_ElementColor, 3),
+                                       EFFECT_FIELD_AT(EffectMultiFlare, aul_ElementColor, 4),
+                                       EFFECT_FIELD_AT(EffectMultiFlare, aul_ElementColor, 5),
+                                       EFFECT_FIELD_AT(EffectMultiFlare, aul_ElementColor, 6),
+                                       EFFECT_FIELD_AT(EffectMultiFlare, aul_ElementColor, 7),
+                                       kHook};
+#undef FLARE_FIELD
+#undef FLARE_FIELDS_AT
+
+constexpr int16_t kSunGlowFloats[] = {
+    EFFECT_FIELD(EffectSunGlow, f_LongJitter),    EFFECT_FIELD(EffectSunGlow, f_LongMin),
+    EFFECT_FIELD(EffectSunGlow, f_LongMax),       EFFECT_FIELD(EffectSunGlow, f_LongWidthMin),
+    EFFECT_FIELD(EffectSunGlow, f_LongWidthMax),  EFFECT_FIELD(EffectSunGlow, f_ShortJitter),
+    EFFECT_FIELD(EffectSunGlow, f_ShortMin),      EFFECT_FIELD(EffectSunGlow, f_ShortMax),
+    EFFECT_FIELD(EffectSunGlow, f_ShortWidthMin), EFFECT_FIELD(EffectSunGlow, f_ShortWidthMax),
+    EFFECT_FIELD(EffectSunGlow, f_TipExtension),  EFFECT_FIELD(EffectSunGlow, f_SampleRadius),
+    EFFECT_FIELD(EffectSunGlow, f_SmoothingTime), EFFECT_FIELD(EffectSunGlow, f_DisplayDistance)};
+// 18100 rebuilds the rays.
+constexpr int16_t kSunGlowInts[] = {kHook, EFFECT_FIELD(EffectSunGlow, l_RayCount), EFFECT_FIELD(EffectSunGlow, ul_Color),
+                                    EFFECT_FIELD(EffectSunGlow, l_Flags),
+                                    int16_t(Effect_C_DescByte | EFFECT_FIELD(EffectSunGlow, c_Hidden))};
+constexpr int16_t kSunGlowVectors[] = {EFFECT_FIELD(EffectSunGlow, st_Position)};
 
 constexpr int16_t kElementFloats[] = {EFFECT_FIELD(ElementEffect, f_Spare), EFFECT_FIELD(ElementEffect, f_Alpha)};
 constexpr int16_t kElementVectors[] = {EFFECT_FIELD(ElementEffect, st_Position)};
@@ -215,6 +260,10 @@ const int16_t *Descriptors(int kind, int type) {
                    : kind == Effect_C_ParamVector ? kBeamVectors : nullptr;
     case 2: return kind == Effect_C_ParamFloat ? kBoltFloats : kind == Effect_C_ParamInt ? kBoltInts
                    : kind == Effect_C_ParamVector ? kBoltVectors : nullptr;
+    case 4: return kind == Effect_C_ParamFloat ? kFlareFloats : kind == Effect_C_ParamInt ? kFlareInts
+                   : kind == Effect_C_ParamVector ? kFlareVectors : nullptr;
+    case 5: return kind == Effect_C_ParamFloat ? kMultiFlareFloats : kind == Effect_C_ParamInt ? kMultiFlareInts
+                   : kind == Effect_C_ParamVector ? kFlareVectors : nullptr;
     case 6: return kind == Effect_C_ParamFloat ? kPuffFloats : kind == Effect_C_ParamInt ? kPuffInts
                    : kind == Effect_C_ParamVector ? kPuffVectors : nullptr;
     case 9: return kind == Effect_C_ParamFloat ? kStreakParticleFloats : kind == Effect_C_ParamInt ? kStreakParticleInts
@@ -228,6 +277,8 @@ const int16_t *Descriptors(int kind, int type) {
     case 15: return kind == Effect_C_ParamFloat ? kIrisFloats : kind == Effect_C_ParamInt ? kIrisInts : nullptr;
     case 16: return kind == Effect_C_ParamFloat ? kMinimapFloats : kind == Effect_C_ParamInt ? kMinimapInts
                     : kind == Effect_C_ParamVector ? kMinimapVectors : nullptr;
+    case 18: return kind == Effect_C_ParamFloat ? kSunGlowFloats : kind == Effect_C_ParamInt ? kSunGlowInts
+                    : kind == Effect_C_ParamVector ? kSunGlowVectors : nullptr;
     case 17: return kind == Effect_C_ParamFloat ? kRedrawFloats : kind == Effect_C_ParamVector ? kRedrawVectors : nullptr;
     case 21: return kind == Effect_C_ParamFloat ? kGlowFloats : kind == Effect_C_ParamInt ? kGlowInts
                     : kind == Effect_C_ParamVector ? kGlowVectors : nullptr;
@@ -267,6 +318,9 @@ static_assert(sizeof kGridInts / 2 == 11 && sizeof kGridVectors / 2 == 4);
 static_assert(sizeof kWindowFloats / 2 == 12 && sizeof kWindowInts / 2 == 3);
 static_assert(sizeof kIrisFloats / 2 == 4 && sizeof kIrisInts / 2 == 1);
 static_assert(sizeof kMinimapFloats / 2 == 4 && sizeof kMinimapInts / 2 == 6 && sizeof kMinimapVectors / 2 == 7);
+static_assert(sizeof kFlareFloats / 2 == 3 && sizeof kFlareInts / 2 == 4 && sizeof kFlareVectors / 2 == 2);
+static_assert(sizeof kMultiFlareFloats / 2 == 21 && sizeof kMultiFlareInts / 2 == 20);
+static_assert(sizeof kSunGlowFloats / 2 == 14 && sizeof kSunGlowInts / 2 == 5 && sizeof kSunGlowVectors / 2 == 1);
 static_assert(sizeof kWakeFloats / 2 == 4 && sizeof kWakeInts / 2 == 3 && sizeof kWakeVectors / 2 == 3);
 
 void *EffectType_Create(int type, OBJ_tdst_GameObject *owner) {
@@ -274,6 +328,8 @@ void *EffectType_Create(int type, OBJ_tdst_GameObject *owner) {
     case 1: return EffectBeam_Create();
     case 2: return EffectLightning_Create();
     case 3: return nullptr; // no record: creation always fails
+    case 4: return EffectFlare_Create();
+    case 5: return EffectMultiFlare_Create();
     case 6: return EffectPuffs_Create();
     case 7: return EffectCellGrid_Create();
     case 8: return EffectMotionStreak_Create();
@@ -286,6 +342,7 @@ void *EffectType_Create(int type, OBJ_tdst_GameObject *owner) {
     case 15: return EffectScreenIris_Create();
     case 16: return EffectMinimap_Create();
     case 17: return EffectObjectRedraw_Create(owner);
+    case 18: return EffectSunGlow_Create();
     case 19: return EffectScreenText_Create(owner);
     case 20: return EffectWakeRings_Create(owner);
     case 21: return EffectAxialGlow_Create(owner);
@@ -294,7 +351,7 @@ void *EffectType_Create(int type, OBJ_tdst_GameObject *owner) {
     case 24: return ElementEffect_Create();
     case 25: return EffectScreenFade_Create();
     case 26: return ScreenEffect_Create();
-    default: return Known(type) ? EffectType_CreateLater(type, owner) : nullptr;
+    default: return nullptr;
     }
 }
 
@@ -322,6 +379,7 @@ int EffectType_Render(SpecialEffect *effect) {
     switch (effect->c_Type) {
     case 1: return EffectBeam_Render(effect);
     case 2: return EffectLightning_Render(effect);
+    case 4: case 5: return EffectFlare_Render(effect);
     case 6: return EffectPuffs_Render(effect);
     case 7: return EffectCellGrid_Render(effect);
     case 8: return EffectMotionStreak_Render(effect);
@@ -335,6 +393,7 @@ int EffectType_Render(SpecialEffect *effect) {
     case 16: return EffectMinimap_Render(effect);
     case 17: return EffectObjectRedraw_Render(effect);
     case 19: return EffectScreenText_Render(effect);
+    case 18: return EffectSunGlow_Render(effect);
     case 20: return EffectWakeRings_Render(effect);
     case 21: return EffectAxialGlow_Render(effect);
     case 22: return EffectDebris_Render(effect);
@@ -370,6 +429,7 @@ void EffectType_IntHook(SpecialEffect *effect, int number, int16_t descriptor, i
     case 13: return EffectParticleEmitter_IntHook(effect->p_Data, number, value);
     case 19: return EffectScreenText_IntHook(effect, number, value);
     case 16: return EffectMinimap_IntHook(effect->p_Data, number, value);
+    case 18: return EffectSunGlow_IntHook(effect->p_Data, number, value);
     case 20: return EffectWakeRings_IntHook(effect->p_Data, number, value);
     case 22: return EffectDebris_IntHook(effect->p_Data, number, value);
     default: return;

@@ -19,12 +19,10 @@ constexpr int16_t Effect_C_DescByte = 0x1000;
 constexpr int16_t Effect_C_DescHalf = 0x2000;
 constexpr int16_t Effect_C_DescPosition = 0x0FFF;
 
-// The type's data record, or null when the type refuses (type 3, types not
-// built, a missing owner where the type needs one). Types 17, 19, 20, 21 and
+// The type's data record, or null when the type refuses (type 3, an unknown
+// type, a missing owner where the type needs one). Types 17, 19, 20, 21 and
 // 23 read the owner; the others keep it only through the effect record.
 void *EffectType_Create(int type, OBJ_tdst_GameObject *owner);
-// The types not built yet (effect_later_types_seam.cpp).
-void *EffectType_CreateLater(int type, OBJ_tdst_GameObject *owner);
 // Frees what the record owns besides itself.
 void EffectType_Destroy(SpecialEffect *effect);
 // Draws and advances the effect once; 0 when it is done.

@@ -4,7 +4,9 @@
 // explosion frame; a capped beam beside a seeded lightning bolt; puffs,
 // sparks and a ribbon trail behind a moving emitter; seeded particle-generator
 // billboards turning through a 2 x 2 atlas; seeded mesh particles, small
-// turning cubes thrown up and falling back. The generator is seeded
+// turning cubes thrown up and falling back; flares of constant and world
+// size (and a depth-tested one, which the PC driver never finds visible, so
+// it stays faded out), a nine-element flare and a sun glow. The generator is seeded
 // and the frame deltas fixed, so every frame is the same on every run.
 #include "draw_helpers.h"
 #include "support/drawable_object.h"
@@ -20,6 +22,7 @@
 #include "graphics/effects/effect.h"
 #include "graphics/effects/effect_element.h"
 #include "graphics/effects/effect_emitters.h"
+#include "graphics/effects/effect_flare.h"
 #include "graphics/effects/particle_draw.h"
 #include "graphics/effects/particle_generator.h"
 #include "engine/OBJects/OBJcreate.h"
@@ -349,6 +352,68 @@ TEST_F(EffectTypesDrawTest, seededMeshParticlesDrawTheirMeshPerParticle) {
     }
     EXPECT_TRUE(golden::MatchesGolden("particle_meshes", ReadBack()));
     OBJ_GameObject_Remove(holder);
+}
+
+TEST_F(EffectTypesDrawTest, flaresOfConstantAndWorldSizeAndATestedOneFadedOut) {
+    SpecialEffect **keyed = List(1);
+    struct Flare {
+        MATH_tdst_Vector at;
+        float size;
+        int32_t flags;
+        uint32_t colour;
+        int16_t texture;
+    };
+    const Flare flares[3] = {
+        {{-0.6f, 0.2f, 3.0f}, 0.8f, 0x02, 0xFFFFFFFFu, 1}, // constant size
+        {{0.5f, 0.2f, 1.5f}, 1.0f, 0x06, 0xC0FFFFFFu, 2},  // world size, near
+        {{0.0f, -0.3f, 3.0f}, 1.0f, 0x0A, 0xFFFFFFFFu, 3}, // tested: hidden on this driver
+    };
+    for (int i = 0; i < 3; ++i) {
+        const int key = i + 1;
+        ASSERT_EQ(Effect_CreateWithKey(keyed, 4, key, nullptr), key);
+        Effect_SetActiveBit(keyed, key, 0, 1);
+        Effect_SetMaterial(keyed, key, &Textured(flares[i].texture)->st_Header);
+        Effect_SetVectorParam(keyed, key, 4200, &flares[i].at);
+        Effect_SetFloatParam(keyed, key, 4000, flares[i].size);
+        Effect_SetIntParam(keyed, key, 4100, flares[i].flags);
+        Effect_SetIntParam(keyed, key, 4102, int32_t(flares[i].colour));
+    }
+    EXPECT_TRUE(golden::MatchesGolden("effect_flares", Pass(1, 3, 0.05f)));
+}
+
+TEST_F(EffectTypesDrawTest, nineElementFlare) {
+    SpecialEffect **keyed = List(1);
+    ASSERT_EQ(Effect_CreateWithKey(keyed, 5, 1, nullptr), 1);
+    Effect_SetActiveBit(keyed, 1, 0, 1);
+    Effect_SetMaterial(keyed, 1, &FourTextures()->st_Header);
+    const MATH_tdst_Vector at{0.1f, 0.0f, 3.0f};
+    Effect_SetVectorParam(keyed, 1, 4200, &at);
+    Effect_SetFloatParam(keyed, 1, 4000, 2.5f);
+    Effect_SetIntParam(keyed, 1, 4100, 0x02);
+    // The elements' default colours are dim: two brighter ones over them, and
+    // the elements past the four sub-materials moved into them.
+    Effect_SetIntParam(keyed, 1, 4111, int32_t(0xFFF0F0F0u));
+    Effect_SetIntParam(keyed, 1, 4116, int32_t(0xFFFFFF40u));
+    for (int i = 5; i < 9; ++i) Effect_SetIntParam(keyed, 1, 4102 + i, i - 5);
+    EXPECT_TRUE(golden::MatchesGolden("effect_multi_flare", Pass(1, 2, 0.05f)));
+}
+
+TEST_F(EffectTypesDrawTest, sunGlowFan) {
+    SpecialEffect **keyed = List(1);
+    ASSERT_EQ(Effect_CreateWithKey(keyed, 18, 1, nullptr), 1);
+    Effect_SetMaterial(keyed, 1, &Textured(0)->st_Header);
+    const MATH_tdst_Vector at{0.0f, 0.0f, 4.0f};
+    Effect_SetVectorParam(keyed, 1, 18200, &at);
+    // Rays short enough to stay in view, extended three times past the light,
+    // and wide enough to cover whole pixels.
+    const float sizes[10] = {0.3f, 0.35f, 0.55f, 0.08f, 0.12f, 0.2f, 0.12f, 0.25f, 0.1f, 0.16f};
+    for (int i = 0; i < 10; ++i) Effect_SetFloatParam(keyed, 1, 18000 + i, sizes[i]);
+    Effect_SetIntParam(keyed, 1, 18101, 48);
+    Effect_SetIntParam(keyed, 1, 18100, 0);
+    Effect_SetIntParam(keyed, 1, 18102, int32_t(0xFFFFD080u));
+    // Untested (this driver reads no depth): the sectors grow to full over the frames.
+    Effect_SetIntParam(keyed, 1, 18103, EffectSunGlow_C_AtLight);
+    EXPECT_TRUE(golden::MatchesGolden("effect_sun_glow", Pass(1, 12, 0.05f)));
 }
 
 } // namespace
