@@ -24,6 +24,8 @@ uint32_t g_RippleColours[256];
 
 // The smallest field the step can work on: one interior cell inside its border.
 constexpr int32_t kRippleMinSide = 3;
+// The work block's five bytes a cell stay within a 32-bit size.
+constexpr uint32_t kRippleMaxCells = 4096 * 4096;
 constexpr int32_t kRippleClamp = 8192;
 constexpr float kRippleNearPlane = 0.02f; // squared distance from the surface's plane
 
@@ -89,12 +91,16 @@ bool RippleMaskFits(const MDF_tdst_RippleTextureData *data) {
     return data->puc_MaskRows && data->pw_Older && data->ul_MaskRowCount == uint32_t(data->l_Height);
 }
 
+bool RippleFieldFits(int32_t width, int32_t height) {
+    return width >= kRippleMinSide && height >= kRippleMinSide && uint32_t(width) * uint32_t(height) <= kRippleMaxCells;
+}
+
 // The field for the texture's size; a texture below 3 x 3 cells gets none.
 bool BuildRippleField(MDF_tdst_RippleTextureData *data) {
     const TEX_tdst_Texture *texture = TEX_List_GetTexture(int16_t(data->l_Texture));
     if (!texture) return false;
     const int32_t width = texture->w_Param1, height = texture->w_Param2;
-    if (width < kRippleMinSide || height < kRippleMinSide) return false;
+    if (!RippleFieldFits(width, height)) return false;
     const uint32_t cells = uint32_t(width) * uint32_t(height);
     data->l_Width = width;
     data->l_Height = height;
@@ -220,14 +226,20 @@ void LocateRippleTexture(MDF_tdst_RippleTextureData *data) {
         number = entry->w_Param2;
         if (number == -1) return;
     }
+    const bool changed = !(data->ul_State & MDF_C_Ripple_TextureFound) || number != data->l_Texture;
     if ((data->ul_State & MDF_C_Ripple_TextureFound) && number != data->l_Texture && data->pw_Older)
         FreeRippleField(data);
     data->l_Texture = number;
     // A number without an entry leaves nothing to step, whatever was found before.
-    if (TEX_List_GetTexture(int16_t(number)))
+    const TEX_tdst_Texture *texture = TEX_List_GetTexture(int16_t(number));
+    if (texture)
         data->ul_State |= MDF_C_Ripple_TextureFound;
     else
         data->ul_State &= ~MDF_C_Ripple_TextureFound;
+    if (texture && changed && texture->w_Param1 >= kRippleMinSide && texture->w_Param2 >= kRippleMinSide &&
+        !RippleFieldFits(texture->w_Param1, texture->w_Param2))
+        LOG_Printf("[Error] MDF_RippleTexture: texture %d of %d x %d is too large to ripple\n", number,
+                   texture->w_Param1, texture->w_Param2);
 }
 
 int32_t RippleWrap(int32_t n, int32_t size) { return (n % size + size) % size; }

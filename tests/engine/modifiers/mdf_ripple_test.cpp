@@ -225,9 +225,14 @@ TEST_F(Ripple, noFieldWithoutAFoundTextureOfAtLeastThreeByThree) {
         const char *what;
         int16_t width, height;
         bool field;
-    } cases[] = {{"2 wide", 2, 8, false}, {"2 high", 8, 2, false}, {"3 x 3", 3, 3, true}, {"0 x 0", 0, 0, false}};
+    } cases[] = {{"2 wide", 2, 8, false},
+                 {"2 high", 8, 2, false},
+                 {"3 x 3", 3, 3, true},
+                 {"0 x 0", 0, 0, false},
+                 {"past 4096 x 4096 cells", 8192, 4097, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        LogCapture log;
         TEX_tdst_Texture *t = TEX_List_GetTexture(texture);
         t->w_Param1 = c.width;
         t->w_Param2 = c.height;
@@ -236,6 +241,7 @@ TEST_F(Ripple, noFieldWithoutAFoundTextureOfAtLeastThreeByThree) {
         EXPECT_EQ(d->pw_Older != nullptr, c.field);
         EXPECT_EQ(d->pul_Pixels != nullptr, c.field);
         Frame(m);
+        EXPECT_EQ(log.Text().find("too large to ripple") != std::string::npos, c.width > 4096) << log.Text();
         Remove(m->pst_GO);
     }
     layer.w_Texture = 77; // no entry
