@@ -186,6 +186,49 @@ TEST_F(Ripple, bordersOfBothArraysAreZeroAfterEveryStep) {
     }
 }
 
+// The planar layer's axis choice picks two rows of the owner's scaled matrix;
+// choice 3 (without a projection space) and other UV sources keep the last
+// rectangle; a UV scale and offset on the layer are undone.
+TEST_F(Ripple, theRectangleFollowsTheLayersPlanarAxesAndUndoesItsUVScale) {
+    const MATH_tdst_Vector kept{9, 9, 9};
+    struct Case {
+        const char *what;
+        uint32_t uvSource, axes;
+        float uScale, uOffset;
+        MATH_tdst_Vector origin, u, v;
+    } cases[] = {
+        {"axes 0", UV_C_Planar, 0, 1, 0, {5, 6, 7}, {0, 3, 0}, {0, 0, 4}},
+        {"axes 1", UV_C_Planar, 1, 1, 0, {5, 6, 7}, {2, 0, 0}, {0, 0, 4}},
+        {"axes 2", UV_C_Planar, 2, 1, 0, {5, 6, 7}, {2, 0, 0}, {0, 3, 0}},
+        {"axes 3", UV_C_Planar, 3, 1, 0, kept, kept, kept},
+        {"not planar", UV_C_Object, 2, 1, 0, kept, kept, kept},
+        {"u scaled 2 and offset 0.25", UV_C_Planar, 2, 2, 0.25f, {4.5f, 6, 7}, {1, 0, 0}, {0, 3, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        layer.ul_Flags = c.uvSource << MAT_C_Layer_UVSourceShift;
+        layer.uw_Params = uint16_t(c.axes << 4);
+        layer.ul_UWord = layer.ul_VWord = MAT_C_UVOne;
+        MaterialLayer_SetScale(&layer.ul_UWord, c.uScale);
+        MaterialLayer_SetOffset(&layer.ul_UWord, c.uOffset);
+        MDF_tdst_Modifier *m = Surface();
+        OBJ_tdst_GameObject *owner = m->pst_GO;
+        owner->pst_Matrices->T = {5, 6, 7};
+        const MATH_tdst_Vector scale{2, 3, 4};
+        Matrix_SetScale(owner->pst_Matrices, &scale);
+        MDF_tdst_RippleTextureData *d = Data(m);
+        d->st_Origin = d->st_EdgeU = d->st_EdgeV = kept;
+        MDF_UnapplyAll(owner);
+        mdftest::ExpectNear(d->st_Origin, c.origin);
+        mdftest::ExpectNear(d->st_EdgeU, c.u);
+        mdftest::ExpectNear(d->st_EdgeV, c.v);
+        MDF_UnapplyAll(owner);
+        mdftest::ExpectNear(d->st_EdgeU, c.u, 1e-4f);
+        MDF_RippleTexture_StepAll();
+        Remove(owner);
+    }
+}
+
 TEST_F(Ripple, slopesPaintTheColourTableAndTheDriverGetsThePicture) {
     const int16_t pixels = NewTexture(0x0B000101, kW, kH);
     const int16_t paletted = TEX_List_AddTexture(0x0B000102, false);
