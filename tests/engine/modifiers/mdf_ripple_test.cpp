@@ -188,7 +188,8 @@ TEST_F(Ripple, bordersOfBothArraysAreZeroAfterEveryStep) {
 
 // The planar layer's axis choice picks two rows of the owner's scaled matrix;
 // choice 3 (without a projection space) and other UV sources keep the last
-// rectangle; a UV scale and offset on the layer are undone.
+// rectangle; a UV scale and offset on the layer are undone. Bit 2 of `axes`
+// is bit 6 of the layer's parameters (a projection space).
 TEST_F(Ripple, theRectangleFollowsTheLayersPlanarAxesAndUndoesItsUVScale) {
     const MATH_tdst_Vector kept{9, 9, 9};
     struct Case {
@@ -203,6 +204,11 @@ TEST_F(Ripple, theRectangleFollowsTheLayersPlanarAxesAndUndoesItsUVScale) {
         {"axes 3", UV_C_Planar, 3, 1, 0, kept, kept, kept},
         {"not planar", UV_C_Object, 2, 1, 0, kept, kept, kept},
         {"u scaled 2 and offset 0.25", UV_C_Planar, 2, 2, 0.25f, {4.5f, 6, 7}, {1, 0, 0}, {0, 3, 0}},
+        // Projection space 1: the kit's projection Q is the owner's scaled world matrix M.
+        // Rows of M x Q for axes 0 to 2; Q's own rows, diagonally, for axes 3.
+        {"projected, axes 2", UV_C_Planar, 4 | 2, 1, 0, {5, 6, 7}, {4, 0, 0}, {0, 9, 0}},
+        {"projected, axes 3", UV_C_Planar, 4 | 3, 1, 0, {5, 6, 7}, {1.4142135f, -2.1213203f, 0},
+         {-1.1547005f, -1.7320508f, 2.3094010f}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
