@@ -33,7 +33,7 @@ MDF_tdst_RippleTextureData *RippleData(const MDF_tdst_Modifier *modifier) {
     return static_cast<MDF_tdst_RippleTextureData *>(modifier->p_Data);
 }
 
-// Alpha from |sin| over two turns; the falling half adds a grey of sin^4.
+// Alpha from |sin| over two turns; the entries past 128 add a grey of sin^4.
 void BuildRippleColours() {
     for (uint32_t i = 0; i < 256; ++i) {
         const float s = std::fabs(std::sin(float(i) * 12.566371f / 256.0f));
