@@ -24,11 +24,6 @@ constexpr uint32_t kDrawAgainCleared = 0x50, kDrawAgainSet = 0x200;
 
 uint32_t UVSource(const MaterialLayer *layer) { return (layer->ul_Flags >> MAT_C_Layer_UVSourceShift) & 15; }
 
-// A word 0 for either axis (both 0x3F800000 are stored as U word 0) is the identity.
-bool IsIdentity(const MaterialLayer *layer) {
-    return layer->ul_UWord == MAT_C_UVIdentity || layer->ul_VWord == MAT_C_UVIdentity;
-}
-
 bool IsSurfaceSprite(const MaterialLayer *layer) {
     const TEX_tdst_Texture *texture = layer->w_Texture >= 0 ? TEX_List_GetTexture(layer->w_Texture) : nullptr;
     return texture && (texture->uw_Flags & TEX_C_SurfaceSprite);
@@ -304,7 +299,7 @@ void Layer_SetupUV(Geometry *geometry, GeometryElement *, MaterialLayer *layer) 
     display->ul_DrawFlags &= ~GFX_C_DrawFlag_FixedCornerUV;
     if (!IsSurfaceSprite(layer) && source != UV_C_NormalsAlways) {
         // The renderer transforms (or generates) the coordinates in its vertex shader.
-        if (IsIdentity(layer)) {
+        if (MaterialLayer_IsIdentity(layer)) {
             g_PCShaderState.SetTextureTransform(nullptr);
         } else {
             MaterialUVTransform t;
@@ -317,7 +312,7 @@ void Layer_SetupUV(Geometry *geometry, GeometryElement *, MaterialLayer *layer) 
         return;
     }
     kGenerators[source]({display, geometry, layer});
-    if (!work.pst_DrawUV || IsIdentity(layer)) return;
+    if (!work.pst_DrawUV || MaterialLayer_IsIdentity(layer)) return;
     TransformOnProcessor(display, geometry, layer);
 }
 

@@ -148,6 +148,9 @@ void MaterialLayer_SetPacked(uint32_t *uWord, uint32_t *vWord, float fractionOfT
 float MaterialLayer_GetPacked(uint32_t uWord, uint32_t vWord);
 float MaterialLayer_GetScale(uint32_t word);
 float MaterialLayer_GetOffset(uint32_t word);
+// True when the layer's UV scale is trivial: both words 1.0 (stored as U word
+// 0 by the loader) or either word 0.
+bool MaterialLayer_IsIdentity(const MaterialLayer *layer);
 // The layer's transform for this frame; scrolling and rotation advance once
 // per display frame by the engine's time step (GFX_gst_EngineLinks: the frame
 // time, negative while the time recorder plays back).

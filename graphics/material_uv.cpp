@@ -60,6 +60,11 @@ float MaterialLayer_GetOffset(uint32_t word) {
     return IsIdentityWord(word) ? 0.0f : std::bit_cast<float>(word << 16);
 }
 
+bool MaterialLayer_IsIdentity(const MaterialLayer *layer) {
+    return layer->ul_UWord == MAT_C_UVIdentity || layer->ul_VWord == MAT_C_UVIdentity ||
+           (layer->ul_UWord == MAT_C_UVOne && layer->ul_VWord == MAT_C_UVOne);
+}
+
 void MaterialLayer_UpdateUVTransform(MaterialLayer *layer, MaterialUVTransform *out) {
     const uint32_t u = layer->ul_UWord, v = layer->ul_VWord;
     float a = MaterialLayer_GetScale(u), d = MaterialLayer_GetScale(v), b = 0.0f, c = 0.0f;

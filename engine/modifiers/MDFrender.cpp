@@ -1,5 +1,6 @@
 #include "engine/modifiers/MDFrender.h"
 
+#include "engine/modifiers/MDFripple.h"
 #include "engine/modifiers/MDFshadow.h"
 #include "engine/modifiers/MDFwater.h"
 

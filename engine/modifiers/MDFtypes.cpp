@@ -6,11 +6,13 @@
 #include "engine/modifiers/MDFeffect.h"
 #include "engine/modifiers/MDFflare.h"
 #include "engine/modifiers/MDFfollower.h"
+#include "engine/modifiers/MDFgeneral.h"
 #include "engine/modifiers/MDFik.h"
 #include "engine/modifiers/MDFinstances.h"
 #include "engine/modifiers/MDFmorph.h"
 #include "engine/modifiers/MDFpendulum.h"
 #include "engine/modifiers/MDFplacement.h"
+#include "engine/modifiers/MDFripple.h"
 #include "engine/modifiers/MDFrope.h"
 #include "engine/modifiers/MDFropebridge.h"
 #include "engine/modifiers/MDFshadow.h"
@@ -40,6 +42,7 @@ const MDF_tdst_ModifierType kRows[] = {
     {6, MDF_Shadow_Create, MDF_Shadow_Destroy, nullptr, nullptr, MDF_Shadow_Load, nullptr, nullptr},
     {7, MDF_CameraPlacement_Create, MDF_DestroyData, MDF_CameraPlacement_Apply, nullptr, MDF_CameraPlacement_Load,
      nullptr, nullptr},
+    {8, MDF_Sound_Create, MDF_Sound_Destroy, nullptr, nullptr, MDF_Sound_Load, MDF_Sound_Reinit, nullptr},
     {9, MDF_Trail_Create, MDF_Trail_Destroy, MDF_Trail_Apply, nullptr, MDF_Trail_Load, nullptr,
      MDF_Trail_MarkUsedTextures},
     {10, MDF_BoneChain_Create, MDF_DestroyData, MDF_BoneChain_Apply, nullptr, MDF_BoneChain_Load,
@@ -53,6 +56,10 @@ const MDF_tdst_ModifierType kRows[] = {
      MDF_FollowChain_Reinit, nullptr},
     {15, MDF_SoundZone_Create, MDF_SoundZone_Destroy, MDF_SoundZone_Apply, nullptr, MDF_SoundZone_Load,
      MDF_SoundZone_Reinit, nullptr},
+    {16, MDF_ParamBlock_Create, MDF_ParamBlock_Destroy, nullptr, nullptr, MDF_ParamBlock_Load, MDF_ParamBlock_Reinit,
+     nullptr},
+    {17, MDF_RippleTexture_Create, MDF_RippleTexture_Destroy, nullptr, MDF_RippleTexture_Unapply,
+     MDF_RippleTexture_Load, nullptr, nullptr},
     {18, MDF_Cloth_Create, MDF_Cloth_Destroy, MDF_Cloth_Apply, nullptr, MDF_Cloth_Load, MDF_Cloth_Reinit, nullptr},
     {19, MDF_Dangle_Create, MDF_DestroyData, MDF_Dangle_Apply, nullptr, MDF_Dangle_Load, MDF_Dangle_Reinit, nullptr},
     {20, MDF_Rope_Create, MDF_Rope_Destroy, MDF_Rope_Apply, nullptr, MDF_Rope_Load, MDF_Rope_Reinit, nullptr},

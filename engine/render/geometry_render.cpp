@@ -10,6 +10,7 @@
 #include "engine/WORld/WORlights.h"
 #include "engine/animation/ANIstruct.h"
 #include "engine/modifiers/MDFrender.h"
+#include "engine/modifiers/MDFripple.h"
 #include "engine/render/object_draw.h"
 #include "engine/render/object_lights.h"
 #include "engine/script_links.h"
@@ -271,7 +272,7 @@ void RenderGeometry(OBJ_tdst_GameObject *object, bool recomputeNormals) {
                                   : display->pst_LightingObject ? display->pst_LightingObject
                                                                 : object;
     g_ShadowMgr.RenderShadowTexture(caster, geometry);
-    MDF_Ripple_Disturb(display->pst_Object, geometry);
+    if (MDF_gpst_RippleTextureList) MDF_RippleTexture_SplashTest(display->pst_Object, geometry);
     if (modified) MDF_UnapplyAll(object);
     if (OBJ_HasAIInstance(object)) ENG_gst_ScriptLinks.pfni_RunCallback(object, kAICallback_Display);
     display->ul_LightColor = 0;

@@ -17,6 +17,7 @@
 #include "engine/WORld/WORdisplay.h"
 #include "engine/WORld/WORlights.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/modifiers/MDFripple.h"
 #include "engine/modifiers/MDFstruct.h"
 #include "engine/collision/GEOfrustum.h"
 #include "engine/render/object_draw.h"
@@ -326,6 +327,33 @@ TEST_F(Scene, modifiersAreAppliedAndUnappliedOnceWhetherDrawnOrNot) {
     }
     extended.pst_Modifiers = nullptr;
     MDF_Destroy(modifier);
+}
+
+// While a ripple surface is active, every drawn geometry is tested against
+// it with the vertices drawn: the quad's four corners, within the surface's
+// 3 x 3 rectangle around it, splash its field at their mean.
+TEST_F(Scene, drawnGeometrySplashesTheActiveRippleSurfaces) {
+    MDF_InitTypes();
+    OBJ_tdst_GameObject *owner = OBJ_GameObject_Create(0);
+    MDF_tdst_Modifier *ripple = MDF_Create(owner, MDF_C_TypeRippleTexture, nullptr);
+    auto *s = static_cast<MDF_tdst_RippleTextureData *>(ripple->p_Data);
+    s->l_Width = s->l_Height = 16;
+    s->pw_Older = static_cast<int16_t *>(Mem_AllocZeroed(16 * 16 * 5));
+    s->pw_Newer = s->pw_Older + 16 * 16;
+    s->st_Origin = {-1, -1, 10};
+    s->st_EdgeU = {3, 0, 0};
+    s->st_EdgeV = {0, 3, 0};
+    s->ul_State = MDF_C_Ripple_Active;
+    MDF_gpst_RippleTextureList = s;
+    object.ul_IdentityFlags |= OBJ_C_IdentityFlag_Dyna;
+    visual.uc_DrawOptions = 0x4; // drawn at once
+    GFX_DrawObject(&object);
+    EXPECT_EQ(g_calls.elements.size(), 2u);
+    EXPECT_EQ(s->pw_Older[8 * 16 + 8], 1024);
+    EXPECT_EQ(s->pw_Newer[8 * 16 + 8], -1024);
+    MDF_Destroy(ripple); // leaves the list with its field
+    EXPECT_EQ(MDF_gpst_RippleTextureList, nullptr);
+    OBJ_GameObject_Remove(owner);
 }
 
 TEST_F(Scene, theFogRecordIsTheFogLightsZoneElseTheActiveOne) {

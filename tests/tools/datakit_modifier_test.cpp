@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "tools/datakit/blades_writer.h"
+#include "tools/datakit/general_writer.h"
 #include "tools/datakit/modifier_writer.h"
+#include "tools/datakit/ripple_writer.h"
 #include "tools/datakit/water_writer.h"
 
 namespace {
@@ -97,6 +99,42 @@ TEST(DatakitModifierList, bladesPayloadHeadsInBothOrders) {
     // Version, flags and kind; the kind-4 part without entries; 13 floats, 3 colours, material key, identifier.
     EXPECT_EQ(little.size(), 12u + 22u + 52u + 12u + 4u + 4u);
     EXPECT_EQ(speed.size(), little.size() - 8);
+}
+
+// The ripple texture's unread word and mask switch; with a mask, each count
+// before its bytes.
+TEST(DatakitModifierList, rippleTexturePayloadsWithAndWithoutAMaskInBothOrders) {
+    const datakit::RippleMask mask{{2, 0}, {7, 9}};
+    EXPECT_EQ(datakit::RippleTexturePayload().Data(), (Bytes{0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(datakit::RippleTexturePayload(nullptr, ByteOrder::Big).Data(), (Bytes{0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(datakit::RippleTexturePayload(&mask).Data(),
+              (Bytes{0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 2, 0, 2, 0, 0, 0, 7, 9}));
+    EXPECT_EQ(datakit::RippleTexturePayload(&mask, ByteOrder::Big).Data(),
+              (Bytes{0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 2, 0, 0, 0, 0, 2, 7, 9}));
+}
+
+// The sound payload: its version first, 192 bytes or 108 in speed mode. The
+// parameter block: 296 bytes at version 256 (40 in speed mode), else the version alone.
+TEST(DatakitModifierList, soundAndParameterBlockPayloadsByLayoutAndVersion) {
+    for (ByteOrder order : {ByteOrder::Little, ByteOrder::Big}) {
+        EXPECT_EQ(datakit::SoundModifierPayload(266, 0xAB, order).Data().size(), 192u);
+        EXPECT_EQ(datakit::SoundModifierPayload(266, 0xAB, order, true).Data().size(), 108u);
+        datakit::ParamBlockSettings block;
+        EXPECT_EQ(datakit::ParamBlockPayload(block, order).Data().size(), 296u);
+        EXPECT_EQ(datakit::ParamBlockPayload(block, order, true).Data().size(), 40u);
+        block.version = 7;
+        EXPECT_EQ(datakit::ParamBlockPayload(block, order).Data().size(), 4u);
+    }
+    const Bytes sound = datakit::SoundModifierPayload(266, 0xAB, ByteOrder::Big).Data();
+    EXPECT_EQ(Bytes(sound.begin(), sound.begin() + 5), (Bytes{0, 0, 1, 0x0A, 0xAB}));
+    datakit::ParamBlockSettings block;
+    block.words[0] = 0x01020304;
+    block.words[8] = 0x0A0B0C0D;
+    const Bytes little = datakit::ParamBlockPayload(block).Data();
+    EXPECT_EQ(Bytes(little.begin(), little.begin() + 8), (Bytes{0, 1, 0, 0, 4, 3, 2, 1}));
+    const Bytes big = datakit::ParamBlockPayload(block, ByteOrder::Big, true).Data();
+    EXPECT_EQ(Bytes(big.begin(), big.begin() + 8), (Bytes{0, 0, 1, 0, 1, 2, 3, 4}));
+    EXPECT_EQ(Bytes(big.end() - 4, big.end()), (Bytes{0x0A, 0x0B, 0x0C, 0x0D})) << "the ninth word last when streamed";
 }
 
 } // namespace
