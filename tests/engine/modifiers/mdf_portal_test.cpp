@@ -217,19 +217,21 @@ TEST_F(PortalZones, theCullHidesTheOtherWorldButWhatIsSeenThroughThePortal) {
     OBJ_tdst_GameObject *behind = Thing(other, {0, 30, 0});
     OBJ_tdst_GameObject *aside = Thing(other, {15, 30, 0});
     OBJ_tdst_GameObject *outOfView = Thing(other, {-50, 30, 0});
+    OBJ_tdst_GameObject *above = Thing(other, {0, 30, 10});
     inRoom->ul_ControlFlags |= kCulled;
 
     Cull();
     EXPECT_FALSE(Culled(inRoom)) << "the room's own world is shown";
     EXPECT_FALSE(Culled(behind)) << "seen through the portal";
-    EXPECT_TRUE(Culled(aside)) << "in the view but not through the portal";
+    EXPECT_TRUE(Culled(aside)) << "in the view but beside the portal";
+    EXPECT_TRUE(Culled(above)) << "in the view but above the portal";
     EXPECT_TRUE(Culled(outOfView));
     EXPECT_EQ(mgr.h_CurrentRoom, mgr.ast_Rooms[0].h_World);
 
     MoveCamera({0, 20, 0});
     Cull();
     EXPECT_EQ(mgr.h_CurrentRoom, nullptr);
-    for (OBJ_tdst_GameObject *o : {inRoom, behind, aside, outOfView})
+    for (OBJ_tdst_GameObject *o : {inRoom, behind, aside, outOfView, above})
         EXPECT_FALSE(Culled(o)) << "leaving the last room shows the display list again";
 }
 
@@ -240,8 +242,10 @@ TEST_F(PortalZones, aPortalOutOfViewHidesItsWorldAndAGrazingOneKeepsTheFullView)
     OBJ_tdst_GameObject *behind = Thing(other, {0, 30, 0});
     OBJ_tdst_GameObject *aside = Thing(other, {15, 30, 0});
     OBJ_tdst_GameObject *outOfView = Thing(other, {-50, 30, 0});
+    OBJ_tdst_GameObject *above = Thing(other, {0, 30, 10});
     Cull();
-    for (OBJ_tdst_GameObject *o : {behind, aside, outOfView}) EXPECT_TRUE(Culled(o)) << "the portal is behind the camera";
+    for (OBJ_tdst_GameObject *o : {behind, aside, outOfView, above})
+        EXPECT_TRUE(Culled(o)) << "the portal is behind the camera";
 
     Drop(back);
     // Its corners lie about 76 degrees off the view axis: the whole view stays.
@@ -250,6 +254,7 @@ TEST_F(PortalZones, aPortalOutOfViewHidesItsWorldAndAGrazingOneKeepsTheFullView)
     Cull();
     EXPECT_FALSE(Culled(behind));
     EXPECT_FALSE(Culled(aside));
+    EXPECT_FALSE(Culled(above)) << "above the opening, but in the full view";
     EXPECT_TRUE(Culled(outOfView)) << "still out of the full view";
 }
 
