@@ -15,6 +15,7 @@
 #include "engine/animation/GRPgroup.h"
 #include "engine/collision/COLbv.h"
 #include "engine/collision/GEOfrustum.h"
+#include "engine/collision/GEOportal.h"
 #include "graphics/camera.h"
 #include "graphics/display.h"
 
@@ -33,7 +34,6 @@ constexpr uint32_t kOccluded = OBJ_C_ControlFlag_ShownByReset;
 constexpr int16_t kNone = -1;
 constexpr int kMaxPortals = 50;
 constexpr int kMaxCandidates = 1000;
-constexpr float kGrazingCosine = 0.3f;
 
 bool NoSector(int32_t sector) { return sector == -1 || sector == 0xFFFF; }
 bool ValidSector(int32_t sector) { return sector >= 0 && sector < AI_gi_NumberOfSectors; }
@@ -90,14 +90,6 @@ struct Candidates {
     }
 };
 
-// The eight corners of the portal's box in the world.
-void Corners(const OBJ_tdst_GameObject *portal, MATH_tdst_Vector out[8]) {
-    const float *bv = portal->pst_BV;
-    const MATH_tdst_Vector &at = portal->pst_Matrices->T;
-    for (int c = 0; c < 8; ++c)
-        out[c] = {at.x + bv[(c & 1) ? 3 : 0], at.y + bv[(c & 2) ? 4 : 1], at.z + bv[(c & 4) ? 5 : 2]};
-}
-
 MATH_tdst_Vector *Side(DisplayCamera &camera, int n) {
     MATH_tdst_Vector *sides[4] = {&camera.st_PlaneTop, &camera.st_PlaneBottom, &camera.st_PlaneRight,
                                   &camera.st_PlaneLeft};
@@ -109,13 +101,8 @@ MATH_tdst_Vector *Side(DisplayCamera &camera, int n) {
 bool NarrowToPortal(DisplayCamera &own, const DisplayCamera &camera, const MATH_tdst_Vector saved[4],
                     const OBJ_tdst_GameObject *portal) {
     MATH_tdst_Vector corners[8], directions[8];
-    Corners(portal, corners);
-    const MATH_tdst_Vector eye = camera.st_Matrix.T;
-    const MATH_tdst_Vector axis3 = Matrix_GetRow(&camera.st_Matrix, 2);
-    for (int c = 0; c < 8; ++c) {
-        directions[c] = Unit(Sub(corners[c], eye));
-        if (Vec3_Dot(&directions[c], &axis3) < kGrazingCosine) return false;
-    }
+    GEO_PortalCorners(portal->pst_BV, &portal->pst_Matrices->T, corners);
+    if (!GEO_PortalCornersInView(corners, &camera.st_Matrix, directions)) return false;
     const MATH_tdst_Vector a1 = Matrix_GetRow(&camera.st_Matrix, 0), a2 = Matrix_GetRow(&camera.st_Matrix, 1);
     for (int side : {3, 0, 2, 1}) {
         MATH_tdst_Vector normal = saved[side];

@@ -25,6 +25,7 @@
 #include "engine/events/EVEdata.h"
 #include "engine/DynamicLoading/cLoader.h"
 #include "engine/modifiers/MDFobject.h"
+#include "engine/modifiers/MDFportal.h"
 #include "engine/script_links.h"
 #include "engine/time_recorder.h"
 #include "graphics/depth_list.h"
@@ -280,6 +281,7 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject *object, int timeSliced) {
     FreeExtended(object);
     Mem_Free(object->pst_BV);
     Handle_ForgetObject(object);
+    PortalMgr_ForgetObject(object);
     WOR_View_ForgetObject(object);
     DepthList_ForgetObject(nullptr, object);
     LOA_DeleteAddress(object);

@@ -93,7 +93,7 @@ constexpr uint32_t OBJ_C_ControlFlag_NoSectorUpdate = 0x10000;
 constexpr uint32_t OBJ_C_ControlFlag_NeverInSector = 0x10000000;
 constexpr uint32_t OBJ_C_ControlFlag_InitHidden = 0x20000000;
 constexpr uint32_t OBJ_C_ControlFlag_InitDisabled = 0x40000000;
-constexpr uint32_t OBJ_C_ControlFlag_ShownByReset = 0x20000; // also: occluded behind the portals of a sector
+constexpr uint32_t OBJ_C_ControlFlag_ShownByReset = 0x20000; // also: culled behind the portals of a sector or a room
 constexpr uint32_t OBJ_C_ControlFlag_KeepBoneMatrix = 0x80000000;
 
 // Status flags: frame-parity marks of the script, dynamics and hierarchy passes.

@@ -35,7 +35,6 @@ namespace {
 
 // Control flags of the visibility pass.
 constexpr uint32_t kControl_NotDrawnThisView = 0x4;
-constexpr uint32_t kControl_NeverDrawn = 0x20000;
 constexpr uint32_t kControl_AlwaysDrawn = 0x10000000;
 constexpr uint8_t kMisc_NotDrawn = 0x08;
 // Draw flags cleared after each object of the display list.
@@ -110,6 +109,8 @@ void RenderView(WOR_tdst_World *world, DisplayData *display, uint32_t index) {
 
 } // namespace
 
+bool WOR_gb_PortalSwitch = true;
+
 void WOR_Render(WOR_tdst_World *world, DisplayData *display) {
     GFX_gpst_CurrentDisplay = display;
     for (uint32_t i = 0; i < world->ul_NbViews; ++i) {
@@ -160,7 +161,7 @@ void WOR_VisibilityPass(WOR_tdst_World *world, DisplayData *display) {
     WOR_ForEachDisplayed(world, [&](OBJ_tdst_GameObject *o) {
         o->ul_ControlFlags |= kControl_NotDrawnThisView;
         if (!(o->ul_ControlFlags & OBJ_C_ControlFlag_ActiveThisFrame) || (o->uc_MiscFlags & kMisc_NotDrawn)) return;
-        if (o->ul_ControlFlags & kControl_NeverDrawn) {
+        if (WOR_gb_PortalSwitch && (o->ul_ControlFlags & OBJ_C_ControlFlag_ShownByReset)) {
             o->uc_DisplaySize = 0;
             return;
         }

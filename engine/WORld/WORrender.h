@@ -9,6 +9,11 @@ struct OBJ_tdst_GameObject;
 struct WOR_tdst_World;
 struct WOR_tdst_View;
 
+// Set from start-up: the visibility pass skips the objects that carry control
+// flag 0x20000 (OBJ_C_ControlFlag_ShownByReset: hidden by the portal culling
+// or a sector's portals).
+extern bool WOR_gb_PortalSwitch;
+
 // The view's display camera takes the view's camera matrix, ratio and
 // viewport; the viewport is fitted, the driver gets the camera, the inverse
 // is updated and the matrix stack reset to it.

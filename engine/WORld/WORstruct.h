@@ -31,6 +31,7 @@ struct WOR_tdst_Portal;
 struct NET_tdst_Networks;
 struct GRI_tdst_GridList;
 struct SpecialEffect;
+struct PortalMgr_WorldList;
 
 // uc_StatusFlags: the object is held by the SuperWorld.
 constexpr uint8_t WOR_C_StatusFlag_InSuperWorld = 0x10;
@@ -72,6 +73,9 @@ struct WOR_tdst_World {
     uint32_t ul_WorldKey;
     uint32_t ul_TextKey;
     bool b_Full;
+    // The objects the portal culling hides and shows; built at the first cull
+    // that needs them, freed when the world is removed.
+    PortalMgr_WorldList *pst_PortalObjects;
 
     // Drawing (full worlds only): the objects with something to draw, kept in
     // display order; the displayed lights; the displayed objects of identity

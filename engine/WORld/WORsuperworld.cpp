@@ -17,6 +17,7 @@
 #include "engine/WORld/WORportal.h"
 #include "engine/WORld/WORview.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/modifiers/MDFportal.h"
 #include "engine/script_links.h"
 #include "engine/time_recorder.h"
 #include "engine/world.h"
@@ -260,6 +261,8 @@ void WOR_RemoveWorld(WOR_tdst_World *superWorld, WOR_tdst_World *world) {
         o->uc_StatusFlags &= uint8_t(~WOR_C_StatusFlag_InSuperWorld);
     });
     ENG_LoaderCheckpoint("WOR_RemoveWorld", 1);
+    PortalMgr_FreeWorldList(world->pst_PortalObjects);
+    world->pst_PortalObjects = nullptr;
     NET_RemoveNetworks(superWorld, world);
     GRI_FreeGridList(&world->pst_AllGrids);
 }

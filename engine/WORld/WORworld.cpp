@@ -17,6 +17,7 @@
 #include "engine/WORld/WORsuperworld.h"
 #include "engine/WORld/WORview.h"
 #include "engine/animation/ANIobject.h"
+#include "engine/modifiers/MDFportal.h"
 #include "engine/collision/COLbroadphase.h"
 #include "engine/collision/COLreport.h"
 #include "engine/DynamicLoading/cLoader.h"
@@ -317,6 +318,9 @@ int WOR_World_Destroy(WOR_tdst_World *world) {
     if (WOR_World_Close(world)) return 1;
     WOR_Universe_Remove(world);
     LOA_DeleteAddress(world);
+    // Handles by key (the portal manager's worlds) must not keep the freed record.
+    Handle_ForgetObject(world);
+    PortalMgr_FreeWorldList(world->pst_PortalObjects);
     WOR_ResetFogZones();
     if (WOR_gpst_ViewWorld == world) WOR_gpst_ViewWorld = nullptr;
     if (GFX_gpst_CurrentDisplay && GFX_gpst_CurrentDisplay->pst_World == world)

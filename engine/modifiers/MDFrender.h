@@ -9,8 +9,7 @@
 
 // True when the object's chain holds a modifier with the flag.
 bool MDF_ChainHasFlag(const OBJ_tdst_GameObject *object, uint32_t flag);
-// Before a view's objects: the fog-zone type applies the zone table, then
-// the shadows, the ripple textures and the water surfaces prepare their frame.
+// Before a view's objects (its view test prepared for the current display's
+// camera): the portal culling, then the shadows, the ripple textures and the
+// water surfaces prepare their frame.
 void MDF_PrepareViewFrame(WOR_tdst_World *world);
-// The fog-zone step of it.
-void MDF_FogZone_PrepareView(WOR_tdst_World *world);

@@ -68,7 +68,7 @@ struct MDF_tdst_Modifier {
 extern MDF_tdst_ModifierType MDF_gast_Types[MDF_C_NumberOfTypes];
 
 void MDF_InitTypes();
-// Frees what the types share (the trail's geometry); at engine close.
+// Frees what the types share (the trail's geometry, the portal manager's rooms and portals); at engine close.
 void MDF_CloseTypes();
 
 // The new modifier, not linked into any chain; type ids 0 to 36.

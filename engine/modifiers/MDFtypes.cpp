@@ -7,12 +7,14 @@
 #include "engine/modifiers/MDFflare.h"
 #include "engine/modifiers/MDFfollower.h"
 #include "engine/modifiers/MDFgeneral.h"
+#include "engine/modifiers/MDFhandover.h"
 #include "engine/modifiers/MDFik.h"
 #include "engine/modifiers/MDFinstances.h"
 #include "engine/modifiers/MDFmorph.h"
 #include "engine/modifiers/MDFpendulum.h"
 #include "engine/modifiers/MDFplacement.h"
 #include "engine/modifiers/MDFripple.h"
+#include "engine/modifiers/MDFportal.h"
 #include "engine/modifiers/MDFrope.h"
 #include "engine/modifiers/MDFropebridge.h"
 #include "engine/modifiers/MDFshadow.h"
@@ -78,6 +80,8 @@ const MDF_tdst_ModifierType kRows[] = {
      MDF_ObjectEffect_Reinit, nullptr},
     {29, MDF_RopeBridge_Create, MDF_RopeBridge_Destroy, MDF_RopeBridge_Apply, nullptr, MDF_RopeBridge_Load,
      MDF_RopeBridge_Reinit, nullptr},
+    {30, MDF_ParticleSource_Create, MDF_DestroyData, nullptr, MDF_ParticleSource_Unapply, MDF_ParticleSource_Load,
+     nullptr, nullptr},
     {31, MDF_Instances_Create, MDF_Instances_Destroy, MDF_Instances_Apply, nullptr, MDF_Instances_Load, nullptr,
      nullptr},
     {32, MDF_Flare_Create, MDF_Flare_Destroy, MDF_Flare_Apply, MDF_Flare_Unapply, MDF_Flare_Load, nullptr,
@@ -86,11 +90,17 @@ const MDF_tdst_ModifierType kRows[] = {
      MDF_BonePendulums_Load, MDF_BonePendulums_Reinit, nullptr},
     {34, MDF_PendulumField_Create, MDF_PendulumField_Destroy, MDF_PendulumField_Apply, nullptr,
      MDF_PendulumField_Load, MDF_PendulumField_Reinit, nullptr},
+    {35, MDF_VoiceList_Create, MDF_VoiceList_Destroy, nullptr, nullptr, MDF_VoiceList_Load, nullptr, nullptr},
+    {36, MDF_PortalZone_Create, MDF_PortalZone_Destroy, MDF_PortalZone_Apply, nullptr, MDF_PortalZone_Load, nullptr,
+     nullptr},
 };
 
 } // namespace
 
-void MDF_CloseTypes() { MDF_Trail_FreeShared(); }
+void MDF_CloseTypes() {
+    MDF_Trail_FreeShared();
+    PortalMgr_Reset();
+}
 
 void MDF_InitTypes() {
     for (MDF_tdst_ModifierType &row : MDF_gast_Types) row = {};

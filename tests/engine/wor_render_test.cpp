@@ -252,6 +252,18 @@ TEST_F(RenderFixture, shouldSkipInactiveHiddenFlaggedAndTooFarObjects) {
     EXPECT_EQ(tooFar->uc_DisplaySize, 0);
 }
 
+TEST_F(RenderFixture, shouldDrawPortalCulledObjectsOnlyWhileThePortalSwitchIsOff) {
+    OBJ_tdst_GameObject *culled = MakeDisplayed("culled");
+    culled->ul_ControlFlags |= OBJ_C_ControlFlag_ShownByReset;
+    ASSERT_TRUE(WOR_gb_PortalSwitch) << "on from start-up";
+    WOR_Render(world, display);
+    EXPECT_EQ(driver.Calls("Render"), Names{});
+    WOR_gb_PortalSwitch = false;
+    WOR_Render(world, display);
+    WOR_gb_PortalSwitch = true;
+    EXPECT_EQ(driver.Calls("Render"), (Names{"Render culled"}));
+}
+
 TEST_F(RenderFixture, shouldMoveHiddenObjectsOutOfTheDisplayListAndBack) {
     OBJ_tdst_GameObject *o = MakeDisplayed("shown");
     EXPECT_TRUE(o->ul_ControlFlags & OBJ_C_ControlFlag_InDisplayList);
