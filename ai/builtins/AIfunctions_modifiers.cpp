@@ -118,7 +118,9 @@ int32_t AI_EvalFunc_MDFType9MaterialGet_C(OBJ_tdst_GameObject *object, int32_t i
 
 void AI_EvalFunc_MDFBoneChainWeightImpulse_C(OBJ_tdst_GameObject *point, const MATH_tdst_Vector *impulse,
                                              float weight) {
-    EachChainOfPoint(point, [&](MDF_tdst_BoneChainData *d) { MDF_BoneChain_AddWeightAndImpulse(d, point, impulse, weight); });
+    EachChainOfPoint(point, [&](MDF_tdst_BoneChainData *d) {
+        MDF_BoneChain_AddWeightAndImpulse(d, point, impulse, weight);
+    });
 }
 
 void AI_EvalFunc_MDFBoneChainImpulse_C(OBJ_tdst_GameObject *point, const MATH_tdst_Vector *impulse) {

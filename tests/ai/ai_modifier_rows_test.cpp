@@ -79,7 +79,8 @@ protected:
         CollisionScript::TearDown();
     }
 
-    static MDF_tdst_TrailData *Trail(OBJ_tdst_GameObject *o, uint32_t identifier, std::initializer_list<uint32_t> indexes) {
+    static MDF_tdst_TrailData *Trail(OBJ_tdst_GameObject *o, uint32_t identifier,
+                                     std::initializer_list<uint32_t> indexes) {
         auto *t = static_cast<MDF_tdst_TrailData *>(GiveModifier(o, MDF_C_TrailType)->p_Data);
         t->ul_Identifier = identifier;
         t->ul_NbElements = uint32_t(indexes.size());
