@@ -96,7 +96,7 @@ class NotAvailable : public ScriptFixture {};
 
 TEST_F(NotAvailable, shouldLeaveTheTrackAtABuiltInWhoseFamilyIsNotBuilt) {
     datakit::NodeListBuilder list;
-    list.Int(1).Call(15722).Int(2);
+    list.Int(1).Call(15723).Int(2);
     EXPECT_EQ(Run(list), AI_Code(AI_C_Code_LeaveTrack));
     EXPECT_EQ(AI_gi_StackLevel, 1);
 }
