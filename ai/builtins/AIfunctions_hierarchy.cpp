@@ -20,7 +20,6 @@
 #include "engine/animation/GRPgroup.h"
 #include "engine/modifiers/GEOtwospheres.h"
 #include "engine/modifiers/MDFik.h"
-#include "engine/modifiers/MDFtrail.h"
 #include "engine/modifiers/MDFmorph.h"
 #include "graphics/graphic_object.h"
 #include "sdk/MATHs/MATHmatrix.h"
@@ -311,27 +310,6 @@ void AI_EvalFunc_MDFType25PointGet_C(OBJ_tdst_GameObject *object, MATH_tdst_Vect
     *out = OBJ_pst_GetAbsoluteMatrix(object)->T;
 }
 
-namespace {
-constexpr uint32_t kTrailType = 9;
-void SwitchTrails(OBJ_tdst_GameObject *object, int32_t identifier, bool enable) {
-    for (MDF_tdst_Modifier *m = MDF_GetChain(object); m; m = m->pst_Next) {
-        if (m->pst_Type->ul_Id != kTrailType) continue;
-        const auto *trail = static_cast<const MDF_tdst_TrailData *>(m->p_Data);
-        if (identifier != -1 && (!trail || trail->ul_Identifier != uint32_t(identifier))) continue;
-        m->ul_Flags = enable ? m->ul_Flags & ~MDF_C_Flag_Disabled : m->ul_Flags | MDF_C_Flag_Disabled;
-    }
-}
-} // namespace
-
-void AI_EvalFunc_MDFType9Enable_C(OBJ_tdst_GameObject *object, int32_t identifier, int32_t enable) {
-    if (!object) return;
-    SwitchTrails(object, identifier, enable != 0);
-    const ANI_tdst_Anim *anim = ANI_ObjectAnim(object);
-    const GRP_tdst_Group *skeleton = anim ? anim->pst_Skeleton : nullptr;
-    for (uint32_t i = 0, n = GRP_SlotCount(skeleton); i < n; ++i)
-        if (OBJ_tdst_GameObject *bone = GRP_GetObject(skeleton, i)) SwitchTrails(bone, identifier, enable != 0);
-}
-
 AI_tdst_Node *AI_EvalFunc_OBJFatherGet(AI_tdst_Node *node) { return MakeEvaluator<&AI_EvalFunc_OBJFatherGet_C, Obj>(node); }
 AI_tdst_Node *AI_EvalFunc_OBJHierarchyAttach(AI_tdst_Node *node) {
     return MakeEvaluator<&AI_EvalFunc_OBJHierarchyAttach_C, Obj, Arg>(node);
@@ -391,9 +369,6 @@ AI_tdst_Node *AI_EvalFunc_MDFType4EntrySet(AI_tdst_Node *node) {
 }
 AI_tdst_Node *AI_EvalFunc_MDFType4EntrySetOn(AI_tdst_Node *node) {
     return MakeEvaluator<&AI_EvalFunc_MDFType4EntrySetOn_C, Obj, Int, Int, Int, Int>(node);
-}
-AI_tdst_Node *AI_EvalFunc_MDFType9Enable(AI_tdst_Node *node) {
-    return MakeEvaluator<&AI_EvalFunc_MDFType9Enable_C, Obj, Int, Int>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MDFType4RowClear(AI_tdst_Node *node) {
     return MakeEvaluator<&AI_EvalFunc_MDFType4RowClear_C, Obj, Int, Int>(node);

@@ -49,9 +49,6 @@ void AI_EvalFunc_MDFType4Copy_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject
 // The animated position of a rig target: the translation of the end pose of
 // the object's first type-25 modifier; the object's own position without one.
 void AI_EvalFunc_MDFType25PointGet_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);
-// Switches on (enable not 0) or off the trails (type 9) of the identifier (-1:
-// every trail) on the object and on each bone of its skeleton; a null object does nothing.
-void AI_EvalFunc_MDFType9Enable_C(OBJ_tdst_GameObject *object, int32_t identifier, int32_t enable);
 
 AI_tdst_Node *AI_EvalFunc_OBJFatherGet(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_OBJHierarchyAttach(AI_tdst_Node *node);
@@ -67,7 +64,6 @@ AI_tdst_Node *AI_EvalFunc_OBJTwoBoneIK(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_OBJTwoBoneIKAuto(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_OBJLookAt(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_MDFType4BoundGet(AI_tdst_Node *node);
-AI_tdst_Node *AI_EvalFunc_MDFType9Enable(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_MDFType4RowCountGet(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_MDFType4RowXGet(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_MDFType4RowXSet(AI_tdst_Node *node);

@@ -127,6 +127,24 @@ float AI_EvalFunc_MDFRopeAngleGet_C(OBJ_tdst_GameObject *bone) {
     return rope ? float(MDF_Rope_Sign(rope)) * rope->st_Swing.m_fAngle : 0.0f;
 }
 
+void AI_EvalFunc_MDFRopeGrab_C(OBJ_tdst_GameObject *bone, const MATH_tdst_Vector *direction) {
+    if (MDF_tdst_RopeData *rope = RopeOf(bone)) MDF_Rope_Grab(rope, bone, direction);
+}
+
+void AI_EvalFunc_MDFRopeMove_C(OBJ_tdst_GameObject *bone, float amount) {
+    if (MDF_tdst_RopeData *rope = RopeOf(bone)) MDF_Rope_StartSwing(rope, amount);
+}
+
+int32_t AI_EvalFunc_MDFRopeSwingTurnedGet_C(OBJ_tdst_GameObject *bone) {
+    const MDF_tdst_RopeData *rope = RopeOf(bone);
+    return rope ? MDF_Rope_HasSwingTurned(rope) : 0;
+}
+
+int32_t AI_EvalFunc_MDFRopeGripWithin_C(OBJ_tdst_GameObject *bone, float distance) {
+    MDF_tdst_RopeData *rope = RopeOf(bone);
+    return rope && MDF_Rope_IsHeldPointSettled(rope, distance) ? 1 : 0;
+}
+
 void AI_EvalFunc_MDFRopeBridgeStanderAdd_C(OBJ_tdst_GameObject *bridge, OBJ_tdst_GameObject *stander) {
     if (MDF_tdst_RopeBridgeData *data = MDF_RopeBridge_Find(bridge)) MDF_RopeBridge_AddStander(data, stander);
 }

@@ -52,6 +52,15 @@ void AI_EvalFunc_MDFRopeImpulse_C(OBJ_tdst_GameObject *bone, int32_t mode, float
                                   float timeScale);
 // The swing angle in radians, signed as the swing's direction.
 float AI_EvalFunc_MDFRopeAngleGet_C(OBJ_tdst_GameObject *bone);
+// The bone takes hold of its rope: the swing plane chosen from the direction,
+// the bone's point becomes the held one and the points above it follow.
+void AI_EvalFunc_MDFRopeGrab_C(OBJ_tdst_GameObject *bone, const MATH_tdst_Vector *direction);
+// Starts the swing toward the amount's sign (a dropped rope is measured afresh first).
+void AI_EvalFunc_MDFRopeMove_C(OBJ_tdst_GameObject *bone, float amount);
+// 1 when the swing's last step reversed its motion.
+int32_t AI_EvalFunc_MDFRopeSwingTurnedGet_C(OBJ_tdst_GameObject *bone);
+// 1 when the rope is dropped and its held point moved less than the distance in the last step.
+int32_t AI_EvalFunc_MDFRopeGripWithin_C(OBJ_tdst_GameObject *bone, float distance);
 // Lists the stander on the bridge object's rope bridge for this step (not
 // through a bone); the evaluator's row names it MDFType29ObjectAdd.
 void AI_EvalFunc_MDFRopeBridgeStanderAdd_C(OBJ_tdst_GameObject *bridge, OBJ_tdst_GameObject *stander);

@@ -234,10 +234,9 @@ void MDF_BoneChain_AddWeight(MDF_tdst_BoneChainData *data, OBJ_tdst_GameObject *
 
 void MDF_BoneChain_AddImpulse(MDF_tdst_BoneChainData *data, OBJ_tdst_GameObject *point,
                               const MATH_tdst_Vector *impulse) {
-    // The impulse is spread over the coming step: a zero step has nothing to spread it over.
-    if (TIM_gf_FrameDelta == 0.0f) return;
+    // The impulse is spread over the coming step; a still frame counts as a sixtieth.
     if (int i = ChainPointOf(data, point); i >= 0)
-        Vec3_AddScaled(&data->ast_StepAccel[i], &data->ast_StepAccel[i], impulse, 1.0f / TIM_gf_FrameDelta);
+        Vec3_AddScaled(&data->ast_StepAccel[i], &data->ast_StepAccel[i], impulse, 1.0f / MDF_FrameStep());
 }
 
 void MDF_BoneChain_AddWeightAndImpulse(MDF_tdst_BoneChainData *data, OBJ_tdst_GameObject *point,

@@ -50,7 +50,7 @@ void MDF_BoneChain_Reinit(MDF_tdst_Modifier *modifier);
 
 // Script operations; a point object that is not one of the chain's changes nothing.
 void MDF_BoneChain_AddWeight(MDF_tdst_BoneChainData *data, OBJ_tdst_GameObject *point, float weight);
-// The next step changes the point's velocity by impulse; ignored while the frame delta is 0.
+// The next step changes the point's velocity by impulse (a still frame counts as a sixtieth).
 void MDF_BoneChain_AddImpulse(MDF_tdst_BoneChainData *data, OBJ_tdst_GameObject *point,
                               const MATH_tdst_Vector *impulse);
 void MDF_BoneChain_AddWeightAndImpulse(MDF_tdst_BoneChainData *data, OBJ_tdst_GameObject *point,

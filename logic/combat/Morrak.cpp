@@ -26,6 +26,7 @@
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIhierarchy.h"
+#include "ai/builtins/AImodifier_builtins.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjflags.h"

@@ -25,6 +25,7 @@
 #include "ai/builtins/AIbuiltins.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIhierarchy.h"
+#include "ai/builtins/AImodifier_builtins.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AImodifiers.h"
 #include "ai/builtins/AIobjlife.h"

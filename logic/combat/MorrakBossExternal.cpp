@@ -20,6 +20,7 @@
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIhierarchy.h"
+#include "ai/builtins/AImodifier_builtins.h"
 #include "ai/builtins/AImaths.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/combat/CombatManager.h"

@@ -16,6 +16,7 @@
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIgfxeffects.h"
 #include "ai/builtins/AIhierarchy.h"
+#include "ai/builtins/AImodifier_builtins.h"
 #include "ai/builtins/AImaterials.h"
 #include "ai/builtins/AImodifiers.h"
 #include "ai/builtins/AImaths.h"

@@ -7,6 +7,7 @@
 #include "ai/AItime.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIhierarchy.h"
+#include "ai/builtins/AImodifier_builtins.h"
 #include "logic/hero/Vantor.h"
 #include "logic/hero/VantorCombat.h"
 #include "logic/hero/VantorPad.h"

@@ -83,6 +83,7 @@ void ScriptFixture::TearDown() {
     WOR_World_Destroy(World);
     WOR_CloseModule();
     for (AI_tdst_Instance *instance : LooseInstances) AI_FreeInstance(instance, 0);
+    LooseInstances.clear(); // a test may set the fixture up again
     if (Model && --Model->uw_UseCount == 0) AI_FreeModel(Model, 0);
     for (AI_tdst_Model *model : m_models)
         if (--model->uw_UseCount == 0) AI_FreeModel(model, 0);

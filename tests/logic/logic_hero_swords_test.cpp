@@ -2,6 +2,7 @@
 // skeleton, hands and scabbard.
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIhierarchy.h"
+#include "ai/builtins/AImodifier_builtins.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIseamcalls.h"
 #include "engine/OBJects/OBJstruct.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/builtins/AIhierarchy.h"
+#include "ai/builtins/AImodifier_builtins.h"
 #include "logic/hero/Vantor.h"
 #include "logic/hero/VantorCombat.h"
 #include "logic/shared/AIModel.h"

@@ -147,7 +147,7 @@ TEST_F(BoneChain, theFloorLiftsBeforeEachPassNotAfterTheLast) {
     EXPECT_EQ(At(0).z, -1.0f) << "lifted to -0.5, then pulled back to the segment length";
 }
 
-TEST_F(BoneChain, weightsOnTheAnchorOrOwnerChangeNothingAndImpulsesNeedAStep) {
+TEST_F(BoneChain, weightsOnTheAnchorOrOwnerChangeNothingAndAStillFrameSpreadsImpulsesOverASixtieth) {
     Make(2, 1.0f, {0, 0, 0});
     MDF_BoneChain_AddWeight(data, owner, 5.0f);
     MDF_BoneChain_AddWeight(data, nullptr, 5.0f);
@@ -158,7 +158,8 @@ TEST_F(BoneChain, weightsOnTheAnchorOrOwnerChangeNothingAndImpulsesNeedAStep) {
     const MATH_tdst_Vector push{3, 0, 0};
     TIM_gf_FrameDelta = 0.0f;
     MDF_BoneChain_AddImpulse(data, points[0], &push);
-    EXPECT_EQ(data->ast_StepAccel[0].x, 0.0f) << "ignored while the delta is 0";
+    EXPECT_FLOAT_EQ(data->ast_StepAccel[0].x, 180.0f) << "a still frame counts as a sixtieth";
+    data->ast_StepAccel[0] = {0, 0, 0};
     TIM_gf_FrameDelta = 0.5f;
     MDF_BoneChain_AddWeightAndImpulse(data, points[0], &push, 1.0f);
     EXPECT_EQ(data->ast_StepAccel[0].x, 6.0f);
