@@ -3,7 +3,6 @@
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIobjflags.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"
