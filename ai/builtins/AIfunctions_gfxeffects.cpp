@@ -255,6 +255,7 @@ int32_t AI_EvalFunc_GFXScreenFill_C(int32_t, int32_t alpha) {
     DisplayData *display = GFX_gpst_WorldDisplay;
     if (!display) return -1;
     // The driver works on the current display (the PC driver reads its viewport settings).
+    DisplayData *const current = GFX_gpst_CurrentDisplay;
     GFX_gpst_CurrentDisplay = display;
     const DisplayDriver &driver = display->st_Driver;
     if (driver.SetCamera) driver.SetCamera(&Camera_gst_ScreenCamera);
@@ -268,6 +269,7 @@ int32_t AI_EvalFunc_GFXScreenFill_C(int32_t, int32_t alpha) {
         if (driver.Request) driver.Request(DRV_C_Request_ScreenFill, reinterpret_cast<intptr_t>(&fill));
     }
     display->ul_State |= GFX_C_State_ClearDepthOnly;
+    GFX_gpst_CurrentDisplay = current;
     return -1;
 }
 

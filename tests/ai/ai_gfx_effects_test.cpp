@@ -346,6 +346,7 @@ TEST_F(EffectBuiltins, theScreenFillDrawsThroughTheLastWorldDisplay) {
     EXPECT_EQ(driver.matrices[0].T.x, 0.0f);
     EXPECT_EQ(driver.Calls("Request(23)").size(), 2u);
     EXPECT_NE(display->ul_State & GFX_C_State_ClearDepthOnly, 0u);
+    EXPECT_EQ(GFX_gpst_CurrentDisplay, saved) << "the current display is left as it was";
     GFX_gpst_CurrentDisplay = saved;
     Display_Destroy(display);
     EXPECT_EQ(GFX_gpst_WorldDisplay, nullptr) << "forgotten with its display";
