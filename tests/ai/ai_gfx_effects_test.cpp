@@ -4,8 +4,11 @@
 // recording display driver.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "ai/builtins/AIgfxeffects.h"
 #include "collision_script_fixture.h"
@@ -322,12 +325,20 @@ TEST_F(EffectBuiltins, postProcessingIsSwitchedSetAndReadByIndex) {
 
 // 15402 through the display that last rendered a world: the screen camera,
 // the identity matrix, two fill requests and the depth-only clear.
+// The fill requests the driver got: their ids and records.
+std::vector<std::pair<uint32_t, DRV_tdst_ScreenFill>> g_fills;
+
 TEST_F(EffectBuiltins, theScreenFillDrawsThroughTheLastWorldDisplay) {
     GFX_gpst_WorldDisplay = nullptr;
     EXPECT_EQ(AI_EvalFunc_GFXScreenFill_C(0, 128), -1) << "no world rendered: nothing drawn";
     DisplayData *display = Display_Create();
     RecordingDriver driver;
     driver.Install(display);
+    g_fills.clear();
+    display->st_Driver.Request = [](uint32_t id, intptr_t argument) -> intptr_t {
+        g_fills.emplace_back(id, *reinterpret_cast<const DRV_tdst_ScreenFill *>(argument));
+        return 0;
+    };
     DisplayData *saved = GFX_gpst_CurrentDisplay;
     GFX_gpst_WorldDisplay = display;
     Camera_InitScreenCamera();
@@ -344,7 +355,18 @@ TEST_F(EffectBuiltins, theScreenFillDrawsThroughTheLastWorldDisplay) {
     ASSERT_EQ(driver.matrices.size(), 1u);
     EXPECT_EQ(driver.matrices[0].Ix, 1.0f);
     EXPECT_EQ(driver.matrices[0].T.x, 0.0f);
-    EXPECT_EQ(driver.Calls("Request(23)").size(), 2u);
+    ASSERT_EQ(g_fills.size(), 2u) << "request 23 twice";
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const auto &[id, fill] = g_fills[i];
+        EXPECT_EQ(id, 23u);
+        for (int corner = 0; corner < 4; ++corner) {
+            EXPECT_EQ(fill.aul_Colors[corner], 0x80000000u) << "black at alpha 128";
+            EXPECT_EQ(fill.ast_Corners[corner].z, i == 0 ? -1.0f : 1.0f);
+            EXPECT_EQ(std::fabs(fill.ast_Corners[corner].x), 1.0f);
+            EXPECT_EQ(std::fabs(fill.ast_Corners[corner].y), 1.0f);
+        }
+    }
     EXPECT_NE(display->ul_State & GFX_C_State_ClearDepthOnly, 0u);
     EXPECT_EQ(GFX_gpst_CurrentDisplay, saved) << "the current display is left as it was";
     GFX_gpst_CurrentDisplay = saved;
