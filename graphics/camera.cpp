@@ -45,6 +45,19 @@ void Camera_Init(DisplayCamera *camera) {
     Camera_ComputeFrustumPlanes(camera);
 }
 
+DisplayCamera Camera_gst_ScreenCamera;
+
+void Camera_InitScreenCamera() {
+    DisplayCamera *camera = &Camera_gst_ScreenCamera;
+    Camera_Init(camera);
+    camera->ul_Flags = 2;
+    camera->f_Near = 1.0f;
+    camera->f_Far = 0.0f;
+    camera->f_AspectFactor = 1.0f;
+    camera->f_OrthoSize = 80.0f;
+    Matrix_SetIdentity(&camera->st_Matrix);
+}
+
 void Camera_ComputeViewport(const DisplayViewport *settings, DisplayCamera *camera, int32_t width, int32_t height) {
     const uint32_t flags = settings->ul_Flags;
     float r = 1.0f;

@@ -64,6 +64,13 @@ struct MatrixStack {
 };
 
 void Camera_Init(DisplayCamera *camera);
+// The fixed orthographic camera for full-screen 2D drawing (flags 2, near
+// 1.0, far 0, aspect factor 1.0, orthographic size 80.0), set up at kit start
+// (with the value objects' row, ValueObject_Register)
+// and handed to the driver by whoever fills the screen. Not const: the driver
+// writes the viewport back into the camera it is given.
+extern DisplayCamera Camera_gst_ScreenCamera;
+void Camera_InitScreenCamera();
 void Camera_ComputeViewport(const DisplayViewport *settings, DisplayCamera *camera, int32_t width, int32_t height);
 void Camera_Update(DisplayCamera *camera);
 void Camera_ComputeFrustumPlanes(DisplayCamera *camera);

@@ -14,6 +14,7 @@
 #include "graphics/textures.h"
 
 DisplayData *GFX_gpst_CurrentDisplay = nullptr;
+DisplayData *GFX_gpst_WorldDisplay = nullptr;
 GFX_tdst_AppLinks GFX_gst_AppLinks = {};
 
 namespace {
@@ -79,6 +80,7 @@ void Display_Destroy(DisplayData *display) {
     Mem_Free(display->pst_WorkBuffer);
     Mem_Free(display);
     GFX_gpst_CurrentDisplay = nullptr;
+    if (GFX_gpst_WorldDisplay == display) GFX_gpst_WorldDisplay = nullptr;
 }
 
 int Display_AttachWindow(DisplayData *display, void *window) {

@@ -76,6 +76,15 @@ constexpr uint32_t DRV_C_Request_MiddleEffectsEnd = 32;
 // The scene's camera-space depth at a screen point (the argument: the
 // address of a CAM_tdst_ScreenPoint) into Effect_gf_DepthReference.
 constexpr uint32_t DRV_C_Request_DepthAt = 27;
+constexpr uint32_t DRV_C_Request_ScreenFill = 23;
+
+// The argument of the screen-fill request: a quad over the whole screen
+// (corners at x, y = -1 and +1; z the coordinate of the fill), every vertex
+// of one colour.
+struct DRV_tdst_ScreenFill {
+    MATH_tdst_Vector ast_Corners[4];
+    uint32_t aul_Colors[4];
+};
 
 // Clear flags of driver slot 5.
 constexpr uint32_t DRV_C_Clear_ColourAndDepth = 3;
@@ -178,6 +187,9 @@ struct DisplayData {
 
 // The display kit operations act on; null while none exists.
 extern DisplayData *GFX_gpst_CurrentDisplay;
+// The display a world was last rendered on (the world render sets it); null
+// before the first world render and once that display is destroyed.
+extern DisplayData *GFX_gpst_WorldDisplay;
 
 DisplayData *Display_Create();
 // Fills the driver table with the PC entry points; returns 1.

@@ -6,6 +6,7 @@
 
 #include "base/log.h"
 #include "base/memory/allocator.h"
+#include "graphics/camera.h"
 #include "graphics/display.h"
 #include "graphics/engine_links.h"
 #include "graphics/geometry.h"
@@ -122,6 +123,8 @@ void ValueObject_Register() {
     row.pfn_Load = ValueObject_Load;
     row.pfn_Release = ValueObject_Release;
     row.pfn_Query = ValueObject_Query;
+    // The kit's start sets up the fixed screen camera with this row.
+    Camera_InitScreenCamera();
 }
 
 void FaceSet_Register() {

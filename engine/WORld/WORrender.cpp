@@ -112,7 +112,7 @@ void RenderView(WOR_tdst_World *world, DisplayData *display, uint32_t index) {
 bool WOR_gb_PortalSwitch = true;
 
 void WOR_Render(WOR_tdst_World *world, DisplayData *display) {
-    GFX_gpst_CurrentDisplay = display;
+    GFX_gpst_CurrentDisplay = GFX_gpst_WorldDisplay = display;
     for (uint32_t i = 0; i < world->ul_NbViews; ++i) {
         const WOR_tdst_View &view = world->pst_View[i];
         if ((view.uc_Flags & WOR_C_ViewFlag_Used) && view.pst_Display == display) RenderView(world, display, i);

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "ai/builtins/AIseamcalls.h"
 #include "base/log.h"
 #include "logic/camera/CameraRequests.h"
 #include "logic/combat/ActorManager.h"
@@ -154,7 +153,6 @@ AIModel_tdst_Stub *AIModel_FindStub(const char *name) {
 }
 
 void AIModel_ResetStubs() {
-    AI_ResetSeamCalls();
     g_stubOrder = 0;
     for (AIModel_tdst_Stub &row : AIModel_gast_Stubs) {
         row.ul_Calls = 0;

@@ -8,9 +8,7 @@
 // vector, or what the row names: -1 for an absent index, 9999 for no
 // distance, the no-position marker); an object stub answers none. The model
 // that is built replaces its rows with the real bodies. AIModel_LogOpenStubs
-// prints the rows still open. The C twins of built-ins not built yet are
-// seams of ai/builtins (AIgfxeffects.h, AImovies.h, AIsound.h),
-// which record their calls in AIseamcalls.h.
+// prints the rows still open.
 #pragma once
 
 #include <cstdint>

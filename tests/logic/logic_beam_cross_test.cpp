@@ -12,7 +12,6 @@
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIgfxeffects.h"
 #include "ai/builtins/AIhierarchy.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/animation/ACTstruct.h"
@@ -24,6 +23,7 @@
 #include "support/level_event_scene.h"
 #include "support/material_rig.h"
 #include "tests/engine/action_kits.h"
+#include "support/world_effects.h"
 
 namespace beam_cross_test {
 
@@ -113,26 +113,23 @@ void ExpectNear(const MATH_tdst_Vector *v, const MATH_tdst_Vector &w, int beam) 
 
 TEST_F(BeamCross, aBeamIsATypeOneEffectWithItsParametersAndTheMaterialObject) {
     Build({1, 1, 1, 1});
+    const MultiMaterial *multi = GiveLayeredMaterial(material, 2, 1);
     const MATH_tdst_Vector a{1, 2, 3}, b{4, 5, 6};
     int32_t key = 0;
     EXPECT_EQ(LevelEvent_32002A6C_fn_CreateBeam(release, &key, &a, &b, 0.75f), 2048);
     EXPECT_EQ(key, 2048);
-    const std::vector<std::string> want = {"H 2048 1 0", "B 2048 0 1", "B 2048 2 1", "V 2048 1200 0",
-                                           "V 2048 1201 0", "F 2048 1000 0", "F 2048 1001 0",
-                                           "I 2048 1100 1285260404", "M 2048 0 0"};
-    ASSERT_EQ(AI_gul_EffectCallCount, want.size());
-    for (size_t c = 0; c < want.size(); ++c) {
-        const AI_tdst_EffectCall &call = AI_gast_EffectCalls[c];
-        EXPECT_EQ(std::string(1, call.c_Op) + " " + std::to_string(call.i_Key) + " " + std::to_string(call.i_Number) +
-                      " " + std::to_string(call.i_Value),
-                  want[c]);
-    }
-    EXPECT_EQ(AI_gast_EffectCalls[0].pst_Object, release);
-    EXPECT_EQ(AI_gast_EffectCalls[8].pst_Object, material) << "the material of object 0x32002e5d";
+    const SpecialEffect *beam = WorldEffect(key);
+    ASSERT_NE(beam, nullptr) << "in the high list";
+    EXPECT_EQ(beam->c_Type, 1);
+    EXPECT_EQ(beam->pst_Owner, release);
+    EXPECT_TRUE(WorldEffectBit(key, 0));
+    EXPECT_TRUE(WorldEffectBit(key, 2));
+    EXPECT_EQ(AI_EvalFunc_GFXEffectIntGet_C(release, key, 1100), 1285260404);
+    EXPECT_EQ(beam->pst_Material, multi->dpst_SubMaterials[0]) << "sub-material 0 of object 0x32002e5d's material";
     EXPECT_FLOAT_EQ(AI_EvalFunc_GFXEffectFloatGet_C(release, key, 1000), 0.75f);
     EXPECT_FLOAT_EQ(AI_EvalFunc_GFXEffectFloatGet_C(release, key, 1001), 2.0f);
-    ExpectNear(AI_SeamEffectVector(key, 1200), a, 0);
-    ExpectNear(AI_SeamEffectVector(key, 1201), b, 0);
+    ExpectNear(WorldEffectVector(key, 1200), a, 0);
+    ExpectNear(WorldEffectVector(key, 1201), b, 0);
 }
 
 TEST_F(BeamCross, theNineBeamsAreMadeOnceTwoSecondsAfterTheStartWithTheirEnds) {
@@ -147,7 +144,7 @@ TEST_F(BeamCross, theNineBeamsAreMadeOnceTwoSecondsAfterTheStartWithTheirEnds) {
     Frame();
     ASSERT_EQ(X::mi_BeamsMade(R()), 1) << "in the first frame at or after the start time plus 2 s";
     for (int f = 0; f < 5; ++f) Frame();
-    EXPECT_EQ(AI_gi_NextHighEffectKey, 2048 + 9) << "nine beams, once";
+    EXPECT_EQ(WorldEffectCount(Effect_C_HighList, 1), 9) << "nine beams, once";
     const MATH_tdst_Vector p{10, 0, 0};
     struct End {
         MATH_tdst_Vector from, to;
@@ -157,8 +154,8 @@ TEST_F(BeamCross, theNineBeamsAreMadeOnceTwoSecondsAfterTheStartWithTheirEnds) {
                        {p, {10, -7, 0}, 0.25f}, {{10, 7, 0}, {10, 7, -15}, 0.25f}, {{10, -7, 0}, {10, -7, -15}, 0.25f}};
     for (int b = 0; b < 9; ++b) {
         const int32_t key = X::ai_BeamKey(R(), b);
-        ExpectNear(AI_SeamEffectVector(key, 1200), ends[b].from, b);
-        ExpectNear(AI_SeamEffectVector(key, 1201), ends[b].to, b);
+        ExpectNear(WorldEffectVector(key, 1200), ends[b].from, b);
+        ExpectNear(WorldEffectVector(key, 1201), ends[b].to, b);
         EXPECT_FLOAT_EQ(AI_EvalFunc_GFXEffectFloatGet_C(release, key, 1000), ends[b].width) << b;
     }
     for (int e = 0; e < 4; ++e) {

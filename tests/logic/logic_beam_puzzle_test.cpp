@@ -16,7 +16,6 @@
 #include "ai/builtins/AIgfxeffects.h"
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AImaterials.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "logic/objects/IOListManager.h"
 #include "logic/objects/SavedState.h"
@@ -26,6 +25,7 @@
 #include "support/material_rig.h"
 #include "support/log_capture.h"
 #include "tests/engine/collision/col_zone_fixture.h"
+#include "support/world_effects.h"
 
 namespace beam_puzzle_test {
 
@@ -108,7 +108,7 @@ protected:
     // The alpha, in steps of 8.
     static int32_t LayerLevel(OBJ_tdst_GameObject *object, int32_t sub) { return TestLayerAlpha(object, sub, 0); }
     MATH_tdst_Vector BeamEnd(int32_t i) const {
-        const MATH_tdst_Vector *end = AI_SeamEffectVector(B::ai_BeamKey(P(), i), 1201);
+        const MATH_tdst_Vector *end = WorldEffectVector(B::ai_BeamKey(P(), i), 1201);
         return end ? *end : MATH_tdst_Vector{NAN, NAN, NAN};
     }
     int32_t Saved(int32_t key) const {
@@ -292,7 +292,8 @@ TEST_F(BeamPuzzle, aBeamWithoutCastHasNoLengthAndKeepsItsEffect) {
     EXPECT_GE(key, 2048);
     EXPECT_EQ(hit, 0u);
     ExpectNear(BeamEnd(1), At(6.0f, 1.0f), "the end is the start");
-    ExpectNear(*AI_SeamEffectVector(key, 1200), At(6.0f, 1.0f), "the start");
+    ASSERT_NE(WorldEffectVector(key, 1200), nullptr) << "the beam";
+    ExpectNear(*WorldEffectVector(key, 1200), At(6.0f, 1.0f), "the start");
     EXPECT_FALSE(SoundZoneOn(mirror));
     LevelEvent_32002B82_fn_ComputeElementDirection(puzzle, 0);
     LevelEvent_32002B82_fn_UpdateBeam(puzzle, &hit, 0, 1);
@@ -473,13 +474,9 @@ TEST_F(BeamPuzzle, theMessagesStartThePuzzleOnceMarkTheSecondAndSave) {
     const int32_t keys[] = {B::ai_BeamKey(P(), 0), B::ai_BeamKey(P(), 1)};
     ASSERT_NE(keys[0], -1);
     ASSERT_NE(keys[1], -1);
-    AI_gul_EffectCallCount = 0;
+    for (int32_t key : keys) ASSERT_NE(WorldEffect(key), nullptr);
     RunOnce(puzzle, LevelEvent_32002B82_C_StopKey);
-    ASSERT_EQ(AI_gul_EffectCallCount, 2u);
-    for (uint32_t c = 0; c < 2; ++c) {
-        EXPECT_EQ(AI_gast_EffectCalls[c].c_Op, AI_EffectCall_Destroy);
-        EXPECT_EQ(AI_gast_EffectCalls[c].i_Key, keys[c]);
-    }
+    for (int32_t key : keys) EXPECT_EQ(WorldEffect(key), nullptr) << "beam " << key;
     EXPECT_EQ(B::ai_BeamKey(P(), 0), -1);
     EXPECT_EQ(B::ai_BeamKey(P(), 0), -1);
 }

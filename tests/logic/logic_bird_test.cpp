@@ -22,7 +22,6 @@
 #include "ai/builtins/AIobjlife.h"
 #include "ai/builtins/AIobjmove.h"
 #include "ai/builtins/AIparticles.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "logic/combat/HoverFlyer.h"

@@ -11,7 +11,6 @@
 #include "LevelEvent_320031F3Layout.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIobjmove.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "logic/objects/Breakable.h"
 #include "logic/objects/SavedState.h"
 #include "logic/shared/AIModel.h"
@@ -40,7 +39,6 @@ protected:
         AIModel_BindKey(0xf006001d, kStoneSound);
         relay = ModelObject<SlotsLevelEvent_320031F3>(AIModel_C_Key_FeedbackRelay);
         PlaceHero({50.0f, 50.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
-        AI_ResetSeamCalls();
     }
     // A breakable of the type at the point, its initialisation on track 0.
     OBJ_tdst_GameObject *Jar(const MATH_tdst_Vector &at = kAt, int32_t type = 0, int32_t ownerKey = -1) {

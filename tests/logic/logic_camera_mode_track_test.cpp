@@ -11,7 +11,6 @@
 #include "VantorLayout.h"
 #include "ai/AItime.h"
 #include "ai/builtins/AIobjmove.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "ai/builtins/AIview.h"
 #include "engine/world_change.h"
 #include "logic/camera/Camera.h"
@@ -26,6 +25,7 @@
 #include "sound/library/SNDplatform.h"
 #include "sound/sound_interface.h"
 #include "support/camera_scene.h"
+#include "support/postfx_slots.h"
 
 namespace {
 
@@ -50,7 +50,6 @@ protected:
         const V sight{0.0f, 1.0f, 0.0f}, up{0.0f, 0.0f, 1.0f};
         AI_EvalFunc_OBJRotationSet_C(hero, &sight, &up);
         AI_EvalFunc_VIEWFovSet_C(0, 1.0f);
-        AI_ResetSeamCalls();
 
         m_event = static_cast<SoundEvent *>(SND_fn_pvMallocSnd_Real(SND_C_EventSize, nullptr));
         std::memset(m_event, 0, SND_C_EventSize);
@@ -81,22 +80,22 @@ protected:
     }
     bool OnModeTrack() const { return TrackOf(camera, 2) == Bound(Camera_C_BehaviourModeTrackKey); }
     // Frames until the track hands over (at most the limit); how many ran.
+    // The switch of post-processing effect 4 is watched after each.
     int FramesToHandOver(int limit = 100) {
         int n = 0;
         while (OnModeTrack() && CS::Mode(CamVars()) != -1 && n < limit) {
             Frame();
+            const int32_t on = PostFX_IsEffectEnabled(4);
+            if (on != (effect4.empty() ? 0 : effect4.back())) effect4.push_back(on);
             ++n;
         }
         return n;
     }
-    // The effect-4 switches logged since the last reset, in order (1 on, 0 off).
-    std::vector<int32_t> Effect4() const {
-        std::vector<int32_t> out;
-        for (uint32_t i = 0; i < AI_gul_EffectCallCount && i < AI_C_EffectLogSize; ++i)
-            if (AI_gast_EffectCalls[i].c_Op == AI_EffectCall_PostFX && AI_gast_EffectCalls[i].i_Key == 4)
-                out.push_back(AI_gast_EffectCalls[i].i_Value);
-        return out;
-    }
+    // The changes of effect 4's switch seen after the frames, in order (1 on, 0 off).
+    std::vector<int32_t> Effect4() const { return effect4; }
+
+    PostFXSlots postFX;
+    std::vector<int32_t> effect4;
 
     OBJ_tdst_GameObject *zone = nullptr;
 
@@ -244,7 +243,7 @@ TEST_F(ModeTrack, aPathWaitingForItsFieldOfViewOrNoZoneOnlyClearsTheViewMode) {
     EXPECT_EQ(CS::ViewMode(c), 0);
     EXPECT_EQ(CS::ModeChanged(c), 1);
     EXPECT_EQ(SNDITF_EffectCount(), sounds);
-    EXPECT_TRUE(Effect4().empty());
+    EXPECT_EQ(PostFX_IsEffectEnabled(4), 0);
     SlotsCAM_Manager::PathFovApplied(m) = 1;
     Frame();
     EXPECT_EQ(CS::ModeChanged(c), 0) << "the path applied its field of view";

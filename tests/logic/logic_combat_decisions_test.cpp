@@ -11,7 +11,6 @@
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIgrid.h"
 #include "ai/builtins/AIobjmove.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"

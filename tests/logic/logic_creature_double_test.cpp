@@ -12,7 +12,6 @@
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIobjflags.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/animation/ANIbones.h"
@@ -71,7 +70,6 @@ TEST_F(CreatureDoubleTracks, TheStartTakesItsBodyWithAMaterialOfItsOwnAndWaitsFo
     AI_tdst_Function *messages = BindFunction(CreatureDouble_C_MessageKey, [] { return AIModel_C_TrackDone; });
     AI_EvalFunc_ACTActionSet_C(creatureDouble, 5);
     AI_EvalFunc_OBJTimeFactorSet_C(creatureDouble, 0.5f);
-    AI_ResetSeamCalls();
     ResetTraces();
     Run(CreatureDouble_InitTrack);
     EXPECT_EQ(CD::mo_Body(Dbl()), 0u);

@@ -16,7 +16,6 @@
 #include "GlobalStateLayout.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/OBJects/OBJstruct.h"
@@ -32,6 +31,7 @@
 #include "support/level_event_scene.h"
 #include "support/sound_script_rig.h"
 #include "support/text_bank.h"
+#include "support/world_effects.h"
 
 namespace credits_sequence_test {
 
@@ -115,17 +115,12 @@ private:
 TEST_F(CreditsSequence, aThreeTextFileStartsTheClosingMusicAtTheThirdStepAndEndsAtTheFifteenth) {
     GS::mi_CheckpointMap(Vars(globalState)) = 0;
     Start({"first", "second", "third"});
-    AI_ResetSeamCalls();
     Frame();
-    bool created = false, shown = false;
-    for (uint32_t i = 0; i < AI_gul_EffectCallCount && i < AI_C_EffectLogSize; ++i) {
-        const AI_tdst_EffectCall &call = AI_gast_EffectCalls[i];
-        if (call.i_Key != 500 || call.pst_Object != credits) continue;
-        created |= call.c_Op == AI_EffectCall_Create && call.i_Number == 17;
-        shown |= call.c_Op == AI_EffectCall_StateBit && call.i_Number == 0 && call.i_Value == 1;
-    }
-    EXPECT_TRUE(created) << "effect 500 of type 17";
-    EXPECT_TRUE(shown);
+    const SpecialEffect *effect = WorldEffect(500);
+    ASSERT_NE(effect, nullptr) << "effect 500";
+    EXPECT_EQ(effect->c_Type, 17);
+    EXPECT_EQ(effect->pst_Owner, credits);
+    EXPECT_TRUE(WorldEffectBit(500, 0)) << "shown";
     EXPECT_EQ(C::mi_TextsFile(Self()), int32_t(CreditsSequence_C_TextFile));
     EXPECT_EQ(C::mi_TextsFirst(Self()), 0);
     EXPECT_EQ(Self()->apst_TrackFunction[0], nullptr) << "the set-up runs once";

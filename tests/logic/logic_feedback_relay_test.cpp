@@ -24,7 +24,6 @@
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjlife.h"
 #include "ai/builtins/AIparticles.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJorient.h"

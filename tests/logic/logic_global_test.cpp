@@ -5,7 +5,6 @@
 #include "VantorLayout.h"
 #include "MenusLayout.h"
 #include "ai/AIfactory.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "logic/interface/Menus.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/Global.h"

@@ -12,7 +12,6 @@
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjmove.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "engine/WORld/WORstruct.h"
@@ -24,6 +23,7 @@
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
 #include "support/hero_test_world.h"
+#include "support/world_effects.h"
 
 namespace hero_air_test {
 
@@ -476,9 +476,9 @@ TEST_F(HeroAir, touchingAGrabSurfaceEarlyInAFallTakesTheColumnBesideIt) {
 TEST_F(HeroAir, belowTheWorldOnlyTheRestartRuns) {
     Falling(-200.5f, 0.0f);
     GroundContact();
-    const uint32_t effects = AI_gul_EffectCallCount;
+    ASSERT_EQ(RestartFade(), nullptr);
     Frame();
-    EXPECT_GT(AI_gul_EffectCallCount, effects) << "the restart's fade";
+    EXPECT_NE(RestartFade(), nullptr) << "the restart's fade";
     EXPECT_EQ(Action(), 59) << "no landing";
     EXPECT_EQ(Track2(), airborne);
     EXPECT_EQ(Q::mi_QueueCount(AI_InstanceOf(feedback)), 0);

@@ -6,7 +6,6 @@
 
 #include "GlobalLayout.h"
 #include "ai/AItime.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "logic/hero/VantorEffects.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"

@@ -9,7 +9,6 @@
 #include "VCR_ManagerLayout.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/collision/COLreport.h"
@@ -26,6 +25,7 @@
 #include "sdk/INOut/INOjoystick.h"
 #include "support/hero_test_world.h"
 #include "support/hud_parts.h"
+#include "support/world_effects.h"
 
 namespace {
 
@@ -87,14 +87,8 @@ class HeroFrameControl : public HeroTestWorld {
         HV::mi_BhvClass(Vars()) = 3;
         HV::mi_BhvId(Vars()) = 1031;
     }
-    // The value the last logged effect call of the kind gave the parameter, or -1.
-    static int32_t EffectInt(int32_t number) {
-        int32_t value = -1;
-        for (uint32_t i = 0; i < AI_gul_EffectCallCount && i < AI_C_EffectLogSize; ++i)
-            if (AI_gast_EffectCalls[i].c_Op == AI_EffectCall_Int && AI_gast_EffectCalls[i].i_Number == number)
-                value = AI_gast_EffectCalls[i].i_Value;
-        return value;
-    }
+    // The parameter of the newest screen effect, or -1 without one.
+    static int32_t EffectInt(int32_t number) { return NewestScreenEffectInt(number); }
     OBJ_tdst_GameObject *rewind = nullptr, *hud = nullptr;
 };
 
@@ -235,6 +229,7 @@ TEST_F(HeroFrameControl, exclusionsBlockThePowersAndTooLittleVellIsRefused) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         AIModel_ResetStubs();
+        AI_EvalFunc_GFXEffectsClearAuto_C(); // the last case's screen effect
         ReadyForPowers(c.vell, 0);
         HV::mb_SlowMotion(Vars()) = 0;
         HV::mi_BhvId(Vars()) = c.id;
@@ -394,13 +389,13 @@ TEST_F(HeroFrameControl, standingOnSurface53MarksTheWaterContact) {
 }
 
 TEST_F(HeroFrameControl, leavingTheWorldRestartsAtTheCheckpointOnce) {
-    const uint32_t before = AI_gul_EffectCallCount;
+    ASSERT_EQ(RestartFade(), nullptr);
     Global::fn_KillOutOfWorld(global);
-    const uint32_t afterFirst = AI_gul_EffectCallCount;
-    EXPECT_GT(afterFirst, before) << "the restart's fade";
+    ASSERT_NE(RestartFade(), nullptr) << "the restart's fade";
     EXPECT_GE(SlotsGlobal::mf_DeathFadeStart(AI_InstanceOf(global)), 0.0f);
+    RestartFadeMark();
     for (int i = 0; i < 5; ++i) Global::fn_KillOutOfWorld(global);
-    EXPECT_EQ(AI_gul_EffectCallCount, afterFirst) << "no second restart while one runs";
+    EXPECT_TRUE(RestartFadeMarked()) << "no second restart while one runs";
     Global::fn_KillOutOfWorld(nullptr);
 }
 

@@ -15,7 +15,6 @@
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIinstance_builtins.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/combat/CombatManager.h"
@@ -28,6 +27,7 @@
 #include "sound/sound_interface.h"
 #include "support/hero_test_world.h"
 #include "support/hud_parts.h"
+#include "support/world_effects.h"
 
 namespace {
 
@@ -188,17 +188,20 @@ TEST_F(HeroHealth, SixteenCloudsWithFullTanksRaiseTheUnitsOnce) {
     HH::i_PowerTanks(Vars()) = HH::i_PowerTanksMax(Vars()) = 3;
     HH::i_PowerUnits(Vars()) = HH::i_PowerUnitsMax(Vars()) = 4;
     HH::i_PowerCloudCount(Vars()) = 0;
-    for (int i = 1; i <= 15; ++i) Vantor_fn_AddPowerCloud(hero);
+    for (int i = 1; i <= 15; ++i) {
+        Vantor_fn_AddPowerCloud(hero);
+        EXPECT_TRUE(HudParts_WasRestarted(24)) << "each cloud counted on the HUD, cloud " << i;
+        EXPECT_FALSE(HudParts_WasRestarted(28));
+        HudParts_ClearRestarts();
+    }
     EXPECT_EQ(HH::i_PowerUnitsMax(Vars()), 4);
     EXPECT_EQ(HH::i_PowerCloudCount(Vars()), 15);
-    EXPECT_EQ(HudParts_Restarts(24), 15u) << "each cloud counted on the HUD";
-    EXPECT_EQ(HudParts_Restarts(28), 0u);
     Vantor_fn_AddPowerCloud(hero);
     EXPECT_EQ(HH::i_PowerUnitsMax(Vars()), 6);
     EXPECT_EQ(HH::i_PowerUnits(Vars()), 6);
     EXPECT_EQ(HH::i_PowerCloudCount(Vars()), 0);
-    EXPECT_EQ(HudParts_Restarts(24), 15u);
-    EXPECT_EQ(HudParts_Restarts(28), 1u) << "the upgrade flashes the third tank";
+    EXPECT_FALSE(HudParts_WasRestarted(24)) << "the sixteenth cloud is not counted";
+    EXPECT_TRUE(HudParts_WasRestarted(28)) << "the upgrade flashes the third tank";
     Vantor_fn_AddPowerCloud(hero);
     EXPECT_EQ(HH::i_PowerCloudCount(Vars()), 0) << "6 / 2 = 3 tanks: counting has stopped";
 }
@@ -376,14 +379,15 @@ TEST_F(HeroHealth, TimePowerResetEndsTheEffectOnceAndRestoresTheSoundUnlessKept)
     for (int32_t keepLevels : {0, 1}) {
         SCOPED_TRACE(testing::Message() << "keep levels " << keepLevels);
         AIModel_ResetStubs();
-        AI_ResetSeamCalls();
         SNDITF_SetGlobalLevelTarget(0.25f, 0.0f);
         AI_EvalFunc_TIMEFactorSet_C(0.4f);
         HH::i_TimePowerValue3272(Vars()) = 3;
         HH::f_TimePowerValue3320(Vars()) = 0.4f;
         HH::i_TimePowerValue3276(Vars()) = 4;
         HH::i_TimePowerValue1912(Vars()) = 5;
-        HH::h_TimePowerEffect(Vars()) = 1030;
+        const int32_t effect = AI_EvalFunc_GFXEffectCreateAuto_C(nullptr, 26);
+        ASSERT_GE(effect, 1024);
+        HH::h_TimePowerEffect(Vars()) = effect;
         SlotsGameInterfaceManager::mi_GaugeMode(AI_InstanceOf(hud)) = 1;
         SlotsCombatMgr::mo_Owner(managerVars) = 0;
         SlotsCombatMgr::mi_OwnerFlag(managerVars) = 1;
@@ -397,19 +401,16 @@ TEST_F(HeroHealth, TimePowerResetEndsTheEffectOnceAndRestoresTheSoundUnlessKept)
         EXPECT_EQ(AIModel_ResolveRef(SlotsCombatMgr::mo_Owner(managerVars)), hero)
             << "the hero owns the combat manager again";
         EXPECT_EQ(SlotsCombatMgr::mi_OwnerFlag(managerVars), 0);
-        ASSERT_EQ(AI_gul_EffectCallCount, 1u);
-        EXPECT_EQ(AI_gast_EffectCalls[0].c_Op, AI_EffectCall_Int);
-        EXPECT_EQ(AI_gast_EffectCalls[0].i_Key, 1030);
-        EXPECT_EQ(AI_gast_EffectCalls[0].i_Number, 26100);
-        EXPECT_EQ(AI_gast_EffectCalls[0].i_Value, 2);
+        EXPECT_EQ(WorldScreenCommand(effect), 2) << "the effect ends";
         EXPECT_EQ(HH::h_TimePowerEffect(Vars()), -1);
         float target = 0.0f, seconds = 0.0f;
         SNDITF_GetGlobalLevelMove(&target, &seconds);
         EXPECT_EQ(target, keepLevels ? 0.25f : 1.0f);
         EXPECT_EQ(seconds, keepLevels ? 0.0f : 0.5f);
 
+        WorldScreenCommandClear(effect);
         Vantor_fn_ResetTimePower(hero, 1);
-        EXPECT_EQ(AI_gul_EffectCallCount, 1u);
+        EXPECT_EQ(WorldScreenCommand(effect), 0) << "ended once";
     }
 }
 

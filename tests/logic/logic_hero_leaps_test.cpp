@@ -15,7 +15,6 @@
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIobjmove.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "engine/collision/COLstruct.h"
 #include "logic/combat/ActorManager.h"
@@ -27,6 +26,7 @@
 #include "logic/shared/WellKnown.h"
 #include "support/hero_test_world.h"
 #include "support/soldier_answers.h"
+#include "support/world_effects.h"
 
 namespace hero_leaps_test {
 
@@ -288,13 +288,14 @@ TEST_F(HeroLeaps, aMultiTargetAttackPutsTheHeroBesideTheTargetAndHurtsIt) {
         SCOPED_TRACE(c.what);
         PlaceHero({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
         AIModel_ResetStubs();
-        AI_gul_EffectCallCount = 0;
         OBJ_tdst_GameObject *enemy = Enemy(c.at, c.soldierTarget ? soldier : plain);
         Target(enemy);
         if (c.soldierTarget) SetSoldierCombatMode(enemy, c.state);
         HV::mf_StickRawMagnitude(Vars()) = c.stick ? 1.0f : 0.0f;
         HV::mf_StickAngle(Vars()) = -std::atan2(c.at.x, c.at.y);
-        HV::mi_CombatPowerEffectKey(Vars()) = 1030;
+        const int32_t key = AI_EvalFunc_GFXEffectCreateAuto_C(nullptr, 26);
+        ASSERT_GE(key, 1024);
+        HV::mi_CombatPowerEffectKey(Vars()) = key;
         int32_t result = -1;
         Vantor_fn_SelectMultiTarget(hero, &result);
         ASSERT_EQ(result, 1);
@@ -307,11 +308,7 @@ TEST_F(HeroLeaps, aMultiTargetAttackPutsTheHeroBesideTheTargetAndHurtsIt) {
         EXPECT_FLOAT_EQ(HV::mf_PowerGlow(Vars()), 1.0f);
         EXPECT_EQ(Action(), c.action);
         EXPECT_EQ(AIModel_ResolveRef(HV::mo_CombatTarget(Vars())), c.keepsTarget ? enemy : nullptr);
-        bool effect = false;
-        for (uint32_t i = 0; i < AI_gul_EffectCallCount && i < AI_C_EffectLogSize; ++i)
-            effect |= AI_gast_EffectCalls[i].i_Key == 1030 && AI_gast_EffectCalls[i].i_Number == 26100 &&
-                      AI_gast_EffectCalls[i].i_Value == c.effect;
-        EXPECT_TRUE(effect);
+        EXPECT_EQ(WorldScreenCommand(key), c.effect);
         int32_t broken = -1, besideBroken = -1;
         Breakable_fn_bIsBroken(onTheWay, &broken);
         Breakable_fn_bIsBroken(aside, &besideBroken);

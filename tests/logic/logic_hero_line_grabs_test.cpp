@@ -9,7 +9,6 @@
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIobjmove.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "logic/hero/VantorLines.h"
 #include "logic/shared/AIModel.h"
 #include "support/hero_test_world.h"
@@ -36,7 +35,6 @@ class HeroLineGrabs : public HeroTestWorld {
         Stand(3);
     }
     void TearDown() override {
-        AI_ResetSeamCalls();
         HeroTestWorld::TearDown();
     }
     // The hero at (10, 0, 0) facing +y in the class, pushing the stick ahead, the lock-out long past.

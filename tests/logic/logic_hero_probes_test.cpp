@@ -10,7 +10,6 @@
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIobjmove.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/collision/COLreport.h"

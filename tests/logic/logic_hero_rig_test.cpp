@@ -1,7 +1,6 @@
 // The hero's body rig: mode blends of the feet and hands, the feet on the
 // ground with the body lowered between them, the hands on their grip points.
 #include "ai/builtins/AIobjmove.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "logic/hero/VantorRig.h"
 #include "logic/shared/AIModel.h"
 #include "support/hero_test_world.h"

@@ -8,7 +8,6 @@
 #include "ai/builtins/AIobjmove.h"
 #include "ai/builtins/AImaterials.h"
 #include "ai/builtins/AIparticles.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "base/memory/address32.h"
 #include "engine/animation/ANIstruct.h"
 #include "engine/modifiers/MDFrope.h"
@@ -21,6 +20,7 @@
 #include "support/hero_test_world.h"
 #include "support/particle_holder.h"
 #include "support/rope_rig.h"
+#include "support/world_effects.h"
 
 namespace hero_services_test {
 
@@ -111,7 +111,9 @@ TEST_F(HeroServices, theCheckpointResetEndsTheTimePowerEffectAndTheGlow) {
     GiveParticleGenerator(emitter);
     AIModel_BindKey(0x2e005825, Ref32::Of(emitter).ul_Word);
     AI_EvalFunc_OBJHierarchyAttach_C(hero, father);
-    HV::h_TimePowerEffect(Vars()) = 1031;
+    const int32_t effect = AI_EvalFunc_GFXEffectCreateAuto_C(nullptr, 26);
+    ASSERT_GE(effect, 1024);
+    HV::h_TimePowerEffect(Vars()) = effect;
     HV::f_GlowLevel(Vars()) = 0.7f;
     HV::f_GlowTimer(Vars()) = 2.0f;
     HV::i_HighlightState(Vars()) = 2;
@@ -120,10 +122,7 @@ TEST_F(HeroServices, theCheckpointResetEndsTheTimePowerEffectAndTheGlow) {
     HV::i_Var1788(Vars()) = 0;
     AIModel_ResetStubs();
     Vantor_fn_Reset(hero);
-    ASSERT_GE(AI_gul_EffectCallCount, 1u);
-    EXPECT_EQ(AI_gast_EffectCalls[0].i_Key, 1031);
-    EXPECT_EQ(AI_gast_EffectCalls[0].i_Number, 26100);
-    EXPECT_EQ(AI_gast_EffectCalls[0].i_Value, 2) << "the effect ends";
+    EXPECT_EQ(WorldScreenCommand(effect), 2) << "the effect ends";
     EXPECT_EQ(HV::h_TimePowerEffect(Vars()), -1);
     EXPECT_EQ(HV::f_GlowLevel(Vars()), 0.0f);
     EXPECT_EQ(HV::f_GlowTimer(Vars()), 0.0f);
@@ -135,9 +134,9 @@ TEST_F(HeroServices, theCheckpointResetEndsTheTimePowerEffectAndTheGlow) {
     EXPECT_EQ(HV::i_Var1788(Vars()), 1);
     EXPECT_EQ(Track2(), movement);
 
-    const uint32_t calls = AI_gul_EffectCallCount;
+    WorldScreenCommandClear(effect);
     Vantor_fn_ResetForCheckpoint(hero);
-    EXPECT_EQ(AI_gul_EffectCallCount, calls) << "no effect running: none ended";
+    EXPECT_EQ(WorldScreenCommand(effect), 0) << "no effect running: none ended";
 }
 
 TEST_F(HeroServices, progressBitKindsSetOneTwoOrFourAndOthersNothing) {

@@ -20,7 +20,6 @@
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjmove.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "ai/ai_messages.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "engine/OBJects/OBJstruct.h"
@@ -39,6 +38,7 @@
 #include "sdk/INOut/INOjoystick.h"
 #include "support/hero_test_world.h"
 #include "support/soldier_answers.h"
+#include "support/world_effects.h"
 
 namespace hero_stance_test {
 
@@ -90,7 +90,6 @@ protected:
         Play(450, 1);
         AI_EvalFunc_AIGlobalSet_C(nullptr, 1);
         AIModel_ResetStubs();
-        AI_gul_EffectCallCount = 0;
         Vars()->apst_TrackFunction[2] = BindFunction(kCombatKey, Vantor_bhv_Combat);
         Vars()->apst_TrackNode[2] = AI_NativePosition();
         power = BindFunction(Vantor_RowKey(415), Vantor_bhv_CombatTimePower);
@@ -138,14 +137,8 @@ protected:
         const MATH_tdst_Vector start{0.0f, 1.0f, 0.0f}, up{0.0f, 0.0f, 1.0f};
         return AI_EvalFunc_MATHVecAngle_C(&start, &sight, &up);
     }
-    // The last value logged for the effect parameter, or -1.
-    static int32_t EffectInt(int32_t number) {
-        int32_t value = -1;
-        for (uint32_t i = 0; i < AI_gul_EffectCallCount && i < AI_C_EffectLogSize; ++i)
-            if (AI_gast_EffectCalls[i].c_Op == AI_EffectCall_Int && AI_gast_EffectCalls[i].i_Number == number)
-                value = AI_gast_EffectCalls[i].i_Value;
-        return value;
-    }
+    // The parameter of the newest screen effect, or -1 without one.
+    static int32_t EffectInt(int32_t number) { return NewestScreenEffectInt(number); }
     int32_t FreezeWord() const { return CM::mi_TimeFreeze(AI_InstanceOf(combatManager)); }
     // A companion as global actor 1, receiving the hero's notices.
     OBJ_tdst_GameObject *Listener() {
@@ -476,7 +469,6 @@ TEST_F(HeroTimePower, oneVellShortOnlyRefuses) {
     } cases[] = {{"one Vell short", 4, 7}, {"one tank short", 3, 8}, {"Vell over the tanks", 4, 9}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        AI_gul_EffectCallCount = 0;
         HV::mi_RewindTanks(Vars()) = c.tanks;
         HV::mi_Vell(Vars()) = c.vell;
         HV::mi_BhvId(Vars()) = 1107;
@@ -522,7 +514,6 @@ TEST_F(HeroTimePower, thePowerEndsFifteenSecondsAfterItsWholeSecondStartOrOnTheS
         HV::mi_PowerHits(Vars()) = c.hits;
         SlotsVCR_Manager::mf_LockOutTime(AI_InstanceOf(rewind)) = 0.0f;
         AI_EvalFunc_MSGClearAll_C(listener);
-        AI_gul_EffectCallCount = 0;
         Play(528, 1);
         SetActionFinished(true);
         GameTime = c.start + c.age - RealStep;

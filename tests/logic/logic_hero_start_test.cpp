@@ -12,7 +12,6 @@
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIgfxeffects.h"
 #include "ai/builtins/AIobjflags.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "engine/OBJects/OBJstruct.h"

@@ -10,7 +10,6 @@
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIobjmove.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "base/memory/address32.h"
 #include "engine/collision/DYNspeed.h"
 #include "engine/collision/DYNstruct.h"

@@ -4,7 +4,6 @@
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AImodifier_builtins.h"
 #include "ai/builtins/AIobjflags.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"

@@ -5,7 +5,6 @@
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIobjflags.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "logic/hero/VantorControl.h"
 #include "logic/hero/VantorEffects.h"
 #include "logic/hero/VantorIdle.h"
@@ -16,6 +15,7 @@
 #include "sdk/INOut/INOjoystick.h"
 #include "support/hero_test_world.h"
 #include "support/material_rig.h"
+#include "support/world_effects.h"
 
 namespace {
 
@@ -87,10 +87,11 @@ TEST_F(HeroUpkeep, fifteenSecondsOfFallingRestartOnce) {
         ++frames;
     }
     EXPECT_NEAR(AI_EvalFunc_TIMEGet_C() - start, 15.0f, RealStep * 1.5f) << "even above ground";
-    const uint32_t effects = AI_gul_EffectCallCount;
+    ASSERT_NE(RestartFade(), nullptr);
+    RestartFadeMark();
     for (int i = 0; i < 4; ++i) Frame();
     EXPECT_GT(g_upkeepDeathRuns, 0) << "the restart runs";
-    EXPECT_EQ(AI_gul_EffectCallCount, effects) << "and is not started again each frame";
+    EXPECT_TRUE(RestartFadeMarked()) << "and is not started again each frame";
     AI_EvalFunc_ACTActionSet_C(hero, 1);
     Frame();
     EXPECT_FLOAT_EQ(HV::f_LastGroundedTime(Vars()), AI_EvalFunc_TIMEGet_C()) << "on the ground the clock follows";

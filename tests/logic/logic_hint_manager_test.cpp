@@ -17,7 +17,6 @@
 #include "HintManagerLayout.h"
 #include "VantorLayout.h"
 #include "ai/AItime.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "graphics/text/text_object.h"
 #include "graphics/text/text_ops.h"
 #include "logic/managers/HintConditions.h"
@@ -25,6 +24,7 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/Global.h"
 #include "support/hint_scene.h"
+#include "support/world_effects.h"
 
 namespace hint_manager_test {
 
@@ -179,20 +179,12 @@ TEST_F(HintManagerTest, theDisablerZeroesCounters1_2_3And5ButNot4) {
 }
 
 TEST_F(HintManagerTest, theTextShowsWhileTheTutorialsAreOnAndTheHudIsActive) {
-    auto lastBit = [] {
-        int32_t on = -1;
-        for (uint32_t i = 0; i < std::min(AI_gul_EffectCallCount, AI_C_EffectLogSize); ++i)
-            if (AI_gast_EffectCalls[i].c_Op == AI_EffectCall_StateBit && AI_gast_EffectCalls[i].i_Key == 111)
-                on = AI_gast_EffectCalls[i].i_Value;
-        return on;
-    };
-    AI_ResetSeamCalls();
     Frame();
-    EXPECT_EQ(lastBit(), 1);
+    ASSERT_NE(WorldEffect(111), nullptr) << "the text effect";
+    EXPECT_TRUE(WorldEffectBit(111, 0));
     SlotsGlobalState::mi_TutorialsOff(Vars(globalState)) = 1;
-    AI_ResetSeamCalls();
     Frame();
-    EXPECT_EQ(lastBit(), 0);
+    EXPECT_FALSE(WorldEffectBit(111, 0));
 }
 
 // The conditions over the hero's words.

@@ -2,7 +2,9 @@
 // blocks: its start, the low-life warning (over the sound library's
 // recording tool), the deactivation count, the parts' values and layout,
 // the opacity's fade-in, hold and fade-out, the HUD events and the camera
-// watcher. Its parts are read from the effect seam's slot records.
+// watcher. Its parts are read from the real element effect the start builds;
+// the flash timers read a counter of their own, so every restart leaves a new
+// stamp.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,7 +18,6 @@
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
 #include "ai/builtins/AIgfxeffects.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "engine/time_recorder.h"
 #include "graphics/display.h"
 #include "logic/interface/GameInterfaceManager.h"
@@ -25,6 +26,7 @@
 #include "logic/shared/WellKnown.h"
 #include "support/script_world.h"
 #include "support/sound_script_rig.h"
+#include "support/world_effects.h"
 
 namespace hud_test {
 
@@ -34,10 +36,25 @@ using HV = SlotsVantor;
 constexpr int32_t kHudEffect = 20, kCompanionEffect = 21, kHudTrack = 2;
 constexpr uint32_t kWarning = 0xf0060062, kWarningEnd = 0xf0060064;
 
+uint64_t g_ticks = 0;
+uint64_t NextTick() { return ++g_ticks; }
+
+// What the tests read of a part: its element's fields (zero for a part not attached).
+struct PartView {
+    char c_Kind; // 'D' bar gauge, 'E' icon, 'F' radial gauge, 'G' image
+    uint32_t ul_Flags;
+    float f_Value, f_Value2;
+    float f_Y;
+    uint8_t uc_HighlightMaterial;
+    float f_WindowLeft; // an image's texture window
+    uint64_t ul_RestartStamp; // the tick of its last restart, 0 for none
+};
+
 class Hud : public ScriptWorld {
 protected:
     void SetUp() override {
         ScriptWorld::SetUp();
+        EffectAnimator_SetTickSource(NextTick, 1000);
         state = ModelObject<SlotsGlobalState>(AIModel_C_Key_GlobalState);
         SlotsGlobalState::mi_OptionFlag47(AI_InstanceOf(state)) = 1;
         hero = ModelObject<SlotsVantor>(AIModel_C_Key_Hero);
@@ -53,6 +70,7 @@ protected:
             Display_Destroy(m_display);
         }
         g_pTimeRecorder = nullptr;
+        EffectAnimator_SetTickSource(nullptr, 0);
         ScriptWorld::TearDown();
     }
     AI_tdst_Instance *M() const { return AI_InstanceOf(hud); }
@@ -63,10 +81,31 @@ protected:
         for (int frames = 0; Track() != main && frames < 100; ++frames) Frame();
         ASSERT_EQ(Track(), main);
     }
-    static const AI_tdst_AnimatorRecord &Part(int32_t part) {
-        static const AI_tdst_AnimatorRecord none{};
-        const AI_tdst_AnimatorRecord *record = AI_SeamAnimator(kHudEffect, part);
-        return record ? *record : none;
+    static PartView Part(int32_t part) {
+        const auto *element = dynamic_cast<const EffectElement *>(WorldEffectSlot(kHudEffect, part));
+        if (!element) return {};
+        const char kind = dynamic_cast<const BarGaugeB *>(element)     ? 'D'
+                          : dynamic_cast<const IconElement *>(element) ? 'E'
+                          : dynamic_cast<const RadialGauge *>(element) ? 'F'
+                                                                       : 'G';
+        return {kind,
+                element->ul_Flags,
+                element->f_Value,
+                element->f_Value2,
+                element->f_Y,
+                element->uc_HighlightMaterial,
+                element->af_Class[0],
+                element->st_FlashTimer.b_Running ? element->st_FlashTimer.ul_Start : 0};
+    }
+    // The frames of the count in which the part was restarted.
+    int RestartingFrames(int32_t part, int frames) {
+        int n = 0;
+        for (int i = 0; i < frames; ++i) {
+            const uint64_t stamp = Part(part).ul_RestartStamp;
+            Frame();
+            n += Part(part).ul_RestartStamp != stamp;
+        }
+        return n;
     }
     static bool Visible(int32_t part) { return Part(part).ul_Flags & 1; }
     float Opacity() const { return AI_EvalFunc_GFXEffectFloatGet_C(hud, kHudEffect, 24001); }
@@ -93,14 +132,15 @@ TEST_F(Hud, theStartBuildsBothEffectsHiddenAndHandsOverTwoSecondsLater) {
     Frame();
     EXPECT_EQ(S::mi_HudEffect(M()), kHudEffect);
     EXPECT_EQ(S::mi_CompanionEffect(M()), kCompanionEffect);
+    EXPECT_NE(WorldEffect(kCompanionEffect), nullptr) << "the companion's panel";
     int attached = 0;
-    for (int32_t part = 0; part < 36; ++part) attached += AI_SeamAnimator(kHudEffect, part) ? 1 : 0;
+    for (int32_t part = 0; part < 36; ++part) attached += WorldEffectSlot(kHudEffect, part) ? 1 : 0;
     EXPECT_EQ(attached, 36);
     EXPECT_EQ(Part(1).c_Kind, 'D');
     EXPECT_EQ(Part(0).c_Kind, 'F');
     EXPECT_EQ(Part(26 + 9).c_Kind, 'E');
-    EXPECT_FLOAT_EQ(Part(14 + 9).af_Rect[1], 0.141667f + 9 * 0.04375f) << "row 9";
-    EXPECT_EQ(Part(25).ai_Params[0], 255) << "-1 as a byte";
+    EXPECT_FLOAT_EQ(Part(14 + 9).f_Y, 0.141667f + 9 * 0.04375f) << "row 9";
+    EXPECT_EQ(Part(25).uc_HighlightMaterial, 255) << "-1 as a byte";
     EXPECT_FLOAT_EQ(Part(1).f_Value, 1.0f) << "the hero's full life, at once";
     EXPECT_EQ(S::mi_CameraState(M()), 2);
     EXPECT_FLOAT_EQ(Opacity(), 0.0f);
@@ -168,9 +208,7 @@ TEST_F(Hud, theLifeGaugeApproachesItsValueAtOneAPerSecondAndMarksItsDirection) {
     EXPECT_EQ(Part(1).ul_Flags & 0x20000, 0u) << "shrinking";
     Frame();
     EXPECT_FLOAT_EQ(Part(1).f_Value, 0.5f);
-    const uint32_t restarts = Part(1).ul_Restarts;
-    Frame();
-    EXPECT_EQ(Part(1).ul_Restarts, restarts) << "at its value: no restart";
+    EXPECT_EQ(RestartingFrames(1, 1), 0) << "at its value: no restart";
     HV::mi_Health(H()) = 60;
     Frame();
     EXPECT_FLOAT_EQ(Part(1).f_Value, 0.6f);
@@ -192,18 +230,18 @@ TEST_F(Hud, segmentsTanksAndTheHalfTankFollowTheHerosCounts) {
         EXPECT_FLOAT_EQ(Part(26 + i).f_Value, i < 2 ? 1.0f : 0.0f) << "5 half tanks: two full";
         EXPECT_EQ(Visible(26 + i), i < 4) << "8 / 2 tank frames";
     }
-    EXPECT_FLOAT_EQ(Part(4).af_Window[0], 0.015625f) << "the bottom segment's cap";
-    EXPECT_FLOAT_EQ(Part(5).af_Window[0], 0.34375f);
-    EXPECT_FLOAT_EQ(Part(6).af_Window[0], 0.671875f) << "the top segment's cap";
-    EXPECT_FLOAT_EQ(Part(16).af_Window[0], 0.671875f) << "a single lit segment at the top: the right cap";
+    EXPECT_FLOAT_EQ(Part(4).f_WindowLeft, 0.015625f) << "the bottom segment's cap";
+    EXPECT_FLOAT_EQ(Part(5).f_WindowLeft, 0.34375f);
+    EXPECT_FLOAT_EQ(Part(6).f_WindowLeft, 0.671875f) << "the top segment's cap";
+    EXPECT_FLOAT_EQ(Part(16).f_WindowLeft, 0.671875f) << "a single lit segment at the top: the right cap";
     EXPECT_TRUE(Visible(25));
-    EXPECT_FLOAT_EQ(Part(25).af_Rect[1], 0.141667f + 2 * 0.04375f) << "the half tank at row 2";
+    EXPECT_FLOAT_EQ(Part(25).f_Y, 0.141667f + 2 * 0.04375f) << "the half tank at row 2";
     EXPECT_FLOAT_EQ(Part(25).f_Value2, 8.0f);
 
     HV::mi_MaxRewindTanks(H()) = 1;
     HV::mi_Vell(H()) = 4;
     GameInterfaceManager_fn_RefreshHUD(hud, 1);
-    EXPECT_FLOAT_EQ(Part(4).af_Window[0], 0.015625f) << "the only segment: the left cap";
+    EXPECT_FLOAT_EQ(Part(4).f_WindowLeft, 0.015625f) << "the only segment: the left cap";
     EXPECT_FALSE(Visible(5));
     EXPECT_FALSE(Visible(25)) << "an even count: no half tank";
 
@@ -239,6 +277,8 @@ TEST_F(Hud, theGaugeShowsTheRewindTheSlowMotionOrAPowersFifteenSeconds) {
 // The opacity alone: no track runs, the HUD is active and nothing keeps it shown.
 TEST_F(Hud, theOpacityFadesInHoldsAndFadesOut) {
     Start();
+    // The companion's panel follows the opacity too.
+    ASSERT_NE(WorldEffect(kCompanionEffect), nullptr);
     M()->apst_TrackFunction[kHudTrack] = nullptr;
     S::mi_CameraState(M()) = 0;
     struct Case {
@@ -324,14 +364,14 @@ TEST_F(Hud, eachEventFlashesItsParts) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.event);
-        std::vector<uint32_t> before(36);
-        for (int32_t part = 0; part < 36; ++part) before[part] = Part(part).ul_Restarts;
+        std::vector<uint64_t> before(36);
+        for (int32_t part = 0; part < 36; ++part) before[part] = Part(part).ul_RestartStamp;
         AI_EvalFunc_GFXAnimatorFlagsSetMask_C(hud, kHudEffect, 26, 0x10000, 0);
         if (c.tankPulse == 1) AI_EvalFunc_GFXAnimatorFlagsSetMask_C(hud, kHudEffect, 26, 0, 0x10000);
         GameInterfaceManager_fn_PlayHUDEvent(hud, c.event);
         uint64_t restarted = 0;
         for (int32_t part = 0; part < 36; ++part)
-            if (Part(part).ul_Restarts != before[part]) restarted |= uint64_t(1) << part;
+            if (Part(part).ul_RestartStamp != before[part]) restarted |= uint64_t(1) << part;
         EXPECT_EQ(restarted, c.parts);
         if (c.tankPulse >= 0) {
             EXPECT_EQ((Part(26).ul_Flags & 0x10000) != 0, c.tankPulse == 1);
@@ -344,11 +384,11 @@ TEST_F(Hud, theMainTrackRaisesTheEventsOfTheValuesThatGrewAndHoldsTheHudShown) {
     Start();
     HV::mb_SecondWeapon(H()) = 1;
     Frame();
-    const uint32_t fourth = Part(7).ul_Restarts, fifth = Part(8).ul_Restarts;
+    const uint64_t fourth = Part(7).ul_RestartStamp, fifth = Part(8).ul_RestartStamp;
     HV::mi_MaxRewindTanks(H()) = 5;
     Frame();
-    EXPECT_EQ(Part(7).ul_Restarts, fourth) << "segments below the old count stay";
-    EXPECT_EQ(Part(8).ul_Restarts, fifth + 1) << "the new fifth segment flashes";
+    EXPECT_EQ(Part(7).ul_RestartStamp, fourth) << "segments below the old count stay";
+    EXPECT_NE(Part(8).ul_RestartStamp, fifth) << "the new fifth segment flashes";
     EXPECT_EQ(S::mi_Segments(M()), 5);
     EXPECT_EQ(S::mi_Changed(M()), 1);
     EXPECT_FLOAT_EQ(Opacity(), 1.0f) << "shown while values change";
@@ -414,11 +454,11 @@ TEST_F(HudSound, aLowLifeWarnsEveryThirtySecondsWithAnEndThreeSecondsLaterAndPul
     std::vector<int> warnings, ends, pulses;
     for (int k = 0; k <= 136; ++k) {
         const int w = Plays(kWarning), e = Plays(kWarningEnd);
-        const uint32_t restarts = Part(1).ul_Restarts;
+        const uint64_t restarts = Part(1).ul_RestartStamp;
         Frame();
         if (Plays(kWarning) != w) warnings.push_back(k);
         if (Plays(kWarningEnd) != e) ends.push_back(k);
-        if (Part(1).ul_Restarts != restarts) pulses.push_back(k);
+        if (Part(1).ul_RestartStamp != restarts) pulses.push_back(k);
     }
     EXPECT_EQ(warnings, (std::vector<int>{0, 120}));
     EXPECT_EQ(ends, (std::vector<int>{12, 132}));
@@ -436,13 +476,12 @@ TEST_F(HudSound, aWarningEndsWhenLifeRisesAndIsSilencedByARewind) {
     ASSERT_EQ(Plays(kWarning), 1);
     ASSERT_NE(S::mi_WarningSound(M()), -1);
     HV::mi_Health(H()) = 25;
-    const uint32_t restarts = Part(1).ul_Restarts;
-    Frame();
+    int restarts = RestartingFrames(1, 1);
     EXPECT_EQ(Plays(kWarningEnd), 1) << "at once";
     EXPECT_EQ(S::mi_WarningSound(M()), -1);
     EXPECT_FLOAT_EQ(S::mf_WarningStart(M()), -1.0f);
-    for (int i = 0; i < 8; ++i) Frame();
-    EXPECT_EQ(Part(1).ul_Restarts, restarts + 1) << "one restart as the value grew, no pulses";
+    restarts += RestartingFrames(1, 8);
+    EXPECT_EQ(restarts, 1) << "one restart as the value grew, no pulses";
 
     HV::mi_Health(H()) = 10;
     Frame();

@@ -12,7 +12,6 @@
 #include "ai/AIfactory.h"
 #include "ai/ai.h"
 #include "ai/ai_objects.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "engine/WORld/WORframe.h"
 #include "engine/WORld/WORsuperworld.h"
 #include "engine/WORld/WORworld.h"
@@ -26,8 +25,11 @@
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
 #include "sdk/INOut/INOjoystick.h"
+#include "support/material_rig.h"
 #include "support/movie_links.h"
+#include "support/postfx_slots.h"
 #include "support/script_world.h"
+#include "support/world_effects.h"
 #include "tools/datakit/worldlist_writer.h"
 
 namespace {
@@ -41,6 +43,8 @@ constexpr uint32_t kStartWorld = 0x51000000, kFrontEndWorld = LevelFlow_C_FrontE
 constexpr uint32_t kOtherMap = 0x5A000003;
 // A map whose list names a world the archive lacks, and a map the archive lacks.
 constexpr uint32_t kBrokenMap = 0x5A000004, kAbsentMap = 0x5A000005;
+
+constexpr int32_t kBlack = int32_t(0xff000000);
 
 class LevelFlow : public ScriptWorld {
 protected:
@@ -213,8 +217,11 @@ TEST_F(LevelFlow, changeMapFadesAndTheRestartFollowsHalfASecondLater) {
     EXPECT_EQ(GS::mi_CheckpointMap(St()), 0x500u);
     EXPECT_EQ(GS::mi_CheckpointEntry(St()), 4);
     EXPECT_EQ(SlotsGameInterfaceManager::mi_Deactivations(AI_InstanceOf(hud)), 1) << "the HUD is hidden";
-    EXPECT_EQ(AI_gst_WorldEffectCalls.ul_Calls, 9u)
-        << "the HUD's last opacity (two values, two state bits), the black effect and its four settings";
+    ASSERT_NE(RestartFade(), nullptr) << "the black effect";
+    EXPECT_EQ(AI_EvalFunc_GFXEffectIntGet_C(global, 13, 25100), kBlack);
+    EXPECT_FLOAT_EQ(AI_EvalFunc_GFXEffectFloatGet_C(global, 13, 25000), 0.5f) << "fade-in";
+    EXPECT_FLOAT_EQ(AI_EvalFunc_GFXEffectFloatGet_C(global, 13, 25002), 0.0f) << "fade-out";
+    EXPECT_FLOAT_EQ(AI_EvalFunc_GFXEffectFloatGet_C(global, 13, 25001), 1000000.0f) << "hold";
     ASSERT_NE(G()->apst_TrackFunction[2], nullptr) << "the death track is on track 2";
     const float start = GameTime;
     float restart = -1.0f;
@@ -356,9 +363,15 @@ TEST_F(LevelFlow, levelEndsOfKindsOneAndTwoChangeToTheEndMap) {
         S::mi_EndCount(G()) = 1;
         S::mf_EndStart(G()) = GameTime;
         S::mf_FadeOutStart(G()) = -1.0f;
+        // Each black effect 13 is counted and taken away again, so a later one is made anew.
+        int32_t fades = 0;
         for (int frame = 0; frame < 40; ++frame) {
             GameTime += FrameStep;
             LevelFlow_StepLevelEnd(global);
+            if (RestartFade()) {
+                ++fades;
+                AI_EvalFunc_GFXEffectDestroy_C(nullptr, WorldEffects_C_RestartFade);
+            }
         }
         EXPECT_EQ(GS::mi_CheckpointMap(St()), kOtherMap) << "the change to the end map";
         EXPECT_EQ(GS::mi_CheckpointEntry(St()), -1) << "with the default entry";
@@ -371,104 +384,57 @@ TEST_F(LevelFlow, levelEndsOfKindsOneAndTwoChangeToTheEndMap) {
             EXPECT_TRUE(end.skippable);
             EXPECT_FALSE(end.loop);
         }
-        int32_t fades = 0;
-        for (uint32_t i = 0; i < std::min(AI_gul_EffectCallCount, AI_C_EffectLogSize); ++i) {
-            const AI_tdst_EffectCall &call = AI_gast_EffectCalls[i];
-            if (call.c_Op == AI_EffectCall_Create && call.i_Key == 13 && call.i_Number == 25) ++fades;
-        }
         // Global_fn_ChangeMap makes one more black effect 13 for its own fade.
         EXPECT_EQ(fades, c.fadeEffects + 1);
         G()->apst_TrackFunction[2] = nullptr; // the change's death track
     }
 }
 
-// The Global model's screen effects: the calls each track makes, in order.
+// The Global model's screen effects as the tracks leave them.
 
-struct EffectCall {
-    AI_tdeEffectCall op;
-    int32_t key, number, value;
-    float f;
-};
-
-void ExpectEffectCalls(uint32_t from, const std::vector<EffectCall> &want, const char *what) {
-    ASSERT_EQ(AI_gul_EffectCallCount - from, want.size()) << what;
-    for (size_t i = 0; i < want.size(); ++i) {
-        const AI_tdst_EffectCall &got = AI_gast_EffectCalls[from + i];
-        const EffectCall &w = want[i];
-        EXPECT_EQ(got.c_Op, w.op) << what << " call " << i;
-        EXPECT_EQ(got.i_Key, w.key) << what << " call " << i;
-        EXPECT_EQ(got.i_Number, w.number) << what << " call " << i;
-        EXPECT_EQ(got.i_Value, w.value) << what << " call " << i;
-        EXPECT_FLOAT_EQ(got.f_Value, w.f) << what << " call " << i;
-    }
+// An overlay of the Global object: state bits 0, 2 and 3 on, 4 off, the
+// Global object's material and owner.
+void ExpectOverlay(int32_t key, int type, OBJ_tdst_GameObject *global, const char *what) {
+    const SpecialEffect *effect = WorldEffect(key);
+    ASSERT_NE(effect, nullptr) << what;
+    EXPECT_EQ(effect->c_Type, type) << what;
+    EXPECT_EQ(effect->pst_Owner, global) << what;
+    for (int bit : {0, 2, 3}) EXPECT_TRUE(WorldEffectBit(key, bit)) << what << " bit " << bit;
+    EXPECT_FALSE(WorldEffectBit(key, 4)) << what;
+    ASSERT_NE(effect->pst_Material, nullptr) << what;
+    EXPECT_EQ(effect->pst_Material, OBJ_pst_GetVisual(global)->pst_Material) << what << ": the Global object's material";
 }
-
-// State bits 0 and 3 on, 4 off, 2 on, then the Global object's material.
-std::vector<EffectCall> OverlayStart(int32_t key) {
-    using enum AI_tdeEffectCall;
-    return {{AI_EffectCall_StateBit, key, 0, 1, 0},
-            {AI_EffectCall_StateBit, key, 3, 1, 0},
-            {AI_EffectCall_StateBit, key, 4, 0, 0},
-            {AI_EffectCall_StateBit, key, 2, 1, 0},
-            {AI_EffectCall_Material, key, 0, -1, 0}};
-}
-
-std::vector<EffectCall> Joined(std::vector<EffectCall> a, const std::vector<EffectCall> &b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-constexpr int32_t kBlack = int32_t(0xff000000);
 
 TEST_F(LevelFlow, theTintTrackReplacesItsEffectAndKeepsTheNewKey) {
-    using enum AI_tdeEffectCall;
-    const std::vector<EffectCall> settings = {
-        {AI_EffectCall_Int, 0, 11100, kBlack, 0}, {AI_EffectCall_Int, 0, 11101, 0, 0},
-        {AI_EffectCall_Float, 0, 11000, 0, 0.0f}, {AI_EffectCall_Float, 0, 11001, 0, 1.0f},
-        {AI_EffectCall_Float, 0, 11002, 0, 1.0f}, {AI_EffectCall_Float, 0, 11003, 0, 0.0f},
-        {AI_EffectCall_Float, 0, 11004, 0, 0.0f}, {AI_EffectCall_Float, 0, 11005, 0, 1.0f}};
-    auto keyed = [&settings](int32_t key) {
-        std::vector<EffectCall> calls = Joined(OverlayStart(key), settings);
-        for (EffectCall &c : calls) c.key = key;
-        return calls;
-    };
+    GiveLayeredMaterial(global, 1, 1);
     EXPECT_EQ(S::mi_TintEffect(G()), -1) << "none at start";
     RunTrack(global, 1, Global_TintEffectTrack);
     Pass();
-    ExpectEffectCalls(0, Joined({{AI_EffectCall_CreateAuto, 1024, LevelFlow_C_TintType, 0, 0}}, keyed(1024)),
-                      "the first tint");
     EXPECT_EQ(S::mi_TintEffect(G()), 1024);
-    EXPECT_EQ(AI_gast_EffectCalls[5].pst_Object, global) << "the material comes from the Global object";
-    const uint32_t second = AI_gul_EffectCallCount;
+    ExpectOverlay(1024, LevelFlow_C_TintType, global, "the first tint");
+    const int32_t ints[] = {kBlack, 0};
+    for (int32_t i = 0; i < 2; ++i) EXPECT_EQ(AI_EvalFunc_GFXEffectIntGet_C(global, 1024, 11100 + i), ints[i]) << i;
+    const float floats[] = {0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f};
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ(AI_EvalFunc_GFXEffectFloatGet_C(global, 1024, 11000 + i), floats[i]) << i;
     Pass();
-    ExpectEffectCalls(second,
-                      Joined({{AI_EffectCall_Destroy, 1024, 0, 0, 0}, {AI_EffectCall_CreateAuto, 1025, 11, 0, 0}},
-                             keyed(1025)),
-                      "the second tint destroys the first");
+    EXPECT_EQ(WorldEffect(1024), nullptr) << "the second tint destroys the first";
     EXPECT_EQ(S::mi_TintEffect(G()), 1025);
+    ExpectOverlay(1025, LevelFlow_C_TintType, global, "the second tint");
 }
 
 TEST_F(LevelFlow, theWindowTrackMakesEffectOneOfTypeFourteen) {
-    using enum AI_tdeEffectCall;
+    GiveLayeredMaterial(global, 1, 1);
     RunTrack(global, 1, Global_WindowEffectTrack);
     Pass();
-    const int32_t k = LevelFlow_C_WindowKey;
-    ExpectEffectCalls(0,
-                      Joined(Joined({{AI_EffectCall_Create, k, LevelFlow_C_WindowType, 0, 0}}, OverlayStart(k)),
-                             {{AI_EffectCall_Int, k, 14100, 258, 0},
-                              {AI_EffectCall_Int, k, 14101, kBlack, 0},
-                              {AI_EffectCall_Float, k, 14000, 0, 0.0f},
-                              {AI_EffectCall_Float, k, 14001, 0, 0.15f},
-                              {AI_EffectCall_Float, k, 14002, 0, 1.0f},
-                              {AI_EffectCall_Float, k, 14003, 0, 0.85f},
-                              {AI_EffectCall_Float, k, 14004, 0, 0.0f},
-                              {AI_EffectCall_Float, k, 14005, 0, 0.5f},
-                              {AI_EffectCall_Float, k, 14006, 0, 0.5f}}),
-                      "the window");
+    ASSERT_NE(WorldEffect(LevelFlow_C_WindowKey), nullptr);
+    ExpectOverlay(LevelFlow_C_WindowKey, LevelFlow_C_WindowType, global, "the window");
 }
 
 TEST_F(LevelFlow, thePostProcessingResetRestsTheGlowAndSwitchesTheOthersOff) {
-    using enum AI_tdeEffectCall;
+    PostFXSlots postFX;
+    for (uint32_t n : {17u, 4u}) PostFX_EnableAndSetParam(n, 1, 0, 9.0f);
+    for (uint32_t parameter : {0u, 5u}) PostFX_SetEffectParam(21, parameter, 0.0f);
     DisplayData *display = Display_Create();
     GFX_gpst_CurrentDisplay = display;
     display->f_EffectStrength = 0.7f;
@@ -477,13 +443,13 @@ TEST_F(LevelFlow, thePostProcessingResetRestsTheGlowAndSwitchesTheOthersOff) {
     EXPECT_FLOAT_EQ(display->f_EffectStrength, 0.0f) << "the camera's effect strength";
     GFX_gpst_CurrentDisplay = nullptr;
     Display_Destroy(display);
-    ExpectEffectCalls(0,
-                      {{AI_EffectCall_PostFX, 21, 5, 1, 128.0f},
-                       {AI_EffectCall_PostFX, 21, 7, 1, 4.0f},
-                       {AI_EffectCall_PostFX, 21, 0, 1, 1.0f},
-                       {AI_EffectCall_PostFX, 17, 0, 0, 0.0f},
-                       {AI_EffectCall_PostFX, 4, 0, 0, 0.0f}},
-                      "the reset");
+    // The glow at rest (its parameter 7 reads back only).
+    EXPECT_EQ(PostFX_IsEffectEnabled(21), 1);
+    EXPECT_FLOAT_EQ(PostFX_GetEffectValue(21, 0), 1.0f);
+    EXPECT_FLOAT_EQ(PostFX_GetEffectValue(21, 5), 128.0f);
+    EXPECT_EQ(PostFX_IsEffectEnabled(17), 0);
+    EXPECT_FLOAT_EQ(PostFX_GetEffectValue(17, 0), 0.0f) << "switching off sets parameter 0 to 0 too";
+    EXPECT_EQ(PostFX_IsEffectEnabled(4), 0);
 }
 
 TEST_F(LevelFlow, aShortGlobalStateBlockIsRefused) {

@@ -18,7 +18,6 @@
 #include "IO_ViewSpawnerLayout.h"
 #include "ai/AIcompiled.h"
 #include "ai/builtins/AIactions.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjlife.h"

@@ -9,7 +9,6 @@
 #include "ai/AItime.h"
 #include "ai/builtins/AIinput.h"
 #include "ai/builtins/AIoverlay.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "engine/Text/TEXTload.h"
 #include "logic/interface/Menus.h"
 #include "logic/shared/AIModel.h"
@@ -18,6 +17,7 @@
 #include "menus/ingame/CGameMenuManager.h"
 #include "support/movie_links.h"
 #include "support/menus_world.h"
+#include "support/world_effects.h"
 
 namespace menus_commands_test {
 
@@ -29,13 +29,6 @@ constexpr int32_t kCommand = 50;
 class MenusCommands : public MenusWorld {
 protected:
     uint32_t Word() const { return uint32_t(GS::mi_OptionsWord(G())); }
-    // The effect calls of one kind on a key since the last reset.
-    static int EffectCalls(AI_tdeEffectCall op, int32_t key) {
-        int n = 0;
-        for (uint32_t i = 0; i < AI_gul_EffectCallCount && i < AI_C_EffectLogSize; ++i)
-            if (AI_gast_EffectCalls[i].c_Op == op && AI_gast_EffectCalls[i].i_Key == key) ++n;
-        return n;
-    }
     // Frames until the box state leaves the value (at most the limit); how many ran.
     int FramesWhile(int32_t box, int limit = 20) {
         int n = 0;
@@ -109,7 +102,12 @@ TEST_F(MenusCommands, optionRowsToggleTheirFlags) {
         Send(2, c.row);
         EXPECT_EQ(c.flag(G()), 0) << "row " << c.row;
     }
-    EXPECT_EQ(EffectCalls(AI_EffectCall_StateBit, 1), 2) << "row 1002 switches world effect 1 each time";
+    ASSERT_EQ(AI_EvalFunc_GFXEffectCreate_C(nullptr, 25, 1), 1);
+    AI_EvalFunc_GFXEffectStateBitSet_C(nullptr, 1, 0, 0);
+    Send(2, 1002);
+    EXPECT_TRUE(WorldEffectBit(1, 0)) << "row 1002 switches world effect 1 with its flag";
+    Send(2, 1002);
+    EXPECT_FALSE(WorldEffectBit(1, 0));
     const int32_t before = AI_EvalFunc_INOValueGet_C();
     Send(2, 8);
     EXPECT_EQ(AI_EvalFunc_INOValueGet_C(), before == 0 ? 1 : 0) << "row 8 negates the controller option";
@@ -193,7 +191,8 @@ TEST_F(MenusCommands, theBoxSequenceFadesPausesAndShowsTheBoxWhenTheOverlayIsFre
     S::mi_BoxState(M()) = -7;
     Frame();
     EXPECT_EQ(S::mi_BoxState(M()), -3);
-    EXPECT_EQ(EffectCalls(AI_EffectCall_Create, 14), 1) << "the type-25 fade of key 14";
+    ASSERT_NE(WorldEffect(14), nullptr) << "the fade of key 14";
+    EXPECT_EQ(WorldEffect(14)->c_Type, 25);
     EXPECT_GE(FramesWhile(-3), 4) << "half a second";
     EXPECT_EQ(S::mi_PauseMenuOpen(M()), 1);
     EXPECT_EQ(S::mi_BoxState(M()), -2);

@@ -7,13 +7,14 @@
 
 #include "MenusLayout.h"
 #include "ai/AIinterp.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/interface/Menus.h"
 #include "logic/interface/MenusPageItems.h"
 #include "logic/shared/AIModel.h"
 #include "menus/ingame/CGameMenuManager.h"
+#include "support/material_rig.h"
 #include "support/menus_world.h"
+#include "support/world_effects.h"
 
 namespace menus_pages_test {
 
@@ -279,6 +280,7 @@ TEST_F(MenusPages, startUpOneBuildsThePagesAndTheSixMessageLayouts) {
 
 TEST_F(MenusPages, startUpTwoAttachesTheCommandsAndHandsOverToTheInterfaceTracks) {
     S::ao_OverlayParticles(M(), 0) = AIModel_Ref(hud);
+    GiveLayeredMaterial(hud, 1, 1); // the particle effect redraws its object's visual
     StartUp();
     EXPECT_EQ(Track(2), Bound(Menus_C_FrameTrackKey));
     EXPECT_EQ(Track(0), Bound(Menus_C_MessageTrackKey));
@@ -316,13 +318,12 @@ TEST_F(MenusPages, startUpTwoAttachesTheCommandsAndHandsOverToTheInterfaceTracks
     ASSERT_NE(opens, nullptr);
     EXPECT_EQ(opens->m_page, Manager().Page(S::mi_PauseListPage(M()), "test"));
     EXPECT_EQ(S::mi_OverlayEffect(M()), 93);
-    int placed = 0;
-    for (uint32_t i = 0; i < AI_gul_EffectCallCount && i < AI_C_EffectLogSize; ++i) {
-        const AI_tdst_EffectCall &call = AI_gast_EffectCalls[i];
-        if (call.c_Op == AI_EffectCall_Vector && call.i_Key == 87 && call.i_Number == 17200 && call.pst_Object == hud)
-            ++placed;
-    }
-    EXPECT_EQ(placed, 1) << "the overlay's particle effect on its object is placed";
+    const SpecialEffect *particles = WorldEffect(87);
+    ASSERT_NE(particles, nullptr) << "the overlay's particle effect";
+    EXPECT_EQ(particles->pst_Owner, hud) << "on its object";
+    const MATH_tdst_Vector *place = AI_EffectListOfKey(87) ? Effect_GetVectorParam(AI_EffectListOfKey(87), 87, 17200) : nullptr;
+    ASSERT_NE(place, nullptr);
+    EXPECT_FLOAT_EQ(place->y, -14.0f) << "and placed";
     EXPECT_EQ(S::ai_VolumeGaugeEffects(M(), 2), 72);
 }
 

@@ -7,7 +7,6 @@
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
 #include "ai/builtins/AIgfxeffects.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/time_recorder.h"
 #include "logic/interface/GameInterfaceManager.h"
@@ -25,6 +24,8 @@ namespace menus_pause_test {
 
 using S = SlotsMenus;
 using GS = SlotsGlobalState;
+
+// The pause overlay's fade reads the panel's opacity back.
 
 class MenusPause : public MenusWorld {
 protected:
@@ -58,6 +59,7 @@ TEST_F(MenusPause, pauseAndResumeComeInPairsAndRestoreTheTimeFactor) {
 // The pause button opens the menu, is ignored for 15 frames, then closes it;
 // the fade-out resumes the game once the overlay is gone.
 TEST_F(MenusPause, thePauseButtonFreezesAndResumesAfterItsCoolDown) {
+    ASSERT_TRUE(MakeOverlay()) << "the overlay is a screen panel";
     OnFrameTrack();
     AI_EvalFunc_TIMEFactorSet_C(0.5f);
     Press();
@@ -86,6 +88,7 @@ TEST_F(MenusPause, thePauseButtonFreezesAndResumesAfterItsCoolDown) {
 // The hero's debug pause opens the same menu: the game freezes, the fade-in
 // opens the pause page, and closing the menu fades out and resumes.
 TEST_F(MenusPause, theDebugPauseFreezesOpensThePausePageAndResumesWhenClosed) {
+    ASSERT_TRUE(MakeOverlay()) << "the overlay is a screen panel";
     OnFrameTrack();
     AI_EvalFunc_TIMEFactorSet_C(0.5f);
     Interface_fn_DebugPause(menus);
@@ -123,6 +126,7 @@ TEST_F(MenusPause, thePauseButtonIsIgnoredWhileDisabledOrInASaveSequence) {
 }
 
 TEST_F(MenusPause, theOverlayFadesInSixStepsAndShowsAtOnceWhenInstant) {
+    ASSERT_TRUE(MakeOverlay()) << "the overlay is a screen panel";
     S::mi_OverlayEffect(M()) = 87;
     S::mi_PauseMenuOpen(M()) = 1;
     std::vector<float> steps;
@@ -194,6 +198,7 @@ TEST_F(MenusPause, theStatePageFadesInWhenClosedAndOpensAtOnceFromThePauseMenu) 
 // resumes the game at 0 or less, the state page's fade-in opens the page and
 // plays the state voice at 1 or more; each then leaves its track.
 TEST_F(MenusPause, theFadeWatchersActOnlyOnceTheOverlayHasFaded) {
+    ASSERT_TRUE(MakeOverlay()) << "the overlay is a screen panel";
     const int32_t effect = S::mi_OverlayEffect(M());
     const auto setOpacity = [&](float value) { AI_EvalFunc_GFXEffectFloatSet_C(menus, effect, 23005, value); };
 

@@ -14,7 +14,6 @@
 #include "ai/AIsave.h"
 #include "ai/AItime.h"
 #include "ai/builtins/AIoverlay.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/world_change.h"
 #include "logic/interface/Menus.h"
@@ -23,6 +22,7 @@
 #include "menus/frontend/PCMenuManager.h"
 #include "menus/ingame/CGameMenuManager.h"
 #include "support/menus_world.h"
+#include "support/world_effects.h"
 
 namespace menus_save_flows_test {
 
@@ -130,17 +130,14 @@ TEST_F(MenusSaveFlows, plainIdsFadeOutFirstAndOfferTwoButtonsVisionIdsAThird) {
     } cases[] = {{5, 7, 57, -7, 0, 2}, {24, 4, 244, -7, 0, 2}, {10, 0, 100, -3, 1, 3}, {0, 0, 0, -7, 0, 2}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.id);
-        AI_ResetSeamCalls();
+        AI_EvalFunc_GFXEffectDestroy_C(nullptr, 14); // the last case's fade
         const int paused = Paused();
         SaveGameMessageBox_fn_Open(menus, c.a, c.b);
         EXPECT_EQ(Paused(), paused + 1);
         EXPECT_EQ(S::mi_SavePointId(M()), c.id);
         EXPECT_EQ(S::mi_SaveStage(M()), 1);
         EXPECT_EQ(S::mi_BoxState(M()), c.firstState);
-        int fades = 0;
-        for (uint32_t i = 0; i < AI_gul_EffectCallCount; ++i)
-            fades += AI_gast_EffectCalls[i].c_Op == AI_EffectCall_Create && AI_gast_EffectCalls[i].i_Key == 14;
-        EXPECT_EQ(fades, c.fadeAtOnce);
+        EXPECT_EQ(WorldEffect(14) != nullptr, c.fadeAtOnce == 1) << "the fade of key 14 at once";
         RunBoxSteps();
         EXPECT_EQ(S::mi_BoxState(M()), MessageId()) << "the box's message id";
         EXPECT_EQ(MessageSlot(), c.messageSlot) << "slot 3 holds the three-button box";

@@ -181,7 +181,10 @@ TEST_F(MenusSound, levelsFollowTheDecibelCurveAndReadBack) {
 
 // Volume up at the top goes to level 10 (0 dB as 9): the gauge stays full.
 TEST_F(MenusSound, theVolumeRowsStepTheLevelAndFillTheirGauges) {
-    for (int32_t m = 1; m <= 3; ++m) S::ai_VolumeGaugeEffects(M(), m - 1) = 69 + m;
+    for (int32_t m = 1; m <= 3; ++m) {
+        ASSERT_EQ(AI_EvalFunc_GFXEffectCreate_C(menus, 23, 69 + m), 69 + m) << "the gauges are screen panels";
+        S::ai_VolumeGaugeEffects(M(), m - 1) = 69 + m;
+    }
     int32_t ok = 0;
     Menus_fn_SetGroupVolumeLevel(menus, 0, 9, &ok);
     Menus_fn_SetGroupVolumeLevel(menus, 2, 4, &ok);

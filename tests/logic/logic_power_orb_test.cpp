@@ -10,7 +10,6 @@
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjmove.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "logic/objects/HealthSource.h"
 #include "logic/objects/SavedState.h"
@@ -43,7 +42,6 @@ protected:
             if (key == kTemplates[0]) GiveBlades(source, {0}); // the glow
             AIModel_BindKey(key, AIModel_Ref(source));
         }
-        AI_ResetSeamCalls();
     }
     // An orb of the kind at home: its start on track 0, its set-up on track
     // 2, its float on track 3, its data set before its first frame.

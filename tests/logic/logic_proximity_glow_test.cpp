@@ -6,7 +6,6 @@
 #include "IO_ProximityGlowLayout.h"
 #include "VantorLayout.h"
 #include "ai/builtins/AIinstance_builtins.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "logic/hero/Vantor.h"
 #include "logic/objects/ProximityGlow.h"
 #include "logic/shared/AIModel.h"

@@ -8,12 +8,12 @@
 #include "RingBurstLayout.h"
 #include "ai/AIcompiled.h"
 #include "ai/builtins/AIobjlife.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "logic/hero/RingBurst.h"
 #include "logic/shared/AIModel.h"
 #include "support/hero_test_world.h"
 #include "support/material_rig.h"
+#include "support/postfx_slots.h"
 
 namespace ring_burst_test {
 
@@ -52,12 +52,9 @@ class RingBurstEffect : public HeroTestWorld {
     static float ScaleOf(OBJ_tdst_GameObject *object) { return object->pst_Matrices[0].Sx; }
     // The alpha, in steps of 8.
     static int32_t LayerOf(OBJ_tdst_GameObject *object) { return TestLayerAlpha(object, 0, 0); }
-    static std::vector<AI_tdst_EffectCall> PostFx() {
-        std::vector<AI_tdst_EffectCall> calls;
-        for (uint32_t i = 0; i < AI_gul_EffectCallCount && i < AI_C_EffectLogSize; ++i)
-            if (AI_gast_EffectCalls[i].c_Op == AI_EffectCall_PostFX) calls.push_back(AI_gast_EffectCalls[i]);
-        return calls;
-    }
+    // The distortion (post-processing effect 17) the burst drives.
+    static float Distortion(uint32_t parameter) { return PostFX_GetEffectValue(17, parameter); }
+    PostFXSlots postFX;
     AI_tdst_Function *start = nullptr, *animate = nullptr, *teardown = nullptr;
     OBJ_tdst_GameObject *ring = nullptr, *halo = nullptr;
 };
@@ -66,10 +63,12 @@ TEST_F(RingBurstEffect, aBurstThatIsNoRunTimeCopyClearsItsTrack) {
     OBJ_tdst_GameObject *burst = Burst(0);
     AI_InstanceOf(burst)->apst_TrackFunction[0] = start;
     AI_InstanceOf(burst)->apst_TrackNode[0] = AI_NativePosition();
+    PostFX_SetEffectParam(17, 0, -1.0f);
     Frame();
     EXPECT_EQ(AI_InstanceOf(burst)->apst_TrackFunction[0], nullptr);
     EXPECT_EQ(RB::mo_Ring1(AI_InstanceOf(burst)), 0u);
-    EXPECT_TRUE(PostFx().empty());
+    EXPECT_EQ(PostFX_IsEffectEnabled(17), 0);
+    EXPECT_EQ(Distortion(0), -1.0f) << "nothing sent";
 }
 
 TEST_F(RingBurstEffect, theStartSetsTheRingsAndTheEffect) {
@@ -88,22 +87,18 @@ TEST_F(RingBurstEffect, theStartSetsTheRingsAndTheEffect) {
     EXPECT_EQ(LayerOf(ring), 216);
     EXPECT_EQ(LayerOf(halo), 216);
     EXPECT_FLOAT_EQ(ScaleOf(halo), 2.0f);
-    const std::vector<AI_tdst_EffectCall> calls = PostFx();
-    ASSERT_EQ(calls.size(), 9u);
-    EXPECT_EQ(calls[0].i_Key, 17);
-    EXPECT_EQ(calls[0].f_Value, 10.0f);
-    EXPECT_EQ(calls[8].i_Number, 9);
-    EXPECT_EQ(calls[8].f_Value, 255.0f);
+    EXPECT_EQ(PostFX_IsEffectEnabled(17), 1);
+    EXPECT_EQ(Distortion(0), 10.0f);
+    EXPECT_EQ(Distortion(6), 0.3f);
+    EXPECT_EQ(Distortion(9), 255.0f);
 }
 
 TEST_F(RingBurstEffect, theStrengthAtPointFourComesFromTheLaterLine) {
     OBJ_tdst_GameObject *burst = Burst(OBJ_C_IdentityFlag_Generated);
     RB::mf_Elapsed(AI_InstanceOf(burst)) = 0.4f;
     Run(burst, RingBurst_trk_Animate);
-    const std::vector<AI_tdst_EffectCall> calls = PostFx();
-    ASSERT_EQ(calls.size(), 2u) << "both windows hold t = 0.4";
-    EXPECT_NEAR(calls[0].f_Value, -0.4f * (0.4f - 0.168f) / 0.252f, 1e-4f);
-    EXPECT_NEAR(calls[1].f_Value, -0.041f, 5e-4f) << "the 0.322 line is applied last";
+    EXPECT_EQ(PostFX_IsEffectEnabled(17), 1);
+    EXPECT_NEAR(Distortion(5), -0.041f, 5e-4f) << "both windows hold t = 0.4: the 0.322 line is applied last";
 }
 
 TEST_F(RingBurstEffect, eachRingShrinksAndFadesFromItsOwnStartTheTemplateLast) {

@@ -2,10 +2,10 @@
 // the watched object left its states 7 and 20), the feedback sound's stop
 // while word 37 is clear, and the effects' clean-up by key.
 #include "RodPuzzleLayout.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "logic/objects/RodPuzzle.h"
 #include "logic/shared/AIModel.h"
 #include "support/script_world.h"
+#include "support/world_effects.h"
 
 namespace {
 
@@ -61,19 +61,17 @@ TEST_F(RodPuzzleSide, theFeedbackStopsOnlyWhileWord37IsClearAndTheEffectsGoByKey
     EXPECT_EQ(RP::mi_FeedbackHandle(p), -1);
 
     OBJ_tdst_GameObject *cleaner = ModelObject<RP>(0);
-    for (int i = 0; i < 13; ++i)
+    for (int i = 0; i < 13; ++i) {
+        ASSERT_EQ(AI_EvalFunc_GFXEffectCreate_C(nullptr, 25, 100 + i), 100 + i);
         RP::mi_EffectKeys(AI_InstanceOf(cleaner), i) = 100 + i;
-    const uint32_t before = AI_gul_EffectCallCount;
+    }
+    ASSERT_EQ(AI_EvalFunc_GFXEffectCreate_C(nullptr, 25, 113), 113);
     {
         ContextScope scope(cleaner);
         RodPuzzle_EffectCleanUpTrack();
     }
-    ASSERT_EQ(AI_gul_EffectCallCount - before, 13u);
-    for (uint32_t i = 0; i < 13; ++i) {
-        const AI_tdst_EffectCall &call = AI_gast_EffectCalls[before + i];
-        EXPECT_EQ(call.c_Op, AI_EffectCall_Destroy);
-        EXPECT_EQ(call.i_Key, int32_t(100 + i));
-    }
+    for (int32_t i = 0; i < 13; ++i) EXPECT_EQ(WorldEffect(100 + i), nullptr) << "effect " << 100 + i;
+    EXPECT_NE(WorldEffect(113), nullptr) << "an effect the puzzle does not hold stays";
 }
 
 } // namespace

@@ -21,7 +21,6 @@
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjmove.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "ai/builtins/AIsound.h"
 #include "logic/objects/RodPuzzle.h"
 #include "logic/objects/RotatingLever.h"
@@ -36,6 +35,7 @@
 #include "support/sound_script_rig.h"
 #include "tests/engine/action_kits.h"
 #include "tests/engine/collision/col_zone_fixture.h"
+#include "support/world_effects.h"
 
 namespace {
 
@@ -496,7 +496,7 @@ TEST_F(RodPuzzleScene, aRestoreIntoTheSuccessRestartsTheShowAndIntoFinishedBuild
         RP::mi_State(p) = 0;
         RP::mi_Step(p) = 0;
         SlotsVCR_Manager::mf_LockOutTime(AI_InstanceOf(rewind)) = 0.0f;
-        const int32_t firstKey = AI_gi_NextHighEffectKey;
+        const int32_t firstKey = Effect_guw_NextHighKey;
         RodPuzzle_fn_LoadState(puzzle);
         EXPECT_EQ(RP::mi_State(p), state);
         for (int i = 0; i < 4; ++i)
@@ -504,7 +504,7 @@ TEST_F(RodPuzzleScene, aRestoreIntoTheSuccessRestartsTheShowAndIntoFinishedBuild
         EXPECT_NEAR(VectorOps::PositionOf(rods[0]).x, 46.8571f, 1e-3f);
         EXPECT_NEAR(VectorOps::PositionOf(rods[3]).y, 55.8905f, 1e-3f);
         EXPECT_NEAR(Z(rods[2]), Z(targets[2]), 1e-3f);
-        const int32_t beams = AI_gi_NextHighEffectKey - firstKey;
+        const int32_t beams = Effect_guw_NextHighKey - firstKey;
         if (state == 4) {
             EXPECT_EQ(RP::mi_Step(p), 40);
             EXPECT_EQ(p->apst_TrackFunction[2], functions[3]) << "the success show";
@@ -732,7 +732,6 @@ TEST_F(RodPuzzleScene, theSuccessShowRunsItsBeamsAndLightsAndEndsFinished) {
     RP::mi_Step(p) = 40;
     p->apst_TrackFunction[2] = functions[3];
     SlotsVantor::mb_ControlsEnabled(Vars()) = 0; // no skip
-    AI_ResetSeamCalls();
     std::vector<int32_t> steps;
     int doorStops = 0;
     for (int frame = 0; frame < 1000 && RP::mi_State(p) == 4; ++frame) {
@@ -771,7 +770,6 @@ TEST_F(RodPuzzleScene, theInitTracesMissingReferencesFindsTheTargetsAndSetsThePa
         AI_EvalFunc_OBJHierarchyAttach_C(rods[i], arms[i]);
     const MATH_tdst_Vector east = kEast;
     AI_EvalFunc_OBJSightSet_C(carrier, &east);
-    AI_ResetSeamCalls();
     const uint32_t traces = AIModel_gul_TraceCount;
     {
         ContextScope scope(puzzle);

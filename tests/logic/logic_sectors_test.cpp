@@ -16,7 +16,6 @@
 #include "ai/ai.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIcollision.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "logic/companion/Talise.h"
 #include "logic/managers/SectorManager.h"
@@ -31,6 +30,7 @@
 #include "support/level_event_scene.h"
 #include "support/log_capture.h"
 #include "tests/engine/collision/col_zone_fixture.h"
+#include "support/world_effects.h"
 
 namespace {
 
@@ -351,7 +351,6 @@ protected:
         Z::mo_HeroPlace(z) = AIModel_Ref(heroPlace);
         Z::mo_CompanionPlace(z) = AIModel_Ref(companionPlace);
         GSt::mi_CheckpointEntry(State()) = 17;
-        AI_ResetSeamCalls();
     }
     AI_tdst_Instance *State() const { return Vars(globalState); }
     static MATH_tdst_Vector At(OBJ_tdst_GameObject *o) { return OBJ_pst_GetAbsoluteMatrix(o)->T; }
@@ -377,11 +376,8 @@ TEST_F(Checkpoints, theRestorePutsTheHeroAndTheCompanionAtTheCheckpoint) {
     EXPECT_EQ(SlotsTalise::mi_Slot408(Vars(companion)), 1);
     EXPECT_EQ(AIModel_FindStub("Vantor_fn_CopyTargetList")->ul_Calls, 1u);
     EXPECT_FLOAT_EQ(SlotsGlobal::mf_ControlsLockTime(Vars(global)), 0.9f);
-    bool fade = false;
-    for (uint32_t c = 0; c < std::min(AI_gul_EffectCallCount, AI_C_EffectLogSize); ++c)
-        fade = fade || (AI_gast_EffectCalls[c].c_Op == AI_EffectCall_Create && AI_gast_EffectCalls[c].i_Key == 1023 &&
-                        AI_gast_EffectCalls[c].i_Number == 25);
-    EXPECT_TRUE(fade) << "the screen fade restarts";
+    ASSERT_NE(WorldEffect(1023), nullptr) << "the screen fade restarts";
+    EXPECT_EQ(WorldEffect(1023)->c_Type, 25);
     // A second restore finds the checkpoint taken.
     Place(hero, {0, 0, 0});
     Sector_fn_RestoreCheckpoint(zone);

@@ -9,20 +9,15 @@
 #include "ShockSphereLayout.h"
 #include "ai/AIcompiled.h"
 #include "ai/builtins/AIobjmove.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "logic/hero/ShockSphere.h"
 #include "logic/shared/AIModel.h"
 #include "support/hero_test_world.h"
 #include "support/material_rig.h"
+#include "support/postfx_slots.h"
 
 namespace shock_sphere_test {
 
 using SS = SlotsShockSphere;
-
-struct PostFx {
-    int32_t index, number, on;
-    float value;
-};
 
 class ShockSphereEffect : public HeroTestWorld {
   protected:
@@ -40,24 +35,20 @@ class ShockSphereEffect : public HeroTestWorld {
     }
     AI_tdst_Instance *V() const { return AI_InstanceOf(sphere); }
     AI_tdst_Function *Track() const { return V()->apst_TrackFunction[0]; }
-    static std::vector<PostFx> PostFxCalls() {
-        std::vector<PostFx> calls;
-        for (uint32_t i = 0; i < AI_gul_EffectCallCount && i < AI_C_EffectLogSize; ++i)
-            if (AI_gast_EffectCalls[i].c_Op == AI_EffectCall_PostFX)
-                calls.push_back({AI_gast_EffectCalls[i].i_Key, AI_gast_EffectCalls[i].i_Number,
-                                 AI_gast_EffectCalls[i].i_Value, AI_gast_EffectCalls[i].f_Value});
-        return calls;
-    }
+    PostFXSlots postFX;
     AI_tdst_Function *wait = nullptr, *expand = nullptr;
     OBJ_tdst_GameObject *sphere = nullptr;
 };
 
 TEST_F(ShockSphereEffect, theWaitStartsNothingWhileTheTriggerIsClear) {
+    PostFX_SetEffectParam(17, 0, -1.0f);
     AIModel_ResetStubs();
     Frame();
     Frame();
     EXPECT_EQ(Track(), wait);
-    EXPECT_TRUE(PostFxCalls().empty());
+    EXPECT_EQ(PostFX_IsEffectEnabled(17), 0);
+    EXPECT_EQ(PostFX_IsEffectEnabled(18), 0);
+    EXPECT_EQ(PostFX_GetEffectValue(17, 0), -1.0f) << "nothing sent";
     EXPECT_EQ(SS::mi_FxAlpha(V()), 0);
 }
 
@@ -77,18 +68,12 @@ TEST_F(ShockSphereEffect, theStartPlacesTheSphereAtTheHeroAndSwitchesOnBothEffec
     const Material *coloured = Material_GetSubMaterialData(MAT_ResolveMaterial(sphere, 0), 0);
     EXPECT_EQ(coloured->ul_Diffuse, 0x96969696u) << "grey 150 in every byte of sub-material 0";
     EXPECT_EQ(Material_GetSubMaterialData(MAT_ResolveMaterial(sphere, 1), 0)->ul_Diffuse, 1u) << "the other untouched";
-    const std::vector<PostFx> calls = PostFxCalls();
-    ASSERT_EQ(calls.size(), 12u);
-    const PostFx want[] = {{18, 0, 1, 0.75f}, {18, 1, 1, 1.08f}, {18, 2, 1, 1.0f}, {18, 3, 1, 245.0f},
-                           {17, 0, 1, 10.0f}, {17, 1, 1, 0.0f},  {17, 2, 1, 0.0f}, {17, 3, 1, 0.0f},
-                           {17, 4, 1, 0.0f},  {17, 5, 1, 1.0f},  {17, 6, 1, 0.5f}, {17, 7, 1, 0.001f}};
-    for (size_t i = 0; i < calls.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(calls[i].index, want[i].index);
-        EXPECT_EQ(calls[i].number, want[i].number);
-        EXPECT_EQ(calls[i].on, want[i].on);
-        EXPECT_FLOAT_EQ(calls[i].value, want[i].value);
-    }
+    // Slot 18 holds no effect of the renderer's own: only its switch reads back.
+    EXPECT_EQ(PostFX_IsEffectEnabled(18), 1);
+    EXPECT_EQ(PostFX_IsEffectEnabled(17), 1);
+    const float distortion[] = {10.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.5f, 0.001f};
+    for (uint32_t n = 0; n < std::size(distortion); ++n)
+        EXPECT_FLOAT_EQ(PostFX_GetEffectValue(17, n), distortion[n]) << "distortion parameter " << n;
 }
 
 TEST_F(ShockSphereEffect, theExpansionGrowsToEightThenTwelveAndAFrameBeyondOneSecondPutsItAway) {
@@ -117,12 +102,8 @@ TEST_F(ShockSphereEffect, theExpansionGrowsToEightThenTwelveAndAFrameBeyondOneSe
     MATH_tdst_Vector at;
     AI_EvalFunc_OBJPosGet_C(sphere, &at);
     EXPECT_EQ(at.z, 0.001f) << "put away at the origin";
-    const std::vector<PostFx> calls = PostFxCalls();
-    ASSERT_EQ(calls.size(), 5u);
-    EXPECT_EQ(calls[3].index, 18);
-    EXPECT_EQ(calls[3].on, 0);
-    EXPECT_EQ(calls[4].index, 17);
-    EXPECT_EQ(calls[4].on, 0);
+    EXPECT_EQ(PostFX_IsEffectEnabled(18), 0);
+    EXPECT_EQ(PostFX_IsEffectEnabled(17), 0);
 }
 
 } // namespace shock_sphere_test

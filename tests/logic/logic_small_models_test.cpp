@@ -13,7 +13,6 @@
 #include "ai/AIreference.h"
 #include "ai/builtins/AIobjlife.h"
 #include "ai/builtins/AIobjmove.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "logic/combat/NetworkMover.h"
@@ -78,7 +77,6 @@ TEST_F(SmallModels, CopiesFillOnlyFreeWordsAndTheCleanUpDestroysThem) {
     NM::ao_Templates(M(), 2) = AIModel_Ref(third);
     OBJ_tdst_GameObject *live = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {9.0f, 9.0f, 0.0f});
     NM::ao_Copies(M(), 0) = AIModel_Ref(live);
-    AI_ResetSeamCalls();
     NetworkMover_fn_SpawnCopies(mover);
     EXPECT_EQ(AIModel_ResolveRef(NM::ao_Copies(M(), 0)), live) << "the live copy stays";
     EXPECT_EQ(NM::ao_Copies(M(), 1), 0u) << "no template";

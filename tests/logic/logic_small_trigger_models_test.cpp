@@ -18,7 +18,6 @@
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjmove.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "logic/hero/VantorCombat.h"
 #include "logic/hero/VantorHealth.h"
@@ -27,6 +26,7 @@
 #include "sound/sound_managers.h"
 #include "support/level_event_scene.h"
 #include "support/sound_script_rig.h"
+#include "support/world_effects.h"
 
 namespace small_trigger_models_test {
 
@@ -232,17 +232,15 @@ TEST_F(SmallTriggerModels, theSwitcherStartsStopsAndSwitchesItsLoops) {
 TEST_F(SmallTriggerModels, theRewindEffectEndDropsTheLinkAndEndsTheEffectOnce) {
     OBJ_tdst_GameObject *linked = NativeObject({});
     SlotsVantor::mo_LinkObject(Vars(hero)) = AIModel_Ref(linked);
+    ASSERT_EQ(AI_EvalFunc_GFXEffectCreate_C(nullptr, 26, 40), 40);
     SlotsVantor::mi_PowerEffectKey(Vars(hero)) = 40;
-    AI_ResetSeamCalls();
     RunTrack(hero, Vantor_trk_RewindEffectEnd);
+    EXPECT_EQ(WorldScreenCommand(40), 2) << "the effect ends";
+    WorldScreenCommandClear(40);
     RunTrack(hero, Vantor_trk_RewindEffectEnd);
     EXPECT_EQ(SlotsVantor::mo_LinkObject(Vars(hero)), 0u);
     EXPECT_EQ(SlotsVantor::mi_PowerEffectKey(Vars(hero)), -1);
-    ASSERT_EQ(AI_gul_EffectCallCount, 1u) << "a second run finds no effect";
-    EXPECT_EQ(AI_gast_EffectCalls[0].c_Op, AI_EffectCall_Int);
-    EXPECT_EQ(AI_gast_EffectCalls[0].i_Key, 40);
-    EXPECT_EQ(AI_gast_EffectCalls[0].i_Number, 26100);
-    EXPECT_EQ(AI_gast_EffectCalls[0].i_Value, 2);
+    EXPECT_EQ(WorldScreenCommand(40), 0) << "a second run finds no effect";
 }
 
 TEST_F(SmallTriggerModels, droppingEventMessage213KeepsTheOthersInOrder) {

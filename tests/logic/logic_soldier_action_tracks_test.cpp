@@ -12,7 +12,6 @@
 #include "VCR_ManagerLayout.h"
 #include "VantorLayout.h"
 #include "VellManLayout.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
@@ -427,7 +426,6 @@ TEST_F(SoldierActionTracks, ALandingFromHighIsFatalThenLandsThroughFortyThreeAnd
         {"falling for over 10 s", 0.0f, 10.5f, 0, 43, 1, true},
     };
     for (const Case &c : cases) {
-        AI_ResetSeamCalls();
         ++bursts->l_ChangeStamp; // a fresh state: no instance yet
         vars->apst_TrackFunction[3] = nullptr;
         VM::mi_Life(vars) = 9;

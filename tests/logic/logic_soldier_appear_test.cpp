@@ -12,7 +12,6 @@
 #include "ai/AIinterp.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIanimation.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/animation/ACTkit.h"
 #include "engine/animation/ANIstruct.h"

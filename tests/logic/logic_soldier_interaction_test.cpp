@@ -12,7 +12,6 @@
 #include "VellManLayout.h"
 #include "ai/AItime.h"
 #include "ai/builtins/AIactions.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "logic/combat/ActorModel.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/EnemyUtilities.h"
@@ -44,7 +43,6 @@ protected:
         VM::mo_Pelvis(vars) = AIModel_Ref(pelvis);
         VM::mv_Position(vars) = {10.0f, 10.0f, 0.0f};
         Place(hero, {10.0f, 8.0f, 0.0f});
-        AI_ResetSeamCalls();
     }
     int32_t Interact(int32_t type) {
         int32_t out = -1;
@@ -291,7 +289,6 @@ TEST_F(SoldierInteraction, TheTypesAnswerByTheSoldiersState) {
         AI_EvalFunc_ACTActionSet_C(soldier, 0);
         World->l_NbReports = 0;
         *effect = {};
-        AI_ResetSeamCalls();
         ResetTraces();
         c.set();
         EXPECT_EQ(Interact(c.type), c.answer);

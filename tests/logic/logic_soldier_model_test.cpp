@@ -18,7 +18,6 @@
 #include "ai/builtins/AImaterials.h"
 #include "ai/builtins/AImodifiers.h"
 #include "ai/builtins/AIobjflags.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORworld.h"

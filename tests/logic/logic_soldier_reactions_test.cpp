@@ -10,7 +10,6 @@
 #include "VellManLayout.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIhierarchy.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "logic/combat/VellManReactions.h"
 #include "logic/combat/VellManTime.h"
 #include "logic/shared/AIModel.h"

@@ -19,7 +19,6 @@
 #include "ai/builtins/AImodifiers.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjlife.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/animation/ANIstruct.h"
 #include "logic/combat/VellManSlice.h"
@@ -141,7 +140,6 @@ TEST_F(SoldierSlice, TheSplitHidesEachHalfsShapesAndPlaysItsFallBySide) {
     };
     VM::mi_BoneEffect(vars) = 1;
     for (const Case &c : cases) {
-        AI_ResetSeamCalls();
         effect->st_Dissolve.ul_State = effect->st_Dissolve.ul_MaskIndex = effect->st_Dissolve.ul_Flags = 0;
         effect->st_Dissolve.st_Placement.lType = 0;
         AI_EvalFunc_OBJHiddenSet_C(Shape(kSideShape), 0);

@@ -12,7 +12,6 @@
 #include "ai/AItime.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIobjmove.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "logic/combat/VellManChoice.h"
 #include "logic/combat/VellManSupport.h"
 #include "logic/combat/VellManTime.h"
@@ -150,7 +149,6 @@ TEST_F(SoldierSupport, TheAppearanceGlowRisesHoldsAndFadesAndTheColumnStandsFrom
     };
     VM::mi_EffectActive(vars) = 1;
     VM::mf_EffectTime(vars) = 100.0f;
-    AI_ResetSeamCalls();
     for (const Case &c : cases) {
         GameTime = 100.0f + c.t;
         Enemy_fn_UpdateAppearEffect(soldier);

@@ -14,7 +14,6 @@
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIobjflags.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "logic/combat/VellManChoice.h"
 #include "logic/combat/VellManTime.h"
 #include "logic/shared/AIModel.h"

@@ -17,7 +17,6 @@
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIanimation.h"
 #include "ai/builtins/AIobjmove.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "ai/builtins/AIgrid.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "engine/animation/ANIstruct.h"
@@ -229,7 +228,6 @@ TEST_F(SoldierTracks, AFallingSoldierLandsWithDustAfterALongFallAndHandsBackOnce
                        {"hit too long ago", 1.0f, 0.1f, false}};
     for (const Case &c : cases) {
         OnGround(soldier, 1);
-        AI_ResetSeamCalls();
         ++bursts->l_ChangeStamp; // a fresh state: no instance yet
         CombatActor::fn_SetAction(soldier, 4);
         VM::mv_FallStart(vars) = {2.5f, 1.5f, c.fall};
@@ -296,7 +294,6 @@ TEST_F(SoldierTracks, Action88StartsOverWithDustAsTheSoldierLandsAndReplaysOrIdl
     OBJ_tdst_GameObject *dust = FootstepGenerator(1);
     GiveParticleGenerator(dust);
     OnGround(soldier, 1);
-    AI_ResetSeamCalls();
     CombatActor::fn_SetAction(soldier, 16);
     Finish(true);
     Run(VellMan_Action88Track);

@@ -15,7 +15,6 @@
 #include "ai/builtins/AImaterials.h"
 #include "ai/builtins/AImodifiers.h"
 #include "ai/builtins/AIobjmove.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "logic/combat/VellManVisuals.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
@@ -23,6 +22,7 @@
 #include "support/combat_arena.h"
 #include "support/material_rig.h"
 #include "support/particle_holder.h"
+#include "support/postfx_slots.h"
 
 namespace {
 
@@ -45,7 +45,6 @@ protected:
         VM::mo_Pelvis(vars) = AIModel_Ref(pelvis);
         VM::mi_WoundsEnabled(vars) = 1;
         GameTime = 100.0f;
-        AI_ResetSeamCalls();
     }
     int32_t Phase(int32_t i) const { return VM::mi_WoundChannel(vars, i) & 7; }
     bool Marked(int32_t i) const { return VM::mi_WoundChannel(vars, i) & 0x10; }
@@ -69,7 +68,6 @@ TEST_F(SoldierVisuals, AWoundMarksTheFirstFreeChannelOfItsTypesListAndRestartsAl
         for (int32_t i = 0; i < 6; ++i) VM::mi_WoundChannel(vars, i) = 5 | 0x40; // done, a kept high bit
         for (int32_t m : c.marked) VM::mi_WoundChannel(vars, m) |= 0x10;
         for (int32_t layer = 2; layer < 8; ++layer) AI_EvalFunc_MATLayerActiveSet_C(pelvis, 0, layer, 0);
-        AI_ResetSeamCalls();
         Enemy_fn_RequestWound(soldier);
         Enemy_fn_OpenWound(soldier, c.type);
         for (int32_t i = 0; i < 6; ++i) {
@@ -98,7 +96,6 @@ TEST_F(SoldierVisuals, AStrongChannelPeaksAt2point5And0point6APlainOneAt2And0poi
     } const cases[] = {{true, 2.5f, 0.6f}, {false, 2.0f, 0.3f}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.strong);
-        AI_ResetSeamCalls();
         VM::mi_WoundChannel(vars, 1) = 1 | (c.strong ? 0x10 : 0);
         GameTime = 100.0f;
         Enemy_fn_UpdateWounds(soldier);
@@ -225,36 +222,30 @@ TEST_F(SoldierVisuals, TheWeaponGlowFadesOverAFifthOfASecondAndAFadeInSteadies) 
 }
 
 TEST_F(SoldierVisuals, TheFlashStartsOnlyWhereTheCameraLooksAndFadesByItsProgress) {
+    PostFXSlots postFX;
     VM::mi_FlashEnabled(vars) = 1;
     VM::mv_FlashScreenPoint(vars) = {0.75f, 0.25f, 0.5f};
     Place(pelvis, {20.0f, 10.0f, 1.0f});
     MainCamera({20.0f, 0.0f, 1.0f}, {0.0f, -1.0f, 0.0f}); // looking away
     Enemy_fn_StartFlash(soldier);
     EXPECT_FLOAT_EQ(VM::mf_FlashProgress(vars), 0.5f) << "unseen: no flash";
-    EXPECT_EQ(AI_gst_PostFXCalls.ul_Calls, 0u);
+    EXPECT_EQ(PostFX_IsEffectEnabled(17), 0);
 
     const MATH_tdst_Vector towards{0.0f, 1.0f, 0.0f};
     AI_EvalFunc_OBJSightSet_C(mainCamera, &towards);
     Enemy_fn_StartFlash(soldier);
     EXPECT_FLOAT_EQ(VM::mf_FlashProgress(vars), 0.0f);
-    float p3 = -9.0f, p4 = -9.0f;
-    for (uint32_t i = 0; i < AI_gul_EffectCallCount && i < AI_C_EffectLogSize; ++i) {
-        const AI_tdst_EffectCall &call = AI_gast_EffectCalls[i];
-        if (call.c_Op != AI_EffectCall_PostFX) continue;
-        EXPECT_EQ(call.i_Key, 17);
-        if (call.i_Number == 3) p3 = call.f_Value;
-        if (call.i_Number == 4) p4 = call.f_Value;
-    }
-    EXPECT_FLOAT_EQ(p3, 0.25f) << "the screen point less a half";
-    EXPECT_FLOAT_EQ(p4, -0.25f);
+    EXPECT_EQ(PostFX_IsEffectEnabled(17), 1) << "the distortion";
+    EXPECT_FLOAT_EQ(PostFX_GetEffectValue(17, 3), 0.25f) << "the screen point less a half";
+    EXPECT_FLOAT_EQ(PostFX_GetEffectValue(17, 4), -0.25f);
 
     FrameStep = 0.05f;
     Enemy_fn_UpdateFlash(soldier);
     EXPECT_FLOAT_EQ(VM::mf_FlashProgress(vars), 0.05f);
-    EXPECT_FLOAT_EQ(AI_gst_PostFXCalls.f_LastFloat, -0.25f) << "half way up";
+    EXPECT_FLOAT_EQ(PostFX_GetEffectValue(17, 5), -0.25f) << "half way up";
     for (int i = 0; i < 3; ++i) Enemy_fn_UpdateFlash(soldier);
     EXPECT_FLOAT_EQ(VM::mf_FlashProgress(vars), 0.5f) << "past 0.15 the flash ends";
-    EXPECT_EQ(AI_gst_PostFXCalls.i_LastInt, 17);
+    EXPECT_EQ(PostFX_IsEffectEnabled(17), 0);
 }
 
 TEST_F(SoldierVisuals, TheSwayTurnsBackAtAQuarter) {

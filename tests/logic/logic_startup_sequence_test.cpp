@@ -10,7 +10,6 @@
 #include "StartupSequenceLayout.h"
 #include "ai/AIinterp.h"
 #include "ai/builtins/AIinput.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "engine/Text/TEXTload.h"
 #include "engine/world_change.h"
 #include "logic/interface/StartupSequence.h"
@@ -19,6 +18,7 @@
 #include "menus/ingame/CGameMenuManager.h"
 #include "menus/ingame/CGameMenuPage.h"
 #include "support/menus_world.h"
+#include "support/world_effects.h"
 
 namespace startup_sequence_test {
 
@@ -114,15 +114,10 @@ TEST_F(StartupSequence, theCurtainIsAnOpaqueBlackEffectThatBlocksTheInput) {
     Q()->apst_TrackFunction[1] = NativeFunction(StartupSequence_CurtainTrack);
     Q()->apst_TrackNode[1] = AI_NativePosition();
     Frame();
-    bool black = false, created = false;
-    for (uint32_t i = 0; i < AI_gul_EffectCallCount && i < AI_C_EffectLogSize; ++i) {
-        const AI_tdst_EffectCall &call = AI_gast_EffectCalls[i];
-        if (call.i_Key != 1023) continue;
-        created |= call.c_Op == AI_EffectCall_Create && call.i_Number == 25;
-        black |= call.c_Op == AI_EffectCall_Int && call.i_Number == 25100 && call.i_Value == int32_t(0xff000000u);
-    }
-    EXPECT_TRUE(created);
-    EXPECT_TRUE(black);
+    const SpecialEffect *curtain = WorldEffect(1023);
+    ASSERT_NE(curtain, nullptr);
+    EXPECT_EQ(curtain->c_Type, 25);
+    EXPECT_EQ(AI_EvalFunc_GFXEffectIntGet_C(nullptr, 1023, 25100), int32_t(0xff000000u)) << "opaque black";
     EXPECT_EQ(Q()->apst_TrackFunction[1], nullptr);
 }
 

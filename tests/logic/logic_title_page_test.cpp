@@ -19,7 +19,6 @@
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIgfxeffects.h"
 #include "ai/builtins/AIobjflags.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/WORld/WORworld.h"
@@ -33,6 +32,7 @@
 #include "sdk/INOut/INOjoystick.h"
 #include "support/log_capture.h"
 #include "support/menus_world.h"
+#include "support/world_effects.h"
 
 namespace title_page_test {
 
@@ -205,7 +205,7 @@ TEST_F(TitlePage, levelEntriesChangeToTheirMapOrAreTraced) {
 bool ListShown() {
     uint32_t flags = 0;
     for (int32_t slot : {0, 1})
-        if (const AI_tdst_AnimatorRecord *record = AI_SeamAnimator(82, slot)) flags |= record->ul_Flags;
+        if (const EffectAnimator *object = WorldEffectSlot(82, slot)) flags |= object->ul_Flags;
     return flags != 0;
 }
 void HideList(OBJ_tdst_GameObject *page) {

@@ -9,7 +9,6 @@
 #include "ai/AIcompiled.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIobjflags.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "engine/time_recorder.h"
 #include "logic/objects/VCRManager.h"
 #include "logic/shared/AIModel.h"
@@ -18,6 +17,8 @@
 #include "sdk/INOut/INOjoystick.h"
 #include "sound/sound_interface.h"
 #include "support/script_world.h"
+#include "graphics/effects/effect_screen.h"
+#include "support/world_effects.h"
 
 namespace {
 
@@ -58,14 +59,10 @@ protected:
         if (out == 1) recorder.i_State = REC_C_PlayingBack;
         return out;
     }
-    // The last value set on the effect's integer or float parameter, or -1.
-    static float EffectValue(AI_tdeEffectCall op, int32_t number) {
-        float value = -1.0f;
-        for (uint32_t i = 0; i < AI_gul_EffectCallCount && i < AI_C_EffectLogSize; ++i)
-            if (AI_gast_EffectCalls[i].c_Op == op && AI_gast_EffectCalls[i].i_Number == number)
-                value = op == AI_EffectCall_Int ? float(AI_gast_EffectCalls[i].i_Value) : AI_gast_EffectCalls[i].f_Value;
-        return value;
-    }
+    // An integer parameter of the newest rewind effect (a screen effect), -1 without one.
+    static int32_t EffectInt(int32_t number) { return NewestScreenEffectInt(number); }
+    // Its speed (float parameter 26000).
+    static float EffectSpeed() { return AI_EvalFunc_GFXEffectFloatGet_C(nullptr, NewestScreenEffectKey(), 26000); }
     // Frames with button 4 held for the seconds.
     void Hold(float seconds) {
         for (float t = 0.0f; t < seconds - 1e-4f; t += RealStep) {
@@ -103,7 +100,7 @@ TEST_F(RewindManager, theSpeedRampsThenFollowsTheStick) {
     EXPECT_GT(ramped, 0.5f);
     EXPECT_LT(ramped, 0.7f);
     EXPECT_FLOAT_EQ(recorder.f_PlaybackSpeed, ramped);
-    EXPECT_FLOAT_EQ(EffectValue(AI_EffectCall_Float, 26000), ramped) << "the effect follows the speed";
+    EXPECT_FLOAT_EQ(EffectSpeed(), ramped) << "the effect follows the speed";
     Hold(2.0f);
     EXPECT_NEAR(S::mf_RewindSpeed(M()), 0.5f, 0.01f);
 
@@ -120,13 +117,13 @@ TEST_F(RewindManager, theSpeedRampsThenFollowsTheStick) {
 TEST_F(RewindManager, aStartDuringPlaybackIsRefusedAndChangesNothing) {
     ASSERT_EQ(Start(3.0f, 0, 1), 1);
     S::mf_RewindSpeed(M()) = 1.25f;
-    const uint32_t effects = AI_gul_EffectCallCount;
+    const int effects = WorldEffectCount(Effect_C_AutoList, 26);
     EXPECT_EQ(Start(0.0f, 1, 0), 0);
     EXPECT_FLOAT_EQ(S::mf_RewindTime(M()), 3.0f);
     EXPECT_EQ(S::mi_StickControl(M()), 0);
     EXPECT_EQ(S::mi_ResetHistoryAtEnd(M()), 1);
     EXPECT_FLOAT_EQ(S::mf_RewindSpeed(M()), 1.25f);
-    EXPECT_EQ(AI_gul_EffectCallCount, effects) << "no second effect";
+    EXPECT_EQ(WorldEffectCount(Effect_C_AutoList, 26), effects) << "no second effect";
 
     int32_t out = -1;
     VCR_Manager_fn_StartRewind(nullptr, &out, 0.0f, 1, 0);
@@ -161,15 +158,15 @@ TEST_F(RewindManager, releasingTheButtonEndsThePlayback) {
         ASSERT_EQ(Start(0.0f, 1, c.reset), 1);
         const int32_t effect = S::mi_RewindEffect(M());
         ASSERT_NE(effect, -1);
-        EXPECT_EQ(EffectValue(AI_EffectCall_Int, 26100), 1.0f);
-        EXPECT_EQ(EffectValue(AI_EffectCall_Int, 26101), 0.0f);
+        EXPECT_EQ(EffectInt(26100), 1);
+        EXPECT_EQ(EffectInt(26101), 0);
         Hold(0.3f);
         ASSERT_EQ(recorder.i_State, REC_C_PlayingBack);
         SlotsGameInterfaceManager::mi_GaugeMode(AI_InstanceOf(hud)) = 1;
         INO_ButtonMask = {0, kRewindButtonBit};
         Frame();
         EXPECT_EQ(recorder.i_State, c.stateAfter);
-        EXPECT_EQ(EffectValue(AI_EffectCall_Int, 26100), 2.0f) << "the effect ends";
+        EXPECT_EQ(EffectInt(26100), 2) << "the effect ends";
         EXPECT_EQ(S::mi_RewindEffect(M()), -1);
         EXPECT_EQ(S::mi_RewindDone(M()), 1);
         EXPECT_FLOAT_EQ(S::mf_LastRewindEnd(M()), GameTime);
@@ -262,17 +259,20 @@ TEST_F(RewindManager, isRewindAvailableAnswersTheLockOutOrTheFight) {
 }
 
 TEST_F(RewindManager, messagesCreateAndEndTheEffect) {
+    OBJ_tdst_GameObject *source = NativeObject({});
+    ASSERT_TRUE(AIModel_BindKey(0x2e004d9d, AIModel_Ref(source)));
     Frame(); // the start track
     ASSERT_EQ(M()->apst_TrackFunction[0], messages);
     Inject(manager, 150);
     Frame();
     const int32_t effect = S::mi_RewindEffect(M());
     EXPECT_GE(effect, 1024);
-    EXPECT_EQ(EffectValue(AI_EffectCall_Int, 26100), 1.0f);
-    uint32_t objectParameters = 0;
-    for (uint32_t i = 0; i < AI_gul_EffectCallCount && i < AI_C_EffectLogSize; ++i)
-        objectParameters += AI_gast_EffectCalls[i].c_Op == AI_EffectCall_Object;
-    EXPECT_EQ(objectParameters, 0u) << "a message's effect has no object parameter";
+    EXPECT_EQ(EffectInt(26100), 1);
+    const auto source1 = [](int32_t key) {
+        const SpecialEffect *e = WorldEffect(key);
+        return e ? static_cast<const ScreenEffect *>(e->p_Data)->apst_Objects[1] : nullptr;
+    };
+    EXPECT_EQ(source1(effect), nullptr) << "a message's effect has no object parameter";
 
     for (int32_t end : {151, 3}) {
         SCOPED_TRACE(end);
@@ -281,18 +281,18 @@ TEST_F(RewindManager, messagesCreateAndEndTheEffect) {
         Inject(manager, end);
         Frame();
         EXPECT_EQ(S::mi_RewindEffect(M()), -1);
-        EXPECT_EQ(EffectValue(AI_EffectCall_Int, 26100), 2.0f);
+        EXPECT_EQ(EffectInt(26100), 2);
     }
-    const uint32_t calls = AI_gul_EffectCallCount;
+    const int32_t last = NewestScreenEffectKey();
+    WorldScreenCommandClear(last);
     Inject(manager, 151);
     Inject(manager, 42);
     Frame();
-    EXPECT_EQ(AI_gul_EffectCallCount, calls) << "no effect to end, other messages dropped";
+    EXPECT_EQ(WorldScreenCommand(last), 0) << "no effect to end, other messages dropped";
     EXPECT_EQ(AI_EvalFunc_MSGCount_C(manager), 0);
 
     VCR_Manager_fn_SetupRewindEffect(manager);
-    EXPECT_EQ(AI_gast_EffectCalls[AI_gul_EffectCallCount - 1].c_Op, AI_EffectCall_Object);
-    EXPECT_EQ(AI_gast_EffectCalls[AI_gul_EffectCallCount - 1].i_Number, 26301);
+    EXPECT_EQ(source1(S::mi_RewindEffect(M())), source) << "object parameter 26301: the effect's source";
 }
 
 } // namespace

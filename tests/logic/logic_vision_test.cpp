@@ -15,7 +15,6 @@
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AIobjlife.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "logic/camera/ScriptedPath.h"
 #include "logic/interface/Menus.h"

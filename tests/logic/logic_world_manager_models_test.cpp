@@ -23,7 +23,6 @@
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjlife.h"
 #include "ai/builtins/AIobjmove.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "engine/animation/ANIstruct.h"
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJstruct.h"
@@ -37,6 +36,7 @@
 #include "logic/shared/VectorOps.h"
 #include "support/level_event_scene.h"
 #include "support/material_rig.h"
+#include "support/postfx_slots.h"
 #include "tests/engine/action_kits.h"
 
 namespace world_manager_models_test {
@@ -48,13 +48,10 @@ int RunTrack(OBJ_tdst_GameObject *object, int (*track)()) {
 
 class WorldManagerModels : public LevelEventScene {
 protected:
-    static const AI_tdst_EffectCall *LastPostFX(int32_t number) {
-        const AI_tdst_EffectCall *found = nullptr;
-        for (uint32_t i = 0; i < AI_gul_EffectCallCount && i < AI_C_EffectLogSize; ++i)
-            if (AI_gast_EffectCalls[i].c_Op == AI_EffectCall_PostFX && AI_gast_EffectCalls[i].i_Number == number)
-                found = &AI_gast_EffectCalls[i];
-        return found;
-    }
+    // The flash's post-processing effect: its switch and its parameters as last set.
+    static bool FlashOn() { return PostFX_IsEffectEnabled(ScreenFlash_C_PostFX) != 0; }
+    static float FlashValue(uint32_t number) { return PostFX_GetEffectValue(ScreenFlash_C_PostFX, number); }
+    PostFXSlots postFX;
     static int32_t Layer(OBJ_tdst_GameObject *object) { return TestLayerAlpha(object, 0, 0); }
     static std::vector<uint16_t> Uses(const ACT_tdst_ActionKit *kit) {
         std::vector<uint16_t> uses;
@@ -107,7 +104,6 @@ TEST_F(WorldManagerModels, theFlashLightsEffect17AtItsScreenPlaceOnlyWithItsIden
     Place(flash, {0.0f, -5.0f, 0.0f});
     GiveLayeredMaterial(flash, 1, 1);
     AI_EvalFunc_MATLayerBitsSet_C(flash, 0, 0, 64); // the start clears it
-    AI_ResetSeamCalls();
     Frame();
     const MATH_tdst_Vector screen = SlotsScreenFlash::mv_ScreenPosition(Vars(flash));
     EXPECT_NEAR(screen.x, 0.5f, 1e-3f) << "straight ahead of the camera";
@@ -117,22 +113,18 @@ TEST_F(WorldManagerModels, theFlashLightsEffect17AtItsScreenPlaceOnlyWithItsIden
         float value;
     } want[] = {{0, 10.0f}, {1, 0.0f}, {2, 0.0f}, {3, screen.x - 0.5f}, {4, screen.y - 0.5f},
                 {5, 0.0f},  {6, 0.3f}, {7, 1.0f}, {9, 255.0f}};
-    for (const auto &w : want) {
-        const AI_tdst_EffectCall *call = LastPostFX(w.number);
-        ASSERT_NE(call, nullptr) << w.number;
-        EXPECT_EQ(call->i_Key, ScreenFlash_C_PostFX);
-        EXPECT_EQ(call->i_Value, 1) << "enabled";
-        EXPECT_FLOAT_EQ(call->f_Value, w.value) << w.number;
-    }
+    EXPECT_TRUE(FlashOn());
+    for (const auto &w : want) EXPECT_FLOAT_EQ(FlashValue(uint32_t(w.number)), w.value) << w.number;
     EXPECT_EQ(Layer(flash), 0);
     EXPECT_EQ(Vars(flash)->apst_TrackFunction[0] != nullptr, true);
 
     OBJ_tdst_GameObject *plain = ModelObject<SlotsScreenFlash>(0, {ScreenFlash_Start});
     AI_EvalFunc_OBJIdentityFlagsSetMask_C(flash, 0, ScreenFlash_C_Identity);
-    AI_ResetSeamCalls();
+    PostFX_EnableAndSetParam(ScreenFlash_C_PostFX, 0, 0, 0.0f);
     Frame();
     Frame();
-    EXPECT_EQ(AI_gul_EffectCallCount, 0u) << "without the identity nothing";
+    EXPECT_FALSE(FlashOn()) << "without the identity nothing";
+    EXPECT_EQ(FlashValue(0), 0.0f);
     EXPECT_EQ(Vars(plain)->apst_TrackFunction[0], nullptr);
     EXPECT_EQ(Vars(flash)->apst_TrackFunction[0], nullptr);
 }
@@ -151,13 +143,12 @@ TEST_F(WorldManagerModels, theFlashFadesTheEffectAndTheLayerThenIsDestroyed) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.t);
         SlotsScreenFlash::mf_Elapsed(Vars(flash)) = c.t;
-        AI_ResetSeamCalls();
+        // The switch set the other way first, so the frame's own shows.
+        PostFX_EnableAndSetParam(ScreenFlash_C_PostFX, c.on ? 0 : 1, 5, 99.0f);
         Frame();
-        const AI_tdst_EffectCall *call = LastPostFX(5);
-        ASSERT_NE(call, nullptr);
-        EXPECT_EQ(call->i_Value, c.on ? 1 : 0);
+        EXPECT_EQ(FlashOn(), c.on);
         if (c.on) {
-            EXPECT_NEAR(call->f_Value, c.parameter5, 1e-5f);
+            EXPECT_NEAR(FlashValue(5), c.parameter5, 1e-5f);
         }
         EXPECT_EQ(Layer(flash), c.layer);
         EXPECT_NEAR(SlotsScreenFlash::mf_Elapsed(Vars(flash)), c.t + RealStep, 1e-5f);

@@ -9,7 +9,6 @@
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
 #include "ai/builtins/AIgfxeffects.h"
-#include "ai/builtins/AIseamcalls.h"
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "graphics/display.h"
@@ -62,7 +61,6 @@ void MenusWorld::SetUp() {
     SlotsMenus::mi_PausePage(M()) = NewPage();
     SlotsMenus::mi_OverlayEffect(M()) = kOverlayEffect;
     AIModel_ResetStubs();
-    AI_ResetSeamCalls();
 }
 
 void MenusWorld::TearDown() {
@@ -106,6 +104,13 @@ void MenusWorld::Press() {
 }
 
 int MenusWorld::NewPage() const { return OVL_CreatePage(int32_t(AIModel_Ref(menus))); }
+
+bool MenusWorld::MakeOverlay() {
+    if (AI_EvalFunc_GFXEffectCreate_C(menus, 23, kOverlayEffect) != kOverlayEffect) return false;
+    // Transparent, as the menus' start makes it (a new panel is opaque).
+    AI_EvalFunc_GFXEffectFloatSet_C(menus, kOverlayEffect, kOpacity, 0.0f);
+    return true;
+}
 
 float MenusWorld::Opacity() const {
     return AI_EvalFunc_GFXEffectFloatGet_C(menus, SlotsMenus::mi_OverlayEffect(M()), kOpacity);

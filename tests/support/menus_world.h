@@ -38,6 +38,9 @@ protected:
     int NewPage() const;
     // The overlay's opacity as the effect keeps it.
     float Opacity() const;
+    // Makes the pause overlay the interface fades (a screen panel, type 23,
+    // transparent as the menus' start leaves it); false when it is refused.
+    bool MakeOverlay();
     // A display whose cinematic value is the strength.
     void CinematicDisplay(float strength);
 

@@ -1,6 +1,5 @@
 #include "support/script_world.h"
 
-#include "ai/builtins/AIseamcalls.h"
 
 #include <cstring>
 
@@ -19,6 +18,9 @@
 #include "engine/collision/COLstruct.h"
 #include "engine/frame_time.h"
 #include "engine/world_change.h"
+#include "engine/WORld/WORworld.h"
+#include "graphics/effects/effect.h"
+#include "graphics/graphic_object.h"
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
 #include "engine/WORld/WORsuperworld.h"
@@ -42,7 +44,12 @@ void ScriptWorld::SetUp() {
     ENG_gst_AppLinks.pull_GameTime = &GameMicroseconds;
     ++ENG_gul_ReferenceGeneration;
     AIModel_ResetStubs();
-    AI_ResetSeamAnimators();
+    // The models' effects go into the fixture's world, their automatic keys counted from the first again.
+    WOR_gpst_CurrentWorld = World;
+    Effect_guw_NextAutoKey = Effect_C_FirstAutoKey;
+    Effect_guw_NextHighKey = Effect_C_FirstHighKey;
+    // Effects build in the kit's scratch geometry: its graphic-object rows must be filled.
+    if (!GFX_gast_TypeTable[GRO_C_TypeGeometry].pfn_Retain) GFX_InitTypeTable();
     // Saved records live in a key map whose nodes come from the engine's
     // allocator: each test starts and ends with none, so none outlives it.
     AI_Factory_ClearKeyMap(1);
@@ -67,10 +74,10 @@ void ScriptWorld::TearDown() {
     m_layoutModels.clear();
     AIModel_UnbindWellKnown();
     AIModel_ResetStubs();
-    AI_ResetSeamAnimators();
     AI_Factory_ClearKeyMap(1);
     INO_gpst_ScriptedPads = nullptr;
     INO_ButtonMask = {0, 0};
+    WOR_gpst_CurrentWorld = nullptr;
     ScriptFixture::TearDown(); // closes the SuperWorld before the archive
     if (m_archive.empty()) return;
     LOA_Close();
