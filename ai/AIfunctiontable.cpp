@@ -1,8 +1,6 @@
 // The function table: one row per built-in ID, in the order resolution
-// numbers them. A row whose family is not built yet points at
-// AI_EvalFunc_NotAvailable with the built-in's name (or, for the constant and
-// discarding bodies the system shares between IDs, what the body does); the
-// families replace it with their evaluators.
+// numbers them, each at its family's evaluator (or, for the constant and
+// discarding bodies the system shares between IDs, what the body does).
 #include "ai/AIsave.h"
 #include "ai/AItables.h"
 #include "ai/AItime.h"
@@ -948,7 +946,7 @@ const AI_tdst_NodeKind AI_gast_FunctionTable[AI_C_NbFunctions] = {
     {15464, AI_EvalFunc_GFXAnimatorCall4},
     {15465, AI_EvalFunc_GFXAnimatorCall6},
     {15514, AI_EvalFunc_GFXExplosionSpawn},
-    {15515, AI_EvalFunc_NotAvailable<"GFXMinimapMarkerEdit">},
+    {15515, AI_EvalFunc_GFXMinimapMarkerEdit},
     {15516, AI_EvalFunc_GFXEffect25Restart},
     {15600, AI_EvalFunc_GFXPostFXSet},
     {15601, AI_EvalFunc_GFXPostFXValueGet},
@@ -978,15 +976,15 @@ const AI_tdst_NodeKind AI_gast_FunctionTable[AI_C_NbFunctions] = {
     {15718, AI_EvalFunc_MDFRopeReset},
     {15719, AI_EvalFunc_MDFRopeLengthGet},
     {15720, AI_EvalFunc_MDFRopeValueGet},
-    {15721, AI_EvalFunc_NotAvailable<"MDFType11WordSet">},
-    {15722, AI_EvalFunc_NotAvailable<"MDFType11GroupIntSet">},
-    {15723, AI_EvalFunc_NotAvailable<"MDFType11GroupSet">},
-    {15724, AI_EvalFunc_NotAvailable<"MDFType11GroupSet">},
-    {15725, AI_EvalFunc_NotAvailable<"MDFType11GroupSet">},
-    {15726, AI_EvalFunc_NotAvailable<"MDFType11WordSet">},
-    {15727, AI_EvalFunc_NotAvailable<"MDFType11WordSet">},
-    {15728, AI_EvalFunc_NotAvailable<"MDFType11WordSet">},
-    {15729, AI_EvalFunc_NotAvailable<"MDFType11WordSet">},
+    {15721, AI_EvalFunc_MDFType11WordSet<AI_C_Type11_Height>},
+    {15722, AI_EvalFunc_MDFType11GroupIntSet},
+    {15723, AI_EvalFunc_MDFType11GroupSet<AI_C_Type11_LayerSecond>},
+    {15724, AI_EvalFunc_MDFType11GroupSet<AI_C_Type11_LayerSizeVariance>},
+    {15725, AI_EvalFunc_MDFType11GroupSet<AI_C_Type11_LayerSize>},
+    {15726, AI_EvalFunc_MDFType11WordSet<AI_C_Type11_Size>},
+    {15727, AI_EvalFunc_MDFType11WordSet<AI_C_Type11_SecondScale>},
+    {15728, AI_EvalFunc_MDFType11WordSet<AI_C_Type11_Jitter>},
+    {15729, AI_EvalFunc_MDFType11WordSet<AI_C_Type11_OffsetAmount>},
     {15730, AI_EvalFunc_MDFRopeIntSet},
     {15731, AI_EvalFunc_MDFRopeGripWithin},
     {15732, AI_EvalFunc_MDFRopeHold},

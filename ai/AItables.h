@@ -119,18 +119,3 @@ constexpr uint16_t AI_C_KwRow_Assign = 21;
 constexpr uint16_t AI_C_KwRow_Jump = 52;
 constexpr uint16_t AI_C_KwRow_Vector = 58;
 
-// A built-in's name as a template argument, so that a function-table row can
-// carry the name of a built-in whose family is not built.
-template <unsigned N> struct AI_tdst_BuiltinName {
-    char ac_Text[N];
-    constexpr AI_tdst_BuiltinName(const char (&text)[N]) {
-        for (unsigned i = 0; i < N; ++i) ac_Text[i] = text[i];
-    }
-};
-// Logs "built-in N (NAME) not available" once per ID and leaves the track
-// (code 2).
-AI_tdst_Node *AI_BuiltinNotAvailable(AI_tdst_Node *node, const char *name);
-// The evaluator of a built-in whose family is not built.
-template <AI_tdst_BuiltinName Name> AI_tdst_Node *AI_EvalFunc_NotAvailable(AI_tdst_Node *node) {
-    return AI_BuiltinNotAvailable(node, Name.ac_Text);
-}

@@ -9,9 +9,7 @@
 // a vector through an output pointer given last is MakeVectorEvaluator; one
 // whose arguments can name words outside its arrays is
 // MakePlainCheckedEvaluator<Check, &Twin, ArgKinds...>, where a call Check
-// refuses is a script error that leaves the track having done nothing. A
-// family replaces the AI_EvalFunc_NotAvailable rows of its built-ins in
-// ai/AIfunctiontable.cpp.
+// refuses is a script error that leaves the track having done nothing.
 #pragma once
 
 #include <cstring>

@@ -10,6 +10,7 @@
 #include "graphics/effects/effect.h"
 #include "graphics/effects/effect_element.h"
 #include "graphics/effects/effect_emitters.h"
+#include "graphics/effects/effect_minimap.h"
 #include "graphics/graphic_object.h"
 #include "graphics/material.h"
 #include "graphics/pc/postfx_mgr.h"
@@ -106,6 +107,10 @@ float PostFXValueGet(int32_t index, int32_t number) { return PostFX_GetEffectVal
 int32_t PostFXEnabledGet(int32_t index) { return PostFX_IsEffectEnabled(uint32_t(index)); }
 
 } // namespace
+
+void AI_EvalFunc_GFXMinimapMarkerEdit_C(int32_t key, OBJ_tdst_GameObject *marker, int32_t mode, int32_t icon) {
+    Effect_MinimapMarkerEdit(AI_EffectListOfKey(uint32_t(key)), uint32_t(key), marker, mode, uint32_t(icon));
+}
 
 SpecialEffect **AI_EffectListOfKey(uint32_t key) {
     const int list = key < Effect_C_FirstAutoKey   ? Effect_C_KeyedList
@@ -325,6 +330,9 @@ AI_tdst_Node *AI_EvalFunc_GFXEffectsClearAuto(AI_tdst_Node *node) {
 }
 AI_tdst_Node *AI_EvalFunc_GFXEffect25Restart(AI_tdst_Node *node) {
     return MakePlainEvaluator<&AI_EvalFunc_GFXEffect25Restart_C, Int, Float, Float, Float>(node);
+}
+AI_tdst_Node *AI_EvalFunc_GFXMinimapMarkerEdit(AI_tdst_Node *node) {
+    return MakePlainEvaluator<&AI_EvalFunc_GFXMinimapMarkerEdit_C, Int, AI_ArgObject, Int, Int>(node);
 }
 AI_tdst_Node *AI_EvalFunc_GFXExplosionSpawn(AI_tdst_Node *node) {
     return MakeEvaluator<&ExplosionSpawn, Obj, Float, Float, AI_ArgVector, AI_ArgObject>(node);

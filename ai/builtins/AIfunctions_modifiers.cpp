@@ -14,6 +14,10 @@
 //   MDFType25VectorGet        AI_EvalFunc_MDFType25PoseGet_C
 //   MDFType29ObjectAdd        AI_EvalFunc_MDFRopeBridgeStanderAdd_C
 //   MDFType31* and MDFType23*, MDFType28* under their own names (AItype31.h, AImodifiers.h)
+//   MDFType11WordSet, GroupIntSet, GroupSet  AI_EvalFunc_MDFType11ValueSet_C: the five script
+//                             parameters in data order are the size, second scale, height, jitter and
+//                             offset amount; a group record is a layer (material number, size, size
+//                             variance, second value)
 //   MDFRopeStart              AI_EvalFunc_MDFRopeSetSwing_C
 //   MDFRopeProgressGet        AI_EvalFunc_MDFRopeSwingAmplitudeGet_C
 //   MDFRopeRatioGet           AI_EvalFunc_MDFRopeSwingRampGet_C
@@ -43,6 +47,7 @@
 #include "ai/builtins/AImodifiers.h"
 #include "ai/builtins/AIobjmove.h"
 #include "ai/builtins/AIropes.h"
+#include "ai/builtins/AIsurfacesprites.h"
 #include "ai/builtins/AItype31.h"
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/animation/ANIstruct.h"
@@ -257,6 +262,34 @@ AI_tdst_Node *AI_EvalFunc_MDFRopeGripOffsetAdd(AI_tdst_Node *node) {
 }
 AI_tdst_Node *AI_EvalFunc_MDFType23FlagSet(AI_tdst_Node *node) {
     return MakeEvaluator<&AI_EvalFunc_MDFType23FlagSet_C, Obj, Int, Int, Int>(node);
+}
+// A script parameter of the object's first type-11 modifier.
+template <AI_tdeType11Value V> AI_tdst_Node *AI_EvalFunc_MDFType11WordSet(AI_tdst_Node *node) {
+    return MakeEvaluator<[](OBJ_tdst_GameObject *object, float value) {
+        AI_EvalFunc_MDFType11ValueSet_C(object, V, 0, value);
+    },
+                         Obj, Float>(node);
+}
+template AI_tdst_Node *AI_EvalFunc_MDFType11WordSet<AI_C_Type11_Height>(AI_tdst_Node *);
+template AI_tdst_Node *AI_EvalFunc_MDFType11WordSet<AI_C_Type11_Size>(AI_tdst_Node *);
+template AI_tdst_Node *AI_EvalFunc_MDFType11WordSet<AI_C_Type11_SecondScale>(AI_tdst_Node *);
+template AI_tdst_Node *AI_EvalFunc_MDFType11WordSet<AI_C_Type11_Jitter>(AI_tdst_Node *);
+template AI_tdst_Node *AI_EvalFunc_MDFType11WordSet<AI_C_Type11_OffsetAmount>(AI_tdst_Node *);
+// A float of one of its layers (an index outside the four changes nothing).
+template <AI_tdeType11Value V> AI_tdst_Node *AI_EvalFunc_MDFType11GroupSet(AI_tdst_Node *node) {
+    return MakeEvaluator<[](OBJ_tdst_GameObject *object, int32_t layer, float value) {
+        AI_EvalFunc_MDFType11ValueSet_C(object, V, layer, value);
+    },
+                         Obj, Int, Float>(node);
+}
+template AI_tdst_Node *AI_EvalFunc_MDFType11GroupSet<AI_C_Type11_LayerSize>(AI_tdst_Node *);
+template AI_tdst_Node *AI_EvalFunc_MDFType11GroupSet<AI_C_Type11_LayerSizeVariance>(AI_tdst_Node *);
+template AI_tdst_Node *AI_EvalFunc_MDFType11GroupSet<AI_C_Type11_LayerSecond>(AI_tdst_Node *);
+AI_tdst_Node *AI_EvalFunc_MDFType11GroupIntSet(AI_tdst_Node *node) {
+    return MakeEvaluator<[](OBJ_tdst_GameObject *object, int32_t layer, int32_t material) {
+        AI_EvalFunc_MDFType11ValueSet_C(object, AI_C_Type11_LayerMaterial, layer, float(material));
+    },
+                         Obj, Int, Int>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MDFType23ParamSet(AI_tdst_Node *node) {
     return MakeEvaluator<&AI_EvalFunc_MDFType23ParamSet_C, Obj, Int, Int, Float>(node);

@@ -77,6 +77,9 @@ void AI_EvalFunc_GFXAnimatorCall6_C(OBJ_tdst_GameObject *object, int32_t key, in
 // Fills the screen in black of the alpha through the driver of the display
 // that last rendered a world; answers -1.
 int32_t AI_EvalFunc_GFXScreenFill_C(int32_t ignored, int32_t alpha);
+// The markers of the minimap (type 16) of the key: mode 0 sets the tracked
+// marker, 1 appends one (at most 16), -1 removes the one equal to the object.
+void AI_EvalFunc_GFXMinimapMarkerEdit_C(int32_t key, OBJ_tdst_GameObject *marker, int32_t mode, int32_t icon);
 // Switches post-processing effect index on or off, then sets its parameter number.
 void AI_EvalFunc_GFXPostFXSet_C(int32_t index, int32_t on, int32_t number, float value);
 
@@ -98,6 +101,7 @@ AI_tdst_Node *AI_EvalFunc_GFXEffectQuery(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_GFXEffectsClearAuto(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_GFXEffect25Restart(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_GFXExplosionSpawn(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_GFXMinimapMarkerEdit(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_GFXAnimatorFlagsGet(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_GFXAnimatorFlagsSetMask(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_GFXAnimatorValueGet(AI_tdst_Node *node);

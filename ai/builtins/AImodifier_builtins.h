@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "ai/AIinterp.h"
+#include "ai/builtins/AIsurfacesprites.h"
 #include "sdk/MATHs/MATHvector.h"
 
 struct OBJ_tdst_GameObject;
@@ -64,6 +65,11 @@ AI_tdst_Node *AI_EvalFunc_MDFRopeHold(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_MDFRopeFloatGet(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_MDFRopeGripOffsetAdd(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_MDFType23FlagSet(AI_tdst_Node *node);
+// Type 11: one of the five script parameters (15721, 15726-15729), a layer
+// record's float (15723-15725) or material number (15722).
+template <AI_tdeType11Value V> AI_tdst_Node *AI_EvalFunc_MDFType11WordSet(AI_tdst_Node *node);
+template <AI_tdeType11Value V> AI_tdst_Node *AI_EvalFunc_MDFType11GroupSet(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MDFType11GroupIntSet(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_MDFType23ParamSet(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_MDFType23Param2Set(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_MDFType9ResultGet(AI_tdst_Node *node);

@@ -13,6 +13,8 @@
 #include "ai/builtins/AIgfxeffects.h"
 #include "collision_script_fixture.h"
 #include "graphics/effects/effect.h"
+#include "graphics/effects/effect_flare.h"
+#include "graphics/effects/effect_minimap.h"
 #include "graphics/effects/effect_element.h"
 #include "graphics/effects/effect_screen.h"
 #include "graphics/graphic_object.h"
@@ -102,6 +104,16 @@ TEST_F(EffectBuiltins, eachEffectBuiltInWorksOnTheListItsKeyRoutesTo) {
          std::nullopt, none},
         {"15401 frees the effect", fadeAt(9), [](B &l) { l.Int(9).Call(15401).Int(9).Call(15401); }, 0, std::nullopt,
          [] { return !WorldEffect(9); }},
+        {"15401 on a flare that fades when destroyed starts its fade and finds it again",
+         [] {
+             AI_EvalFunc_GFXEffectCreate_C(nullptr, 4, 8);
+             AI_EvalFunc_GFXEffectIntSet_C(nullptr, 8, 4100, int32_t(EffectFlare_C_FadeOnDestroy | EffectFlare_C_TestVisibility));
+         },
+         [](B &l) { l.Int(8).Call(15401).Int(8).Call(15401); }, 0, std::nullopt,
+         [] {
+             const SpecialEffect *flare = WorldEffect(8);
+             return flare && (static_cast<const EffectFlare *>(flare->p_Data)->st_Core.ul_Flags & EffectFlare_C_Fading);
+         }},
         {"15414 pushes 0", nullptr, [](B &l) { l.Int(1).Int(2).Int(3).Int(4).Call(15414); }, AI_C_Row_Int, 0, none,
          false},
         {"15419 without the effect: the zero vector", nullptr, [](B &l) { l.Int(9).Int(24200).Call(15419); },
@@ -372,6 +384,35 @@ TEST_F(EffectBuiltins, theScreenFillDrawsThroughTheLastWorldDisplay) {
     GFX_gpst_CurrentDisplay = saved;
     Display_Destroy(display);
     EXPECT_EQ(GFX_gpst_WorldDisplay, nullptr) << "forgotten with its display";
+}
+
+// 15515 edits the markers of the minimap of the key: mode 0 sets the tracked
+// one, 1 appends, -1 removes the marker equal to the object; a key without a
+// minimap changes nothing.
+TEST_F(EffectBuiltins, theMarkerEditReachesTheMinimapsMarkers) {
+    constexpr int32_t kMinimap = 16, kMap = 9;
+    ASSERT_EQ(AI_EvalFunc_GFXEffectCreate_C(nullptr, kMinimap, kMap), kMap);
+    OBJ_tdst_GameObject *a = ScriptObject(Instance()), *b = ScriptObject(Instance());
+    const auto edit = [](int32_t key, const OBJ_tdst_GameObject *o, int32_t mode, int32_t icon) {
+        return [=](Builder &l) {
+            l.Int(key);
+            Object(l, o);
+            l.Int(mode).Int(icon).Call(15515);
+        };
+    };
+    const auto *map = static_cast<const EffectMinimap *>(WorldEffect(kMap)->p_Data);
+    On(Self, edit(kMap, a, 0, 3), false);
+    On(Self, edit(kMap, b, 1, 0x12), false);
+    EXPECT_EQ(AI_gi_StackLevel, 0);
+    ASSERT_EQ(map->l_MarkerCount, 2);
+    EXPECT_EQ(map->apst_Markers[0], a);
+    EXPECT_EQ(map->apst_Markers[1], b);
+    EXPECT_EQ(map->aul_MarkerIcons[1], 0x12u);
+    On(Self, edit(kMap, a, -1, 0), false);
+    ASSERT_EQ(map->l_MarkerCount, 1);
+    EXPECT_EQ(map->apst_Markers[0], b) << "the last marker takes the removed one's place";
+    On(Self, edit(kMap + 1, a, 1, 0), false);
+    EXPECT_EQ(map->l_MarkerCount, 1) << "no minimap at that key";
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "engine/modifiers/MDFik.h"
 #include "engine/modifiers/MDFrope.h"
 #include "engine/modifiers/MDFropebridge.h"
+#include "engine/modifiers/MDFsurfacesprites.h"
 #include "engine/modifiers/MDFtrail.h"
 #include "sdk/MATHs/MATHtables.h"
 #include "support/blades_modifiers.h"
@@ -65,6 +66,7 @@ protected:
         GiveInstances(holder)->apst_Models[0] = target;
         MDF_Type31SetParam(MDF_Instances_Find(holder), 2);
         GiveModifier(holder, 25);
+        GiveModifier(holder, MDF_C_TypeSurfaceSprites);
 
         top = ScriptObjectAt({0, 0, 10});
         bones.clear();
@@ -102,6 +104,9 @@ protected:
     MDF_tdst_RopeBridgeData &Bridge() { return *MDF_RopeBridge_Find(holder); }
     MDF_tdst_InstancesData &Instances() { return *DataOf<MDF_tdst_InstancesData>(holder, MDF_C_TypeInstances); }
     MDF_tdst_ChainIKData &IK() { return *DataOf<MDF_tdst_ChainIKData>(holder, 25); }
+    MDF_tdst_SurfaceSpritesData &Sprites() {
+        return *DataOf<MDF_tdst_SurfaceSpritesData>(holder, MDF_C_TypeSurfaceSprites);
+    }
     bool TrailDisabled(const MDF_tdst_TrailData *t, OBJ_tdst_GameObject *o) {
         for (MDF_tdst_Modifier *m = MDF_GetChain(o); m; m = m->pst_Next)
             if (m->p_Data == t) return m->ul_Flags & MDF_C_Flag_Disabled;
@@ -385,6 +390,33 @@ TEST_F(ModifierRows, eachRowTakesItsArgumentsReachesItsTwinAndPushesItsResult) {
          },
          std::nullopt, std::nullopt,
          [this] { return target->pst_Matrices->T.z == 6.0f && holder->pst_Matrices->T.z != 6.0f; }},
+        {"15721 the third script parameter is the sprites' height", nothing, onHolder,
+         [](B &l) { l.Float(0.7f).Call(15721); }, std::nullopt, std::nullopt, [this] { return Sprites().f_Height == 0.7f; }},
+        {"15726 the first is the size", nothing, onHolder, [](B &l) { l.Float(0.3f).Call(15726); }, std::nullopt,
+         std::nullopt, [this] { return Sprites().f_Size == 0.3f; }},
+        {"15727 the second the second scale", nothing, onHolder, [](B &l) { l.Float(2.5f).Call(15727); },
+         std::nullopt, std::nullopt, [this] { return Sprites().f_SecondScale == 2.5f; }},
+        {"15728 the fourth the jitter", nothing, onHolder, [](B &l) { l.Float(0.125f).Call(15728); }, std::nullopt,
+         std::nullopt, [this] { return Sprites().f_Jitter == 0.125f; }},
+        {"15729 the fifth the offset amount", nothing, onHolder, [](B &l) { l.Float(4.0f).Call(15729); },
+         std::nullopt, std::nullopt, [this] { return Sprites().f_OffsetAmount == 4.0f; }},
+        {"15722 a layer record's integer is its material number", nothing, onHolder,
+         [](B &l) { l.Int(2).Int(37).Call(15722); }, std::nullopt, std::nullopt,
+         [this] { return Sprites().ast_Layers[2].ul_Material == 37u; }},
+        {"15723 a layer record's third float is its second value", nothing, onHolder,
+         [](B &l) { l.Int(1).Float(3.0f).Call(15723); }, std::nullopt, std::nullopt,
+         [this] { return Sprites().ast_Layers[1].f_Second == 3.0f; }},
+        {"15724 its second float the size variance", nothing, onHolder, [](B &l) { l.Int(1).Float(2.0f).Call(15724); },
+         std::nullopt, std::nullopt, [this] { return Sprites().ast_Layers[1].f_SizeVariance == 2.0f; }},
+        {"15725 its first float the size", nothing, onHolder, [](B &l) { l.Int(1).Float(1.0f).Call(15725); },
+         std::nullopt, std::nullopt, [this] { return Sprites().ast_Layers[1].f_Size == 1.0f; }},
+        {"15725 with a layer past the four changes none", nothing, onHolder,
+         [](B &l) { l.Int(4).Float(9.0f).Call(15725); }, std::nullopt, std::nullopt,
+         [this] {
+             for (const MDF_tdst_SurfaceSpritesLayer &layer : Sprites().ast_Layers)
+                 if (layer.f_Size == 9.0f) return false;
+             return Sprites().f_OffsetAmount != 9.0f;
+         }},
         {"15902 the end pose's translation", [this] { IK().st_EndPose.T = {7, 8, 9}; }, onHolder,
          [](B &l) { l.Call(15902); }, AI_C_Row_Vector, 7.0, any},
     };
@@ -480,6 +512,9 @@ TEST_F(ModifierRows, aMissingModifierDoesNothingAndReadersPushZero) {
         {15762, [&](B &l) { l.Int(6).Int(0); vectors(l, 4); }, -1, 0},
         {15763, [&](B &l) { vectors(l, 2); }, -1, 0},
         {15764, [](B &) {}, -1, 0},
+        {15721, [](B &l) { l.Float(1); }, -1, 0},
+        {15722, [](B &l) { l.Int(0).Int(1); }, -1, 0},
+        {15725, [](B &l) { l.Int(0).Float(1); }, -1, 0},
         {15902, [](B &) {}, AI_C_Row_Vector, 0},
     };
     OBJ_tdst_GameObject *fresh = ScriptObject(Instance());

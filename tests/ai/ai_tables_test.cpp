@@ -92,25 +92,4 @@ TEST_F(NodeTables, shouldReadZeroForIdsNoTableHolds) {
         EXPECT_EQ(AI_IdToRow(id), 0) << "ID " << id;
 }
 
-class NotAvailable : public ScriptFixture {};
-
-TEST_F(NotAvailable, shouldLeaveTheTrackAtABuiltInWhoseFamilyIsNotBuilt) {
-    datakit::NodeListBuilder list;
-    list.Int(1).Call(15723).Int(2);
-    EXPECT_EQ(Run(list), AI_Code(AI_C_Code_LeaveTrack));
-    EXPECT_EQ(AI_gi_StackLevel, 1);
-}
-
-TEST_F(NotAvailable, shouldNameTheBuiltInOnceInTheLog) {
-    LogCapture log;
-    datakit::NodeListBuilder list;
-    list.Call(15722);
-    EXPECT_EQ(Run(list), AI_Code(AI_C_Code_LeaveTrack));
-    EXPECT_EQ(Run(list), AI_Code(AI_C_Code_LeaveTrack));
-    const std::string text = log.Text();
-    const std::string line = "built-in 15722 (MDFType11GroupIntSet) not available\n";
-    ASSERT_NE(text.find(line), std::string::npos) << text;
-    EXPECT_EQ(text.find(line, text.find(line) + 1), std::string::npos) << "logged once per ID";
-}
-
 } // namespace
