@@ -1,5 +1,6 @@
 // Modifier built-ins: every row finds its modifier through one twin. The
-// scripts' names of the twins and the built twins they are:
+// scripts' names (with the twins and operations other code knows them by) and
+// the built twins they are:
 //   MDFType9ValueSet          AI_EvalFunc_MDFType9WidthSet_C (an entry is a trail element, its id the attachment index)
 //   MDFType9ResultGet         AI_EvalFunc_MDFType9MaterialGet_C
 //   MDF_Type10Hit             AI_EvalFunc_MDFBoneChainWeightImpulse_C
@@ -7,37 +8,37 @@
 //   MDF_Type10Drain           AI_EvalFunc_MDFBoneChainWeight_C
 //   MDF_Type10Clear           AI_EvalFunc_MDFBoneChainWeightsClear_C
 //   MDFType10Disable          AI_EvalFunc_MDFBoneChainFlagsSet_C
-//   MDFType18ObjectGet        AI_EvalFunc_MDFClothColliderGet_C
-//   MDFType18MeanOffset       AI_EvalFunc_MDFClothMeanOffsetGet_C
-//   MDFType18VectorsSet       AI_EvalFunc_MDFClothWindSet_C
-//   MDFType18Reset            AI_EvalFunc_MDFClothReset_C
-//   MDFType25VectorGet        AI_EvalFunc_MDFType25PoseGet_C
+//   MDFType18ObjectGet (AI_EvalFunc_MDFType18ObjectGet_C)  AI_EvalFunc_MDFClothColliderGet_C
+//   MDFType18MeanOffset (AI_EvalFunc_MDFType18MeanOffset_C)  AI_EvalFunc_MDFClothMeanOffsetGet_C
+//   MDFType18VectorsSet (AI_EvalFunc_MDFType18VectorsSet_C)  AI_EvalFunc_MDFClothWindSet_C
+//   MDFType18Reset (AI_EvalFunc_MDFType18Reset_C, MDF_Type18Reset)  AI_EvalFunc_MDFClothReset_C
+//   MDFType25VectorGet (AI_EvalFunc_MDFType25VectorGet_C)  AI_EvalFunc_MDFType25PoseGet_C
 //   MDFType29ObjectAdd        AI_EvalFunc_MDFRopeBridgeStanderAdd_C
 //   MDFType31* and MDFType23*, MDFType28* under their own names (AItype31.h, AImodifiers.h)
 //   MDFType11WordSet, GroupIntSet, GroupSet  AI_EvalFunc_MDFType11ValueSet_C: the five script
 //                             parameters in data order are the size, second scale, height, jitter and
 //                             offset amount; a group record is a layer (material number, size, size
 //                             variance, second value)
-//   MDFRopeStart              AI_EvalFunc_MDFRopeSetSwing_C
-//   MDFRopeProgressGet        AI_EvalFunc_MDFRopeSwingAmplitudeGet_C
-//   MDFRopeRatioGet           AI_EvalFunc_MDFRopeSwingRampGet_C
-//   MDFRopeTravelRatioGet     AI_EvalFunc_MDFRopeSwingValueGet_C (the angle over ramp x amplitude, signed)
-//   MDFRopeSignedGet          AI_EvalFunc_MDFRopeSwingSpeedGet_C
-//   MDFRopeMove               AI_EvalFunc_MDFRopeMove_C
-//   MDFRopeSimWordGet         AI_EvalFunc_MDFRopeSwingTurnedGet_C
-//   MDFRopeOrient             AI_EvalFunc_MDFRopeSetDirection_C
-//   MDFRopeGrab               AI_EvalFunc_MDFRopeGrab_C
+//   MDFRopeStart (AI_EvalFunc_MDFRopeStart_C, MDF_RopeStart)  AI_EvalFunc_MDFRopeSetSwing_C
+//   MDFRopeProgressGet (AI_EvalFunc_MDFRopeProgressGet_C)  AI_EvalFunc_MDFRopeSwingAmplitudeGet_C
+//   MDFRopeRatioGet (AI_EvalFunc_MDFRopeRatioGet_C)  AI_EvalFunc_MDFRopeSwingRampGet_C
+//   MDFRopeTravelRatioGet (AI_EvalFunc_MDFRopeTravelRatioGet_C)  AI_EvalFunc_MDFRopeSwingValueGet_C (the angle over ramp x amplitude, signed)
+//   MDFRopeSignedGet (AI_EvalFunc_MDFRopeSignedGet_C)  AI_EvalFunc_MDFRopeSwingSpeedGet_C
+//   MDFRopeMove (MDF_RopeMove)  AI_EvalFunc_MDFRopeMove_C
+//   MDFRopeSimWordGet (Shared_GetWord2)  AI_EvalFunc_MDFRopeSwingTurnedGet_C
+//   MDFRopeOrient (AI_EvalFunc_MDFRopeOrient_C, MDF_RopeOrient)  AI_EvalFunc_MDFRopeSetDirection_C
+//   MDFRopeGrab (MDF_RopeGrab)  AI_EvalFunc_MDFRopeGrab_C
 //   MDFRopeRelease            AI_EvalFunc_MDFRopeRelease_C
-//   MDFRopeStateGet           AI_EvalFunc_MDFRopeIsTurning_C (1, not the flag's 16)
-//   MDFRopeGripState          AI_EvalFunc_MDFRopeGripState_C
-//   MDFRopeReset              AI_EvalFunc_MDFRopeReset_C
+//   MDFRopeStateGet (AI_EvalFunc_MDFRopeStateGet_C)  AI_EvalFunc_MDFRopeIsTurning_C (1, not the flag's 16)
+//   MDFRopeGripState (MDF_RopeGripState)  AI_EvalFunc_MDFRopeGripState_C
+//   MDFRopeReset (MDF_RopeReset)  AI_EvalFunc_MDFRopeReset_C
 //   MDFRopeLengthGet          AI_EvalFunc_MDFRopeLengthGet_C
-//   MDFRopeValueGet           AI_EvalFunc_MDFRopeValueGet_C
-//   MDFRopeIntSet             AI_EvalFunc_MDFRopeTurnGainSet_C
-//   MDFRopeGripWithin         AI_EvalFunc_MDFRopeGripWithin_C
-//   MDFRopeHold               AI_EvalFunc_MDFRopeSwingPauseSet_C
-//   MDFRopeFloatGet           AI_EvalFunc_MDFRopeTurnSpeedGet_C
-//   MDFRopeGripOffsetAdd      AI_EvalFunc_MDFRopeForceAdd_C
+//   MDFRopeValueGet (MDF_RopeGripObject)  AI_EvalFunc_MDFRopeValueGet_C; MDF_RopeData is MDF_Rope_Find
+//   MDFRopeIntSet (AI_EvalFunc_MDFRopeIntSet_C)  AI_EvalFunc_MDFRopeTurnGainSet_C
+//   MDFRopeGripWithin (MDF_RopeGripWithin)  AI_EvalFunc_MDFRopeGripWithin_C
+//   MDFRopeHold (AI_EvalFunc_MDFRopeHold_C)  AI_EvalFunc_MDFRopeSwingPauseSet_C
+//   MDFRopeFloatGet (AI_EvalFunc_MDFRopeFloatGet_C)  AI_EvalFunc_MDFRopeTurnSpeedGet_C
+//   MDFRopeGripOffsetAdd (AI_EvalFunc_MDFRopeGripOffsetAdd_C, MDF_RopeGripOffsetAdd)  AI_EvalFunc_MDFRopeForceAdd_C
 //   OBJTeleport, OBJPosSetOther  AI_EvalFunc_OBJTeleport_C, AI_EvalFunc_OBJPosSet_C
 #include "ai/builtins/AImodifier_builtins.h"
 

@@ -396,6 +396,7 @@ void MDF_SurfaceSprites_Unapply(MDF_tdst_Modifier *modifier, void *subject) {
     const bool sortedPass = display->ul_DrawFlags & GFX_C_DrawFlag_DepthList;
     if (data->ul_Flags & MDF_C_SurfaceSprites_Sorted) {
         if (!sortedPass) {
+            // The kit's sorted queue (Display_QueueSorted in the draw kit's terms).
             DepthList_QueueObject(display, owner);
             return;
         }
