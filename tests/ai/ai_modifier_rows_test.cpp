@@ -190,7 +190,7 @@ TEST_F(ModifierRows, eachRowTakesItsArgumentsReachesItsTwinAndPushesItsResult) {
         {"15702 bits with the disabled flag switch the chain off", nothing, onPoint,
          [](B &l) { l.Int(0).Int(int32_t(MDF_C_Flag_Disabled)).Call(15702); }, std::nullopt, std::nullopt,
          [this] { return chain->ul_Flags == (MDF_C_Flag_ApplyAtDraw | MDF_C_Flag_Disabled); }},
-        {"15703 weight and impulse on the point's chain", [this] { TIM_gf_FrameDelta = 0.5f; }, onHolder,
+        {"15703 weight and impulse on the point's chain", [] { TIM_gf_FrameDelta = 0.5f; }, onHolder,
          [&](B &l) {
              l.Int(Word(point));
              Vector(l, {3, 0, 0});

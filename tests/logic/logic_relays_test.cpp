@@ -25,6 +25,7 @@
 #include "logic/objects/Relay.h"
 #include "logic/objects/SavedState.h"
 #include "logic/shared/AIModel.h"
+#include "support/event_player.h"
 #include "support/level_object_scene.h"
 
 namespace {
@@ -155,17 +156,7 @@ TEST_F(SmallLogic, aMatchingHurtCollapsesAChainPieceAndTheCollapseSpreadsUntilAC
 
 TEST_F(SmallLogic, theSequencerPlaysItsPlayersOnceSavesEightAndRestoresInert) {
     OBJ_tdst_GameObject *player = NativeObject({}, nullptr, OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject);
-    EVE_tdst_Data *data = EVE_CreateObjectData(player);
-    EVE_ListTracks_Release(data->pst_ListTracks);
-    EVE_tdst_ListTracks *list = EVE_NewList(2);
-    for (int t = 0; t < 2; ++t) {
-        EVE_tdst_Track &track = list->pst_AllTracks[t];
-        track.pst_AllEvents = static_cast<EVE_tdst_Event *>(Mem_AllocZeroed(sizeof(EVE_tdst_Event)));
-        track.uw_NumEvents = 1;
-        track.pst_AllEvents[0].uw_Duration = 30;
-    }
-    EVE_SetDataList(data, list);
-    player->pst_Extended->pst_Events = data;
+    EVE_tdst_Data *data = GiveEventTracks(player);
 
     OBJ_tdst_GameObject *sequencer = ModelObject<SQ>(0, {IO_EventSequencer_StartTrack}, OBJ_C_IdentityFlag_BaseObject);
     AI_tdst_Instance *s = AI_InstanceOf(sequencer);

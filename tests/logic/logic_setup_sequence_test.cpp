@@ -19,6 +19,7 @@
 #include "logic/objects/SavedState.h"
 #include "logic/objects/SetupSequence.h"
 #include "logic/shared/AIModel.h"
+#include "support/event_player.h"
 #include "support/level_object_scene.h"
 #include "support/particle_holder.h"
 #include "support/sound_script_rig.h"
@@ -47,7 +48,7 @@ protected:
         Frame();
     }
     // A set-up (initialisation on track 1, start-up on track 3) keyed to the owner key.
-    OBJ_tdst_GameObject *Setup(int32_t key) {
+    OBJ_tdst_GameObject *Sequence(int32_t key) {
         OBJ_tdst_GameObject *setup = ModelObject<SU>(0, {nullptr, Setup_InitTrack, nullptr, Setup_StartUpTrack});
         SU::mi_OwnerKey(AI_InstanceOf(setup)) = key;
         return setup;
@@ -62,17 +63,7 @@ protected:
     OBJ_tdst_GameObject *Player() {
         OBJ_tdst_GameObject *player =
             NativeObject({}, nullptr, OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject);
-        EVE_tdst_Data *data = EVE_CreateObjectData(player);
-        EVE_ListTracks_Release(data->pst_ListTracks);
-        EVE_tdst_ListTracks *list = EVE_NewList(2);
-        for (int t = 0; t < 2; ++t) {
-            EVE_tdst_Track &track = list->pst_AllTracks[t];
-            track.pst_AllEvents = static_cast<EVE_tdst_Event *>(Mem_AllocZeroed(sizeof(EVE_tdst_Event)));
-            track.uw_NumEvents = 1;
-            track.pst_AllEvents[0].uw_Duration = 30;
-        }
-        EVE_SetDataList(data, list);
-        player->pst_Extended->pst_Events = data;
+        GiveEventTracks(player);
         return player;
     }
     static bool EventsRunning(OBJ_tdst_GameObject *player) {
@@ -133,7 +124,7 @@ protected:
     };
     Staged Stage(int32_t key) {
         Staged st{};
-        st.setup = Setup(key);
+        st.setup = Sequence(key);
         AI_tdst_Instance *s = AI_InstanceOf(st.setup);
         st.actor = Actor();
         st.player = Player();
@@ -300,7 +291,7 @@ TEST_F(SetupSequences, aStopEndsTheSequenceOnceAndAStopAfterTheEndDoesNothing) {
 }
 
 TEST_F(SetupSequences, answersMarkTheirSlotFinishedAndChainingBy104NamesTheChainedObject) {
-    OBJ_tdst_GameObject *setup = Setup(65);
+    OBJ_tdst_GameObject *setup = Sequence(65);
     AI_tdst_Instance *s = AI_InstanceOf(setup);
     OBJ_tdst_GameObject *script = NativeObject({}, nullptr, OBJ_C_IdentityFlag_AI);
     OBJ_tdst_GameObject *chained = NativeObject({});
@@ -324,7 +315,7 @@ TEST_F(SetupSequences, answersMarkTheirSlotFinishedAndChainingBy104NamesTheChain
 }
 
 TEST_F(SetupSequences, code711ClearsTheSendersCollisionOrTheSetupsOwn) {
-    OBJ_tdst_GameObject *setup = Setup(66);
+    OBJ_tdst_GameObject *setup = Sequence(66);
     OBJ_tdst_GameObject *part = SolidPart({1.0f, 0.0f, 0.0f});
     AI_EvalFunc_COLInstanceFlags_C(part, 0xFF, 0);
     Settle();
@@ -336,7 +327,7 @@ TEST_F(SetupSequences, code711ClearsTheSendersCollisionOrTheSetupsOwn) {
 TEST_F(SetupSequences, aSaveWhileWaitingCountsAsDoneOnlyWhenTheSetupSaysSo) {
     for (int32_t whileRunning : {0, 1}) {
         const int32_t key = 70 + whileRunning;
-        OBJ_tdst_GameObject *setup = Setup(key);
+        OBJ_tdst_GameObject *setup = Sequence(key);
         OBJ_tdst_GameObject *actor = Actor();
         Slot(setup, 0, actor, 1, 1, 1);
         SU::mi_SaveWhileRunning(AI_InstanceOf(setup)) = whileRunning;
@@ -352,7 +343,7 @@ TEST_F(SetupSequences, aSaveWhileWaitingCountsAsDoneOnlyWhenTheSetupSaysSo) {
 }
 
 TEST_F(SetupSequences, aSetupStartedAtOnceRunsFromItsStartUpAndTheRewindReappliesTheStart) {
-    OBJ_tdst_GameObject *setup = Setup(67);
+    OBJ_tdst_GameObject *setup = Sequence(67);
     AI_tdst_Instance *s = AI_InstanceOf(setup);
     OBJ_tdst_GameObject *actor = Actor();
     Slot(setup, 0, actor, 1, 1, 1);
@@ -372,7 +363,7 @@ TEST_F(SetupSequences, aSetupStartedAtOnceRunsFromItsStartUpAndTheRewindReapplie
 }
 
 TEST_F(SetupSequences, theStartCopiesTheEffectAtItsPointAndTheEndDestroysTheCopy) {
-    OBJ_tdst_GameObject *setup = Setup(68);
+    OBJ_tdst_GameObject *setup = Sequence(68);
     AI_tdst_Instance *s = AI_InstanceOf(setup);
     OBJ_tdst_GameObject *effect = NativeObject({});
     OBJ_tdst_GameObject *point = SolidPart({3.0f, 4.0f, 5.0f});
