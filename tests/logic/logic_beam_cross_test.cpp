@@ -20,6 +20,7 @@
 #include "logic/shared/AIModel.h"
 #include "logic/story/LevelEvent_32002A6C.h"
 #include "logic/story/LevelSavedState.h"
+#include "support/event_player.h"
 #include "support/level_event_scene.h"
 #include "support/material_rig.h"
 #include "tests/engine/action_kits.h"
@@ -44,18 +45,7 @@ protected:
     // An object with four event tracks of one event each (none when tracks is 0).
     OBJ_tdst_GameObject *Player(int tracks) {
         OBJ_tdst_GameObject *player = NativeObject({}, nullptr, OBJ_C_IdentityFlag_Hierarchy);
-        if (!tracks) return player;
-        EVE_tdst_Data *data = EVE_CreateObjectData(player);
-        EVE_ListTracks_Release(data->pst_ListTracks);
-        EVE_tdst_ListTracks *list = EVE_NewList(uint16_t(tracks));
-        for (int t = 0; t < tracks; ++t) {
-            EVE_tdst_Track &track = list->pst_AllTracks[t];
-            track.pst_AllEvents = static_cast<EVE_tdst_Event *>(Mem_AllocZeroed(sizeof(EVE_tdst_Event)));
-            track.uw_NumEvents = 1;
-            track.pst_AllEvents[0].uw_Duration = 30;
-        }
-        EVE_SetDataList(data, list);
-        player->pst_Extended->pst_Events = data;
+        if (tracks) GiveEventTracks(player, tracks);
         return player;
     }
     static bool Running(OBJ_tdst_GameObject *player, int track) {

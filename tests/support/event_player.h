@@ -9,7 +9,7 @@
 inline EVE_tdst_Data *GiveEventTracks(OBJ_tdst_GameObject *player, int tracks = 2) {
     EVE_tdst_Data *data = EVE_CreateObjectData(player);
     EVE_ListTracks_Release(data->pst_ListTracks);
-    EVE_tdst_ListTracks *list = EVE_NewList(tracks);
+    EVE_tdst_ListTracks *list = EVE_NewList(uint16_t(tracks));
     for (int t = 0; t < tracks; ++t) {
         EVE_tdst_Track &track = list->pst_AllTracks[t];
         track.pst_AllEvents = static_cast<EVE_tdst_Event *>(Mem_AllocZeroed(sizeof(EVE_tdst_Event)));

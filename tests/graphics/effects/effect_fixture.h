@@ -61,6 +61,19 @@ struct EffectTypes : KitFixture {
         ScratchTables().push_back(table);
     }
 
+    // The display camera as a 640 x 480 view whose screen is the pixel grid
+    // (projection 1, centre 0, viewport at the origin), perspective or not.
+    void PixelCamera(bool perspective) {
+        DisplayCamera &camera = display->st_Camera;
+        if (perspective) camera.ul_Flags |= CAM_C_Flag_Perspective;
+        else camera.ul_Flags &= ~CAM_C_Flag_Perspective;
+        camera.f_ProjX = camera.f_ProjY = 1.0f;
+        camera.f_CenterX = camera.f_CenterY = 0.0f;
+        camera.f_ViewWidth = 640.0f;
+        camera.f_ViewHeight = 480.0f;
+        camera.l_VpPixelX = camera.l_VpPixelY = 0;
+    }
+
     EffectTypes() {
         GEO_Register();
         GFX_gast_TypeTable[GRO_C_TypeGeometry].pfn_Render = RecordScratch;

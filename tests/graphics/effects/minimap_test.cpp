@@ -45,13 +45,7 @@ struct Minimaps : EffectTypes {
 
     Minimaps() {
         TEX_List_Init();
-        DisplayCamera &camera = display->st_Camera;
-        camera.ul_Flags &= ~CAM_C_Flag_Perspective;
-        camera.f_ProjX = camera.f_ProjY = 1.0f;
-        camera.f_CenterX = camera.f_CenterY = 0.0f;
-        camera.f_ViewWidth = 640.0f;
-        camera.f_ViewHeight = 480.0f;
-        camera.l_VpPixelX = camera.l_VpPixelY = 0;
+        PixelCamera(false);
         g_headingX = 0.0f, g_headingY = 1.0f, g_hasView = true;
         GFX_gst_EngineLinks.pfnb_FirstViewHeading = TestHeading;
 

@@ -78,13 +78,7 @@ struct ScreenPanels : EffectTypes {
         GFX_gast_TypeTable[GRO_C_TypeGeometry].pfn_Render = RecordPanel;
         g_draws.clear();
         g_watched.clear();
-        DisplayCamera &camera = display->st_Camera;
-        camera.ul_Flags = CAM_C_Flag_Perspective;
-        camera.f_ProjX = camera.f_ProjY = 1.0f;
-        camera.f_CenterX = camera.f_CenterY = 0.0f;
-        camera.f_ViewWidth = 640.0f;
-        camera.f_ViewHeight = 480.0f;
-        camera.l_VpPixelX = camera.l_VpPixelY = 0;
+        PixelCamera(true);
     }
     ~ScreenPanels() override {
         for (SpecialEffect **list : {autoList, keyed, high}) Effect_DestroyList(list, 0);

@@ -15,15 +15,7 @@
 namespace {
 
 struct ScreenMasks : EffectTypes {
-    ScreenMasks() {
-        DisplayCamera &camera = display->st_Camera;
-        camera.ul_Flags &= ~CAM_C_Flag_Perspective;
-        camera.f_ProjX = camera.f_ProjY = 1.0f;
-        camera.f_CenterX = camera.f_CenterY = 0.0f;
-        camera.f_ViewWidth = 640.0f;
-        camera.f_ViewHeight = 480.0f;
-        camera.l_VpPixelX = camera.l_VpPixelY = 0;
-    }
+    ScreenMasks() { PixelCamera(false); }
     // The window of a type-14 effect with key 1.
     EffectScreenWindow *Window(uint32_t flags, float x0, float y0, float x1, float y1) {
         auto *w = Create<EffectScreenWindow>(14);
