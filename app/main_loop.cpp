@@ -25,7 +25,9 @@
 #include "engine/time_recorder.h"
 #include "engine/world.h"
 #include "graphics/display.h"
+#include "graphics/effects/effect_element.h"
 #include "graphics/textures/texture_anim.h"
+#include "menus/ingame/OVL_Links.h"
 #include "menus/menus.h"
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGopen.h"
@@ -64,6 +66,22 @@ long EnvironmentCount(const char *name) {
     char *end = nullptr;
     long count = std::strtol(text, &end, 10);
     return (*end == 0 && count >= 0) ? count : -1;
+}
+
+// The fixed steps' clock in microseconds, for the clocks of a scripted run.
+uint64_t FixedMicroseconds() {
+    double seconds = 0.0;
+    TIM_GetFixedSeconds(&seconds);
+    return uint64_t(seconds * 1e6 + 0.5);
+}
+
+// A run on fixed steps times the menus' fades and the effects' flash timers
+// by those steps too: on the processor clock they would run at the machine's
+// pace, and a scripted run would see another picture under load.
+void FollowFixedSteps(bool fixed) {
+    constexpr uint64_t kPerSecond = 1000000, kPerMillisecond = 1000;
+    OVL_SetTickSource(fixed ? FixedMicroseconds : nullptr, fixed ? kPerSecond : 0, fixed ? kPerMillisecond : 0);
+    EffectAnimator_SetTickSource(fixed ? FixedMicroseconds : nullptr, fixed ? kPerSecond : 0);
 }
 
 void PauseEntry() {
@@ -117,7 +135,9 @@ void APP_MainLoop() {
     // VANTOR_EXIT_AFTER_FRAMES=N: the loop sets its quit flag after N frames.
     long framesLeft = EnvironmentCount("VANTOR_EXIT_AFTER_FRAMES");
     // VANTOR_FRAME_TIME_US=N: every frame steps N µs of game time.
-    TIM_SetFixedElapsed(std::max(EnvironmentCount("VANTOR_FRAME_TIME_US"), 0L));
+    const long fixedStep = std::max(EnvironmentCount("VANTOR_FRAME_TIME_US"), 0L);
+    TIM_SetFixedElapsed(fixedStep);
+    FollowFixedSteps(fixedStep > 0);
     // VANTOR_RANDOM_SEED=N: the random generator starts the loop from N, not
     // from the clock the sound library seeded it with, so a scripted run
     // draws the same numbers every time.

@@ -259,7 +259,9 @@ void OVL_RemoveOwnerElements(int32_t owner) {
 namespace {
 
 // Steps the top page and the fades until the top page is open, at most as long
-// as the running fades still go (and never above a second).
+// as the running fades still go (and never above a second). A clock that does
+// not move between two steps (a run on fixed frame steps) ends it: nothing
+// more would change.
 void SettleStack(CGameMenuManager &manager) {
     auto unsettled = [&manager] {
         CGameMenuPage *top = manager.Top();
@@ -268,10 +270,13 @@ void SettleStack(CGameMenuManager &manager) {
     if (!unsettled()) return;
     const uint64_t limit = std::min(RemainingFadeTicks(manager), kMaxSettleSeconds * OVL_TicksPerSecond());
     const uint64_t start = OVL_ReadTicks();
+    uint64_t before = start, now = start;
     do {
         manager.Top()->Update();
         FADE_StepAll();
-    } while (unsettled() && OVL_ReadTicks() - start < limit);
+        before = now;
+        now = OVL_ReadTicks();
+    } while (unsettled() && now - start < limit && now != before);
     if (unsettled()) LOG_Printf("OVL_ShowMessage: the page stack did not settle; the message opens over it\n");
 }
 

@@ -15,8 +15,10 @@
 #include "engine/time_recorder.h"
 #include "engine/world.h"
 #include "graphics/display.h"
+#include "graphics/effects/effect_element.h"
 #include "graphics/textures/texture_anim.h"
 #include "graphics/textures/texture_procedural.h"
+#include "menus/ingame/OVL_Links.h"
 #include "menus/menus.h"
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGopen.h"
@@ -25,6 +27,7 @@
 #include "sound/sound_managers.h"
 
 std::vector<std::string> g_trace;
+FakeTickSources g_tickSources;
 
 namespace {
 FakeWorld g_world;
@@ -86,6 +89,19 @@ float TIM_gf_FrameDelta = 0.0f;
 void TIM_WaitForFrameStep() { Trace("TIM_WaitForFrameStep"); }
 void TIM_UpdateFrameTime() { Trace("TIM_UpdateFrameTime"); }
 void TIM_SetFixedElapsed(int64_t) {}
+bool TIM_GetFixedSeconds(double *seconds) {
+    *seconds = g_tickSources.fixedSeconds;
+    return true;
+}
+void OVL_SetTickSource(OVL_TickSource source, uint64_t perSecond, uint64_t perMillisecond) {
+    g_tickSources.menus = source;
+    g_tickSources.menusPerSecond = perSecond;
+    g_tickSources.menusPerMillisecond = perMillisecond;
+}
+void EffectAnimator_SetTickSource(uint64_t (*source)(), uint64_t perSecond) {
+    g_tickSources.effects = source;
+    g_tickSources.effectsPerSecond = perSecond;
+}
 void MATH_srand(uint32_t seed) { g_trace.push_back("MATH_srand " + std::to_string(seed)); }
 void INO_UpdateButtons() { Trace("INO_UpdateButtons"); }
 std::atomic<bool> VIDEO_gb_Playing{false};

@@ -3,6 +3,8 @@
 // against these instead of the real subsystems.
 #pragma once
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -24,3 +26,14 @@ struct FakeWorld {
 
 // Installs the fakes described by WORLD and clears the trace and the loop state.
 void ResetFakes(const FakeWorld &world);
+
+// What the loop gave the menus' and the effects' clocks (null: the processor
+// clock), and the fixed steps' clock the fakes answer, in seconds.
+struct FakeTickSources {
+    uint64_t (*menus)() = nullptr;
+    uint64_t menusPerSecond = 0, menusPerMillisecond = 0;
+    uint64_t (*effects)() = nullptr;
+    uint64_t effectsPerSecond = 0;
+    double fixedSeconds = 0.0;
+};
+extern FakeTickSources g_tickSources;

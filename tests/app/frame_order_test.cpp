@@ -202,6 +202,38 @@ TEST(MainLoop, shouldSeedTheRandomGeneratorBeforeTheFirstFrameOnlyWhenASeedIsGiv
     }
 }
 
+// On fixed frame steps the menus' fades and the effects' flash timers read
+// the steps' clock, so a scripted run shows the same picture at any machine
+// speed; otherwise both read the processor clock.
+TEST(MainLoop, shouldTimeTheMenusAndTheEffectsByTheFixedStepsOnlyWhenStepsAreFixed) {
+    for (const char *step : {"17000", static_cast<const char *>(nullptr)}) {
+        FakeWorld world;
+        world.displayExists = false;
+        ResetFakes(world);
+        g_tickSources = {};
+        g_tickSources.menus = g_tickSources.effects = [] { return uint64_t(1); }; // stale sources the loop must replace
+        WOR_guc_WorldState = 255;
+        if (step) setenv("VANTOR_FRAME_TIME_US", step, 1);
+        setenv("VANTOR_EXIT_AFTER_FRAMES", "1", 1);
+        APP_MainLoop();
+        unsetenv("VANTOR_EXIT_AFTER_FRAMES");
+        unsetenv("VANTOR_FRAME_TIME_US");
+        if (!step) {
+            EXPECT_EQ(g_tickSources.menus, nullptr);
+            EXPECT_EQ(g_tickSources.effects, nullptr);
+            continue;
+        }
+        ASSERT_NE(g_tickSources.menus, nullptr);
+        ASSERT_NE(g_tickSources.effects, nullptr);
+        g_tickSources.fixedSeconds = 1.5;
+        EXPECT_EQ(g_tickSources.menus(), 1500000u);
+        EXPECT_EQ(g_tickSources.menusPerSecond, 1000000u);
+        EXPECT_EQ(g_tickSources.menusPerMillisecond, 1000u);
+        EXPECT_EQ(g_tickSources.effects(), 1500000u);
+        EXPECT_EQ(g_tickSources.effectsPerSecond, 1000000u);
+    }
+}
+
 TEST(MainLoop, shouldResetTheViewWorldWithTheStateAsMode) {
     FakeWorld world;
     world.displayExists = false;

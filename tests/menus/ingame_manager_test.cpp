@@ -226,15 +226,24 @@ TEST_F(ManagerTest, badHandlesAreRefusedWithALine) {
 
 TEST_F(ManagerTest, settlingTheStackForAMessageIsBoundedInTime) {
     LogCapture log;
-    SlotPage(0);
-    const int slow = OVL_CreatePage(1);
-    Page(slow)->AddItem(Item(OVL_CreateItem(1)), 0, false);
-    Page(slow)->AddFade(Fade(OVL_CreateFade(1, 0, 0, 255, 5.0f, 0.0f, 0.0f)), 0);
-    Page(slow)->Open(1, 0, nullptr);
-    world.ticksPerRead = 1;
-    OVL_ShowMessage("t", 0, 0, nullptr, nullptr, nullptr);
-    EXPECT_LT(world.ticks, 3000u) << "one second of clock at most";
-    EXPECT_NE(log.Text().find("did not settle"), std::string::npos);
+    for (uint64_t perRead : {uint64_t(1), uint64_t(0)}) {
+        SCOPED_TRACE(perRead ? "a running clock" : "a clock held still, as on fixed frame steps");
+        if (!perRead) {
+            TearDown();
+            SetUp();
+        }
+        SlotPage(0);
+        const int slow = OVL_CreatePage(1);
+        Page(slow)->AddItem(Item(OVL_CreateItem(1)), 0, false);
+        Page(slow)->AddFade(Fade(OVL_CreateFade(1, 0, 0, 255, 5.0f, 0.0f, 0.0f)), 0);
+        Page(slow)->Open(1, 0, nullptr);
+        world.ticksPerRead = perRead;
+        const uint64_t start = world.ticks;
+        const size_t logged = log.Text().size();
+        OVL_ShowMessage("t", 0, 0, nullptr, nullptr, nullptr);
+        EXPECT_LT(world.ticks - start, 3000u) << "one second of clock at most";
+        EXPECT_NE(log.Text().find("did not settle", logged), std::string::npos);
+    }
 }
 
 } // namespace
