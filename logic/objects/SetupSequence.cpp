@@ -168,12 +168,12 @@ void Setup_fn_Finish(OBJ_tdst_GameObject *setup, int32_t restoring) {
     }
     if (!restoring)
         PlaySounds(self, SU::mo_EndSoundObject, SU::mi_EndSoundGroup, SU::mi_EndSound);
-    if (OBJ_tdst_GameObject *copy = AIModel_ResolveRef(SU::mo_EffectCopy(self))) {
+    OBJ_tdst_GameObject *copy = AIModel_ResolveRef(SU::mo_EffectCopy(self));
+    SU::mo_EffectCopy(self) = 0;
+    if (copy) {
         AI_EvalFunc_OBJHierarchyDetach_C(copy);
-        SU::mo_EffectCopy(self) = 0;
         if (OBJ_Destroy_C(copy) != kDestroyed) return;
     }
-    SU::mo_EffectCopy(self) = 0;
     if (!restoring) AI_EvalFunc_MSGSendSimple_C(AIModel_ResolveRef(SU::mo_FollowUp(self)), kStartId, 0);
     for (int32_t e = 0; e < kEmitters; ++e) SetEmission(Emitter(self, e), SU::mi_EmitterOnAtEnd(self, e) != 0);
     if (restoring) return;

@@ -28,6 +28,13 @@ namespace gated_level_test {
 using T = SlotsTalise;
 using AM = SlotsActor_Manager;
 
+// The member's own listener query (what the object registry asks through the story scripts' table).
+int32_t Asked(void (*query)(OBJ_tdst_GameObject *, int32_t *), OBJ_tdst_GameObject *event) {
+    int32_t answer = 0;
+    query(event, &answer);
+    return answer;
+}
+
 class GatedLevel : public LevelEventScene {
 protected:
     OBJ_tdst_GameObject *Goal() const { return AIModel_ResolveRef(T::mo_Goal(Vars(companion))); }
@@ -396,7 +403,7 @@ TEST_F(Plates, aRestoreReplaysTheStepsASaveCaughtHalfDone) {
         E::mi_TriggerWord(Vars(saved)) = int32_t(c.triggers);
         LevelEvent_640007F2_fn_SaveState(saved);
         EXPECT_EQ(uint32_t(E::mi_Progress(Vars(saved))) & ((1u << 22) | 1u), c.pending) << c.name;
-        EXPECT_EQ(StoryScript_fni_AnswerListenerQuery(saved, 1), c.answer) << c.name;
+        EXPECT_EQ(Asked(LevelEvent_640007F2_fn_bQueryListenerFlag, saved), c.answer) << c.name;
 
         ClearGoal();
         T::mi_CombatEnabled(Vars(companion)) = 0;
@@ -410,7 +417,7 @@ TEST_F(Plates, aRestoreReplaysTheStepsASaveCaughtHalfDone) {
         EXPECT_EQ(uint32_t(E::mi_TriggerWord(Vars(reloaded))), c.triggers | c.triggersAfter) << c.name;
         EXPECT_EQ(uint32_t(E::mi_Progress(Vars(reloaded))) & ((1u << 22) | 1u), 0u) << c.name;
         EXPECT_EQ(E::mi_PendingResume(Vars(reloaded)), 0);
-        EXPECT_EQ(StoryScript_fni_AnswerListenerQuery(reloaded, 1), 0) << c.name;
+        EXPECT_EQ(Asked(LevelEvent_640007F2_fn_bQueryListenerFlag, reloaded), 0) << c.name;
         if (c.goal == At(16)) {
             EXPECT_EQ(T::mi_CombatEnabled(Vars(companion)), 1) << c.name;
         }
@@ -670,7 +677,7 @@ TEST_F(Swing, aRestoreWithItsPendingBitTeleportsHerAndSendsHerOn) {
     OBJ_tdst_GameObject *keyed = KeyedBox(2201);
     E::mi_Progress(Vars(event)) = 1 << 16;
     LevelEvent_640005EB_fn_SaveState(event);
-    EXPECT_EQ(StoryScript_fni_AnswerListenerQuery(event, 0), 1);
+    EXPECT_EQ(Asked(LevelEvent_640005EB_fn_bQueryListenerFlag, event), 1);
     OBJ_tdst_GameObject *reloaded = Member(LevelEvent_640005EB_Member, kKey);
     E::mi_PendingResume(Vars(reloaded)) = 1;
     PlaceAll(reloaded);
@@ -682,7 +689,7 @@ TEST_F(Swing, aRestoreWithItsPendingBitTeleportsHerAndSendsHerOn) {
     EXPECT_EQ(E::mi_Progress(Vars(reloaded)), 1 << 16);
     EXPECT_EQ(AI_EvalFunc_MSGCount_C(keyed), 1) << "message 119";
     EXPECT_EQ(Said(companion, 220101, 27), 1u);
-    EXPECT_EQ(StoryScript_fni_AnswerListenerQuery(reloaded, 0), 0);
+    EXPECT_EQ(Asked(LevelEvent_640005EB_fn_bQueryListenerFlag, reloaded), 0);
 }
 
 TEST_F(Swing, triggers18And21AlwaysCutTheWaitingVoices) {
