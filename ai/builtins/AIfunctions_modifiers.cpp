@@ -29,9 +29,9 @@
 //   MDFRopeOrient (AI_EvalFunc_MDFRopeOrient_C, MDF_RopeOrient)  AI_EvalFunc_MDFRopeSetDirection_C
 //   MDFRopeGrab (MDF_RopeGrab)  AI_EvalFunc_MDFRopeGrab_C
 //   MDFRopeRelease            AI_EvalFunc_MDFRopeRelease_C
-//   MDFRopeStateGet (AI_EvalFunc_MDFRopeStateGet_C)  AI_EvalFunc_MDFRopeIsTurning_C (1, not the flag's 16)
+//   MDFRopeStateGet (AI_EvalFunc_MDFRopeStateGet_C)  AI_EvalFunc_MDFRopeIsTurning_C
 //   MDFRopeGripState (MDF_RopeGripState)  AI_EvalFunc_MDFRopeGripState_C
-//   MDFRopeReset (MDF_RopeReset)  AI_EvalFunc_MDFRopeReset_C
+//   MDFRopeReset (MDF_RopeReset)  AI_EvalFunc_MDFRopeReset_C, which is AI_EvalFunc_MDFRopeDrop_C (MDF_Rope_Drop)
 //   MDFRopeLengthGet          AI_EvalFunc_MDFRopeLengthGet_C
 //   MDFRopeValueGet (MDF_RopeGripObject)  AI_EvalFunc_MDFRopeValueGet_C; MDF_RopeData is MDF_Rope_Find
 //   MDFRopeIntSet (AI_EvalFunc_MDFRopeIntSet_C)  AI_EvalFunc_MDFRopeTurnGainSet_C

@@ -64,7 +64,7 @@ void AI_EvalFunc_MDFRopeSetDirection_C(OBJ_tdst_GameObject *bone, const MATH_tds
 
 int32_t AI_EvalFunc_MDFRopeIsTurning_C(OBJ_tdst_GameObject *bone) {
     const MDF_tdst_RopeData *rope = RopeOf(bone);
-    return rope && (rope->ul_Flags & MDF_C_Rope_Turning) ? 1 : 0;
+    return rope ? int32_t(rope->ul_Flags & MDF_C_Rope_Turning) : 0;
 }
 
 float AI_EvalFunc_MDFRopeTurnSpeedGet_C(OBJ_tdst_GameObject *bone) {
@@ -92,10 +92,7 @@ void AI_EvalFunc_MDFRopeGet_C(OBJ_tdst_GameObject *bone) {
     if (MDF_tdst_RopeData *rope = RopeOf(bone)) MDF_Rope_SyncSwingFromPoints(rope);
 }
 
-void AI_EvalFunc_MDFRopeReset_C(OBJ_tdst_GameObject *bone) {
-    OBJ_tdst_GameObject *father = bone ? OBJ_GetInitialFather(bone) : nullptr;
-    if (MDF_tdst_Modifier *modifier = father ? MDF_FindModifier(father, 20, 1, 0) : nullptr) MDF_Rope_Reinit(modifier);
-}
+void AI_EvalFunc_MDFRopeReset_C(OBJ_tdst_GameObject *bone) { AI_EvalFunc_MDFRopeDrop_C(bone); }
 
 OBJ_tdst_GameObject *AI_EvalFunc_MDFRopeValueGet_C(OBJ_tdst_GameObject *bone) {
     return AI_EvalFunc_MDFRopePointPivotGet_C(bone);

@@ -23,15 +23,18 @@ void AI_EvalFunc_MDFRopeSetSwing_C(OBJ_tdst_GameObject *bone, int32_t direction,
                                    float timeScale);
 void AI_EvalFunc_MDFRopeSetDirection_C(OBJ_tdst_GameObject *bone, const MATH_tdst_Vector *direction, float totalTime,
                                        float rampTime);
+// The rope's turning bit as it lies in its flags: 16 while a quarter turn runs, else 0.
 int32_t AI_EvalFunc_MDFRopeIsTurning_C(OBJ_tdst_GameObject *bone);
 float AI_EvalFunc_MDFRopeTurnSpeedGet_C(OBJ_tdst_GameObject *bone);
 void AI_EvalFunc_MDFRopeTurnGainSet_C(OBJ_tdst_GameObject *bone, float gain);
 void AI_EvalFunc_MDFRopeSwingPauseSet_C(OBJ_tdst_GameObject *bone, int32_t on);
+// The rope lets go: its swing stops, it is marked released (it falls back to
+// hanging) and its drop sound plays on the rope's owner, the handle kept.
 void AI_EvalFunc_MDFRopeDrop_C(OBJ_tdst_GameObject *bone);
 void AI_EvalFunc_MDFRopeRelease_C(OBJ_tdst_GameObject *bone);
 // The rope operations the hero's line hold calls on the rope of the bone it
 // rides. Refresh: the swing measured afresh from the points (a dropped rope
-// swings again). Reset: the rope back to hanging, as when it was made.
+// swings again). Reset: the drop above, under the name scripts call it by.
 void AI_EvalFunc_MDFRopeGet_C(OBJ_tdst_GameObject *bone);
 void AI_EvalFunc_MDFRopeReset_C(OBJ_tdst_GameObject *bone);
 // The pivot of the bone's point, the rope's value for the bone (0 when none).

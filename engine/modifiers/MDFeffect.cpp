@@ -571,9 +571,13 @@ void ApplyLit(MDF_tdst_Modifier *modifier, MDF_tdst_EffectLit *lit) {
     OBJ_tdst_GameObject *owner = modifier->pst_GO;
     OBJ_tdst_Visual *visual = OBJ_pst_GetVisual(owner);
     if (!visual || !owner->pst_Matrices) return;
-    const uint32_t ground =
-        Light_ObjectColor(owner, &visual->st_RefBlock, visual->pst_RefObject, visual->ul_VisualFlags, nullptr, nullptr);
-    lit->uc_LightMask = visual->uc_LightExclusionMask;
+    // The ground object's visual, when the ground search found one, gives the
+    // mask as it does for the object lighting; otherwise the stored mask stays.
+    OBJ_tdst_GameObject *groundObject = nullptr;
+    const uint32_t ground = Light_ObjectColor(owner, &visual->st_RefBlock, visual->pst_RefObject,
+                                              visual->ul_VisualFlags, nullptr, &groundObject);
+    if (const OBJ_tdst_Visual *groundVisual = groundObject ? OBJ_pst_GetVisual(groundObject) : nullptr)
+        lit->uc_LightMask = groundVisual->uc_LightExclusionMask;
     const uint32_t colour = Light_ColorAt(&owner->pst_Matrices->T, nullptr, ground, 0, lit->uc_LightMask);
     auto *m = static_cast<GraphicObject *>(visual->pst_Material);
     Material *target = nullptr;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "ai/AIfactory.h"
 #include "ai/AIsave.h"
 #include "app/saves.h"
@@ -139,6 +141,70 @@ TEST_F(Factory, builtInsWorkOnTheCalledInstancesRecord) {
     Run(NodeListBuilder().Int(40).Call(16007).Call(16015));
     EXPECT_EQ(AI_gul_FactoryPoolCount, 0u) << "16015 does as 16008";
     EXPECT_EQ(AI_Factory_LiveCount(), 0u);
+}
+
+// 16001 stores a sight in slots 3 to 5 with flag 0x10 and 16004 reads it
+// back; 16010 copies every live record into its pool record, marked as
+// checkpointed, and empties the map.
+TEST_F(Factory, theSightAndTheWholeCheckpointThroughTheirIds) {
+    const auto sight = [](NodeListBuilder &l) { l.Float(1.0f).Float(-2.0f).Float(0.5f).Call(6000).Call(16001); };
+    {
+        SCOPED_TRACE("16001 then 16004");
+        NodeListBuilder list;
+        list.Int(40).Call(16007);
+        sight(list);
+        list.Call(16004);
+        Run(list);
+        ASSERT_EQ(AI_gi_StackLevel, 1);
+        EXPECT_EQ(StackRow(), AI_C_Row_Vector);
+        MATH_tdst_Vector read;
+        std::memcpy(&read, static_cast<const void *>(AI_gast_StackTypes[0].p_Value), sizeof read);
+        EXPECT_EQ(read.x, 1.0f);
+        EXPECT_EQ(read.y, -2.0f);
+        EXPECT_EQ(read.z, 0.5f);
+        const AI_tdst_FactoryData *data = Current->pst_FactoryData;
+        EXPECT_EQ(data->uc_Flag, AI_C_Factory_Sight) << "the sight flag alone";
+        float slots[7];
+        std::memcpy(slots, data->aul_Slots, sizeof slots);
+        EXPECT_EQ(slots[3], 1.0f);
+        EXPECT_EQ(slots[5], 0.5f);
+        EXPECT_EQ(slots[0], 0.0f) << "the position slots are left";
+    }
+    {
+        SCOPED_TRACE("16010");
+        NodeListBuilder list;
+        list.Int(41).Call(16007);
+        sight(list);
+        list.Int(9).Call(16002).Call(16010);
+        Run(list);
+        EXPECT_EQ(AI_gi_StackLevel, 0);
+        EXPECT_EQ(AI_Factory_LiveCount(), 0u) << "the map is emptied";
+        ASSERT_EQ(AI_gul_FactoryPoolCount, 2u);
+        const AI_tdst_FactoryData &pool = AI_gast_FactoryPool[1];
+        EXPECT_EQ(pool.ul_Link, 41u) << "the pool record keeps its key";
+        EXPECT_EQ(pool.uc_Flag, AI_C_Factory_Checkpointed | AI_C_Factory_Sight | AI_C_Factory_Integer);
+        EXPECT_EQ(int32_t(pool.aul_Slots[6]), 9);
+        EXPECT_EQ(AI_gast_FactoryPool[0].uc_Flag & AI_C_Factory_Checkpointed, AI_C_Factory_Checkpointed)
+            << "every live record";
+    }
+}
+
+// 6503 puts the saved pool back: the live records go and the pool count is
+// the stored byte count over 36, or 0 when that count is no whole number of
+// records or passes the pool.
+TEST_F(Factory, restoringTheSaveBlockTakesOnlyAWholePoolCount) {
+    struct Case {
+        uint32_t bytes, count;
+    } cases[] = {{37, 0}, {72, 2}, {36000, 1000}, {36036, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bytes);
+        Create(7);
+        AI_gst_SaveBlock.ul_PoolBytes = c.bytes;
+        Run(NodeListBuilder().Call(6503));
+        EXPECT_EQ(AI_gi_StackLevel, 0);
+        EXPECT_EQ(AI_gul_FactoryPoolCount, c.count);
+        EXPECT_EQ(AI_Factory_LiveCount(), 0u) << "the key map is cleared";
+    }
 }
 
 TEST_F(Factory, misuseIsFatal) {

@@ -3,6 +3,7 @@
 // bound is the target count, the rows the channels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -14,14 +15,20 @@
 #include "ai/builtins/AIobjlife.h"
 #include "base/memory/allocator.h"
 #include "collision_script_fixture.h"
+#include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJhierarchy.h"
 #include "engine/OBJects/OBJidentity.h"
+#include "engine/animation/ACTset.h"
+#include "engine/animation/ANIlookat.h"
+#include "engine/animation/ANIstruct.h"
+#include "engine/animation/GRPgroup.h"
 #include "engine/modifiers/MDFik.h"
 #include "engine/modifiers/MDFmorph.h"
 #include "engine/modifiers/MDFstruct.h"
 #include "sdk/MATHs/MATHmatrix.h"
 #include "sdk/MATHs/MATHtables.h"
 #include "support/matrix_finite.h"
+#include "tests/engine/action_kits.h"
 
 namespace {
 
@@ -103,6 +110,109 @@ TEST_F(Hierarchies, theLocalMatrixIsSetFromASightAndReadBack) {
     ExpectVec(VectorOn(o, [](Builder &l) { l.Call(8185); }), {0, 0, 1});
     SCOPED_TRACE("the global matrix follows");
     ExpectVec(o->pst_Matrices->T, {11, 2, 3});
+}
+
+// 8172 puts the object back on its initial matrix: under the father the
+// level gave it (turned a quarter about z here) the local matrix becomes the
+// initial matrix and the global one is composed from that father, whatever
+// father holds the object now; without a level father the matrix itself
+// becomes the initial matrix.
+TEST_F(Hierarchies, restoringTheInitialMatrixComposesItUnderTheLevelFatherOnly) {
+    struct Case {
+        const char *name;
+        bool attached, levelLink;
+        Vec global, local;
+    };
+    const Case cases[] = {
+        {"under its level father", true, true, {8, 1, 3}, {1, 2, 3}},
+        {"a link made at run time keeps its local matrix", true, false, {1, 2, 3}, {5, -45, 5}},
+        {"no hierarchy", false, false, {1, 2, 3}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OBJ_tdst_GameObject *level = ScriptObjectAt({10, 0, 0});
+        Matrix_SetRotationZ(level->pst_Matrices, 1.5707963f, false);
+        level->pst_Matrices->T = {10, 0, 0};
+        OBJ_tdst_GameObject *now = ScriptObjectAt({0, 50, 0});
+        OBJ_tdst_GameObject *o = ScriptObjectAt({5, 5, 5}, OBJ_C_IdentityFlag_HasInitialPos);
+        Matrix_SetIdentity(&o->pst_Matrices[1]);
+        o->pst_Matrices[1].T = {1, 2, 3};
+        o->pst_Matrices[1].lType |= MATH_Ci_Translation;
+        if (c.attached) AI_EvalFunc_OBJHierarchyAttach_C(o, now);
+        if (c.levelLink) o->pst_Base->pst_Hierarchy->pst_InitialFather = level;
+        On(o, [](Builder &l) { l.Call(8172); });
+        ExpectVec(o->pst_Matrices->T, c.global);
+        if (c.attached) ExpectVec(LocalT(o), c.local);
+        if (c.levelLink) ExpectVec(Matrix_GetRow(o->pst_Matrices, 0), {0, 1, 0});
+    }
+}
+
+// 8260 turns the first two skeleton entries (a neck and a head, both looking
+// along +y) toward the target. The mode's low bits choose the limits (type 1:
+// the neck within 90 degrees, the head within 45; type 0: 120 and 60), bit 31
+// looks ahead when the target is past the limits, bit 30 lifts them, bit 29
+// gives the head the neck's whole yaw and bit 28 none (else a third of it).
+TEST_F(Hierarchies, theLookAtModeChoosesTheLimitsAndTheOptionsBitByBit) {
+    constexpr float kDeg = 3.14159265f / 180.0f;
+    OBJ_tdst_GameObject *o = ScriptObject(Instance(), OBJ_C_IdentityFlag_Anims);
+    ANI_tdst_Anim *anim = ANI_ObjectAnim(o);
+    const int items[] = {1};
+    anim->pst_ActionKit = RootLineKit(items, 1);
+    ACT_SetAction(o, 0, 0, nullptr);
+    anim->pst_CurrentAction->dst_Items[0].uc_ItemFlags |= ACT_C_ItemFlag_LookAt;
+    anim->pst_Skeleton = GRP_Create();
+    anim->pst_Skeleton->l_NbUsers = 1;
+    OBJ_tdst_GameObject *bones[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        bones[i] = OBJ_GameObject_Create(OBJ_C_IdentityFlag_Bone | OBJ_C_IdentityFlag_BaseObject |
+                                         OBJ_C_IdentityFlag_Hierarchy);
+        OBJ_tdst_Hierarchy *h = bones[i]->pst_Base->pst_Hierarchy;
+        h->pst_Father = h->pst_InitialFather = o;
+        GRP_AddObject(anim->pst_Skeleton, bones[i]);
+    }
+    ANI_tdst_Shape shape{};
+    std::fill(std::begin(shape.auc_TableA), std::end(shape.auc_TableA), uint8_t(0xFF));
+    shape.auc_TableA[1] = 0;
+    shape.auc_TableA[2] = 1;
+    anim->pst_CurrentShape = &shape;
+    const auto yawOf = [&](int bone) {
+        const MATH_tdst_Matrix *m = bones[bone]->pst_Matrices;
+        const Vec rest{0, 1, 0}, sight{m->Jx, m->Jy, m->Jz};
+        return OBJ_YawBetween(&rest, &sight) / kDeg;
+    };
+    struct Case {
+        const char *name;
+        uint32_t mode;
+        float blend, yaw;       // toward the target, degrees from +y
+        float neckYaw, headYaw; // where the two entries end up
+    };
+    const Case cases[] = {
+        {"type 1 stops the neck at 90", 1, 1.0f, 100, 90, 33.333f},
+        {"type 0 is wider", 0, 1.0f, 100, 100, 33.333f},
+        {"bit 30 lifts the limits", 1 | 0x40000000u, 1.0f, 170, 170, 56.667f},
+        {"bit 31 looks ahead past the limits", 1 | 0x80000000u, 1.0f, 150, 0, 0},
+        {"bit 29: the head takes the neck's yaw", 1 | 0x20000000u, 1.0f, 60, 60, 45},
+        {"bit 28: the head takes none", 1 | 0x10000000u, 1.0f, 60, 60, 0},
+        {"the blend takes part of the way", 1, 0.5f, 60, 30, 10},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < 3; ++i) {
+            Matrix_SetIdentity(bones[i]->pst_Matrices)->T = {0, 0, float(i)};
+            bones[i]->pst_Matrices->lType |= MATH_Ci_Translation;
+            bones[i]->pst_Base->pst_Hierarchy->st_LocalMatrix = *bones[i]->pst_Matrices;
+        }
+        const float a = (90.0f + c.yaw) * kDeg;
+        const Vec target{5 * std::cos(a), 5 * std::sin(a), 1};
+        On(o, [&](Builder &l) {
+            Vector(l, target);
+            l.Float(c.blend).Int(int32_t(c.mode)).Call(8260);
+        });
+        EXPECT_NEAR(yawOf(1), c.neckYaw, 0.01f);
+        EXPECT_NEAR(yawOf(2), c.headYaw, 0.01f);
+        EXPECT_NEAR(yawOf(0), 0.0f, 1e-4f) << "the rest entry stays";
+    }
+    anim->pst_CurrentShape = nullptr;
 }
 
 TEST_F(Hierarchies, aRigTargetsPointIsItsChainEndPoseOrItsOwnPosition) {

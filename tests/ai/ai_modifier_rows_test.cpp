@@ -240,8 +240,10 @@ TEST_F(ModifierRows, eachRowTakesItsArgumentsReachesItsTwinAndPushesItsResult) {
         {"15713 releases every hold", [this] { MDF_Rope_Grab(rope, bones[1], &alongX); }, onHolder,
          [&](B &l) { l.Int(r(0)).Call(15713); }, std::nullopt, std::nullopt,
          [this] { return HeldPoints() == 0 && !(rope->ul_Flags & MDF_C_Rope_AxisX); }},
-        {"15714 the turning state", [this] { rope->ul_Flags |= MDF_C_Rope_Turning; }, onHolder,
-         [&](B &l) { l.Int(r(0)).Call(15714); }, AI_C_Row_Int, 1, any},
+        {"15714 the turning bit as it lies", [this] { rope->ul_Flags |= MDF_C_Rope_Turning; }, onHolder,
+         [&](B &l) { l.Int(r(0)).Call(15714); }, AI_C_Row_Int, 16, any},
+        {"15714 0 while no turn runs", [this] { rope->ul_Flags |= MDF_C_Rope_Paused | MDF_C_Rope_Released; }, onHolder,
+         [&](B &l) { l.Int(r(0)).Call(15714); }, AI_C_Row_Int, 0, any},
         {"15715 pushes 0", [this] { rope->ul_Flags |= MDF_C_Rope_Turning; }, onHolder,
          [&](B &l) { l.Int(r(0)).Call(15715); }, AI_C_Row_Int, 0, any},
         {"15716 takes a vector too and pushes 0", nothing, onHolder,
@@ -253,9 +255,16 @@ TEST_F(ModifierRows, eachRowTakesItsArgumentsReachesItsTwinAndPushesItsResult) {
          AI_C_Row_Int, 0, any},
         {"15717 a fixed point further down", nothing, onHolder, [&](B &l) { l.Int(r(1)).Call(15717); }, AI_C_Row_Int, 3,
          any},
-        {"15718 resets the rope", [this] { rope->ul_Flags |= MDF_C_Rope_Turning | MDF_C_Rope_Paused; }, onHolder,
-         [&](B &l) { l.Int(r(0)).Call(15718); }, std::nullopt, std::nullopt,
-         [this] { return (rope->ul_Flags & (MDF_C_Rope_Turning | MDF_C_Rope_Paused)) == 0; }},
+        {"15718 stops the swing and releases the rope, its other bits kept",
+         [this] {
+             rope->ul_Flags |= MDF_C_Rope_Turning | MDF_C_Rope_Paused;
+             rope->st_Swing.m_bStarted = 1;
+         },
+         onHolder, [&](B &l) { l.Int(r(0)).Call(15718); }, std::nullopt, std::nullopt,
+         [this] {
+             const uint32_t kept = MDF_C_Rope_Turning | MDF_C_Rope_Paused | MDF_C_Rope_Released;
+             return (rope->ul_Flags & kept) == kept && rope->st_Swing.m_bStarted == 0;
+         }},
         {"15719 segment x points", nothing, onHolder, [&](B &l) { l.Int(r(0)).Call(15719); }, AI_C_Row_Float, 4.0, any},
         {"15720 the bone's pivot", nothing, onHolder, [&](B &l) { l.Int(r(1)).Call(15720); }, AI_C_Row_Object,
          std::nullopt, [this] { return StackInt() == Word(top); }},

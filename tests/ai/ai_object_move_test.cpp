@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "ai/builtins/AIobjmove.h"
 #include "base/memory/allocator.h"
@@ -135,6 +136,58 @@ TEST_F(ObjectMove, turningAboutTheWorldAxesAndAnAxis) {
     {
         SCOPED_TRACE("turned through its own position");
         ExpectVec(p->pst_Matrices->T, {1, 2, 3});
+    }
+}
+
+// A child one unit along its father's first axis; the father faces along +x
+// (turned a quarter about z) and has moved since the child's matrix was
+// composed. Each built-in first composes the child's matrix from the chain,
+// then turns it about the world's axes (or sets its banking) in place, and
+// its local matrix follows: its rows are the new rows in the father's axes.
+TEST_F(ObjectMove, worldAxisTurnsAndTheBankingOfAChildOfAMovedTurnedFather) {
+    constexpr float h = 0.70710678f;
+    struct Case {
+        const char *name;
+        std::function<void(Builder &)> call;
+        Vec i, j, k; // the child's new rows
+    };
+    const Case cases[] = {
+        {"8108 x, then y", [this](Builder &l) { Vector(l, {kQuarter, kQuarter, 0}); l.Call(8108); },
+         {1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+        {"8109 about world x", [](Builder &l) { l.Float(kQuarter).Call(8109); }, {0, 0, 1}, {-1, 0, 0}, {0, -1, 0}},
+        {"8110 about world y", [](Builder &l) { l.Float(kQuarter).Call(8110); }, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
+        {"8124 the banking, the sight kept", [this](Builder &l) { Vector(l, {0, 3, 3}); l.Call(8124); },
+         {0, h, -h}, {-1, 0, 0}, {0, h, h}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OBJ_tdst_GameObject *father = ScriptObjectAt({10, 0, 0});
+        Matrix_SetRotationZ(father->pst_Matrices, kQuarter, false);
+        father->pst_Matrices->T = {10, 0, 0};
+        OBJ_tdst_GameObject *child = ChildOf(father, {1, 0, 0});
+        ExpectVec(Matrix_GetRow(child->pst_Matrices, 1), {-1, 0, 0});
+        father->pst_Matrices->T = {20, 0, 0};
+        On(child, c.call);
+        const MATH_tdst_Matrix *g = child->pst_Matrices;
+        ExpectVec(Matrix_GetRow(g, 0), c.i);
+        ExpectVec(Matrix_GetRow(g, 1), c.j);
+        ExpectVec(Matrix_GetRow(g, 2), c.k);
+        {
+            SCOPED_TRACE("composed from the moved father, then turned in place");
+            ExpectVec(g->T, {20, 1, 0});
+        }
+        const MATH_tdst_Matrix *local = &child->pst_Base->pst_Hierarchy->st_LocalMatrix;
+        const Vec fi{0, 1, 0}, fj{-1, 0, 0}, fk{0, 0, 1};
+        const auto inFather = [&](Vec r) {
+            return Vec{Vec3_Dot(&r, &fi), Vec3_Dot(&r, &fj), Vec3_Dot(&r, &fk)};
+        };
+        {
+            SCOPED_TRACE("the local matrix follows");
+            ExpectVec(Matrix_GetRow(local, 0), inFather(c.i));
+            ExpectVec(Matrix_GetRow(local, 1), inFather(c.j));
+            ExpectVec(Matrix_GetRow(local, 2), inFather(c.k));
+            ExpectVec(local->T, {1, 0, 0});
+        }
     }
 }
 

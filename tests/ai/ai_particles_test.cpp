@@ -3,6 +3,7 @@
 // visual's flags, material override, shared graphic object and references.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -152,6 +153,52 @@ TEST_F(ParticleBuiltins, instancesTriggersAndPrivateCopies) {
     On(o, [&](Builder &l) { Object(l, reference); l.Call(8453); });
     EXPECT_EQ(own->pst_ReferenceObject, reference);
     ExpectVec(own->st_ReferenceMatrix.T, {5, 6, 7});
+}
+
+// 8458 gives every particle of the called object's generator the velocity
+// D x -(strength / l) x (1 - falloff / l), D the particle's place from the
+// point and l its length: toward the point for a positive strength; a
+// jitter adds up to that much to each component.
+TEST_F(ParticleBuiltins, theBlastSetsEveryParticlesVelocityFromThePoint) {
+    struct Case {
+        const char *name;
+        float strength, falloff, jitter;
+        Vec near, far; // the velocities of the particles at (3, 0, 0) and (1, 0, -4)
+    };
+    const Case cases[] = {
+        {"toward the point, weaker further away", 2.0f, 0.0f, 0.0f, {-2, 0, 0}, {0, 0, 2}},
+        {"away from it, with a falloff", -3.0f, 1.0f, 0.0f, {1.5f, 0, 0}, {0, 0, -2.25f}},
+        {"with a jitter", 2.0f, 0.0f, 0.5f, {-2, 0, 0}, {0, 0, 2}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OBJ_tdst_GameObject *o = Holder();
+        const Vec none{0, 0, 0}, at[2] = {{3, 0, 0}, {1, 0, -4}};
+        for (const Vec &p : at) AI_EvalFunc_GFXParticleAddParticle_C(o, &p, &none, &none, &none, 0);
+        ParticleInstance &instance = Particle_GetState(o)->pst_Instances[0];
+        ASSERT_EQ(instance.uw_NumParticles, 2);
+        On(o, [&](Builder &l) {
+            Vector(l, {1, 0, 0});
+            l.Float(c.strength).Float(c.falloff).Float(c.jitter).Call(8458);
+        });
+        const Vec want[2] = {c.near, c.far};
+        for (int i = 0; i < 2; ++i) {
+            const Vec &v = instance.pst_Particles[i].st_Velocity;
+            const float d[3] = {v.x - want[i].x, v.y - want[i].y, v.z - want[i].z};
+            bool moved = false;
+            for (float e : d) {
+                EXPECT_LE(std::fabs(e), c.jitter + 1e-5f) << "particle " << i;
+                moved |= e != 0.0f;
+            }
+            EXPECT_EQ(moved, c.jitter != 0.0f) << "particle " << i;
+        }
+    }
+    SCOPED_TRACE("without a generator: the arguments taken, nothing done");
+    On(Plain(), [&](Builder &l) {
+        Vector(l, {1, 0, 0});
+        l.Float(1.0f).Float(0.0f).Float(0.0f).Call(8458);
+    });
+    EXPECT_EQ(AI_gi_StackLevel, 0);
 }
 
 TEST_F(ParticleBuiltins, visualFlagsMaterialsAndSharing) {

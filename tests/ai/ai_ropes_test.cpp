@@ -7,7 +7,10 @@
 #include "engine/frame_time.h"
 #include "engine/modifiers/MDFrope.h"
 #include "sdk/MATHs/MATHtables.h"
+#include "sound/library/SNDinstance.h"
+#include "sound/sound_interface.h"
 #include "support/rope_rig.h"
+#include "support/sound_bank_rig.h"
 
 namespace {
 
@@ -71,7 +74,7 @@ TEST_F(RopeBuiltins, aBoneReachesItsRope) {
     const MATH_tdst_Vector alongY{0, 1, 0}, alongX{1, 0, 0};
     AI_EvalFunc_MDFRopeSetDirection_C(bones[0], &alongY, 2.0f, 0.4f);
     AI_EvalFunc_MDFRopeSetDirection_C(bones[0], &alongX, 2.0f, 0.4f);
-    EXPECT_EQ(AI_EvalFunc_MDFRopeIsTurning_C(bones[0]), 1);
+    EXPECT_EQ(AI_EvalFunc_MDFRopeIsTurning_C(bones[0]), 16) << "the turning bit as it lies in the flags";
     AI_EvalFunc_MDFRopeTurnGainSet_C(bones[0], 0.5f);
     EXPECT_EQ(rope->f_TurnGain, 0.5f);
     EXPECT_EQ(AI_EvalFunc_MDFRopeTurnSpeedGet_C(bones[0]), 0.0f);
@@ -97,7 +100,7 @@ TEST_F(RopeBuiltins, theLineHoldOperationsReachTheBonesRope) {
     EXPECT_EQ(rope->ul_Flags & (MDF_C_Rope_AxisX | MDF_C_Rope_Turning), MDF_C_Rope_AxisX)
         << "the first direction only chooses the plane";
     AI_EvalFunc_MDFRopeSwingDirSet_C(bones[1], &alongY);
-    EXPECT_EQ(AI_EvalFunc_MDFRopeIsTurning_C(bones[1]), 1) << "a crossing direction turns the rope";
+    EXPECT_EQ(AI_EvalFunc_MDFRopeIsTurning_C(bones[1]), 16) << "a crossing direction turns the rope";
     EXPECT_FLOAT_EQ(rope->f_TurnRampAngle, 0.19634953f);
 
     AI_EvalFunc_MDFRopeForceAdd_C(bones[3], &push);
@@ -125,13 +128,35 @@ TEST_F(RopeBuiltins, theLineHoldOperationsReachTheBonesRope) {
 
     AI_EvalFunc_MDFRopeGet_C(bones[1]);
     EXPECT_EQ(rope->ul_Flags & MDF_C_Rope_Released, 0u) << "refreshed, the rope swings again";
+}
 
-    rope->ul_Flags |= MDF_C_Rope_Turning | MDF_C_Rope_Paused;
+// The reset is the drop: the swing stops and the rope is released, its hold
+// and other bits kept, and the drop sound plays on the rope's object in the
+// effects group with its handle kept for the settling.
+TEST_F(RopeBuiltins, theResetDropsTheRopeWithItsSoundPlayingInTheEffectsGroup) {
+    SoundBankRig sound;
+    sound.Start({MDF_C_RopeSound_Drop});
+    const MATH_tdst_Vector alongX{1, 0, 0};
+    MDF_Rope_Grab(rope, bones[1], &alongX);
+    rope->st_Swing.m_bStarted = 1;
     rope->st_Swing.m_fPhase = 2.0f;
+    rope->ul_Flags |= MDF_C_Rope_Turning | MDF_C_Rope_Paused;
     AI_EvalFunc_MDFRopeReset_C(bones[1]);
-    EXPECT_EQ(rope->ul_Flags & (MDF_C_Rope_Turning | MDF_C_Rope_Paused), 0u);
-    EXPECT_EQ(rope->st_Swing.m_fPhase, 0.0f);
-    EXPECT_EQ(rope->st_Swing.m_fAngle, 0.0f);
+    EXPECT_TRUE(rope->ul_Flags & MDF_C_Rope_Released);
+    EXPECT_EQ(rope->st_Swing.m_bStarted, 0);
+    EXPECT_EQ(rope->st_Swing.m_fPhase, 2.0f) << "stopped where it was, not set back";
+    EXPECT_EQ(rope->ul_Flags & (MDF_C_Rope_Turning | MDF_C_Rope_Paused), MDF_C_Rope_Turning | MDF_C_Rope_Paused);
+    EXPECT_EQ(rope->dst_Points[1].ul_Kind, MDF_C_RopeKind_Held) << "the held point falls as it is";
+    const int handle = rope->l_SoundHandle;
+    ASSERT_GT(handle, 0) << "the handle is kept";
+    EXPECT_TRUE(SNDITF_IsEventPlaying(handle));
+    EXPECT_EQ(sound.Played(MDF_C_RopeSound_Drop), 1);
+    EXPECT_EQ(SNDITF_GetLastGroupEvent(SNDITF_C_Effects), int(MDF_C_RopeSound_Drop));
+    const SoundInstance *instance = SND_fn_pstFindInstanceSnd(handle);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->l_Group, SNDITF_GroupHandle[SNDITF_C_Effects]);
+    EXPECT_EQ(instance->l_Object, SNDITF_ObjectKey(top));
+    sound.Stop();
 }
 
 } // namespace

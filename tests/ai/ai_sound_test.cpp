@@ -14,6 +14,7 @@
 #include "engine/collision/DYNobject.h"
 #include "engine/collision/DYNspeed.h"
 #include "engine/frame_time.h"
+#include "engine/modifiers/MDFcloth.h"
 #include "engine/sound/SNDITFstart.h"
 #include "engine/time_recorder.h"
 #include "menus/frontend/MENU_GameMessages.h"
@@ -24,6 +25,7 @@
 #include "sound/library/SNDparams.h"
 #include "sound/library/SNDplatform.h"
 #include "sound/snd_voice_fixture.h"
+#include "support/effect_holder.h"
 #include "support/sound_script_rig.h"
 #include "sound/sound_interface.h"
 #include "sound/sound_managers.h"
@@ -325,6 +327,68 @@ TEST_F(SoundScript, TheListenerBlendsItsPairAndFacesItsObject) {
     EXPECT_EQ(out[0], -1.0f) << "the second row, negated";
     SNDITF_ListenerOrientation2(nullptr, out);
     EXPECT_EQ(out[1], -1.0f) << "the first row, negated";
+}
+
+// The listener's velocity for a pair of objects is the mean of the two,
+// whatever the position blend, an object without dynamics counting as
+// standing still; for one object it is that object's own.
+TEST_F(SoundScript, TheListenerVelocityOfAPairIsTheMeanOfTheTwo) {
+    OBJ_tdst_GameObject *east = ScriptObjectAt({}, OBJ_C_IdentityFlag_Dyna);
+    OBJ_tdst_GameObject *north = ScriptObjectAt({}, OBJ_C_IdentityFlag_Dyna);
+    OBJ_tdst_GameObject *still = ScriptObjectAt({});
+    const MATH_tdst_Vector eastward{2.0f, 0.0f, 0.0f}, northward{0.0f, 4.0f, 0.0f};
+    AI_DYNSpeedVectorSet(DYN_DynamicsOf(east), &eastward);
+    AI_DYNSpeedVectorSet(DYN_DynamicsOf(north), &northward);
+    struct Case {
+        const char *name;
+        OBJ_tdst_GameObject *first, *second; // no second: 15831 with the first alone
+        MATH_tdst_Vector velocity;
+    } cases[] = {
+        {"two moving objects", east, north, {1.0f, 2.0f, 0.0f}},
+        {"the second without dynamics", east, still, {1.0f, 0.0f, 0.0f}},
+        {"the first without dynamics", still, north, {0.0f, 2.0f, 0.0f}},
+        {"one object", north, nullptr, {0.0f, 4.0f, 0.0f}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.second)
+            On(Self, [&](Builder &l) {
+                l.Constant(kObject, Word(c.first)).Constant(kObject, Word(c.second)).Float(0.25f).Call(15832);
+            }, false);
+        else
+            On(Self, [&](Builder &l) { l.Constant(kObject, Word(c.first)).Call(15831); }, false);
+        float out[3] = {9.0f, 9.0f, 9.0f};
+        SNDITF_ListenerVelocity(nullptr, out);
+        EXPECT_FLOAT_EQ(out[0], c.velocity.x);
+        EXPECT_FLOAT_EQ(out[1], c.velocity.y);
+        EXPECT_FLOAT_EQ(out[2], c.velocity.z);
+    }
+}
+
+// Multilayer selector 0 is the mean offset of the object's cloth (type 18)
+// truncated toward zero and kept within 0..20: one free point that moved d in
+// a step of 0.5 s gives d / 0.25.
+TEST_F(SoundScript, TheMultilayerSelectorZeroIsTheClothsMeanOffsetWithinTwenty) {
+    OBJ_tdst_GameObject *o = ScriptObjectAt({});
+    GiveModifier(o, 18);
+    MDF_tdst_ClothData *cloth = MDF_Cloth_Find(o);
+    ASSERT_NE(cloth, nullptr);
+    cloth->dst_Points = static_cast<MDF_tdst_ClothPoint *>(Mem_AllocZeroed(sizeof(MDF_tdst_ClothPoint)));
+    cloth->ul_NbPoints = 1;
+    MATH_tdst_Vector at{};
+    cloth->dst_Points[0].pst_Pos = &at;
+    TIM_gf_FrameDelta = 0.5f;
+    struct Case {
+        float moved;
+        int32_t parameter;
+    } cases[] = {{0.1f, 0}, {1.9f, 7}, {5.0f, 20}, {6.0f, 20}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.moved);
+        at = {0.0f, 0.0f, c.moved};
+        EXPECT_EQ(SNDITF_MultiLayerParameter(Key(o), 0, 0), c.parameter);
+    }
+    cloth->dst_Points[0].pst_Pos = nullptr;
+    TIM_gf_FrameDelta = 0.0f;
 }
 
 TEST_F(SoundScript, TheGlobalLevelReachesExtraPitchEventsAndThe3DSwitchTheirParameters) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ai/builtins/AIobjlife.h"
 #include "base/memory/address32.h"
 #include "base/memory/allocator.h"
 #include "base/memory/packedallocator.h"
@@ -301,6 +302,44 @@ TEST_F(WorldListLoadTest, aListLoadStartsTheRecorderUnlessItRecordsOrPlaysBack) 
     OBJ_GameObject_Remove(recorded);
     EXPECT_EQ(recorder.ul_NbEntries, 0u);
     g_pTimeRecorder = nullptr;
+}
+
+// The scripts' world reset (8481) makes the main world of the list the
+// object's world: a run-time copy also leaves its old world's table for the
+// main world's; a loaded object stays in its world's table; an object of the
+// main world or of no world is left as it is.
+TEST_F(WorldListLoadTest, theScriptWorldResetBringsAnObjectIntoTheMainWorld) {
+    WOR_LoadWOL(L12, 0);
+    WOR_tdst_World *main = Loaded(W2), *other = Loaded(W1);
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(other, nullptr);
+    const auto listed = [](WOR_tdst_World *w, OBJ_tdst_GameObject *o) {
+        return PairTable_FindEntry(&w->st_AllWorldObjects, Mem_PtrToWord(o)) != nullptr;
+    };
+    struct Case {
+        const char *name;
+        uint32_t identity;
+        int from; // 0 no world, 1 the other world, 2 the main world
+        int to;
+        bool inOther, inMain;
+    } cases[] = {
+        {"a run-time copy moves tables", OBJ_C_IdentityFlag_Generated, 1, 2, false, true},
+        {"a loaded object only changes its world", 0, 1, 2, true, false},
+        {"already in the main world", OBJ_C_IdentityFlag_Generated, 2, 2, false, true},
+        {"no world", OBJ_C_IdentityFlag_Generated, 0, 0, false, false},
+    };
+    WOR_tdst_World *const worlds[] = {nullptr, other, main};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OBJ_tdst_GameObject *o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | c.identity);
+        if (worlds[c.from]) WOR_World_AddObject(worlds[c.from], o);
+        AI_EvalFunc_OBJWorldReset_C(o);
+        EXPECT_EQ(o->pst_World, worlds[c.to]);
+        EXPECT_EQ(listed(other, o), c.inOther);
+        EXPECT_EQ(listed(main, o), c.inMain);
+        for (WOR_tdst_World *w : {other, main}) WOR_LeaveWorld(w, o);
+        OBJ_GameObject_Remove(o);
+    }
 }
 
 TEST_F(WorldListLoadTest, designRecordKeysBecomeLoadedAddressesAfterTheMerge) {

@@ -82,7 +82,7 @@ TEST_F(HeroServices, placementWithZeroVectorsMovesAndTurnsNothingButReturnsToMov
     EXPECT_NEAR(HV::v_BlendStartSight(Vars()).x, 1.0f, 1e-5f);
 }
 
-TEST_F(HeroServices, placementOnALineLetsGoAndResetsOnlyAHeldRope) {
+TEST_F(HeroServices, placementOnALineLetsGoAndDropsAndRefreshesOnlyAHeldRope) {
     const struct {
         int32_t mode, state;
         bool reset, cleared;
@@ -91,15 +91,15 @@ TEST_F(HeroServices, placementOnALineLetsGoAndResetsOnlyAHeldRope) {
         SCOPED_TRACE(c.state);
         OBJ_tdst_GameObject *top = NativeObject({}), *bone = NativeObject({}), *held = NativeObject({});
         MDF_tdst_RopeData *rope = RigRope(top, {bone}, 4.0f);
-        rope->ul_Flags |= MDF_C_Rope_Turning | MDF_C_Rope_Paused;
-        rope->st_Swing.m_fPhase = 2.0f;
+        rope->ul_Flags |= MDF_C_Rope_Released;
+        rope->st_Swing.m_bStarted = 1;
         HV::mi_BhvClass(Vars()) = c.mode;
         HV::i_BehaviourState(Vars()) = c.state;
         HV::o_LineOwner(Vars()) = Ref32::Of(bone).ul_Word;
         HV::o_LinkedObject(Vars()) = Ref32::Of(held).ul_Word;
         Vantor_fn_ApplyPlacement(hero, nullptr, nullptr);
-        EXPECT_EQ(rope->st_Swing.m_fPhase == 0.0f, c.reset) << "the held rope back to hanging";
-        EXPECT_EQ((rope->ul_Flags & (MDF_C_Rope_Turning | MDF_C_Rope_Paused)) == 0, c.reset);
+        EXPECT_EQ(rope->st_Swing.m_bStarted == 0, c.reset) << "the held rope dropped: its swing stops";
+        EXPECT_EQ((rope->ul_Flags & MDF_C_Rope_Released) == 0, c.reset) << "then refreshed, it swings again";
         EXPECT_EQ(HV::o_LineOwner(Vars()) == 0, c.cleared);
         EXPECT_EQ(HV::o_LinkedObject(Vars()) == 0, c.cleared);
     }

@@ -6,6 +6,7 @@
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/WORld/WORdestroy.h"
+#include "engine/WORld/WORworld.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/frame_time.h"
 #include "engine/modifiers/MDFeffect.h"
@@ -64,8 +65,8 @@ struct Effects : mdftest::ModifierTest {
         for (int c = 0; c < 3; ++c) d->st_Dissolve.apst_Carrier[c] = carriers[c];
         return d;
     }
-    void Frame() {
-        MDF_tdst_Modifier *m = MDF_GetChain(owner);
+    void Frame(OBJ_tdst_GameObject *on = nullptr) {
+        MDF_tdst_Modifier *m = MDF_GetChain(on ? on : owner);
         for (; m; m = m->pst_Next)
             if (m->pst_Type->ul_Id == MDF_C_TypeObjectEffect) m->pst_Type->pfn_Apply(m, nullptr);
     }
@@ -580,6 +581,83 @@ TEST_F(Effects, TheLitColourIsTheGroundsColourTimesTheBase) {
     visual->pst_Material = nullptr;
     visual->pst_RefObject = nullptr;
     Mem_Free(light);
+}
+
+// The lights at the owner take the light mask of the ground object's visual
+// when the ground search finds one (the owner's own mask plays no part), and
+// keep the mask the record holds when the owner has a reference light of its
+// own. A lamp of group 2 stands beside the owner; the ground's light is
+// 0x00204080 and the lamp adds 0x00100000.
+TEST_F(Effects, TheLitColourTakesTheGroundVisualsLightMaskElseKeepsItsOwn) {
+    if (!GFX_gast_TypeTable[GRO_C_TypeLight].pfn_Load) Light_Register();
+    struct LightObject {
+        Light *light = Light_Create();
+        MATH_tdst_Matrix matrix = MATH_IdentityMatrix;
+        OBJ_tdst_Extended extended{};
+        OBJ_tdst_GameObject object{};
+        LightObject(uint32_t flags, uint32_t colour) {
+            light->ul_Flags = flags;
+            light->ul_Color = colour;
+            light->f_Near = 2.0f;
+            light->f_Far = 10.0f;
+            extended.pst_Light = light;
+            object.ul_IdentityFlags = OBJ_C_IdentityFlag_Lights | OBJ_C_IdentityFlag_ExtendedObject;
+            object.pst_Extended = &extended;
+            object.pst_Matrices = &matrix;
+        }
+        ~LightObject() { Mem_Free(light); }
+    } groundLight(0x1, 0x00204080u), lamp(0x02000000, 0x00100000u);
+    lamp.matrix.T = {0, 0, 1};
+    LightList_Init(&display->st_Lights, 4);
+    LightList_Add(&display->st_Lights, &lamp.object);
+    WOR_tdst_World *world = WOR_World_Create("lit", 8, true);
+    display->pst_World = world;
+
+    constexpr uint32_t Visu = OBJ_C_IdentityFlag_Visu;
+    OBJ_tdst_GameObject *ground = Make(mdftest::kOwnerIdentity | Visu, {0, 0, -1});
+    OBJ_pst_GetVisual(ground)->pst_RefObject = &groundLight.object;
+    OBJ_tdst_GameObject *lit = Make(mdftest::kOwnerIdentity | Visu | mdftest::H, {0, 0, 0}, ground);
+    lit->uc_StatusFlags |= 0x1; // a state of its own: its father is its ground
+    Material material{};
+    GraphicObject_Init(&material.st_Header, GRO_C_TypeMaterial);
+    OBJ_tdst_Visual *visual = OBJ_pst_GetVisual(lit);
+    visual->pst_Material = &material.st_Header;
+    ObjectEffectSettings s;
+    s.kind = 3, s.baseColour = 0x00FFFFFFu;
+    MDF_tdst_EffectLit &data = Data(Load(lit, MDF_C_TypeObjectEffect, datakit::ObjectEffectPayload(s)))->st_Lit;
+
+    constexpr uint32_t kGroundOnly = 0x001F3F7Fu, kWithLamp = 0x002F3F7Fu; // x 255 / 256 per channel
+    struct Case {
+        const char *name;
+        bool ownReference;
+        uint8_t groundMask, ownMask, recordMask;
+        uint32_t diffuse;
+        uint8_t maskAfter;
+    } cases[] = {
+        {"the ground's mask shuts the lamp's group out", false, 0x04, 0x00, 0x00, kGroundOnly, 0x04},
+        {"the ground's mask shuts another group out", false, 0x08, 0x04, 0x04, kWithLamp, 0x08},
+        {"a reference light of its own: the record's mask stays", true, 0x00, 0x00, 0x04, kGroundOnly, 0x04},
+        {"a reference light of its own, an open record mask", true, 0x04, 0x04, 0x00, kWithLamp, 0x00},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OBJ_pst_GetVisual(ground)->uc_LightExclusionMask = c.groundMask;
+        visual->uc_LightExclusionMask = c.ownMask;
+        visual->pst_RefObject = c.ownReference ? &groundLight.object : nullptr;
+        visual->st_RefBlock = {};
+        visual->st_RefBlock.ul_Flags = OBJ_C_RefFlag_Recompute; // the colour taken at once, not blended in
+        data.uc_LightMask = c.recordMask;
+        material.ul_Diffuse = 0;
+        Frame(lit);
+        EXPECT_EQ(material.ul_Diffuse, c.diffuse);
+        EXPECT_EQ(data.uc_LightMask, c.maskAfter);
+    }
+    visual->pst_Material = nullptr;
+    visual->pst_RefObject = nullptr;
+    OBJ_pst_GetVisual(ground)->pst_RefObject = nullptr;
+    display->pst_World = nullptr;
+    WOR_World_Destroy(world);
+    LightList_Free(&display->st_Lights);
 }
 
 } // namespace
