@@ -16,8 +16,9 @@ struct MATH_tdst_Vector;
 void Vantor_fn_EnableControls(OBJ_tdst_GameObject *hero, int32_t enable);
 // 1 when the hero wants the HUD shown for a while.
 void Vantor_fn_bWantsHUD(OBJ_tdst_GameObject *hero, int32_t *out);
-// Copies the target list of source from index into the hero's (null and -1 clear it).
-void Vantor_fn_CopyTargetList(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *source, int32_t index);
+// Without a source: the hero drops the weapon set he borrowed when the set is
+// -1 or the kind he wears. The copy from a source is still a stub row.
+void Vantor_fn_CopyTargetList(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *source, int32_t set);
 // Switches the modifiers of weapon slot 0..2 (-1: all three) on or off.
 void Vantor_fn_SetWeaponModifiers(OBJ_tdst_GameObject *hero, int32_t slot, int32_t on);
 // Makes weapon slot 0..2 (-1: all three) a hit source (on) or not.

@@ -1,14 +1,15 @@
-// The heal sources. The walk-up: the nearest usable source of the object
-// list ahead (kind 38, within 2 m, from 0.3 m below to 2 m above his feet)
-// when its state is 2 (ready); the hero takes one orientation step of 0.2 s
-// to the point 0.8 m before it, facing it, into the ground movement, and the
-// camera is told of the walk-in (code 217). The drinking: at a surface of
-// its own kind (surface 53, never dry) or at a source line (flags exactly
-// 0x200000) of a source object, the hero turns to the source and loops the
-// drinking action while button 5 is held, his health is below its maximum
-// and the source gives; level events 206 and 207 mark start and end. The
-// surface source's events go to the hero's level-event receiver (AI global
-// entry 1) and its particles are the drink emitter's (0x2e005825).
+// The heal sources. The walk-up: the nearest source the object registry
+// lists (a power orb, in list 12) within 2 m of the hero, from 0.3 m below
+// to 2 m above his feet, whichever way he faces, when its state is 2
+// (ready); the hero takes one orientation step of 0.2 s to the point 0.8 m
+// before it, facing it, into the ground movement, and the camera is told of
+// the walk-in (code 217). The drinking: at a surface of its own kind
+// (surface 53, never dry) or at a source line (flags exactly 0x200000) of a
+// source object, the hero turns to the source and loops the drinking action
+// while button 5 is held, his health is below its maximum and the source
+// gives; level events 206 and 207 mark start and end. The surface source's
+// events go to the hero's level-event receiver (AI global entry 1) and its
+// particles are the drink emitter's (0x2e005825).
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -31,7 +32,6 @@
 #include "logic/hero/VantorOrient.h"
 #include "logic/hero/VantorShared.h"
 #include "logic/objects/HealthSource.h"
-#include "logic/objects/IOListManager.h"
 #include "logic/objects/VCRManager.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
@@ -40,8 +40,7 @@ using namespace Vantor;
 
 namespace {
 
-constexpr int32_t kSourceKind = 38, kSourceFilter = IOListManager::C_Find_Distance | IOListManager::C_Find_Sight;
-constexpr float kSourceReach = 2.0f, kSourceCone = 0.0f, kSourceBelow = 0.3f, kSourceAbove = 2.0f;
+constexpr float kSourceReach = 2.0f, kSourceBelow = 0.3f, kSourceAbove = 2.0f;
 constexpr int32_t kReady = 2, kPoweredValue = 7, kPoweredWalk = 383, kWalk = 382;
 constexpr int32_t kWalkSoundState = 6, kWalkClass = 3, kWalkState = 1031;
 constexpr int32_t kCameraWalkIn = 217, kLevelEvent = 2;
@@ -250,10 +249,8 @@ void Vantor_fn_bUseHealSource(OBJ_tdst_GameObject *hero, int32_t *out) {
     *out = 0;
     OBJ_tdst_GameObject *list = g_healRefs.Object(R_List);
     if (!list) return;
-    const MATH_tdst_Vector at = Position(hero), sight = Sight(hero);
-    uint32_t found = 0;
-    IOListManager::IOList_fn_FindObject(list, &found, kSourceFilter, kSourceKind, &at, &sight, kSourceReach,
-                                        kSourceCone, at.z - kSourceBelow, at.z + kSourceAbove);
+    const MATH_tdst_Vector at = Position(hero);
+    const uint32_t found = Vantor_FindHealSource(hero, list, kSourceReach, kSourceBelow, kSourceAbove);
     S::o_LinkedObject(self) = found;
     OBJ_tdst_GameObject *source = AIModel_ResolveRef(found);
     if (!source) return;

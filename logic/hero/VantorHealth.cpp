@@ -42,11 +42,20 @@ constexpr int32_t kEventTank = 4, kEventCloud = 5, kEventUpgrade = 6, kEventUnit
 constexpr int32_t kHealthBoostedHealth = 250, kHealthBoostedTanks = 10, kBoostedUnits = 20;
 constexpr int32_t kGlobalActorSlot = 1, kLevelEventId = 2;
 constexpr int32_t kFirstStartMode = 1, kLastStartMode = 10;
-// A drinkable source ahead: the nearest listed source within 3 m in the sight's half-space, its height
-// from 0.5 below to 2 above the hero's (passed though the height filter is off, as the callers do).
-constexpr int32_t kSourceType = 38, kAheadFilter = IOListManager::C_Find_Distance | IOListManager::C_Find_Sight;
-constexpr float kDrinkReach = 3.0f, kDrinkCone = 0.0f, kDrinkBelow = 0.5f, kDrinkAbove = 2.0f;
+// A drinkable source near: within 3 m, from 0.5 below to 2 above the hero's feet.
+constexpr float kDrinkReach = 3.0f, kDrinkBelow = 0.5f, kDrinkAbove = 2.0f;
 constexpr int32_t kSourceOpen = 1;
+// The heal sources are the power orbs, which list themselves in the
+// registry's list 12 while they can be used. The search asks that list with
+// the filter word 38 that every search of the registry passes: the height
+// band (2) and the distance (4); 32 means nothing to the registry. Nothing
+// lists itself under 38, so asked the other way round (list 38, filters 12)
+// the search would never find a source, and the height limits handed to it
+// would go unused. The hero's sight and a cone of 0 go with the call, as in
+// the registry's other searches, but 38 asks for no sight filter: a source
+// behind the hero, within the band and the reach, is found as well.
+constexpr int32_t kHealSourceList = 12, kHealSourceFilters = 38;
+constexpr float kHealSourceCone = 0.0f;
 
 int32_t RoundHalfEven(float value) { return int32_t(std::lrintf(value)); }
 
@@ -336,19 +345,22 @@ void Vantor_fn_bCanDrinkAhead(OBJ_tdst_GameObject *hero, int32_t *out) {
         *out = 1;
         return;
     }
-    OBJ_tdst_GameObject *registry = refs.Object(0);
-    if (!registry) return;
-    const MATH_tdst_Vector at = Position(hero);
-    MATH_tdst_Vector sight;
-    AI_EvalFunc_OBJSightGet_C(hero, &sight);
-    uint32_t found = 0;
-    IOListManager::IOList_fn_FindObject(registry, &found, kAheadFilter, kSourceType, &at, &sight, kDrinkReach,
-                                        kDrinkCone, at.z - kDrinkBelow, at.z + kDrinkAbove);
-    OBJ_tdst_GameObject *source = AIModel_ResolveRef(found);
+    OBJ_tdst_GameObject *source =
+        AIModel_ResolveRef(Vantor_FindHealSource(hero, refs.Object(0), kDrinkReach, kDrinkBelow, kDrinkAbove));
     if (!source) return;
     float state = 0.0f;
     IO_HealSource_fn_fGetState(source, &state);
     *out = AIModel_FloatSwitch(state) == kSourceOpen ? 1 : 0;
+}
+
+uint32_t Vantor_FindHealSource(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *registry, float reach, float below,
+                               float above) {
+    if (!hero || !registry) return 0;
+    const MATH_tdst_Vector at = Position(hero), sight = Sight(hero);
+    uint32_t found = 0;
+    IOListManager::IOList_fn_FindObject(registry, &found, kHealSourceFilters, kHealSourceList, &at, &sight, reach,
+                                        kHealSourceCone, at.z - below, at.z + above);
+    return found;
 }
 
 void Vantor_fn_NotifyGlobalActor(OBJ_tdst_GameObject *hero, int32_t code, OBJ_tdst_GameObject *object) {

@@ -56,8 +56,12 @@ void Vantor_fn_bCanEnterVision(OBJ_tdst_GameObject *hero, int32_t *out);
 void Vantor_fn_bIsSwordReady(OBJ_tdst_GameObject *hero, int32_t *out);
 // 0 while the action is 89, else 1.
 void Vantor_fn_bNotInAction89(OBJ_tdst_GameObject *hero, int32_t *out);
-// 1 in water or with a drinkable source ahead.
+// 1 in water or with a drinkable source near.
 void Vantor_fn_bCanDrinkAhead(OBJ_tdst_GameObject *hero, int32_t *out);
+// The nearest heal source the registry lists within the reach of the hero,
+// its height from below under to above over his feet; 0 when none.
+uint32_t Vantor_FindHealSource(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *registry, float reach, float below,
+                               float above);
 // The state code enemies read.
 void Vantor_fn_iGetStateCodeA(OBJ_tdst_GameObject *hero, int32_t *out);
 // The same under the name the antagonist's doubles read it by (the hero's fight state).

@@ -28,7 +28,11 @@ constexpr int32_t kClimbAction = 405;
 constexpr int32_t kWallRunId = 1051, kWallTouchAction = 47, kWallFallAction = 59;
 constexpr int32_t kWallReports = 0x80, kSlipperyWall = 0x10000;
 constexpr float kWallAlignment = 0.866025f;
-constexpr int16_t kWallRunEndRow = 367;
+// The wall-run ending the escape hands over to (row 367) is the walling
+// track: its state 1051 is the reach of the wall, which the orientation of a
+// walling entry leads to when its steps end, so the escape only starts it
+// early.
+constexpr uint32_t kWallRunEndKey = 0xbb00001c;
 constexpr int32_t kStickMovement = -1;
 
 bool IsMarker(const MATH_tdst_Vector &v) { return AIModel_VecEqual(&v, &C_NoPositionVector); }
@@ -45,36 +49,40 @@ MATH_tdst_Vector Slerp(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b, flo
     return out;
 }
 
-// The wall-run escape: true when the track was handed over this frame.
-bool LeaveWallRun(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, float now, float duration,
-                  AI_tdst_Function *wallRunEnd) {
+// The wall-run escape: 0 while the orientation goes on, else the code that
+// ends this frame's run of the track, which was handed over.
+int LeaveWallRun(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, float now, float duration,
+                 AI_tdst_Function *wallRunEnd) {
     if (AI_EvalFunc_COLReportFindBySurfaceFlags_C(hero, kWallReports, kSlipperyWall) != -1) {
         S::mb_WallingAllowed(self) = 0;
         Vantor_fn_SetBehaviour(hero, kWallFallAction, 0, 0, C_NoAction, 0, 0, 0);
-        return true;
+        return AIModel_C_TrackDone;
     }
     if (S::mi_CurrentAction(self) == kWallTouchAction) {
         S::mf_WallContactTime(self) = now;
-        return false;
+        return 0;
     }
     if (now - S::mf_WallContactTime(self) < duration || !AI_EvalFunc_COLReportExists_C(hero, kWallReports))
-        return false;
+        return 0;
     MATH_tdst_Vector normal;
     AI_EvalFunc_COLReportFacingNormalGet_C(hero, kWallReports, &normal);
     AI_EvalFunc_MATHVecHorizNormalize_C(&normal);
     const MATH_tdst_Vector &run = S::mv_WallRunDir(self);
     const float c = -(normal.x * run.x + normal.y * run.y + normal.z * run.z);
-    if (S::mb_WallCheckAbove(self) ? c > kWallAlignment : c < kWallAlignment) {
-        AI_EvalFunc_AITrackCurChange_C(wallRunEnd);
-        return true;
+    if (S::mb_WallCheckAbove(self) ? !(c > kWallAlignment) : !(c < kWallAlignment)) return 0;
+    if (!wallRunEnd) {
+        // Never a track 2 without a behaviour: the hero returns to his feet.
+        AIModel_Trace("Vantor->bhv_OrientToObject : no wall-run ending.");
+        Vantor_fn_TransitionToMovement(hero, kStickMovement, C_NoAction, 0, 0);
+        return AIModel_C_TrackDone;
     }
-    return false;
+    return AI_EvalFunc_AITrackCurChangeNow_C(wallRunEnd);
 }
 
 } // namespace
 
 int Vantor_bhv_OrientToObject() {
-    static RefCache<1> refs(std::array<AIModel_tdst_Key, 1>{{{'\'', Vantor_RowKey(kWallRunEndRow)}}});
+    static RefCache<1> refs(std::array<AIModel_tdst_Key, 1>{{{'\'', kWallRunEndKey}}});
     OBJ_tdst_GameObject *hero = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
     if (!S::Fits(self)) return AIModel_C_TrackDone;
@@ -89,8 +97,8 @@ int Vantor_bhv_OrientToObject() {
     const float now = AI_EvalFunc_TIMEGet_C();
     const float duration = S::mt_OrientTimes(self, step);
     const float elapsed = now - S::mf_HangPhaseTime(self);
-    if (S::mi_BhvId(self) == kWallRunId && LeaveWallRun(hero, self, now, duration, refs.Function(0)))
-        return AIModel_C_TrackDone;
+    if (S::mi_BhvId(self) == kWallRunId)
+        if (const int left = LeaveWallRun(hero, self, now, duration, refs.Function(0))) return left;
 
     // A step of no time is at its end at once (the quotient would divide by zero).
     float t = duration > 0.0f ? elapsed / duration : 1.0f;

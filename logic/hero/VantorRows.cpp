@@ -42,7 +42,10 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {364, 0xbb000017, "Vantor_trk_Dying", "Vantor_bhv_Death", Vantor_trk_Dying},
     {365, 0xbb000019, nullptr, "Vantor_bhv_Hang", Vantor_bhv_Hang},
     {366, 0xbb00001a, "Vantor_trk_HoldLever", nullptr, Vantor_trk_HoldLever},
-    {367, Vantor_RowKey(367), nullptr, "Vantor_bhv_WallRunEnd", nullptr},
+    // The wall-run ending the orientation hands over to is the walling track,
+    // whose state 1051 reaches the wall; its key lies between those of rows
+    // 366 and 369.
+    {367, 0xbb00001c, "Vantor_trk_Walling", "Vantor_bhv_WallRunEnd", Vantor_trk_Walling},
     {369, 0xbb000021, "Vantor_trk_FreeMove", "Vantor_bhv_DebugFly", Vantor_trk_FreeMove},
     {370, Vantor_RowKey(370), nullptr, "Vantor_bhv_BarSwing", Vantor_bhv_BarSwing},
     {371, 0xbb000023, "Vantor_trk_ProbeDisplay", "Vantor_bhv_DebugDisplay", Vantor_trk_ProbeDisplay},
@@ -84,7 +87,6 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     // The combat time power is reached only by the stance's track change: a row neither file numbers.
     {415, Vantor_RowKey(415), nullptr, "Vantor_bhv_CombatTimePower", Vantor_bhv_CombatTimePower},
     // Tracks the table numbers not, by their stated keys.
-    {0, 0xbb00001c, "Vantor_trk_Walling", nullptr, Vantor_trk_Walling},
     {0, 0x33000b82, "Vantor_trk_ColumnAttack", nullptr, Vantor_trk_ColumnAttack},
     {0, 0x330001bb, "Vantor_trk_FrameEffects", nullptr, Vantor_trk_FrameEffects},
     {0, 0x0a0001fa, "Vantor_trk_EdgeRecovery", nullptr, Vantor_trk_EdgeRecovery},

@@ -8,6 +8,7 @@
 #include "logic/hero/Vantor.h"
 #include "logic/hero/VantorShared.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/ModelStubs.h"
 
 using namespace Vantor;
 
@@ -131,6 +132,19 @@ void Vantor_fn_EquipWeaponSet(OBJ_tdst_GameObject *hero, uint32_t holder, int32_
         for (int32_t e = 0; e < kKindEntries; ++e) SwitchEntry(hero, kFirstKindEntry + e, kKindModifiers[kind][e] ? 0 : 1);
     for (uint32_t part : {S::o_Body(self), S::o_BodyPart4592(self), S::o_BodyPart3348(self), S::o_BodyPart1908(self)})
         if (OBJ_tdst_GameObject *object = AIModel_ResolveRef(part)) AI_EvalFunc_MDFEnable_C(object, 23, 0, 1);
+}
+
+// The set a caller names without a source is a weapon set: the hand-over
+// track names its holder's kind word, and a set of -1 or of the kind the
+// hero wears (i_WeaponKind) is the one he drops, as the weapon set's own
+// removal decides. The checkpoint map change drops whatever set he wears.
+void Vantor_fn_CopyTargetList(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *source, int32_t set) {
+    if (!hero) return;
+    if (source) {
+        AIModel_StubRecord(AIModel_Stub_HeroTargetList, hero, set); // the copy from a source: not built
+        return;
+    }
+    Vantor_fn_EquipWeaponSet(hero, 0, set);
 }
 
 void Vantor_fn_SheatheSword(OBJ_tdst_GameObject *hero, int32_t playerAction) {

@@ -38,8 +38,10 @@
 #include "logic/shared/AIModel.h"
 
 AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
-// Not built: Vantor_fn_CopyTargetList, no rule given: two hero messages ask for it, but nothing says which words it
-// copies to which. Does nothing.
+// Not built: Vantor_fn_CopyTargetList (the copy from a source object), no rule given: five callers reach it, the
+// hero's message 243 and his cinematic end (with the source he was handed), a sector's checkpoint restore (its
+// source and set), the weapon-set hand-over track and the checkpoint map change (no source: the hero drops his
+// borrowed set), but nothing says which words of a source it copies to which. Copies nothing.
     {"Vantor_fn_CopyTargetList", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bAcceptsAttack, no rule given: a soldier asks it before attacking, but nothing says how the
 // hero rates an attacker. Answers 1, so every attack is accepted.
@@ -170,10 +172,6 @@ void AIModel_ResetStubs() {
 void AIModel_LogOpenStubs() {
     for (const AIModel_tdst_Stub &row : AIModel_gast_Stubs)
         LOG_Printf("AI: open stub %s answers %s until %s\n", row.psz_Name, row.psz_Neutral, row.psz_Owner);
-}
-
-void Vantor_fn_CopyTargetList(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *, int32_t index) {
-    AIModel_StubRecord(AIModel_Stub_HeroTargetList, hero, index);
 }
 
 void Vantor_fn_bAcceptsAttack(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t, uint32_t actor) {

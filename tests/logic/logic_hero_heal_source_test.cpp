@@ -39,17 +39,11 @@ class HeroHealSource : public HeroTestWorld {
         ground = BindFunction(0xbb000013, GroundTrack);
         WidenActionKit(400);
         list = ModelObject<SlotsIOListManager>(AIModel_C_Key_IOListManager);
-        source = ModelObject<SlotsIO_PowerOrb>(0);
-        AI_tdst_Instance *l = AI_InstanceOf(list);
-        SlotsIOListManager::mi_Count(l) = 1;
-        SlotsIOListManager::ai_Type(l, 0) = 38;
-        SlotsIOListManager::ao_Object(l, 0) = AIModel_Ref(source);
         PlaceHero({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+        source = ListedPowerOrb(0, {0.0f, 1.5f, 0.0f});
         // The camera's key on an object that keeps messages: the walk-in's receiver.
         requests = NativeObject({});
         BindKey(AIModel_C_Key_Camera, requests);
-        const MATH_tdst_Vector at{0.0f, 1.5f, 0.0f};
-        AI_EvalFunc_OBJPosSet_C(source, &at);
     }
     void TearDown() override {
         AIModel_BindWellKnown(AIModel_C_Key_IOListManager, nullptr);
@@ -78,6 +72,32 @@ TEST_F(HeroHealSource, onlyAReadySourceIsWalkedTo) {
     AI_EvalFunc_OBJPosSet_C(source, &far);
     Kind(2);
     EXPECT_EQ(Use(), 0) << "beyond 2 m";
+}
+
+// A ready orb that lists itself is walked to within 2 m, from 0.3 m below
+// to 2 m above the hero's feet, whichever way he faces.
+TEST_F(HeroHealSource, aListedOrbIsTakenWithinTheReachAndTheHeightBandOnly) {
+    const struct {
+        const char *what;
+        MATH_tdst_Vector at;
+        int32_t taken;
+    } cases[] = {
+        {"1.5 m ahead", {0.0f, 1.5f, 0.0f}, 1},
+        {"1.5 m behind", {0.0f, -1.5f, 0.0f}, 1},
+        {"beside", {1.5f, 0.0f, 0.0f}, 1},
+        {"2.5 m ahead: beyond the reach", {0.0f, 2.5f, 0.0f}, 0},
+        {"0.2 m below", {0.0f, 1.0f, -0.2f}, 1},
+        {"0.4 m below: under the band", {0.0f, 1.0f, -0.4f}, 0},
+        {"1.9 m above", {0.0f, 0.3f, 1.9f}, 1},
+    };
+    Kind(2);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        AI_EvalFunc_OBJPosSet_C(source, &c.at);
+        HV::o_LinkedObject(Vars()) = 0;
+        EXPECT_EQ(Use(), c.taken);
+        EXPECT_EQ(AIModel_ResolveRef(HV::o_LinkedObject(Vars())), c.taken ? source : nullptr);
+    }
 }
 
 TEST_F(HeroHealSource, aReadySourceStartsTheWalkInAndTellsTheCamera) {

@@ -21,6 +21,7 @@
 #include "logic/hero/VantorHealth.h"
 #include "logic/hero/VantorMessages.h"
 #include "logic/hero/VantorShared.h"
+#include "logic/objects/IOListManager.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
@@ -434,7 +435,8 @@ TEST_F(HeroHealth, CameraHintTellsTheCameraWhetherOneIsSet) {
     }
 }
 
-// The source ahead is a power orb of the kind (1 the open one).
+// The source is a power orb of the kind (1 the open one) that lists itself,
+// beside a listed object of another list right ahead.
 struct DrinkAheadCase {
     const char *what;
     int32_t inWater;
@@ -443,30 +445,30 @@ struct DrinkAheadCase {
     int32_t want;
 };
 
-TEST_F(HeroHealth, DrinkingAheadInWaterOrAtAnOpenSourceInFront) {
+TEST_F(HeroHealth, DrinkingInWaterOrAtAnOpenSourceWithinTheReachAndTheHeightBand) {
     OBJ_tdst_GameObject *registry = ModelObject<SlotsIOListManager>(AIModel_C_Key_IOListManager);
-    AI_tdst_Instance *list = AI_InstanceOf(registry);
-    OBJ_tdst_GameObject *decoy = NativeObject({}); // a listed object of another type, right ahead
+    OBJ_tdst_GameObject *decoy = NativeObject({});
     const MATH_tdst_Vector decoyAt{0.0f, 1.0f, 0.0f};
     AI_EvalFunc_OBJPosSet_C(decoy, &decoyAt);
-    SlotsIOListManager::mi_Count(list) = 2;
-    SlotsIOListManager::ai_Type(list, 0) = 37;
-    SlotsIOListManager::ao_Object(list, 0) = AIModel_Ref(decoy);
-    SlotsIOListManager::ai_Type(list, 1) = 38;
-    SlotsIOListManager::ao_Object(list, 1) = AIModel_Ref(source);
+    IOListManager::fn_RegisterObject(registry, 10, AIModel_Ref(decoy));
+    OBJ_tdst_GameObject *orb = ListedPowerOrb(1, {0.0f, 2.0f, 0.0f});
     const DrinkAheadCase cases[] = {
         {"open source 2 m ahead", 0, {0.0f, 2.0f, 0.0f}, 1, 1},
         {"closed source", 0, {0.0f, 2.0f, 0.0f}, 0, 0},
-        {"source 4 m ahead is out of reach", 0, {0.0f, 4.0f, 0.0f}, 1, 0},
-        {"source behind", 0, {0.0f, -2.0f, 0.0f}, 1, 0},
-        {"source beside, at the cone's edge", 0, {2.0f, 0.0f, 0.0f}, 1, 1},
-        {"in water, whatever the sources", 1, {0.0f, -2.0f, 0.0f}, 0, 1},
+        {"source 3.5 m ahead is out of reach", 0, {0.0f, 3.5f, 0.0f}, 1, 0},
+        {"source 2 m behind", 0, {0.0f, -2.0f, 0.0f}, 1, 1},
+        {"source beside", 0, {2.0f, 0.0f, 0.0f}, 1, 1},
+        {"source 1.9 m above", 0, {0.0f, 1.0f, 1.9f}, 1, 1},
+        {"source 2.1 m above the band", 0, {0.0f, 1.0f, 2.1f}, 1, 0},
+        {"source 0.4 m below", 0, {0.0f, 1.0f, -0.4f}, 1, 1},
+        {"source 0.6 m below the band", 0, {0.0f, 1.0f, -0.6f}, 1, 0},
+        {"in water, whatever the sources", 1, {0.0f, 3.5f, 0.0f}, 0, 1},
     };
     for (const DrinkAheadCase &c : cases) {
         SCOPED_TRACE(c.what);
         PlaceHero({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
-        AI_EvalFunc_OBJPosSet_C(source, &c.sourceAt);
-        SlotsIO_PowerOrb::mi_Kind(AI_InstanceOf(source)) = c.sourceKind;
+        AI_EvalFunc_OBJPosSet_C(orb, &c.sourceAt);
+        SlotsIO_PowerOrb::mi_Kind(AI_InstanceOf(orb)) = c.sourceKind;
         HH::b_InWater(Vars()) = c.inWater;
         EXPECT_EQ(Ask(Vantor_fn_bCanDrinkAhead), c.want);
     }

@@ -1,13 +1,19 @@
 // The orientation track: the hero moved and turned over a step's time, the
-// end action, the hand-over to the next step or behaviour, a turning father
-// and steps of no time.
+// end action, the hand-over to the next step or behaviour, a turning father,
+// steps of no time, and the wall-run escape of a walling entry's steps (a
+// slippery wall drops the hero, an aligned wall hands him to the walling
+// track at once, which reaches the wall that same frame).
 #include <cmath>
 
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIobjmove.h"
 #include "base/memory/address32.h"
+#include "engine/WORld/WORstruct.h"
+#include "engine/collision/COLreport.h"
+#include "engine/collision/COLstruct.h"
 #include "logic/hero/VantorOrient.h"
+#include "logic/hero/VantorWalling.h"
 #include "logic/shared/AIModel.h"
 #include "support/hero_test_world.h"
 
@@ -169,6 +175,120 @@ TEST_F(HeroOrientTrack, aCorruptStepReturnsTheHeroToMovement) {
     ASSERT_NE(Track2(), nullptr);
     EXPECT_EQ(Track2()->pfn_Native, &AfterOrientB) << "the movement track";
     EXPECT_STREQ(AIModel_LastTrace(), "Vantor->bhv_OrientToObject : step outside the tables.");
+}
+
+// A walling entry's step (state 1051, 0.4 s to a point 2 m along +x) with
+// the wall the hero touches as a report under filter 0x80: its normal
+// points from the wall to the hero. The walling track is loaded only where
+// a test asks for it.
+class HeroWallRunEscape : public HeroOrientTrack {
+  protected:
+    void SetUp() override {
+        HeroOrientTrack::SetUp();
+        GameTime = 10.0f;
+        WidenActionKit(100);
+        airborne = BindFunction(0xbb000016, AfterOrientB);
+        movement = BindFunction(0xbb000013, AfterOrientB);
+        ownTable = World->dst_Reports == nullptr;
+        if (ownTable) World->dst_Reports = COL_CreateReportTable();
+    }
+    void TearDown() override {
+        World->l_NbReports = 0;
+        if (ownTable) COL_FreeReportTable(World);
+        HeroOrientTrack::TearDown();
+    }
+    void LoadWalling() { walling = BindFunction(0xbb00001c, Vantor_trk_Walling); }
+    // The hero at the origin facing the degrees from +y (clockwise), his
+    // entry's sight, head-on or sideways, the wall's normal, then the step.
+    void StartWallRun(float degrees, bool headOn, const MATH_tdst_Vector &normal, uint32_t surface = 0) {
+        const float a = degrees * 3.14159265f / 180.0f;
+        const MATH_tdst_Vector sight{std::sin(a), std::cos(a), 0.0f};
+        PlaceHero({0.0f, 0.0f, 0.0f}, sight);
+        AI_EvalFunc_ACTActionSet_C(hero, 3);
+        HV::mi_BhvClass(Vars()) = 5;
+        HV::mi_BhvId(Vars()) = 1051;
+        HV::mb_WallCheckAbove(Vars()) = headOn ? 1 : 0;
+        HV::mv_WallRunDir(Vars()) = sight;
+        HV::mb_WallingAllowed(Vars()) = 1;
+        HV::f_DustStartTime(Vars()) = -100.0f;
+        material.ul_Flags = surface;
+        World->l_NbReports = 1;
+        COL_tdst_Report &row = World->dst_Reports[0];
+        row = {};
+        row.pst_A = hero;
+        row.st_Normal = normal;
+        row.pst_Material = &material;
+        row.ul_Flags = 0x80;
+        Step(0, {2.0f, 0.0f, 0.0f}, kNowhere, 0.4f, 5, afterA);
+        Start(1);
+    }
+
+    AI_tdst_Function *airborne = nullptr, *movement = nullptr, *walling = nullptr;
+    COL_tdst_Material material{};
+    bool ownTable = false;
+};
+
+TEST_F(HeroWallRunEscape, aSlipperyWallDropsTheHeroIntoTheFallAction) {
+    LoadWalling();
+    HV::mf_WallContactTime(Vars()) = GameTime; // no escape by alignment this frame
+    StartWallRun(0.0f, true, {0.0f, -1.0f, 0.0f}, 0x10000);
+    Frame();
+    EXPECT_EQ(HV::mb_WallingAllowed(Vars()), 0);
+    EXPECT_EQ(Action(), 59);
+    EXPECT_EQ(Track2(), airborne);
+    AI_Test_ExpectVec(Where(), {0.0f, 0.0f, 0.0f}, "the frame ends before the step moves him");
+}
+
+// The escape compares the wall's normal with the entry's sight: a head-on
+// entry leaves on a wall within 30 degrees of it, a side entry on one
+// farther round, once the step's time has passed since the last touch.
+TEST_F(HeroWallRunEscape, anAlignedWallHandsTheHeroToTheWallingTrackWhichReachesTheWallAtOnce) {
+    LoadWalling();
+    const MATH_tdst_Vector ahead{0.0f, -1.0f, 0.0f};
+    const struct {
+        const char *what;
+        float degrees;
+        bool headOn;
+        float touchedAgo; // seconds before the frame; negative: long ago
+        int32_t current;  // the hero's current action word
+        int32_t state;    // after the frame: 1052 run up, 1056 side run, 1051 still orienting
+        int32_t run;      // the walling track's action, when it took over
+    } cases[] = {
+        {"head-on, wall straight ahead", 0.0f, true, -1.0f, 3, 1052, 77},
+        {"side run, wall met at 45 degrees", 45.0f, false, -1.0f, 3, 1056, 94},
+        {"head-on, wall at 45 degrees", 45.0f, true, -1.0f, 3, 1051, 0},
+        {"side run, wall straight ahead", 0.0f, false, -1.0f, 3, 1051, 0},
+        {"head-on, touched 0.1 s before the step's 0.4 s", 0.0f, true, 0.0f, 3, 1051, 0},
+        {"head-on, still in the approach (47)", 0.0f, true, -1.0f, 47, 1051, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        HV::mf_WallContactTime(Vars()) = c.touchedAgo < 0.0f ? 0.0f : GameTime - c.touchedAgo;
+        StartWallRun(c.degrees, c.headOn, ahead);
+        HV::mi_CurrentAction(Vars()) = c.current;
+        Frame();
+        EXPECT_EQ(HV::mi_BhvId(Vars()), c.state);
+        if (c.state == 1051) {
+            ASSERT_NE(Track2(), nullptr);
+            EXPECT_EQ(Track2()->pfn_Native, &Vantor_bhv_OrientToObject) << "the step goes on";
+            AI_Test_ExpectVec(Where(), {0.5f, 0.0f, 0.0f}, "a quarter of the step");
+        } else {
+            EXPECT_EQ(Track2(), walling);
+            EXPECT_EQ(Action(), c.run) << "the run started this frame";
+        }
+        if (c.current == 47) {
+            EXPECT_FLOAT_EQ(HV::mf_WallContactTime(Vars()), GameTime) << "the touch is stamped";
+        }
+        Vars()->apst_TrackFunction[2] = nullptr;
+    }
+}
+
+TEST_F(HeroWallRunEscape, withoutTheWallingTrackTheEscapeReturnsTheHeroToMovement) {
+    HV::mf_WallContactTime(Vars()) = 0.0f;
+    StartWallRun(0.0f, true, {0.0f, -1.0f, 0.0f});
+    Frame();
+    EXPECT_EQ(Track2(), movement) << "never a track 2 without a behaviour";
+    EXPECT_STREQ(AIModel_LastTrace(), "Vantor->bhv_OrientToObject : no wall-run ending.");
 }
 
 } // namespace

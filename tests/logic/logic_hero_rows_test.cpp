@@ -59,6 +59,8 @@ TEST(HeroRows, keysAreTheStatedOrMatchedOnesElseTheRowsOwn) {
         // The walling attack is the leap over an enemy: one row under both names.
         {"Vantor_bhv_WallingAttack", 0x33000166},  {"Vantor_trk_EnemyVault", 0x33000166},
         {"Vantor_bhv_CombatTimePower", 0xBB000100 + 415},
+        // The wall-run ending is the walling track.
+        {"Vantor_bhv_WallRunEnd", 0xbb00001c},   {"Vantor_trk_Walling", 0xbb00001c},
         // The bar release is the swing-bar track; the rope behaviours are the rope hold's two tracks.
         {"Vantor_bhv_BarSwingRelease", 0x057cc9cb}, {"Vantor_trk_SwingBar", 0x057cc9cb},
         {"Vantor_bhv_RopeSwing", 0x33000641},       {"Vantor_bhv_RopeAttack", 0x33000926},

@@ -1,6 +1,11 @@
 // The hero's sword, second item and weapon sets on the hero test world's
-// skeleton, hands and scabbard.
+// skeleton, hands and scabbard, and the borrowed set dropped by the
+// hand-over track and the checkpoint map change.
+#include "ActionKitLendingLayout.h"
+#include "GlobalStateLayout.h"
+#include "ai/AIreference.h"
 #include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AImodifier_builtins.h"
 #include "ai/builtins/AIobjflags.h"
@@ -8,9 +13,13 @@
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"
 #include "engine/modifiers/MDFstruct.h"
+#include "logic/hero/Vantor.h"
 #include "logic/hero/VantorSwords.h"
+#include "logic/managers/ActionKitLending.h"
+#include "logic/objects/LevelFlow.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
+#include "logic/shared/WellKnown.h"
 #include "support/hero_test_world.h"
 #include "support/particle_holder.h"
 
@@ -166,6 +175,96 @@ TEST_F(HeroSwords, weaponSetsSwitchTheBodyEntriesByKindAndRemoveOnlyTheirOwn) {
     Vantor_fn_EquipWeaponSet(hero, AIModel_Ref(small), -1);
     EXPECT_EQ(AIModel_gul_TraceCount, traces + 1) << "a holder too small for a set is refused";
     for (int e = 0; e < 8; ++e) Entry(hero, 50 + e)->pst_Extended->pst_Modifiers = nullptr;
+}
+
+// A set of the kind lent by a holder: six pieces on the skeleton's gizmos,
+// and the badge shown while a set of kind 1 or more is worn.
+class HeroBorrowedSet : public HeroSwords {
+protected:
+    void SetUp() override {
+        HeroSwords::SetUp();
+        holder = NativeObject({}, WordModel(40));
+        badge = Item();
+        AIModel_BindKey(0x130033fd, AIModel_Ref(badge));
+        AI_EvalFunc_AIGlobalSet_C(hero, 0);
+        for (int i = 0; i < 6; ++i) {
+            pieces[i] = Item();
+            Words()[1 + i] = AIModel_Ref(pieces[i]);
+            HV::ai_WeaponGizmos(Vars(), i) = 2 + 3 * i;
+        }
+    }
+    uint32_t *Words() const { return reinterpret_cast<uint32_t *>(AI_InstanceOf(holder)->pc_VarsBuffer); }
+    void Wear(int32_t kind) {
+        Words()[7] = uint32_t(kind);
+        Vantor_fn_EquipWeaponSet(hero, AIModel_Ref(holder), -1);
+        ASSERT_EQ(Father(pieces[0]), ANI_GizmoObject(hero, 2));
+        ASSERT_FALSE(Hidden(badge));
+    }
+    // Every piece off the hero and the badge hidden and disabled.
+    bool Dropped() const {
+        for (OBJ_tdst_GameObject *piece : pieces)
+            if (Father(piece)) return false;
+        return Hidden(badge) && (badge->ul_ControlFlags & OBJ_C_ControlFlag_ForceInactive);
+    }
+    OBJ_tdst_GameObject *holder = nullptr, *badge = nullptr, *pieces[6]{};
+};
+
+// The hand-over track names a set by its object's word 7 and runs while
+// AI global 0 (the main actor) is set.
+TEST_F(HeroBorrowedSet, theHandOverDropsTheSetOfTheKindWornOrAnySetForMinusOne) {
+    OBJ_tdst_GameObject *giver = ModelObject<SlotsActionKitLending>(0);
+    const struct {
+        const char *what;
+        int32_t set;
+        bool mainActor, dropped;
+    } cases[] = {
+        {"another kind", 3, true, false},
+        {"the kind worn, no main actor", 2, false, false},
+        {"the kind worn", 2, true, true},
+        {"any set (-1)", -1, true, true},
+    };
+    const AIModel_tdst_Stub *copy = AIModel_FindStub("Vantor_fn_CopyTargetList");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Wear(2);
+        SlotsActionKitLending::mi_TargetSet(AI_InstanceOf(giver)) = c.set;
+        if (!c.mainActor) AI_EvalFunc_AIGlobalClear_C(0);
+        {
+            ContextScope scope(giver);
+            EXPECT_EQ(ActionKitLending_HandOver(), AIModel_C_TrackDone);
+        }
+        AI_EvalFunc_AIGlobalSet_C(hero, 0);
+        EXPECT_EQ(Dropped(), c.dropped);
+    }
+    EXPECT_EQ(copy->ul_Calls, 0u) << "no source: nothing to copy";
+}
+
+TEST_F(HeroBorrowedSet, theCheckpointMapChangeDropsTheSetButAReloadOfTheSameMapKeepsIt) {
+    AI_tdst_Instance *state = AI_InstanceOf(globalState);
+    SlotsGlobalState::mi_CurrentMap(state) = 0x500;
+    const struct {
+        uint32_t checkpoint;
+        bool dropped;
+    } cases[] = {{0x500, false}, {0x600, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.checkpoint);
+        Wear(1);
+        SlotsGlobalState::mi_CheckpointMap(state) = c.checkpoint;
+        Global::fn_ActorDeathCheckpoint(global);
+        EXPECT_EQ(SlotsGlobalState::mi_RequestedMap(state), c.dropped ? c.checkpoint : 0u);
+        EXPECT_EQ(Dropped(), c.dropped);
+    }
+}
+
+TEST_F(HeroBorrowedSet, aSourceIsLeftToTheCopyWhichTakesNothingYet) {
+    Wear(2);
+    Vantor_fn_CopyTargetList(hero, holder, 2);
+    const AIModel_tdst_Stub *copy = AIModel_FindStub("Vantor_fn_CopyTargetList");
+    EXPECT_EQ(copy->ul_Calls, 1u);
+    EXPECT_EQ(copy->i_LastInt, 2);
+    EXPECT_FALSE(Dropped()) << "the set stays";
+    Vantor_fn_CopyTargetList(nullptr, nullptr, -1);
+    EXPECT_EQ(copy->ul_Calls, 1u) << "no hero: nothing";
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "LinkedModelCheckLayout.h"
 #include "PingPongMoverLayout.h"
 #include "ScreenFlashLayout.h"
+#include "VantorLayout.h"
 #include "ai/AIreference.h"
 #include "ai/builtins/AIanimation.h"
 #include "ai/builtins/AIdynamics.h"
@@ -34,6 +35,7 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/VectorOps.h"
+#include "logic/shared/WellKnown.h"
 #include "support/level_event_scene.h"
 #include "support/material_rig.h"
 #include "support/postfx_slots.h"
@@ -84,18 +86,21 @@ TEST_F(WorldManagerModels, lendingAndTakingBackKeepTheKitsSlotsAndUseCounts) {
     EXPECT_EQ(Uses(lent), lentUses);
 }
 
-TEST_F(WorldManagerModels, theHandOverCallsTheHeroOnlyWhileAIGlobalZeroIsSet) {
+// The hero wears a set of kind 5: the weapon-set badge shows it.
+TEST_F(WorldManagerModels, theHandOverDropsTheHerosSetOfItsKindOnlyWhileAIGlobalZeroIsSet) {
+    OBJ_tdst_GameObject *badge = Box({0, 0, 0}, {0.1f, 0.1f, 0.1f});
+    AIModel_BindKey(0x130033fd, AIModel_Ref(badge));
+    SlotsVantor::i_WeaponKind(Vars(hero)) = 5;
     OBJ_tdst_GameObject *giver = ModelObject<SlotsActionKitLending>(0);
     SlotsActionKitLending::mi_TargetSet(Vars(giver)) = 5;
-    AIModel_tdst_Stub *row = AIModel_FindStub("Vantor_fn_CopyTargetList");
-    RunTrack(giver, ActionKitLending_HandOver);
-    EXPECT_EQ(row->ul_Calls, 1u);
-    EXPECT_EQ(row->pst_LastObject, hero);
-    EXPECT_EQ(row->i_LastInt, 5);
     AI_EvalFunc_AIGlobalClear_C(0);
     RunTrack(giver, ActionKitLending_HandOver);
     AI_EvalFunc_AIGlobalSet_C(hero, 0);
-    EXPECT_EQ(row->ul_Calls, 1u) << "no main actor: nothing";
+    EXPECT_FALSE(badge->ul_ControlFlags & OBJ_C_ControlFlag_ForceInvisible) << "no main actor: nothing";
+    RunTrack(giver, ActionKitLending_HandOver);
+    EXPECT_TRUE(badge->ul_ControlFlags & OBJ_C_ControlFlag_ForceInvisible) << "the set dropped";
+    EXPECT_TRUE(badge->ul_ControlFlags & OBJ_C_ControlFlag_ForceInactive);
+    EXPECT_EQ(AIModel_FindStub("Vantor_fn_CopyTargetList")->ul_Calls, 0u) << "no source: nothing to copy";
 }
 
 TEST_F(WorldManagerModels, theFlashLightsEffect17AtItsScreenPlaceOnlyWithItsIdentity) {

@@ -21,7 +21,9 @@
 #include "engine/collision/DYNpass.h"
 #include "engine/collision/DYNrecord.h"
 #include "engine/collision/DYNspeed.h"
+#include "IO_PowerOrbLayout.h"
 #include "logic/objects/GlobalMain.h"
+#include "logic/objects/HealthSource.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
 #include "tests/engine/action_kits.h"
@@ -283,6 +285,17 @@ OBJ_tdst_GameObject *HeroTestWorld::Floor(float height) {
                                       {-kHalf, kHalf, height}},
         std::vector<MeshTriangles>{{{0, 1, 2}, {0, 2, 3}}}); // wound to face +z
     return TriangleOwner(mesh, {-kHalf, -kHalf, height - 1.0f}, {kHalf, kHalf, height + 1.0f});
+}
+
+OBJ_tdst_GameObject *HeroTestWorld::ListedPowerOrb(int32_t kind, const MATH_tdst_Vector &at) {
+    SlotsGlobalState::mi_ListsEnabled(AI_InstanceOf(globalState)) = 1;
+    OBJ_tdst_GameObject *orb = ModelObject<SlotsIO_PowerOrb>(0, {IO_PowerOrb_StartTrack});
+    AI_EvalFunc_OBJPosSet_C(orb, &at);
+    SlotsIO_PowerOrb::mi_Kind(AI_InstanceOf(orb)) = kind;
+    // A new object's tracks first run in the first or the second pass after it was made.
+    Frame();
+    Frame();
+    return orb;
 }
 
 OBJ_tdst_GameObject *HeroTestWorld::Wall(const MATH_tdst_Vector &point, const MATH_tdst_Vector &normal) {

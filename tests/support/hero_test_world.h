@@ -102,6 +102,10 @@ protected:
     OBJ_tdst_GameObject *SolidActor(const MATH_tdst_Vector &feet, AI_tdst_Model *model, uint8_t surface);
     // A floor: a horizontal square of triangles 40 across at the height.
     OBJ_tdst_GameObject *Floor(float height = 0.0f);
+    // A power orb of the kind at the point (no float motion), listed in the
+    // object registry (0xb60024a9, which the test makes) by its own start
+    // row: the lists are switched on and the frames its start needs run.
+    OBJ_tdst_GameObject *ListedPowerOrb(int32_t kind, const MATH_tdst_Vector &at);
     // A wall: a vertical square of triangles 20 wide and 20 high, centred on
     // the point and facing along the horizontal normal.
     OBJ_tdst_GameObject *Wall(const MATH_tdst_Vector &point, const MATH_tdst_Vector &normal);
