@@ -16,8 +16,9 @@ struct MATH_tdst_Vector;
 void Vantor_fn_EnableControls(OBJ_tdst_GameObject *hero, int32_t enable);
 // 1 when the hero wants the HUD shown for a while.
 void Vantor_fn_bWantsHUD(OBJ_tdst_GameObject *hero, int32_t *out);
-// Without a source: the hero drops the weapon set he borrowed when the set is
-// -1 or the kind he wears. The copy from a source is still a stub row.
+// Vantor_fn_EquipWeaponSet under the name other models call it by: the hero
+// takes the weapon set the source holds or, without a source, drops the set
+// he borrowed when the set is -1 or the kind he wears.
 void Vantor_fn_CopyTargetList(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *source, int32_t set);
 // Switches the modifiers of weapon slot 0..2 (-1: all three) on or off.
 void Vantor_fn_SetWeaponModifiers(OBJ_tdst_GameObject *hero, int32_t slot, int32_t on);

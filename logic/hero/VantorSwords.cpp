@@ -134,17 +134,11 @@ void Vantor_fn_EquipWeaponSet(OBJ_tdst_GameObject *hero, uint32_t holder, int32_
         if (OBJ_tdst_GameObject *object = AIModel_ResolveRef(part)) AI_EvalFunc_MDFEnable_C(object, 23, 0, 1);
 }
 
-// The set a caller names without a source is a weapon set: the hand-over
-// track names its holder's kind word, and a set of -1 or of the kind the
-// hero wears (i_WeaponKind) is the one he drops, as the weapon set's own
-// removal decides. The checkpoint map change drops whatever set he wears.
+// The target list a caller hands the hero is a weapon set: the source is its
+// holder, whose six objects he takes, and without one the set named is the
+// kind he drops (-1 any), as the weapon set's own removal decides.
 void Vantor_fn_CopyTargetList(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *source, int32_t set) {
-    if (!hero) return;
-    if (source) {
-        AIModel_StubRecord(AIModel_Stub_HeroTargetList, hero, set); // the copy from a source: not built
-        return;
-    }
-    Vantor_fn_EquipWeaponSet(hero, 0, set);
+    if (hero) Vantor_fn_EquipWeaponSet(hero, source ? AIModel_Ref(source) : 0, set);
 }
 
 void Vantor_fn_SheatheSword(OBJ_tdst_GameObject *hero, int32_t playerAction) {

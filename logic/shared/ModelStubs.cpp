@@ -38,11 +38,6 @@
 #include "logic/shared/AIModel.h"
 
 AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
-// Not built: Vantor_fn_CopyTargetList (the copy from a source object), no rule given: five callers reach it, the
-// hero's message 243 and his cinematic end (with the source he was handed), a sector's checkpoint restore (its
-// source and set), the weapon-set hand-over track and the checkpoint map change (no source: the hero drops his
-// borrowed set), but nothing says which words of a source it copies to which. Copies nothing.
-    {"Vantor_fn_CopyTargetList", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bAcceptsAttack, no rule given: a soldier asks it before attacking, but nothing says how the
 // hero rates an attacker. Answers 1, so every attack is accepted.
     {"Vantor_fn_bAcceptsAttack", "1 (i_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 1, {}, 1},

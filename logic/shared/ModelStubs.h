@@ -18,7 +18,6 @@
 struct OBJ_tdst_GameObject;
 
 enum AIModel_tdeStub : int32_t {
-    AIModel_Stub_HeroTargetList,     // Vantor_fn_CopyTargetList: nothing
     // The hero's procedures not built yet and those of other models the hero calls, by name.
     AIModel_Stub_Vantor_fn_bAcceptsAttack,
     AIModel_Stub_Vantor_fn_bMayPlaceBeside,

@@ -223,7 +223,6 @@ TEST_F(HeroBorrowedSet, theHandOverDropsTheSetOfTheKindWornOrAnySetForMinusOne) 
         {"the kind worn", 2, true, true},
         {"any set (-1)", -1, true, true},
     };
-    const AIModel_tdst_Stub *copy = AIModel_FindStub("Vantor_fn_CopyTargetList");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         Wear(2);
@@ -236,7 +235,6 @@ TEST_F(HeroBorrowedSet, theHandOverDropsTheSetOfTheKindWornOrAnySetForMinusOne) 
         AI_EvalFunc_AIGlobalSet_C(hero, 0);
         EXPECT_EQ(Dropped(), c.dropped);
     }
-    EXPECT_EQ(copy->ul_Calls, 0u) << "no source: nothing to copy";
 }
 
 TEST_F(HeroBorrowedSet, theCheckpointMapChangeDropsTheSetButAReloadOfTheSameMapKeepsIt) {
@@ -256,15 +254,17 @@ TEST_F(HeroBorrowedSet, theCheckpointMapChangeDropsTheSetButAReloadOfTheSameMapK
     }
 }
 
-TEST_F(HeroBorrowedSet, aSourceIsLeftToTheCopyWhichTakesNothingYet) {
-    Wear(2);
+TEST_F(HeroBorrowedSet, aSourceLendsItsSetWhateverTheSetNamed) {
+    Words()[7] = 3;
     Vantor_fn_CopyTargetList(hero, holder, 2);
-    const AIModel_tdst_Stub *copy = AIModel_FindStub("Vantor_fn_CopyTargetList");
-    EXPECT_EQ(copy->ul_Calls, 1u);
-    EXPECT_EQ(copy->i_LastInt, 2);
-    EXPECT_FALSE(Dropped()) << "the set stays";
+    EXPECT_EQ(HV::i_WeaponKind(Vars()), 3) << "the holder's kind, not the set the caller named";
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(Father(pieces[i]), ANI_GizmoObject(hero, 2 + 3 * i)) << i;
     Vantor_fn_CopyTargetList(nullptr, nullptr, -1);
-    EXPECT_EQ(copy->ul_Calls, 1u) << "no hero: nothing";
+    EXPECT_FALSE(Dropped()) << "no hero: nothing";
+    Vantor_fn_CopyTargetList(hero, nullptr, 2);
+    EXPECT_FALSE(Dropped()) << "another kind than the one worn stays";
+    Vantor_fn_CopyTargetList(hero, nullptr, 3);
+    EXPECT_TRUE(Dropped());
 }
 
 } // namespace

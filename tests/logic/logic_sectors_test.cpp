@@ -361,7 +361,9 @@ TEST_F(Checkpoints, theRestorePutsTheHeroAndTheCompanionAtTheCheckpoint) {
     WOR_tdst_World *world = hero->pst_World;
     ASSERT_NE(zone->pst_World, nullptr);
     hero->pst_World = nullptr; // so that taking the sector's world shows
-    Z::mo_TargetListSource(Vars(zone)) = AIModel_Ref(heroPlace);
+    OBJ_tdst_GameObject *holder = NativeObject({}, WordModel(40));
+    reinterpret_cast<uint32_t *>(Vars(holder)->pc_VarsBuffer)[7] = 2; // the kind of the set it holds
+    Z::mo_TargetListSource(Vars(zone)) = AIModel_Ref(holder);
     Z::mi_TargetListSet(Vars(zone)) = 4;
     Sector_fn_RestoreCheckpoint(zone);
     EXPECT_EQ(GSt::mi_CheckpointStored(State()), 1);
@@ -376,10 +378,7 @@ TEST_F(Checkpoints, theRestorePutsTheHeroAndTheCompanionAtTheCheckpoint) {
     hero->pst_World = world;
     EXPECT_FLOAT_EQ(SlotsVCR_Manager::mf_LockOutTime(Vars(rewind)), 3.0f) << "the rewind is locked out";
     EXPECT_EQ(SlotsTalise::mi_Slot408(Vars(companion)), 1);
-    const AIModel_tdst_Stub *copy = AIModel_FindStub("Vantor_fn_CopyTargetList");
-    EXPECT_EQ(copy->ul_Calls, 1u) << "the hero is handed the sector's source and set";
-    EXPECT_EQ(copy->pst_LastObject, hero);
-    EXPECT_EQ(copy->i_LastInt, 4);
+    EXPECT_EQ(SlotsVantor::i_WeaponKind(Vars(hero)), 2) << "the hero takes the set of the sector's source";
     EXPECT_FLOAT_EQ(SlotsGlobal::mf_ControlsLockTime(Vars(global)), 0.9f);
     ASSERT_NE(WorldEffect(1023), nullptr) << "the screen fade restarts";
     EXPECT_EQ(WorldEffect(1023)->c_Type, 25);

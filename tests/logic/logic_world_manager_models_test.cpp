@@ -100,7 +100,6 @@ TEST_F(WorldManagerModels, theHandOverDropsTheHerosSetOfItsKindOnlyWhileAIGlobal
     RunTrack(giver, ActionKitLending_HandOver);
     EXPECT_TRUE(badge->ul_ControlFlags & OBJ_C_ControlFlag_ForceInvisible) << "the set dropped";
     EXPECT_TRUE(badge->ul_ControlFlags & OBJ_C_ControlFlag_ForceInactive);
-    EXPECT_EQ(AIModel_FindStub("Vantor_fn_CopyTargetList")->ul_Calls, 0u) << "no source: nothing to copy";
 }
 
 TEST_F(WorldManagerModels, theFlashLightsEffect17AtItsScreenPlaceOnlyWithItsIdentity) {
