@@ -9,6 +9,7 @@
 #include "engine/WORld/WORview.h"
 #include "engine/collision/COLbroadphase.h"
 #include "engine/GRId/GRI_load.h"
+#include "engine/OBJects/OBJsoundslots.h"
 #include "engine/WORld/WORnetwork.h"
 #include "engine/world.h"
 #include "engine/world_objects_reset.h"
@@ -26,6 +27,7 @@ void ENG_ResetWorld(WOR_tdst_World *world, int mode) {
     TIM_gf_ScriptTimeFactor = 1.0f;
     AI_gpst_MainActors[0] = AI_gpst_MainActors[1] = nullptr;
     ENG_gi_FullResortRequest = 1;
+    GRI_gai_PathOptions[0] = GRI_gai_PathOptions[1] = 0;
     AI_ResetGlobals();
     AI_ResetSectors();
     world->l_NbReports = 0;
@@ -42,8 +44,11 @@ void ENG_ResetWorld(WOR_tdst_World *world, int mode) {
     INO_ResetMasks();
     WOR_View_SetFlags(world, WOR_C_ViewFlag_Reset);
     SNDITF_StopAll();
+    if (SNDITF_SoundOn && SNDITF_SoundDisabled != 1) {
+        if (CSoundEventManager *states = CSoundEventManager::GetInstance()) states->Reset();
+        if (CObjectSlotTable *slots = CObjectSlotTable::GetInstance()) slots->Reset();
+        if (CVoiceManager *voices = CVoiceManager::GetInstance()) voices->Reset();
+    }
     SNDITF_SetGlobalLevelTarget(1.0f, 0);
-    if (CVoiceManager *voices = CVoiceManager::GetInstance()) voices->Reset();
-    if (CSoundEventManager *states = CSoundEventManager::GetInstance()) states->Reset();
     ENG_gi_Resetting = 0;
 }

@@ -5,6 +5,7 @@
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIevaluator.h"
 #include "ai/builtins/AIoverlay.h"
+#include "engine/OBJects/OBJmenuentry.h"
 #include "menus/menus.h"
 
 char AI_gac_TextAccumulator[AI_C_TextAccumulatorSize];
@@ -144,7 +145,7 @@ CGameMenuListPage *List(int32_t handle, const char *caller) {
 
 int ListCount(int32_t page) {
     const CGameMenuListPage *list = List(page, "OVLListCount");
-    return list ? int(list->m_strings.size()) : 0;
+    return list ? GameMenuEntry_GetThirdCount(list) : 0;
 }
 
 void ListRemove(int32_t page, const char *text) {
@@ -158,13 +159,12 @@ void ListRefresh(int32_t page) {
 
 int ListFirstVisible(int32_t page) {
     const CGameMenuListPage *list = List(page, "OVLListFirstVisible");
-    if (!list) return 0;
-    return list->m_highlightIndex >= 1 ? list->m_selectedIndex - list->m_highlightIndex : list->m_selectedIndex;
+    return list ? GameMenuEntry_GetCountLessSecond(list) : 0;
 }
 
 int ListSelected(int32_t page) {
     const CGameMenuListPage *list = List(page, "OVLListSelected");
-    return list ? list->m_selectedIndex : 0;
+    return list ? GameMenuEntry_GetFirstCount(list) : 0;
 }
 
 void GridCellSet(int32_t page, int32_t element, int32_t makeDefault, int32_t column, int32_t row) {

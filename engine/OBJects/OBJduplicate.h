@@ -18,5 +18,6 @@
 OBJ_tdst_GameObject *OBJ_GameObject_Duplicate(WOR_tdst_World *world, OBJ_tdst_GameObject *source, int reg, int keep,
                                               const MATH_tdst_Vector *position);
 // Makes the object belong to the other's world; a run-time copy also leaves
-// its old world's table and lists for the other world's.
+// its old world's table and lists for the other world's. Other modules name
+// it OBJ_ShareWorld.
 void OBJ_MoveToWorldOf(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other);

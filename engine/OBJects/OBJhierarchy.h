@@ -2,6 +2,11 @@
 // local matrix, global = local then father's global. The world's hierarchy
 // pass updates each chain from its highest unhandled ancestor down, each
 // object once per pass, whatever the order of the list. Engine thread only.
+//
+// Names other modules use: taking the local matrix from the matrix
+// (OBJ_HierarchySetLocalFromMatrix, the scripted path's reset and the follow
+// chain's) is OBJ_HierarchyComputeLocal, which keeps global = local then
+// father's global.
 #pragma once
 
 #include "engine/OBJects/OBJstruct.h"

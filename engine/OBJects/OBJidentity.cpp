@@ -8,6 +8,7 @@
 #include "engine/OBJects/OBJBoundingvolume.h"
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJcreate.h"
+#include "engine/OBJects/OBJorient.h"
 #include "engine/OBJects/OBJsound.h"
 #include "engine/sound/SNDITFstart.h"
 #include "engine/WORld/WORdisplay.h"
@@ -45,22 +46,30 @@ MATH_tdst_Matrix *NewMatrices(int count) {
 }
 
 // Rebuilds the matrix block for the new word: the global matrix stays first;
-// an initial or extra matrix both words have keeps its value; a new initial
-// matrix starts as the global one, a new extra matrix as identity. The
-// object's dynamics keep writing its position into the new block.
+// an initial or extra matrix both words have keeps its value; a new extra
+// matrix starts as identity. A new initial matrix is set from the global one
+// as OBJ_SetInitMatrix sets it, for the word the block has at this step (the
+// old word with the initial matrix; the extra matrix only when it was there
+// before): relative to the initial father in a hierarchy, so that a reset
+// puts the object back where it stands now, and copied into a kept extra
+// matrix. The object's dynamics keep writing its position into the new block.
 void ReshapeMatrices(OBJ_tdst_GameObject *o, uint32_t from, uint32_t to) {
     constexpr uint32_t kShape = OBJ_C_IdentityFlag_HasInitialPos | OBJ_C_IdentityFlag_ExtraMatrix;
     if ((from & kShape) == (to & kShape)) return;
     MATH_tdst_Matrix *old = o->pst_Matrices;
     MATH_tdst_Matrix *block = NewMatrices(OBJ_MatrixCount(to));
     block[0] = old[0];
-    if (to & OBJ_C_IdentityFlag_HasInitialPos)
-        block[1] = (from & OBJ_C_IdentityFlag_HasInitialPos) ? old[1] : old[0];
+    if ((to & OBJ_C_IdentityFlag_HasInitialPos) && (from & OBJ_C_IdentityFlag_HasInitialPos)) block[1] = old[1];
     if ((to & OBJ_C_IdentityFlag_ExtraMatrix) && (from & OBJ_C_IdentityFlag_ExtraMatrix))
         block[OBJ_MatrixCount(to) - 1] = old[OBJ_MatrixCount(from) - 1];
     if (!(from & OBJ_C_IdentityFlag_BorrowedMatrices)) Mem_Free(old);
     o->pst_Matrices = block;
     if (DYN_tdst_Dynamics *dyn = o->pst_Base ? o->pst_Base->pst_Dynamics : nullptr) dyn->pst_Position = &block[0].T;
+    if (!(to & OBJ_C_IdentityFlag_HasInitialPos) || (from & OBJ_C_IdentityFlag_HasInitialPos)) return;
+    const uint32_t word = o->ul_IdentityFlags;
+    o->ul_IdentityFlags = (from | OBJ_C_IdentityFlag_HasInitialPos) & ~(OBJ_C_IdentityFlag_ExtraMatrix & ~to);
+    OBJ_SetInitMatrix(o, &block[0]);
+    o->ul_IdentityFlags = word;
 }
 
 // The initial matrix becomes a global one by composing it with the initial

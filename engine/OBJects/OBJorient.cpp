@@ -4,11 +4,10 @@
 #include "engine/OBJects/OBJaccess.h"
 #include "sdk/MATHs/MATHmatrix.h"
 
-void OBJ_SetOrientation(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *sight, const MATH_tdst_Vector *up) {
-    MATH_tdst_Vector u = *up;
-    // An up vector along the sight fixes no roll: nudge it off the line.
-    if (Vec3_IsParallel(sight, &u)) u.x += 0.0001f;
-    Matrix_SetSight(object->pst_Matrices, sight, &u);
+MATH_tdst_Matrix *OBJ_SetSightBanking(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *sight,
+                                      const MATH_tdst_Vector *banking) {
+    Matrix_SetSight(object->pst_Matrices, sight, banking);
+    return object->pst_Matrices;
 }
 
 void OBJ_SetBanking(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *banking) {
@@ -33,6 +32,34 @@ void OBJ_SetUniformScale(OBJ_tdst_GameObject *object, float scale) {
 }
 
 void OBJ_SetMatrix(OBJ_tdst_GameObject *object, const MATH_tdst_Matrix *matrix) { *object->pst_Matrices = *matrix; }
+
+void OBJ_GetMatrix(const OBJ_tdst_GameObject *object, MATH_tdst_Matrix *out) { *out = *object->pst_Matrices; }
+
+void OBJ_SetInitMatrix(OBJ_tdst_GameObject *object, const MATH_tdst_Matrix *matrix) {
+    const uint32_t id = object->ul_IdentityFlags;
+    if (!(id & OBJ_C_IdentityFlag_HasInitialPos)) return;
+    // The matrix may be one of the block's own.
+    const MATH_tdst_Matrix global = *matrix;
+    MATH_tdst_Matrix *init = object->pst_Matrices + 1;
+    *init = global;
+    if (MATH_tdst_Matrix *extra = OBJ_GetExtraMatrix(object)) *extra = global;
+    OBJ_tdst_GameObject *father = (id & OBJ_C_IdentityFlag_Hierarchy) ? OBJ_GetInitialFather(object) : nullptr;
+    if (!father) return;
+    MATH_tdst_Matrix inverse;
+    Matrix_Invert(&inverse, father->pst_Matrices);
+    Matrix_Mul(init, &global, &inverse);
+}
+
+void MATRIX_SetKeepPrevious(MATH_tdst_Matrix *pair, const MATH_tdst_Matrix *matrix, bool translationOnly) {
+    const MATH_tdst_Matrix next = *matrix;
+    pair[1] = pair[0];
+    if (!translationOnly) {
+        pair[0] = next;
+        return;
+    }
+    pair[0].T = next.T;
+    pair[0].lType |= MATH_Ci_Translation;
+}
 
 MATH_tdst_Matrix *OBJ_GetLocalMatrix(OBJ_tdst_GameObject *object) {
     OBJ_tdst_Hierarchy *h =

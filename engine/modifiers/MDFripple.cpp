@@ -15,6 +15,7 @@
 #include "graphics/textures/texture_list.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
 #include "sdk/MATHs/MATHmatrix.h"
+#include "sdk/MATHs/MATHtables.h"
 
 MDF_tdst_RippleTextureData *MDF_gpst_RippleTextureList = nullptr;
 
@@ -120,7 +121,7 @@ void StepRippleField(MDF_tdst_RippleTextureData *data) {
     if (!data->pw_Older && !BuildRippleField(data)) return;
     const int32_t w = data->l_Width, h = data->l_Height;
     int16_t *older = data->pw_Older, *newer = data->pw_Newer;
-    if (RippleMaskFits(data)) WalkRippleMask(data, [&](uint32_t y, uint32_t x) { older[y * uint32_t(w) + x] = 0; });
+    MDF_ClearMaskedCells(data);
     for (int16_t *a : {older, newer}) {
         std::fill_n(a, w, int16_t(0));
         std::fill_n(a + (h - 1) * w, w, int16_t(0));
@@ -257,6 +258,14 @@ void RippleSplash(MDF_tdst_RippleTextureData *s, int32_t x, int32_t y) {
 }
 
 } // namespace
+
+int16_t *MDF_ClearMaskedCells(MDF_tdst_RippleTextureData *data) {
+    if (!data->puc_MaskRows) return nullptr;
+    int16_t *cells = data->pw_Older;
+    if (RippleMaskFits(data))
+        WalkRippleMask(data, [&](uint32_t y, uint32_t x) { cells[y * uint32_t(data->l_Width) + x] = 0; });
+    return cells;
+}
 
 void MDF_RippleTexture_Create(OBJ_tdst_GameObject *owner, MDF_tdst_Modifier *modifier, void *source) {
     auto *data = static_cast<MDF_tdst_RippleTextureData *>(Mem_AllocZeroed(sizeof(MDF_tdst_RippleTextureData)));

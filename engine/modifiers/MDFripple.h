@@ -72,6 +72,11 @@ void MDF_RippleTexture_Destroy(MDF_tdst_Modifier *modifier);
 void MDF_RippleTexture_Unapply(MDF_tdst_Modifier *modifier, void *subject);
 uint32_t MDF_RippleTexture_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *cursor);
 
+// The masked cells of the older heights set to 0, row after row, when the
+// mask has as many rows as the field (a mask that does not fit changes
+// nothing); the older heights, null without a mask or before the field exists.
+int16_t *MDF_ClearMaskedCells(MDF_tdst_RippleTextureData *data);
+
 // Once per view, before the display list: steps the surfaces drawn since the
 // last step and drops the others from the active list.
 void MDF_RippleTexture_StepAll();

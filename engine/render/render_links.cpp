@@ -7,6 +7,7 @@
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJhierarchy.h"
 #include "engine/OBJects/OBJload.h"
+#include "engine/OBJects/OBJsoundslots.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/WORld/WORview.h"
@@ -118,14 +119,10 @@ uint32_t IdentityFlags(OBJ_tdst_GameObject *object) { return object->ul_Identity
 
 bool SoundAvailable() { return SNDITF_SoundOn && SNDITF_SoundDisabled != 1; }
 
-// The sound starts on the object moved to the point for the call, so the
-// library places it there; the object's translation is put back.
+// The sound keeps the point in the object's frame, so it follows the object;
+// the particle code does not ask whether a slot took it.
 void PlaySoundAt(OBJ_tdst_GameObject *object, int32_t editorId, const MATH_tdst_Vector *at) {
-    if (!object->pst_Matrices) return;
-    const MATH_tdst_Vector translation = object->pst_Matrices->T;
-    object->pst_Matrices->T = *at;
-    SNDITF_PlayEditorIdOnObject(object, SNDITF_C_Effects, SoundEditorId(editorId), 0);
-    object->pst_Matrices->T = translation;
+    if (CObjectSlotTable *slots = CObjectSlotTable::GetInstance()) slots->Add(SoundEditorId(editorId), object, at);
 }
 
 const MATH_tdst_Matrix *WaterTexGenFrame(OBJ_tdst_GameObject *object) {

@@ -4,6 +4,7 @@
 #include "engine/sound/SNDITFstart.h"
 
 #include "base/memory/address32.h"
+#include "engine/OBJects/OBJsoundslots.h"
 #include "engine/collision/COLreportquery.h"
 #include "engine/collision/DYNobject.h"
 #include "engine/collision/DYNspeed.h"
@@ -143,7 +144,7 @@ void SNDITF_ObjectPositionByKind(int32_t key, int32_t kind, float *out) {
         if (MDF_tdst_Modifier *zone = MDF_FindModifier(object, MDF_C_Type15, 1, 0))
             MDF_SoundZone_GetCentre(static_cast<const MDF_tdst_SoundZoneData *>(zone->p_Data), out);
     } else if (kind == 2) {
-        if (const SoundPointTable *table = SoundPointTable::GetInstance()) table->PositionOf(object, out);
+        if (const CObjectSlotTable *table = CObjectSlotTable::GetInstance()) table->GetPosition(object, out);
     }
 }
 

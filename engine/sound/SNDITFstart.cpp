@@ -4,6 +4,7 @@
 
 #include "base/log.h"
 #include "base/memory/allocator.h"
+#include "engine/OBJects/OBJsoundslots.h"
 #include "engine/Text/TEXTload.h"
 #include "sound/library/SNDbank.h"
 #include "sound/library/SNDfiles.h"
@@ -133,7 +134,7 @@ void SNDITF_Init() {
     SNDITF_SetLanguage();
     if (!SND_fn_bLoadProjectSnd("gamesnd")) SNDITF_SoundOn = 0;
     CSoundEventManager::Create();
-    SoundPointTable::Init();
+    CObjectSlotTable::Create();
     CVoiceManager::Create();
     SNDITF_EditorIdsInUse = 1;
 }
@@ -149,6 +150,6 @@ void SNDITF_Close() {
     WOR_SoundBankKey = -1;
     CSoundListener::Destroy();
     CSoundEventManager::Destroy();
-    SoundPointTable::Close();
+    CObjectSlotTable::Destroy();
     CVoiceManager::Destroy();
 }

@@ -86,22 +86,3 @@ public:
     OBJ_tdst_GameObject *m_Orientation = nullptr; // the script built-ins store it directly
     float m_Factor = 0.0f;
 };
-
-// Four slots of effect sounds at fixed positions, each on an object.
-struct SoundPointSlot {
-    OBJ_tdst_GameObject *pst_Object; // null: free
-    int i_PlayHandle;                // -1: free
-    float af_Position[3];
-};
-class SoundPointTable {
-public:
-    static constexpr int C_Slots = 4;
-    static void Init();
-    static void Close();
-    static SoundPointTable *GetInstance();
-    // The object's slot position, or the default (zero) without a slot.
-    void PositionOf(const OBJ_tdst_GameObject *object, float *out) const;
-    // Plays the effect at the position on a free slot of the object; the handle or -1.
-    int Play(OBJ_tdst_GameObject *object, uint32_t editorId, const float *position);
-    SoundPointSlot m_Slots[C_Slots];
-};

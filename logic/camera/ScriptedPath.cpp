@@ -442,6 +442,10 @@ void ScriptedPath_fn_Reset(OBJ_tdst_GameObject *path) {
     SlotsScriptedPath::mi_Armed(self) = 1;
     SlotsScriptedPath::mi_SavedWord(self) = kResetSavedWord;
     AI_EvalFunc_EVEReset_C(path);
+    // The local matrix taken from the matrix means against the current father:
+    // a plain copy of the global matrix would move a path that hangs from a
+    // father at the next hierarchy pass, and without a father the local matrix
+    // places nothing.
     OBJ_HierarchyComputeLocal(path);
     // The zone offset has no value of its own: none.
     const MATH_tdst_Vector none{};

@@ -7,6 +7,7 @@
 #include "ai/AIinterp.h"
 #include "ai/builtins/AIoverlay.h"
 #include "base/memory/address32.h"
+#include "engine/OBJects/OBJmenuentry.h"
 #include "menus/menus.h"
 #include "script_fixture.h"
 #include "support/log_capture.h"
@@ -128,6 +129,27 @@ TEST_F(OverlayBuiltIns, aListRefreshShowsItsLinesAndBlanksOnTheRemainingRows) {
     Call(AI_EvalFunc_OVLListReset, {list});
     EXPECT_EQ(Call(AI_EvalFunc_OVLListCount, {list}), 0);
     EXPECT_EQ(Call(AI_EvalFunc_OVLListSelected, {list}), 0);
+}
+
+TEST_F(OverlayBuiltIns, theListCountersAreTheSelectedLineTheFirstVisibleAndTheLines) {
+    const int list = Call(AI_EvalFunc_OVLListPageCreate, {"list"});
+    for (const char *line : {"a", "b", "c", "d"}) Call(AI_EvalFunc_OVLListAdd, {list, line});
+    auto *page = static_cast<CGameMenuListPage *>(Page(list));
+    struct Case {
+        int32_t selected, focusedRow, firstVisible;
+    };
+    const Case cases[] = {{3, 2, 1}, {3, 0, 3}, {1, 1, 0}, {0, 0, 0}, {2, -1, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "selected " << c.selected << ", focused row " << c.focusedRow);
+        page->m_selectedIndex = c.selected;
+        page->m_highlightIndex = c.focusedRow;
+        EXPECT_EQ(GameMenuEntry_GetFirstCount(page), c.selected);
+        EXPECT_EQ(GameMenuEntry_GetCountLessSecond(page), c.firstVisible);
+        EXPECT_EQ(GameMenuEntry_GetThirdCount(page), 4);
+        EXPECT_EQ(Call(AI_EvalFunc_OVLListSelected, {list}), c.selected);
+        EXPECT_EQ(Call(AI_EvalFunc_OVLListFirstVisible, {list}), c.firstVisible);
+        EXPECT_EQ(Call(AI_EvalFunc_OVLListCount, {list}), 4);
+    }
 }
 
 TEST_F(OverlayBuiltIns, anEmptyLineTakesTheAccumulatedTextOver) {

@@ -10,6 +10,7 @@
 #include "collision_script_fixture.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJsound.h"
+#include "engine/OBJects/OBJsoundslots.h"
 #include "engine/Text/TEXTload.h"
 #include "engine/collision/DYNobject.h"
 #include "engine/collision/DYNspeed.h"
@@ -283,11 +284,11 @@ TEST_F(SoundScript, GameParametersPositionsAndNamesOfObjects) {
     float byKind[3] = {9.0f, 9.0f, 9.0f};
     SNDITF_ObjectPositionByKind(Key(mover), 2, byKind);
     EXPECT_EQ(byKind[0], 0.0f) << "no sound-point slot: the default position";
-    const float point[3] = {4.0f, 5.0f, 6.0f};
+    const MATH_tdst_Vector point{4.0f, 5.0f, 6.0f};
     // Editor ids need a project: none is loaded, so the slot's play starts nothing and frees it.
-    EXPECT_EQ(SoundPointTable::GetInstance()->Play(mover, 0x40, point), -1);
-    EXPECT_EQ(SoundPointTable::GetInstance()->m_Slots[0].pst_Object, nullptr);
-    SoundPointTable::GetInstance()->m_Slots[0] = {mover, -1, {4.0f, 5.0f, 6.0f}};
+    EXPECT_EQ(CObjectSlotTable::GetInstance()->Add(0x40, mover, &point), 0);
+    EXPECT_EQ(CObjectSlotTable::GetInstance()->m_Slots[3].pst_Object, nullptr);
+    CObjectSlotTable::GetInstance()->m_Slots[0] = {mover, -1, {4.0f, 5.0f, 6.0f}};
     SNDITF_ObjectPositionByKind(Key(mover), 2, byKind);
     EXPECT_EQ(byKind[1], 5.0f);
     SNDITF_ObjectPositionByKind(Key(mover), 7, byKind);

@@ -8,11 +8,15 @@
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJduplicate.h"
+#include "engine/OBJects/OBJsoundslots.h"
+#include "engine/GRId/GRI_load.h"
 #include "engine/WORld/WORview.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/world.h"
 #include "engine/world_objects_reset.h"
 #include "sdk/INOut/INOjoystick.h"
+#include "sound/sound_interface.h"
+#include "support/sound_bank_rig.h"
 #include "tests/engine/allocator_counts.h"
 
 namespace {
@@ -71,6 +75,33 @@ TEST_F(WorldResetFixture, everyObjectGoesBackAndRunTimeCopiesGo) {
     EXPECT_EQ(ENG_gi_FullResortRequest, 1);
     EXPECT_EQ(INO_gl_EnableMask, -1);
     EXPECT_EQ(ENG_gi_Resetting, 0);
+}
+
+// Sound slots taken before the reset are let go with the sounds; with sound
+// disabled the table is left to the next play's purge. A path option a
+// script set does not survive.
+TEST_F(WorldResetFixture, theObjectSoundSlotsAndPathOptionsStartAfresh) {
+    constexpr uint32_t kImpact = 0x611;
+    SoundBankRig sound;
+    sound.Start({kImpact});
+    const MATH_tdst_Vector at{1.0f, 2.0f, 3.0f};
+    CObjectSlotTable &slots = *CObjectSlotTable::GetInstance();
+    for (int disabled : {1, 0}) {
+        SCOPED_TRACE(disabled ? "sound disabled" : "sound on");
+        SNDITF_SoundDisabled = disabled;
+        GRI_gai_PathOptions[0] = 3;
+        GRI_gai_PathOptions[1] = 5;
+        ASSERT_EQ(slots.Add(kImpact, placed, &at), 1);
+        ASSERT_EQ(slots.Add(kImpact, takenOut, &at), 1);
+        ENG_ResetWorld(world, 15);
+        EXPECT_EQ(GRI_gai_PathOptions[0], 0u);
+        EXPECT_EQ(GRI_gai_PathOptions[1], 0u);
+        int held = 0;
+        for (const CObjectSlot &slot : slots.m_Slots) held += slot.pst_Object != nullptr || slot.i_Handle != -1;
+        EXPECT_EQ(held, disabled ? 2 : 0);
+        slots.Purge();
+    }
+    sound.Stop();
 }
 
 TEST_F(WorldResetFixture, onlyTheFirstViewStaysAndItFollowsNothing) {

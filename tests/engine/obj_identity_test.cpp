@@ -5,7 +5,9 @@
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJcreate.h"
+#include "engine/OBJects/OBJhierarchy.h"
 #include "engine/OBJects/OBJidentity.h"
+#include "engine/OBJects/OBJreset.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/collision/DYNpass.h"
 #include "engine/collision/DYNspeed.h"
@@ -111,10 +113,13 @@ TEST(ObjectIdentity, matricesKeepTheirMeaningWhenTheBlockChanges) {
     OBJ_ChangeIdentityFlags(o, 0x4000000, 0xFFFFFFFFu);
     EXPECT_EQ(o->pst_Matrices[0].T.x, 1.0f);
     EXPECT_EQ(OBJ_GetExtraMatrix(o)->T.z, 9.0f);
-    // A new initial matrix starts where the object stands; the extra matrix moves to third place.
+    // A new initial matrix starts where the object stands, and the kept extra
+    // matrix, now third, takes the same matrix.
     OBJ_ChangeIdentityFlags(o, 0x4010000, 0xFFFFFFFFu);
     EXPECT_EQ(OBJ_GetInitMatrix(o)->T.x, 1.0f);
-    EXPECT_EQ(OBJ_GetExtraMatrix(o)->T.z, 9.0f);
+    EXPECT_EQ(OBJ_GetExtraMatrix(o), o->pst_Matrices + 2);
+    EXPECT_EQ(OBJ_GetExtraMatrix(o)->T.x, 1.0f);
+    EXPECT_EQ(OBJ_GetExtraMatrix(o)->T.z, 0.0f);
     OBJ_GameObject_Remove(o);
 }
 
@@ -159,6 +164,35 @@ TEST(ObjectIdentity, droppingTheHierarchyComposesTheInitialMatrixUpTheInitialFat
     EXPECT_EQ(t.y, 2.0f);
     EXPECT_EQ(t.z, 3.0f);
     for (OBJ_tdst_GameObject *o : {child, father, top}) OBJ_GameObject_Remove(o);
+}
+
+// The initial matrix a child gains under a father that has moved is kept
+// relative to that father, so the reset puts the child back where it stood.
+TEST(ObjectIdentity, aChildGainingAnInitialMatrixUnderAMovedFatherIsResetToWhereItStood) {
+    OBJ_tdst_GameObject *father = OBJ_GameObject_Create(0);
+    OBJ_tdst_GameObject *child = OBJ_GameObject_Create(B | 0x400000 | 0x4000000);
+    Matrix_SetRotationZ(father->pst_Matrices, 1.5707964f, false);
+    father->pst_Matrices->T = {10.0f, 0.0f, 0.0f};
+    OBJ_tdst_Hierarchy *h = child->pst_Base->pst_Hierarchy;
+    h->pst_Father = h->pst_InitialFather = father;
+    h->st_LocalMatrix = Translation(1, 2, 0);
+    OBJ_HierarchyUpdateGlobal(child);
+    const MATH_tdst_Vector stood = child->pst_Matrices->T;
+    ASSERT_NEAR(stood.x, 8.0f, 1e-5f);
+    ASSERT_NEAR(stood.y, 1.0f, 1e-5f);
+
+    OBJ_ChangeIdentityFlags(child, child->ul_IdentityFlags | 0x10000, 0xFFFFFFFFu);
+    EXPECT_NEAR(OBJ_GetInitMatrix(child)->T.x, 1.0f, 1e-5f) << "relative to the father";
+    EXPECT_NEAR(OBJ_GetInitMatrix(child)->T.y, 2.0f, 1e-5f);
+    EXPECT_NEAR(OBJ_GetExtraMatrix(child)->T.x, 8.0f, 1e-5f) << "the kept extra matrix takes the global one";
+    child->pst_Matrices[0] = Translation(50, 50, 50);
+    OBJ_HierarchyComputeLocal(child);
+
+    OBJ_Reinit(child, 15);
+    EXPECT_NEAR(child->pst_Matrices->T.x, stood.x, 1e-5f);
+    EXPECT_NEAR(child->pst_Matrices->T.y, stood.y, 1e-5f);
+    EXPECT_NEAR(child->pst_Matrices->T.z, stood.z, 1e-5f);
+    for (OBJ_tdst_GameObject *o : {child, father}) OBJ_GameObject_Remove(o);
 }
 
 TEST(ObjectIdentity, aRegisteredObjectJoinsAndLeavesTheHierarchyList) {

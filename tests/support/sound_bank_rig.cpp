@@ -6,6 +6,7 @@
 
 #include "sound/library/SNDbank.h"
 #include "sound/library/SNDfiles.h"
+#include "sound/library/SNDinstance.h"
 #include "sound/library/SNDproject.h"
 #include "sound/library/SNDtool.h"
 #include "sound/snd_data_fixture.h"

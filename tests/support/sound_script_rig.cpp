@@ -4,6 +4,7 @@
 
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJsound.h"
+#include "engine/OBJects/OBJsoundslots.h"
 #include "engine/sound/SNDITFstart.h"
 #include "menus/frontend/MENU_GameMessages.h"
 #include "sound/library/SNDgroups.h"
@@ -37,14 +38,14 @@ void SoundScriptRig::Start() {
     MENU_SetLastVoiceHandle(-1);
     CSoundEventManager::Create();
     CVoiceManager::Create();
-    SoundPointTable::Init();
+    CObjectSlotTable::Create();
     SNDITF_ExpireEffects();
 }
 
 void SoundScriptRig::Stop() {
     CVoiceManager::Destroy();
     CSoundEventManager::Destroy();
-    SoundPointTable::Close();
+    CObjectSlotTable::Destroy();
     CSoundListener::Destroy();
     s_Ms = uint64_t(1) << 40;
     SNDITF_ExpireEffects();

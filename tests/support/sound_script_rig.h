@@ -1,7 +1,7 @@
 // The sound library over the sound tests' recording tool, for the tests of
 // script code that plays sounds: the engine's listener and groups made by the
 // start-up's own functions, events given by their own words (editor ids not
-// in use), the music-state and voice managers and the sound-point table. A
+// in use), the music-state and voice managers and the object sound slots. A
 // millisecond clock the test steps drives the library and game time. Start
 // after the test world's set-up, Stop before its tear-down.
 #pragma once

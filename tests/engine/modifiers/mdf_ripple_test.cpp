@@ -350,6 +350,20 @@ TEST_F(Ripple, maskHoldsItsCellsAtRestAndIsCutAtABadEntry) {
     }
 }
 
+TEST_F(Ripple, clearingTheMaskedCellsAnswersTheOlderHeights) {
+    std::vector<uint8_t> counts(kH, 0);
+    counts[2] = 1;
+    const RippleMask mask{counts, {7}};
+    MDF_tdst_Modifier *plain = Surface(), *masked = Surface(&mask);
+    EXPECT_EQ(MDF_ClearMaskedCells(Data(masked)), nullptr) << "no field yet";
+    MDF_tdst_RippleTextureData *d = Frame(masked);
+    d->pw_Older[2 * kW + 7] = d->pw_Older[2 * kW + 8] = 500;
+    EXPECT_EQ(MDF_ClearMaskedCells(d), d->pw_Older);
+    EXPECT_EQ(Older(d, 2, 7), 0);
+    EXPECT_EQ(Older(d, 2, 8), 500);
+    EXPECT_EQ(MDF_ClearMaskedCells(Frame(plain)), nullptr) << "no mask";
+}
+
 TEST_F(Ripple, pointsInThePlaneSplashRingsAroundTheirMean) {
     MDF_tdst_RippleTextureData *d = Frame(Surface());
     OBJ_tdst_GameObject *drawer = Make(kDrawerIdentity, {0, 0, 0});
