@@ -14,7 +14,6 @@
 #include "ai/builtins/AIsound.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/WORld/WORworld.h"
-#include "engine/collision/COLreport.h"
 #include "logic/hero/VantorGrabs.h"
 #include "logic/hero/VantorEffects.h"
 #include "logic/shared/AIModel.h"
@@ -49,31 +48,14 @@ class HeroEffects : public HeroTestWorld {
         HV::o_Body(Vars()) = AIModel_Ref(body);
         AIModel_ResetStubs();
     }
-    void TearDown() override {
-        World->l_NbReports = 0;
-        if (ownReports) COL_FreeReportTable(World);
-        ownReports = false;
-        HeroTestWorld::TearDown();
-    }
-    // The hero's one ground report (the world query 64) on a surface of the
-    // flags, byte and id, against the other object; none before the first.
+    // The hero's one ground report on a surface of the flags, byte and id, against the other object.
     void Ground(uint32_t flags, uint8_t byte, OBJ_tdst_GameObject *other = nullptr, uint16_t id = 0) {
-        if (!World->dst_Reports) {
-            World->dst_Reports = COL_CreateReportTable();
-            ownReports = true;
-        }
-        surface = {};
+        ClearReports();
+        COL_tdst_Material surface{};
         surface.ul_Flags = flags;
         surface.uc_Byte = byte;
         surface.uw_Id = id;
-        COL_tdst_Report &row = World->dst_Reports[0];
-        row = {};
-        row.pst_A = hero;
-        row.pst_B = other;
-        row.pst_Material = &surface;
-        row.ul_Flags = 64;
-        row.l_Triangle = row.l_Element = -1;
-        World->l_NbReports = 1;
+        HeroReport(64, surface, other);
     }
     OBJ_tdst_GameObject *Bound(uint32_t key) {
         OBJ_tdst_GameObject *object = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, 0.0f, 0.0f});
@@ -87,8 +69,6 @@ class HeroEffects : public HeroTestWorld {
         return {TestLayerAlpha(object, material, layer), TestLayerActive(object, material, layer)};
     }
     OBJ_tdst_GameObject *glow = nullptr, *highlight = nullptr, *dust = nullptr, *body = nullptr;
-    COL_tdst_Material surface{};
-    bool ownReports = false;
 };
 
 // The same with the sound library over the recording tool: sounds are loaded
@@ -231,7 +211,7 @@ TEST_F(HeroEffects, aLandingSplashesOnWaterGroundAndMarksMarkedGroundUnderEveryP
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        World->l_NbReports = 0;
+        ClearReports();
         if (c.report) Ground(c.flags, 1, c.other);
         ++steps->l_ChangeStamp; // fresh states: no instance yet
         ++marked->l_ChangeStamp;
@@ -353,7 +333,7 @@ TEST_F(HeroEffectSounds, aDrinkNeedsMissingHealthAndASourceAndSoundsUnlessStateT
             AI_EvalFunc_SNDStateRequest_C(c.state);
             ASSERT_EQ(AI_EvalFunc_SNDStateGet_C(), c.state);
         }
-        World->l_NbReports = 0;
+        ClearReports();
         if (c.source) Ground(0, 0, nullptr, 53);
         HV::i_Health(Vars()) = c.health;
         HV::i_HealthMax(Vars()) = c.max;
