@@ -29,10 +29,10 @@ void Camera_fn_StopSlowMotion(OBJ_tdst_GameObject *camera);
 void Camera_fn_bIsSlowMotionRunning(OBJ_tdst_GameObject *camera, int32_t *out);
 // 1 in the recentre view while the companion's head projects well inside view 0.
 void Camera_fn_IsCompanionOnScreen(OBJ_tdst_GameObject *camera, int32_t *out);
-// The camera's part at the end of a conversation step of the companion's.
-void Camera_fn_CompanionChatDone(OBJ_tdst_GameObject *camera);
 // Ends the recentre view (ViewMode 1 only) through the behaviour-mode track.
 void Camera_fn_EndRecentreView(OBJ_tdst_GameObject *camera);
+// The companion's name for it: she ends the view when she closes a conversation with the hero.
+inline constexpr auto &Camera_fn_CompanionChatDone = Camera_fn_EndRecentreView;
 // A change starts a 0.1 smoothing transition; without a camera block nothing happens.
 void Camera_fn_SetUseHeroReference(OBJ_tdst_GameObject *camera, int32_t value);
 // The hero's name for the same request.

@@ -1,8 +1,8 @@
 // The projectile model as the griffin arena's breakable prop: its set-up,
 // its registration with its owner, the values it hands the owner, and its
 // two breaks (a particle burst at its detection zone, its emitters stopped,
-// its modifiers switched, two sounds; the shaking one also deactivates the
-// prop and may shake the camera).
+// its modifiers switched, two sounds; the shaking one also hides the prop's
+// body and may shake the camera).
 #include <iterator>
 
 #include "ProjectileLayout.h"

@@ -46,8 +46,6 @@ void Enemy_fn_IdleReactions(OBJ_tdst_GameObject *soldier);
 void Enemy_fn_ResetChannel(OBJ_tdst_GameObject *soldier);
 // A hover flyer guarding a zone is busy there (its zone object set and the hero in the zone).
 void Enemy_fn_IsZoneGuardBusy(OBJ_tdst_GameObject *actor, int32_t *out);
-// The help chooser's action for the defence situation, -1 for none.
-void VellEnemy_fn_GetHelpAction(OBJ_tdst_GameObject *soldier, int32_t *out, int32_t action, int32_t depth, int32_t situation);
 // The procedures the combat library's orders and weapons call.
 // Hits the body with the damage within the range.
 void Enemy_fn_HitBody(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *body, int32_t damage, float range);

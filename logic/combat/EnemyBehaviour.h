@@ -30,6 +30,8 @@ void VellEnemy_fn_SetWantedDirection(OBJ_tdst_GameObject *actor, const MATH_tdst
 // A combo whose flag word holds every bit of the mask, chosen at random among the three whose preferred
 // distance is nearest the target's; out its registered action word, -1 when none is registered.
 void VellEnemy_fn_SelectCombo(OBJ_tdst_GameObject *actor, int32_t *out, int32_t current, int32_t depth, int32_t mask);
+// The defence's help chooser: the combo for the situation mask.
+inline constexpr auto &VellEnemy_fn_GetHelpAction = VellEnemy_fn_SelectCombo;
 // The block action: in special state 1 action 121 (committed) or 125, else 25 when the two sights oppose,
 // else 120; out its registered word.
 void VellEnemy_fn_PickBlockAction(OBJ_tdst_GameObject *actor, int32_t *out);

@@ -7,7 +7,8 @@
 // sounds and an optional camera shake.
 //
 // Name map:
-//   BreakableProp_Track625 = Projectile_StoppedTrack (0x32001fb7)
+//   BreakableProp_Track625      = Projectile_StoppedTrack (0x32001fb7)
+//   BreakableProp_fn_Deactivate = Projectile_fn_ShowBody
 // The flight's two stop tracks are the prop's break tracks: 0x32000f96
 // (slot 46 clear) is BreakableProp_Break, 0x32000f97 BreakableProp_BreakShake.
 #pragma once
@@ -55,7 +56,7 @@ int BreakableProp_BreakShake();
 int BreakableProp_Register();
 // The creature's word 35 = the second hand value; when it is 0, also its word 43 = the third and 39 = the first.
 void BreakableProp_fn_HandValues(OBJ_tdst_GameObject *prop, OBJ_tdst_GameObject *creature);
-// The prop's deactivation step before its shaking break.
-void BreakableProp_fn_Deactivate(OBJ_tdst_GameObject *prop, int32_t flag);
+// The shaking break hides the prop's body as a stopped projectile does.
+inline constexpr auto &BreakableProp_fn_Deactivate = Projectile_fn_ShowBody;
 
 void Projectile_RegisterTracks();

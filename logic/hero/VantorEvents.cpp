@@ -123,7 +123,7 @@ void Footfall(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, int32_t code) {
             Particles(kEventsFootstep, surface, at, kEventsDown);
             MATH_tdst_Vector second;
             AI_EvalFunc_OBJAxisGetC_C(hero, &second);
-            Particles(kEventsSplash, surface, Plus(at, second, AI_EvalFunc_MATHRandInt_C(0, 1) ? 0.15f : -0.15f), kEventsZero);
+            Particles(kEventsSplash, surface, Plus(at, second, AI_EvalFunc_MATHRandInt_C(0, 2) ? 0.15f : -0.15f), kEventsZero);
         }
         break;
     case 5:

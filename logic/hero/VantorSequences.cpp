@@ -144,5 +144,5 @@ void Vantor_fn_NextSword(OBJ_tdst_GameObject *hero) {
     S::Procedure scope(hero);
     AI_tdst_Instance *self = Self();
     const int32_t next = S::i_WeaponIndex(self) >= 3 ? 0 : S::i_WeaponIndex(self) + 1;
-    Vantor_fn_SetSword(hero, AIModel_ResolveRef(S::ao_Swords(self, next)), next);
+    ExchangeSword(hero, AIModel_ResolveRef(S::ao_Swords(self, next)), next);
 }

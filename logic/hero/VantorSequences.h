@@ -12,7 +12,12 @@ struct OBJ_tdst_GameObject;
 void Vantor_fn_RecognizeButtonSequences(OBJ_tdst_GameObject *hero);
 // With the test switch on, the first test button that acts; 1 when one did.
 void Vantor_fn_bTestButtons(OBJ_tdst_GameObject *hero, int32_t *out);
-// The next of the four swords (3 wraps to 0), shown on the indicator.
+// The next of the four swords (3 wraps to 0), shown on the indicator. An
+// empty slot is taken as it is: the old sword is put away, the index moves
+// on and the hero holds no sword until the next press, so the cycle passes
+// the slots a level leaves empty instead of stopping before the first one
+// (the sword exchange proper, Vantor_fn_SetSword, leaves the hero as he is
+// when given no sword).
 void Vantor_fn_NextSword(OBJ_tdst_GameObject *hero);
 
 // The frame control's names: the five-button table into the combo input,

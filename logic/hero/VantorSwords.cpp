@@ -76,10 +76,13 @@ void Vantor_fn_SnapSword(OBJ_tdst_GameObject *hero, int32_t position, int32_t dr
 }
 
 void Vantor_fn_SetSword(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *sword, int32_t index) {
+    if (sword) Vantor::ExchangeSword(hero, sword, index);
+}
+
+void Vantor::ExchangeSword(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *sword, int32_t index) {
     static RefCache<1> refs(std::array<AIModel_tdst_Key, 1>{{{'(', kScabbard}}});
     S::Procedure scope(hero);
     refs.Refresh();
-    if (!sword) return;
     AI_tdst_Instance *self = Self();
     if (index < 0 || index > 3) AIModel_Trace("Vantor : Invalid Weapon index");
     if (OBJ_tdst_GameObject *old = AIModel_ResolveRef(S::o_Sword(self))) {

@@ -28,3 +28,12 @@ inline void Vantor_fn_SetItem(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *it
 inline void Vantor_fn_EquipSword(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *sword, int32_t kind) {
     Vantor_fn_SetSword(hero, sword, kind);
 }
+
+namespace Vantor {
+
+// The exchange itself, also for no sword (0): the old sword hidden and
+// disabled, the index and the three sword references taken, the new sword
+// shown, both snapped by the stance, the scabbard's action the index.
+void ExchangeSword(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *sword, int32_t index);
+
+} // namespace Vantor

@@ -66,13 +66,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: VellMan_fn_FastForwardOff, no rule given: the hero's fast-forward switch hands soldiers to it, but
 // nothing says what a soldier turns off. Does nothing.
     {"VellMan_fn_FastForwardOff", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Camera_fn_CompanionChatDone, no rule given: the companion calls it when she stops talking, but only the
-// objects it touches are known. Does nothing.
-    {"Camera_fn_CompanionChatDone", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0,
-      {}},
-// Not built: BreakableProp_fn_Deactivate, no rule given: the prop's shaking break calls it with 0 before its
-// objects are deactivated, but nothing says what it deactivates. Does nothing.
-    {"BreakableProp_fn_Deactivate", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellMan_fn_StartPathStep, no rule given: the combat decisions start each path step with it, but nothing
 // says how a step is planned. Answers 0.
     {"VellMan_fn_StartPathStep", "0 (i_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
@@ -94,9 +87,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Enemy_fn_ResetChannel (the channel reset of a restarted action 88), no rule given: a restarted downed
 // action asks for it, but nothing says which channel it resets or how. Does nothing.
     {"Enemy_fn_ResetChannel", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellEnemy_fn_GetHelpAction, no rule given: the defence asks it for a helping action, but nothing says
-// how one is chosen. Answers -1 (none).
-    {"VellEnemy_fn_GetHelpAction", "-1 (i_Answer)", "no rule given", 0, nullptr, 0, 0.0f, -1, {}, -1},
 // Not built: CombatActor_fn_bIsInMotion, no rule given: the soldier's turn factor asks it, but nothing says what
 // counts as motion. Answers 0.
     {"CombatActor_fn_bIsInMotion", "0 (i_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
@@ -209,14 +199,6 @@ void VellMan_fn_FastForwardOff(OBJ_tdst_GameObject *soldier) {
     AIModel_StubRecord(AIModel_Stub_VellMan_fn_FastForwardOff, soldier);
 }
 
-void Camera_fn_CompanionChatDone(OBJ_tdst_GameObject *camera) {
-    AIModel_StubRecord(AIModel_Stub_Camera_fn_CompanionChatDone, camera);
-}
-
-void BreakableProp_fn_Deactivate(OBJ_tdst_GameObject *prop, int32_t flag) {
-    AIModel_StubRecord(AIModel_Stub_BreakableProp_fn_Deactivate, prop, flag);
-}
-
 // Records the reference, the argument its callers choose.
 
 void VellMan_fn_StartPathStep(OBJ_tdst_GameObject *actor, int32_t *out, OBJ_tdst_GameObject *, OBJ_tdst_GameObject *) {
@@ -241,11 +223,6 @@ void CombatMgr_fn_bMustKeepOut(OBJ_tdst_GameObject *actor, int32_t *out, uint32_
 void CombatManager_fn_bIsTargetAvailable(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target) {
     AIModel_StubRecord(AIModel_Stub_CombatManager_fn_bIsTargetAvailable, manager, int32_t(target));
     *out = AIModel_gast_Stubs[AIModel_Stub_CombatManager_fn_bIsTargetAvailable].i_Answer;
-}
-
-void VellEnemy_fn_GetHelpAction(OBJ_tdst_GameObject *actor, int32_t *out, int32_t action, int32_t, int32_t situation) {
-    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_GetHelpAction, actor, action, float(situation));
-    *out = AIModel_gast_Stubs[AIModel_Stub_VellEnemy_fn_GetHelpAction].i_Answer;
 }
 
 void Enemy_fn_IdleReactions(OBJ_tdst_GameObject *actor) { AIModel_StubRecord(AIModel_Stub_Enemy_fn_IdleReactions, actor); }

@@ -1,12 +1,14 @@
 // The requests other models make of the camera: shakes, special views, the
 // insert frequency, slow motion, the companion-on-screen query, the end of
-// the recentre view, the hero reference and the scripted path's procedures.
+// the recentre view (also by the companion's closing lines), the hero
+// reference and the scripted path's procedures.
 #include <cmath>
 
 #include "CAM_ManagerLayout.h"
 #include "CameraLayout.h"
 #include "GlobalStateLayout.h"
 #include "ScriptedPathLayout.h"
+#include "TaliseLayout.h"
 #include "VantorLayout.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
@@ -17,6 +19,7 @@
 #include "logic/camera/Camera.h"
 #include "logic/camera/CameraRequests.h"
 #include "logic/camera/ScriptedPath.h"
+#include "logic/companion/TaliseVoice.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
 #include "support/camera_scene.h"
@@ -152,6 +155,50 @@ TEST_F(CameraRequests, theRecentreViewEndsOnlyInViewModeOne) {
     EXPECT_EQ(message->i_Id, 2);
     EXPECT_EQ(message->i_Int1, 234) << "the recentre view ended";
     EXPECT_EQ(message->i_Int2, 1);
+}
+
+TEST_F(CameraRequests, theCompanionsClosingLinesEndTheRecentreViewOnlyInViewModeOne) {
+    // Her conversation came back to her (state 2) and the hero has stood near her long enough for her closing
+    // lines; she stands 10 m before view 0, her head at its middle, the hero beside her.
+    struct Case {
+        int32_t viewMode;
+        bool ends;
+    } const cases[] = {{1, true}, {0, false}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.viewMode);
+        TearDown();
+        SetUp();
+        const MATH_tdst_Vector north{0.0f, 1.0f, 0.0f}, up{0.0f, 0.0f, 1.0f}, origin{0.0f, 0.0f, 0.0f};
+        AI_EvalFunc_OBJPosSet_C(camera, &origin);
+        AI_EvalFunc_OBJRotationSet_C(camera, &north, &up);
+        ShowView();
+        OBJ_tdst_GameObject *her = ModelObject<SlotsTalise>(0);
+        AI_EvalFunc_AIGlobalSet_C(her, 1);
+        PlaceAt(her, {0.0f, 10.0f, -1.5f});
+        PlaceHero({1.0f, 10.0f, -1.5f});
+        SlotsTalise::mi_VoiceBank(Vars(her)) = 1;
+        SlotsTalise::mi_ChatState(Vars(her)) = 2;
+        SlotsTalise::mf_NearTime(Vars(her)) = 2.0f;
+        AI_tdst_Instance *c = CamVars();
+        CS::ViewMode(c) = k.viewMode;
+        CS::Mode(c) = 1;
+        CS::ModeChanged(c) = 0;
+        AI_tdst_Function *track2 = TrackOf(camera, 2);
+        Talise_fn_ChatWithHero(her);
+        EXPECT_EQ(SlotsTalise::mi_ChatState(Vars(her)), k.ends ? 3 : 2) << "her closing lines";
+        EXPECT_EQ(CS::ViewMode(c), k.ends ? 0 : k.viewMode);
+        EXPECT_EQ(CS::Mode(c), k.ends ? 3 : 1);
+        EXPECT_EQ(CS::ModeChanged(c), k.ends ? 1 : 0);
+        EXPECT_EQ(TrackOf(camera, 2), k.ends ? Bound(Camera_C_BehaviourModeTrackKey) : track2);
+        EXPECT_NE(Bound(Camera_C_BehaviourModeTrackKey), track2);
+        ASSERT_EQ(AI_EvalFunc_MSGCount_C(hero), k.ends ? 1 : 0);
+        if (!k.ends) continue;
+        const AI_tdst_Message *message = AI_EvalFunc_MSGGet_C(hero, 0);
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(message->i_Id, 2);
+        EXPECT_EQ(message->i_Int1, 234) << "the hero hears that the recentre view ended";
+        EXPECT_EQ(message->i_Int2, 1);
+    }
 }
 
 TEST_F(CameraRequests, theCompanionIsOnScreenStrictlyInsideTheMiddleOfViewZero) {

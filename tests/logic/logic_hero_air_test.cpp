@@ -85,7 +85,6 @@ class HeroAir : public HeroTestWorld {
         AI_EvalFunc_OBJSightGet_C(hero, &s);
         return s;
     }
-    AIModel_tdst_Stub &Stub(const char *name) const { return *AIModel_FindStub(name); }
 
     AI_tdst_Function *airborne = nullptr, *takeOff = nullptr, *movement = nullptr, *orient = nullptr;
     OBJ_tdst_GameObject *feedback = nullptr;

@@ -6,6 +6,8 @@
 #include "CombatMgrLayout.h"
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
+#include <map>
+#include <set>
 #include <vector>
 
 #include "ai/ai_messages.h"
@@ -16,7 +18,9 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
 #include "sdk/INOut/INOjoystick.h"
+#include "sound/sound_managers.h"
 #include "support/hero_test_world.h"
+#include "support/sound_script_rig.h"
 
 namespace hero_sequences_test {
 
@@ -80,6 +84,52 @@ TEST_F(HeroSequences, aCompletedSequenceRunsItsStatsCommandAndRestartsThemAll) {
     Press(1);
     EXPECT_EQ(HV::mi_Health(Vars()), 100) << "stats command 0: health full";
     EXPECT_EQ(Steps(), (std::vector<int32_t>{0, 0, 0, 0, 0}));
+}
+
+// The acceptance sounds are loaded events the recording tool plays; the
+// music-state manager holds the one-shot state (6) they play as.
+TEST_F(HeroSequences, aCompletedSequencePlaysAnAcceptanceSoundAsStateSixOnlyWhenItsCommandActs) {
+    constexpr uint32_t kAcceptKeys[2] = {0xf00701b9, 0xf00701bb};
+    SoundScriptRig rig;
+    rig.Start();
+    std::map<int32_t, uint32_t> wordOf; // by the tool's id
+    for (uint32_t key : kAcceptKeys) {
+        const int32_t id = int32_t(key & 0xffffffu);
+        wordOf[id] = SoundScriptRig::Word(rig.Play(id));
+        ASSERT_TRUE(AIModel_BindKey(key, wordOf[id]));
+    }
+    const std::set<int32_t> acceptIds{int32_t(kAcceptKeys[0] & 0xffffffu), int32_t(kAcceptKeys[1] & 0xffffffu)};
+    const struct {
+        const char *what;
+        std::vector<int> buttons;
+        int32_t unlocked;
+        bool acts;
+    } cases[] = {
+        {"command 0 fills the health", {1, 0, 2, 3, 0, 1, 2, 1}, 0, true},
+        {"command 1 is refused before the second attack", {1, 1, 0, 2, 2, 0, 3, 3}, 0, false},
+        {"command 1 fills the tanks after it", {1, 1, 0, 2, 2, 0, 3, 3}, 1, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::set<int32_t> heard;
+        Seed(1);
+        for (int run = 0; run < 12; ++run) {
+            CSoundEventManager::GetInstance()->Reset();
+            const size_t before = rig.m_Tool.Played().size();
+            HV::b_SecondAttackUnlocked(Vars()) = c.unlocked;
+            for (int button : c.buttons) Press(button);
+            EXPECT_EQ(Steps(), (std::vector<int32_t>{0, 0, 0, 0, 0})) << "completed";
+            const std::vector<int32_t> played = rig.m_Tool.Played();
+            ASSERT_EQ(played.size() - before, c.acts ? 1u : 0u);
+            if (!c.acts) continue;
+            heard.insert(played.back());
+            const SoundState &oneShot = CSoundEventManager::GetInstance()->m_OneShot;
+            EXPECT_EQ(oneShot.i_State, 6);
+            EXPECT_EQ(uint32_t(oneShot.i_Event), wordOf[played.back()]);
+        }
+        EXPECT_EQ(heard, c.acts ? acceptIds : std::set<int32_t>{}) << "either sound, by the draw";
+    }
+    rig.Stop();
 }
 
 TEST_F(HeroSequences, aColumnWithoutItsEndStopsAtTheTablesLastRow) {
@@ -162,6 +212,35 @@ TEST_F(HeroSequences, buttonFifteenCyclesTheFourSwords) {
         EXPECT_TRUE(Hidden(swords[before])) << "the old sword hidden";
         EXPECT_FALSE(Hidden(swords[want]));
         EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(scabbard), want) << "the indicator shows the index";
+    }
+}
+
+// An empty slot is taken like the others: the hero puts his sword away and
+// holds none, and the next press goes on to the slot after it.
+TEST_F(HeroSequences, theSwordCycleTakesAnEmptySlotAndGoesOnPastIt) {
+    SlotsGlobalState::mi_DebugSwitch(AI_InstanceOf(globalState)) = 1;
+    OBJ_tdst_GameObject *swords[4] = {NativeObject({}), nullptr, NativeObject({}), nullptr};
+    for (int i = 0; i < 4; ++i) HV::ao_Swords(Vars(), i) = swords[i] ? AIModel_Ref(swords[i]) : 0u;
+    HV::i_WeaponIndex(Vars()) = 0;
+    HV::o_Sword(Vars()) = HV::o_SwordCopy(Vars()) = HV::o_SwordRef(Vars()) = AIModel_Ref(swords[0]);
+    const struct {
+        int32_t index;
+        OBJ_tdst_GameObject *held, *putAway;
+    } presses[] = {{1, nullptr, swords[0]}, {2, swords[2], nullptr}, {3, nullptr, swords[2]}, {0, swords[0], nullptr}};
+    for (const auto &p : presses) {
+        SCOPED_TRACE(p.index);
+        EXPECT_EQ(Tested(Bit(15)), 1);
+        EXPECT_EQ(HV::i_WeaponIndex(Vars()), p.index);
+        EXPECT_EQ(AIModel_ResolveRef(HV::o_Sword(Vars())), p.held);
+        EXPECT_EQ(HV::o_SwordCopy(Vars()), HV::o_Sword(Vars()));
+        EXPECT_EQ(HV::o_SwordRef(Vars()), HV::o_Sword(Vars()));
+        if (p.held) {
+            EXPECT_FALSE(Hidden(p.held));
+        }
+        if (p.putAway) {
+            EXPECT_TRUE(Hidden(p.putAway)) << "the sword before is put away";
+        }
+        EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(scabbard), p.index) << "the indicator shows the index";
     }
 }
 

@@ -13,12 +13,14 @@
 #include "TaliseLayout.h"
 #include "ai/AIinterp.h"
 #include "ai/ai_messages.h"
+#include "ai/builtins/AIanimation.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjmove.h"
 #include "ai/builtins/AIparticles.h"
+#include "engine/OBJects/OBJidentity.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "logic/combat/Projectile.h"
@@ -339,18 +341,29 @@ TEST_F(ProjectileFlight, TheStopCommandHidesItAndTheRemovalCommandRunsTheCallbac
     EXPECT_FLOAT_EQ(P::mf_StopTime(Vars(p)), GameTime);
 }
 
-class BreakablePropTracks : public ProjectileFlight {};
+class BreakablePropTracks : public ProjectileFlight {
+protected:
+    static bool Hidden(OBJ_tdst_GameObject *object) {
+        return (object->ul_ControlFlags & OBJ_C_ControlFlag_ForceInvisible) != 0;
+    }
+};
 
-TEST_F(BreakablePropTracks, BothBreaksBurstAndStopButOnlyTheShakingOneShakesAndDeactivates) {
+TEST_F(BreakablePropTracks, BothBreaksBurstAndStopButOnlyTheShakingOneShakesAndHidesTheBody) {
+    constexpr int32_t kEntryA = 5, kEntryB = 6;
     const struct {
         const char *what;
         AI_tdpfn_Native track;
-        int32_t shakeWord;
-        bool shakes, deactivates;
+        int32_t shakeWord, entryA, entryB;
+        bool shakes, hidesProp, hidesA, hidesB;
     } cases[] = {
-        {"break", BreakableProp_Break, 1, false, false},
-        {"shaking break without its word", BreakableProp_BreakShake, 0, false, true},
-        {"shaking break", BreakableProp_BreakShake, 1, true, true},
+        {"break", BreakableProp_Break, 1, 0, 0, false, false, false, false},
+        {"break of a prop with body entries", BreakableProp_Break, 1, kEntryA, kEntryB, false, false, false, false},
+        {"shaking break without its word", BreakableProp_BreakShake, 0, 0, 0, false, true, false, false},
+        {"shaking break", BreakableProp_BreakShake, 1, 0, 0, true, true, false, false},
+        {"shaking break of a prop with body entries", BreakableProp_BreakShake, 0, kEntryA, kEntryB, false, false, true,
+         true},
+        {"shaking break of a prop with its second entry only", BreakableProp_BreakShake, 0, 0, kEntryB, false, false,
+         false, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -360,9 +373,19 @@ TEST_F(BreakablePropTracks, BothBreaksBurstAndStopButOnlyTheShakingOneShakesAndD
         OBJ_tdst_GameObject *manager = ModelObject<SlotsCAM_Manager>(AIModel_C_Key_CameraManager);
         SlotsCAM_Manager::State(Vars(manager)) = 1;
         OBJ_tdst_GameObject *prop = Make({0.0f, 0.0f, 0.0f}, c.track);
+        OBJ_ChangeIdentityFlags(prop, prop->ul_IdentityFlags | OBJ_C_IdentityFlag_Anims, prop->ul_IdentityFlags);
+        GiveSkeleton(prop, {kEntryA, kEntryB});
+        OBJ_tdst_GameObject *channelA = AI_EvalFunc_FindEntry_C(prop, kEntryA);
+        OBJ_tdst_GameObject *channelB = AI_EvalFunc_FindEntry_C(prop, kEntryB);
+        ASSERT_NE(channelA, nullptr);
+        ASSERT_NE(channelB, nullptr);
         P::mi_ShakeCamera(Vars(prop)) = c.shakeWord;
+        P::mi_BodyEntryA(Vars(prop)) = c.entryA;
+        P::mi_BodyEntryB(Vars(prop)) = c.entryB;
         Frame();
-        EXPECT_EQ(AIModel_FindStub("BreakableProp_fn_Deactivate")->ul_Calls, c.deactivates ? 1u : 0u);
+        EXPECT_EQ(Hidden(prop), c.hidesProp) << "the prop itself";
+        EXPECT_EQ(Hidden(channelA), c.hidesA) << "the first body entry";
+        EXPECT_EQ(Hidden(channelB), c.hidesB) << "the second body entry";
         EXPECT_EQ(SlotsCamera::ShakeActive(Vars(camera)), c.shakes ? 1 : 0);
         if (c.shakes) {
             EXPECT_FLOAT_EQ(SlotsCamera::ShakeDuration(Vars(camera)), 0.5f);

@@ -19,7 +19,7 @@
 #include "logic/combat/VellManChoice.h"
 #include "logic/combat/VellManDefence.h"
 #include "logic/shared/AIModel.h"
-#include "logic/shared/ModelStubs.h"
+#include "logic/shared/CombatActor.h"
 #include "support/combat_arena.h"
 
 namespace {
@@ -34,8 +34,11 @@ protected:
         Fresh();
     }
     // A soldier at height 2 facing the hero, its target 1 away and inside its reach of 3, its zone band
-    // [1, 3] round a reference at height 2, its actions registered.
-    void Fresh() {
+    // [1, 3] round a reference at height 2, its actions registered, among them its combos (action, flag word).
+    struct Combo {
+        int32_t action, flags;
+    };
+    void Fresh(const std::vector<Combo> &combos = {}) {
         soldier = Soldier({20.0f, 10.0f, 2.0f});
         vars = Vars(soldier);
         VM::mi_PresenceState(vars) = 2;
@@ -47,9 +50,12 @@ protected:
         VM::mf_HeightAbove(vars) = 1.0f;
         VM::mf_AttackReach(vars) = 3.0f;
         VM::mf_TargetDistance(vars) = 1.0f;
+        for (size_t i = 0; i < combos.size(); ++i) {
+            VM::ai_ListedActions(vars, int32_t(i)) = combos[i].action;
+            VM::ai_ListedActionValue(vars, int32_t(i)) = combos[i].flags;
+        }
         VellMan_fn_RegisterActions(soldier);
     }
-    static AIModel_tdst_Stub &Stub(const char *name) { return *AIModel_FindStub(name); }
     int32_t Ask(void (*test)(OBJ_tdst_GameObject *, int32_t *)) const {
         int32_t out = -1;
         test(soldier, &out);
@@ -335,24 +341,46 @@ TEST_F(SoldierDefence, ABlockPlaysTheSideActionAndAnEndRunsItsTimer) {
     EXPECT_EQ(VM::mi_BlockHits(vars), 0);
 }
 
-TEST_F(SoldierDefence, HelpingADefenceNeedsAnActionAndTheRequestStates) {
-    ResetTraces();
-    VM::mi_Helping(vars) = 0;
-    Enemy_fn_HelpDefence(soldier, 7);
-    EXPECT_EQ(Traces("AI Anim Error: Actor cannot be of any help for this defense"), 1);
-    EXPECT_EQ(VM::mi_Helping(vars), 0) << "no action: mi_Helping untouched";
-    EXPECT_EQ(Stub("VellEnemy_fn_GetHelpAction").f_LastFloat, 7.0f) << "asked with the situation";
+TEST_F(SoldierDefence, HelpingADefencePlaysTheComboChosenForTheSituation) {
+    constexpr int32_t kNone = -1;
+    struct Case {
+        const char *what;
+        int32_t situation, lastCombo, action;
+    } const cases[] = {
+        {"the combo of the first situation bit", 0x1, -1, 65},
+        {"the combo of the second", 0x2, -1, 66},
+        {"the combo of the third", 0x4, -1, 67},
+        {"no combo holds both bits", 0x3, -1, kNone},
+        {"no combo holds the bit", 0x8, -1, kNone},
+        {"the last combo used comes back only by the fallback", 0x1, 65, 65},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh({{65, 0x1}, {66, 0x2}, {67, 0x4}});
+        VM::mi_LastCombo(vars) = c.lastCombo;
+        VM::mi_Helping(vars) = 0;
+        AI_EvalFunc_ACTActionSet_C(soldier, 0);
+        ResetTraces();
+        Enemy_fn_HelpDefence(soldier, c.situation);
+        if (c.action == kNone) {
+            EXPECT_EQ(Traces("Action was not registered as a valid action"), 1);
+            EXPECT_EQ(Traces("AI Anim Error: Actor cannot be of any help for this defense"), 1);
+            EXPECT_EQ(VM::mi_Helping(vars), 0) << "no action: mi_Helping untouched";
+            EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), 0);
+            continue;
+        }
+        int32_t registered = kNone;
+        CombatActor::fni_GetRegisteredAction(soldier, &registered, c.action);
+        ASSERT_NE(registered, kNone);
+        EXPECT_EQ(Traces("AI Anim Error: Actor cannot be of any help for this defense"), 0);
+        EXPECT_EQ(VM::mi_Helping(vars), 1);
+        EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), c.action);
+        EXPECT_EQ(VM::mi_ActionFlags(vars), int32_t(uint32_t(registered) >> 24));
+        EXPECT_EQ(Ask(Enemy_fn_IsHelping), 1);
+    }
+}
 
-    int32_t help = -1;
-    VellMan_fn_GetRegisteredAction51(soldier, &help);
-    ASSERT_NE(help, -1);
-    Stub("VellEnemy_fn_GetHelpAction").i_Answer = help;
-    Enemy_fn_HelpDefence(soldier, 7);
-    EXPECT_EQ(VM::mi_Helping(vars), 1);
-    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), 51);
-    EXPECT_EQ(VM::mi_ActionFlags(vars), int32_t(uint32_t(help) >> 24));
-    EXPECT_EQ(Ask(Enemy_fn_IsHelping), 1);
-
+TEST_F(SoldierDefence, TheDefenceRequestStates) {
     struct Case {
         void (*set)(OBJ_tdst_GameObject *);
         int32_t wanted, suspended, allowed;

@@ -16,6 +16,7 @@
 #include "engine/animation/ANIstruct.h"
 #include "engine/collision/COLcob.h"
 #include "engine/collision/COLevent.h"
+#include "engine/collision/COLreport.h"
 #include "engine/collision/COLstruct.h"
 #include "engine/modifiers/MDFstruct.h"
 #include "engine/collision/DYNpass.h"
@@ -140,7 +141,30 @@ OBJ_tdst_GameObject *HeroTestWorld::Entry(OBJ_tdst_GameObject *object, int entry
     return ANI_FindSkeletonEntry(object, uint8_t(entry));
 }
 
+void HeroTestWorld::HeroReport(uint32_t query, const COL_tdst_Material &surface, OBJ_tdst_GameObject *other) {
+    if (!World->dst_Reports) {
+        World->dst_Reports = COL_CreateReportTable();
+        m_ownReports = true;
+    }
+    COL_tdst_Report &row = World->dst_Reports[World->l_NbReports++];
+    row = {};
+    row.pst_A = hero;
+    row.pst_B = other;
+    row.pst_Material = &m_reportSurfaces.emplace_back(surface);
+    row.ul_Flags = query;
+    row.st_Normal = {0.0f, 0.0f, 1.0f};
+    row.l_Triangle = row.l_Element = -1;
+}
+
+void HeroTestWorld::ClearReports() {
+    World->l_NbReports = 0;
+    m_reportSurfaces.clear();
+}
+
 void HeroTestWorld::TearDown() {
+    ClearReports();
+    if (m_ownReports) COL_FreeReportTable(World);
+    m_ownReports = false;
     for (OBJ_tdst_GameObject *fx : weaponFx) fx->pst_Extended->pst_Modifiers = nullptr;
     if (m_single) {
         *m_single = m_channels[0];

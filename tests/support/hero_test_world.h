@@ -23,6 +23,7 @@
 #include "engine/animation/ACTstruct.h"
 #include "engine/animation/ANIshape.h"
 #include "engine/animation/ANIstruct.h"
+#include "engine/collision/COLstruct.h"
 #include "engine/modifiers/MDFstruct.h"
 #include "engine/modifiers/MDFtrail.h"
 #include "support/mesh_geometry.h"
@@ -142,6 +143,11 @@ protected:
     OBJ_tdst_GameObject *weaponCob[3]{}, *weaponFx[3]{};
     // A track that does nothing and stays, for the behaviours a test binds by key.
     static int StayingTrack();
+    // A report of the hero's (the query bits: 64 the ground, 128 a wall) on a
+    // surface of the material, against the other object, after the reports
+    // already made; they last until ClearReports or the tear-down.
+    void HeroReport(uint32_t query, const COL_tdst_Material &surface, OBJ_tdst_GameObject *other = nullptr);
+    void ClearReports();
     // Whether the object is hidden (forced invisible).
     static bool Hidden(const OBJ_tdst_GameObject *object);
     // Flags of the weapon's blade cob; whether its trail is switched on.
@@ -156,6 +162,8 @@ private:
     // Lists the object among the ray caster's overlaps (the objects world rays meet).
     void Overlap(OBJ_tdst_GameObject *object);
     std::list<MeshGeometry> m_meshes;
+    std::list<COL_tdst_Material> m_reportSurfaces; // the hero's reports' materials
+    bool m_ownReports = false;                      // the report table is the fixture's
     MDF_tdst_ModifierType m_trailType{};
     MDF_tdst_TrailData m_trails[3]{};
     MDF_tdst_Modifier m_trailModifiers[3]{};
