@@ -208,7 +208,8 @@ TEST_F(SoldierDecisions, InAFightASoldierLetInMakesWayForAFighterOrTaunts) {
         const char *what;
         MATH_tdst_Vector other;
         bool blocked;
-    } const cases[] = {{"a fighter in its way", {20.0f, 8.0f, 0.0f}, true}, {"its way free", {20.0f, 12.0f, 0.0f}, false}};
+    } const cases[] = {{"a fighter in its way", {20.0f, 8.0f, 0.0f}, true},
+                       {"its way free", {20.0f, 12.0f, 0.0f}, false}};
     for (const Case &c : cases) {
         Fresh();
         Stub("CombatMgr_fn_bMustKeepOut").i_Answer = 0;
@@ -228,7 +229,8 @@ TEST_F(SoldierDecisions, InAFightASoldierLetInMakesWayForAFighterOrTaunts) {
         EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier) == 41, !c.blocked) << c.what;
         EXPECT_EQ(vars->apst_TrackFunction[3] == taunt, !c.blocked) << c.what;
         EXPECT_EQ(Traces("AI Error"), 0) << c.what;
-        for (OBJ_tdst_GameObject *fighter : {soldier, other}) CombatMgr_fn_RemoveActor(combatManager, 1, AIModel_Ref(fighter));
+        for (OBJ_tdst_GameObject *fighter : {soldier, other})
+            CombatMgr_fn_RemoveActor(combatManager, 1, AIModel_Ref(fighter));
     }
 }
 

@@ -759,7 +759,8 @@ TEST_F(DemoScript, theSoldierTemplatesHaveWhatAFightNeeds) {
         // He turns only while his action's item carries the turn flag: standing, walking and winding up, never
         // taunting, downed, stepping, blocking, hurt or falling.
         auto turns = [anim](int action, int item) {
-            return (ACT_KitAction(anim, uint32_t(action))->dst_Items[item].uc_ItemFlags & mkdemo::kDemoSoldierTurns) != 0;
+            const uint8_t flags = ACT_KitAction(anim, uint32_t(action))->dst_Items[item].uc_ItemFlags;
+            return (flags & mkdemo::kDemoSoldierTurns) != 0;
         };
         for (int action : {0, 1, 2, 16, 50, 3, 94}) EXPECT_TRUE(turns(action, 0)) << "turns in action " << action;
         for (int action : {41, 88, 19, 18, 30, 58, 23, 87, 89, 121})

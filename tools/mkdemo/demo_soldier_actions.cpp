@@ -44,7 +44,8 @@ std::vector<uint8_t> MoveTracks(uint16_t frames, const MATH_tdst_Vector &by, boo
 }
 
 // A combo: wind-up, strike, recovery; the wind-up and the strike carry him forward by the lunge (the wind-up
-// the larger share, while he still turns towards his target), the recovery in place; the recovery's word adds the blow's break class, through the guard.
+// the larger share, while he still turns towards his target), the recovery in place; the recovery's word adds the
+// blow's break class, through the guard.
 uint32_t AddCombo(datakit::ArchiveWriter &archive, int number) {
     constexpr float kWindUpShare = 0.6f, kLunge = kDemoSoldierLunge;
     const MATH_tdst_Vector by[3] = {
