@@ -14,6 +14,7 @@
 //   CombatMgr_fn_DrawLayout              CombatMgr_fn_DebugShowRing
 //   VellEnemy_fn_UpdateFacingSector      fn_ClassifyAttackZone (the soldier's; front is zone 1)
 //   fn_ComboFlags                        fni_GetListedActionValue (the combat library's)
+//   CombatManager_fn_LoopGuard           CombatMgr_fn_AddRemaining
 #pragma once
 
 #include <cstdint>
@@ -92,6 +93,10 @@ inline constexpr auto &CombatMgr_fn_iGetVar300 = CombatMgr_fn_GetRemaining;
 inline constexpr auto &CombatMgr_fn_iGetSlot75 = CombatMgr_fn_GetRemaining;
 inline constexpr auto &CombatManager_fn_iGetVar450 = CombatMgr_fn_GetVar450;
 
+// A spawner's debug loop counts the entries it starts over as actors still to be fought; past 999 the count
+// is traced as a probable loop.
+inline constexpr auto &CombatManager_fn_LoopGuard = CombatMgr_fn_AddRemaining;
+
 // The manager's procedures not built yet (stub rows).
-// The debug loop's check of the entries a spawner has left.
-void CombatManager_fn_LoopGuard(OBJ_tdst_GameObject *manager, int32_t count);
+// Told by a soldier (its reference) before its path search and before its teleport beside its target.
+void CombatManager_fn_BeforePathSearch(OBJ_tdst_GameObject *manager, uint32_t soldier);

@@ -9,9 +9,6 @@ struct OBJ_tdst_GameObject;
 struct AI_tdst_Message;
 struct MATH_tdst_Vector;
 
-// Takes the result of the action's flag-1 test after an action change.
-void VellEnemy_fn_TakeActionFlag1(OBJ_tdst_GameObject *actor, int32_t flag);
-
 void VellMan_fn_GetDispatchObject(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject **out);
 void Enemy_fn_PlayRecoil(OBJ_tdst_GameObject *soldier, int32_t direction, float weight);
 
@@ -38,8 +35,6 @@ void VellMan_fn_StartPathStep(OBJ_tdst_GameObject *soldier, int32_t *out, OBJ_td
 void Spawner_fn_ChildActorKilled(OBJ_tdst_GameObject *spawner, uint32_t child);
 // The combat manager's word that the actor must keep out of the fight for now.
 void CombatMgr_fn_bMustKeepOut(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor);
-// The combat manager lets the target be attacked now.
-void CombatManager_fn_bIsTargetAvailable(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target);
 // The wounded soldier's two idle reactions.
 void Enemy_fn_IdleReactions(OBJ_tdst_GameObject *soldier);
 // Resets the animation channel of a restarted action.

@@ -38,6 +38,11 @@ void VellEnemy_fn_PickBlockAction(OBJ_tdst_GameObject *actor, int32_t *out);
 // The speed multiplier (1.5 when the cells round the actor boost it); after an action change the value and
 // the two speed factors of the action's kind (combo, engaged, boosted table, plain), each times the multiplier.
 void VellEnemy_fn_UpdateSpeedFactors(OBJ_tdst_GameObject *actor, float value);
+// The action-flag step of an action change and of the frame update: the speed factors with the current action's
+// flag 1 as the value, which lets the turn speed up while it is set.
+inline void VellEnemy_fn_TakeActionFlag1(OBJ_tdst_GameObject *actor, int32_t flag) {
+    VellEnemy_fn_UpdateSpeedFactors(actor, float(flag));
+}
 void VellEnemy_fn_SetValue(OBJ_tdst_GameObject *actor, float value);
 void VellEnemy_fn_SetValue2(OBJ_tdst_GameObject *actor, float value);
 // Word 9 of the actor's block, its state word.

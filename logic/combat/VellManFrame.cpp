@@ -214,7 +214,7 @@ void Fight(OBJ_tdst_GameObject *soldier, AI_tdst_Instance *self, bool force) {
     }
     VellMan_fn_TurnTowardsFacing(soldier);
     CombatActor::VellEnemy_fn_UpdateActionState(soldier, 1, 2);
-    VellEnemy_fn_UpdateSpeedFactors(soldier, 1.0f);
+    VellEnemy_fn_TakeActionFlag1(soldier, AI_EvalFunc_ACTActionFlagTest_C(soldier, 1));
     VellMan_fn_ClearStateWord(soldier);
     Enemy_fn_UpdateGridMark(soldier);
     const int32_t removed = AI_EvalFunc_MSGFind_C(soldier, kLevelEvent, kTargetRemoved);

@@ -3,9 +3,9 @@
 // own cell does not bar it; straight runs are dropped after. A point counts
 // as reached within 0.5 when walking (0.35 slower than 0.75, or next to a
 // blocked cell), within 1.5 just after a turn that leaves it heading at the
-// point. Nothing is told to the combat manager before a search or a
-// teleport: nothing there would read it. The soldier's destination is its
-// order point; its home is also where a teleport returns to.
+// point. The combat manager is told before a search and before a teleport
+// beside the target. The soldier's destination is its order point; its home
+// is also where a teleport returns to.
 #include "logic/combat/VellManFrame.h"
 #include "logic/combat/VellManPath.h"
 
@@ -25,6 +25,7 @@
 #include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/combat/ActorModel.h"
+#include "logic/combat/CombatManager.h"
 #include "logic/combat/CombatMgr.h"
 #include "logic/combat/Enemy.h"
 #include "logic/combat/EnemyBehaviour.h"
@@ -93,6 +94,11 @@ bool WayBlocked(OBJ_tdst_GameObject *soldier, const Vec &direction, float factor
 
 void PathSetBit(int32_t &flags, int32_t bit, bool on) { flags = on ? flags | bit : flags & ~bit; }
 
+void TellCombatManager(OBJ_tdst_GameObject *soldier) {
+    if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat))
+        CombatManager_fn_BeforePathSearch(combat, AIModel_Ref(soldier));
+}
+
 } // namespace
 
 void Enemy_fn_CheckPathTo(OBJ_tdst_GameObject *soldier, int32_t *out, const Vec *destination) {
@@ -109,6 +115,7 @@ void Enemy_fn_CheckPathTo(OBJ_tdst_GameObject *soldier, int32_t *out, const Vec 
     if (AI_EvalFunc_GRIDCountGet_C() == 0 || !AI_EvalFunc_GRIDPosIsOnGrid_C(destination)) return;
     const Vec from = Snapped(S::mv_Position(self)), to = Snapped(*destination);
     if (PathSame(from, to)) return;
+    TellCombatManager(soldier);
     AI_EvalFunc_GRIDPathOption1Set_C(0);
     AI_EvalFunc_GRIDPathOption2Set_C(0);
     Enemy_fn_RestoreGridCell(soldier);
@@ -263,6 +270,7 @@ void VellMan_fn_TeleportNearTarget(OBJ_tdst_GameObject *soldier) {
     Vec candidate{};
     if (target) {
         constexpr const char *kOnTarget = "AI Error: The Teleport Target position is ON the target";
+        TellCombatManager(soldier);
         Vec offset{};
         CombatActor::fn_GetVectorB(soldier, &offset);
         Vec3_Add(&candidate, Vec3_IsNull(&home) ? &S::mv_Path(self, 0) : &home, &offset);

@@ -12,7 +12,7 @@
 #include "ai/builtins/AIbuiltins.h"
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjflags.h"
-#include "logic/combat/Enemy.h"
+#include "logic/combat/EnemyBehaviour.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/Global.h"
 #include "logic/shared/VectorOps.h"

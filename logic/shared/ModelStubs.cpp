@@ -50,12 +50,9 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Vantor_fn_bWantsHUD, no rule given: the HUD manager asks it every frame, but nothing says when the hero
 // wants the HUD. Answers 0.
     {"Vantor_fn_bWantsHUD", "0 (i_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatManager_fn_LoopGuard, no rule given: a spawner reports its entries not yet spawned, and its
-// message is known but not its limit. Does nothing.
-    {"CombatManager_fn_LoopGuard", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellEnemy_fn_TakeActionFlag1, no rule given: every action change hands it the new action's flag 1, but
-// nothing says what the soldier does with it. Does nothing.
-    {"VellEnemy_fn_TakeActionFlag1", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatManager_fn_BeforePathSearch, no rule given: a soldier tells the combat manager before each path
+// search and before each teleport beside its target, but nothing says what the manager records. Does nothing.
+    {"CombatManager_fn_BeforePathSearch", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellMan_fn_GetDispatchObject, no rule given: the combat manager asks a soldier for it, but nothing says
 // which object a soldier dispatches. Answers no object.
     {"VellMan_fn_GetDispatchObject", "no object", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
@@ -73,14 +70,11 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // says how the place is chosen. Answers the zero vector.
     {"RadiusZone_fn_FindPlace", "the zero vector (st_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_bMustKeepOut, no rule given: the melee decision asks it, but nothing says when the combat
-// manager keeps a soldier out. Answers 1, so the melee decisions go on to the layout, the approach order and the
-// chooser.
+// manager keeps a soldier out. Answers 1 (must keep out), so the melee decisions go on to the layout, the approach
+// order and the chooser: a soldier that need not keep out ends every decision at the way check, the taunt or the
+// hero's order, and never strikes.
     {"CombatMgr_fn_bMustKeepOut", "1 (i_Answer)", "no rule given", 0,
       nullptr, 0, 0.0f, 1, {}, 1},
-// Not built: CombatManager_fn_bIsTargetAvailable, no rule given: a pursuing soldier asks it at its path's end, but
-// nothing says when the target is granted. Answers 0, so a pursuing soldier plans its way again.
-    {"CombatManager_fn_bIsTargetAvailable", "0 (i_Answer)", "no rule given", 0,
-      nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_IdleReactions (the downed soldier's two idle reactions), no rule given: a downed soldier's
 // track asks for two idle reactions, but nothing says what they play. Does nothing.
     {"Enemy_fn_IdleReactions", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
@@ -178,12 +172,8 @@ void Vantor_fn_bWantsHUD(OBJ_tdst_GameObject *hero, int32_t *out) {
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bWantsHUD].i_Answer;
 }
 
-void CombatManager_fn_LoopGuard(OBJ_tdst_GameObject *manager, int32_t count) {
-    AIModel_StubRecord(AIModel_Stub_CombatManager_fn_LoopGuard, manager, count);
-}
-
-void VellEnemy_fn_TakeActionFlag1(OBJ_tdst_GameObject *actor, int32_t flag) {
-    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_TakeActionFlag1, actor, flag);
+void CombatManager_fn_BeforePathSearch(OBJ_tdst_GameObject *manager, uint32_t soldier) {
+    AIModel_StubRecord(AIModel_Stub_CombatManager_fn_BeforePathSearch, manager, int32_t(soldier));
 }
 
 void VellMan_fn_GetDispatchObject(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject **out) {
@@ -218,11 +208,6 @@ void VellEnemy_fn_EngageTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject
 void CombatMgr_fn_bMustKeepOut(OBJ_tdst_GameObject *actor, int32_t *out, uint32_t) {
     AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_bMustKeepOut, actor);
     *out = AIModel_gast_Stubs[AIModel_Stub_CombatMgr_fn_bMustKeepOut].i_Answer;
-}
-
-void CombatManager_fn_bIsTargetAvailable(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target) {
-    AIModel_StubRecord(AIModel_Stub_CombatManager_fn_bIsTargetAvailable, manager, int32_t(target));
-    *out = AIModel_gast_Stubs[AIModel_Stub_CombatManager_fn_bIsTargetAvailable].i_Answer;
 }
 
 void Enemy_fn_IdleReactions(OBJ_tdst_GameObject *actor) { AIModel_StubRecord(AIModel_Stub_Enemy_fn_IdleReactions, actor); }

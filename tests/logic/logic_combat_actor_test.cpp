@@ -7,9 +7,10 @@
 #include "ai/AItime.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIanimation.h"
+#include "engine/animation/ACTstruct.h"
+#include "engine/animation/ANIstruct.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/AIModel.h"
-#include "logic/shared/ModelStubs.h"
 #include "support/combat_arena.h"
 
 namespace {
@@ -50,8 +51,40 @@ TEST_F(CombatActorTest, SetActionStandsInForAMissingCinematicActionAndAddsTheSta
         EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(enemy), c.played) << c.what;
     }
     EXPECT_EQ(Traces("AI Error: trying to setup a cinematic action who's not existing"), 3);
-    EXPECT_EQ(AIModel_FindStub("VellEnemy_fn_TakeActionFlag1")->ul_Calls, 5u) << "every change passes the flag test on";
     EXPECT_EQ(CA::mi_CurrentAction(vars), 16) << "the measure follows the new action";
+}
+
+// Every action set hands the new action's flag 1 to the soldier's speed factors: after a behaviour change (the
+// current action word differs from the last one) it becomes word 146, the value that lets the turn speed up, and
+// the speed factors are those of the new action's kind; without a change both stay.
+TEST_F(CombatActorTest, SetActionHandsTheNewActionsFlag1ToTheSpeedFactors) {
+    using VM = SlotsVellMan;
+    OBJ_tdst_GameObject *soldier = Soldier({0.0f, 8.0f, 0.0f});
+    AI_tdst_Instance *s = Vars(soldier);
+    ACT_tdst_Action **actions = ANI_ObjectAnim(soldier)->pst_ActionKit->dpst_Actions;
+    actions[7]->dst_Items[0].uc_ItemFlags = 1 | 4;
+    actions[8]->dst_Items[0].uc_ItemFlags = 2 | 4; // other flags, not 1
+    VM::mf_SpeedPlain(s) = 3.0f;
+    VM::mf_SpeedPlain2(s) = 30.0f;
+    struct Case {
+        int32_t action, previous, current;
+        float value, speed;
+        const char *what;
+    } const cases[] = {
+        {7, 1, 3, 1.0f, 3.0f, "flag 1 set"},
+        {8, 3, 1, 0.0f, 3.0f, "flag 1 clear"},
+        {7, 3, 3, 0.5f, 9.0f, "no behaviour change: both kept"},
+    };
+    for (const Case &c : cases) {
+        VM::mf_ChangeValue(s) = 0.5f;
+        VM::mf_MoveSpeed(s) = 9.0f;
+        VM::mi_PreviousAction(s) = c.previous;
+        VM::mi_RequestedAction(s) = c.current;
+        fn_SetAction(soldier, c.action);
+        ASSERT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), c.action) << c.what;
+        EXPECT_EQ(VM::mf_ChangeValue(s), c.value) << c.what;
+        EXPECT_EQ(VM::mf_MoveSpeed(s), c.speed) << c.what << ": the plain turn speed";
+    }
 }
 
 TEST_F(CombatActorTest, SetActionTracesInvalidNumbersAndGoesOn) {

@@ -1,6 +1,7 @@
 // The soldier's melee decision track: the approach order it posts itself
 // when it cannot strike (by distance and layout row), the sight's points it
-// resets and takes, and the frames in which it decides nothing (fights
+// resets and takes, the way check and the taunt of a soldier the combat
+// manager lets in, and the frames in which it decides nothing (fights
 // paused, no life left, not present); the approach decision track: joining
 // the attackers, the attack order once it can strike, asking for orders,
 // and where it aims; defending and guarding, which tell the combat manager
@@ -18,11 +19,14 @@
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
 #include "ai/builtins/AIactions.h"
+#include "engine/world_change.h"
 #include "logic/combat/ActorManager.h"
 #include "logic/combat/CombatManager.h"
 #include "logic/combat/CombatMgr.h"
+#include "logic/combat/VellManActionTracks.h"
 #include "logic/combat/VellManDecisions.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/CombatActor.h"
 #include "logic/shared/ModelStubs.h"
 #include "support/combat_arena.h"
 
@@ -190,6 +194,43 @@ TEST_F(SoldierDecisions, AFighterInTheSoldiersWayBlocksItBeforeAnythingElse) {
         EXPECT_EQ(VM::mo_Blocker(vars), c.blocks ? AIModel_Ref(other) : 0u) << c.what;
         EXPECT_EQ(Traces("AI Error: No taunt registered (action 41)"), c.blocks ? 0 : 1) << c.what;
         for (OBJ_tdst_GameObject *fighter : {soldier, other}) CombatMgr_fn_RemoveActor(combatManager, 1, AIModel_Ref(fighter));
+    }
+}
+
+// In a fight among the combat manager's fighters, a soldier the manager lets in (it need not keep out) hands
+// itself over to the make-way track on track 4 when a fighter stands in its way; with its way free a sure taunt
+// switches it to its registered action 41 on the taunt's track.
+TEST_F(SoldierDecisions, InAFightASoldierLetInMakesWayForAFighterOrTaunts) {
+    AI_tdst_Function *makeWay = BindFunction(VellMan_C_ReturnToFightKey, VellMan_Track598);
+    AI_tdst_Function *taunt = BindFunction(VellMan_C_Action41TrackKey, VellMan_Track602);
+    ++ENG_gul_ReferenceGeneration; // as a list load would: the tracks' keys resolve again
+    struct Case {
+        const char *what;
+        MATH_tdst_Vector other;
+        bool blocked;
+    } const cases[] = {{"a fighter in its way", {20.0f, 8.0f, 0.0f}, true},
+                       {"its way free", {20.0f, 12.0f, 0.0f}, false}};
+    for (const Case &c : cases) {
+        Fresh();
+        Stub("CombatMgr_fn_bMustKeepOut").i_Answer = 0;
+        VM::mv_Position(vars) = {20.0f, 10.0f, 0.0f};
+        VM::mv_PushDirection(vars) = {0.0f, -1.0f, 0.0f};
+        VM::mf_EngageRadius(vars) = 3.0f;
+        VM::mf_Distance(vars) = 20.0f;
+        VM::mf_Action41Chance(vars) = 100.0f;
+        CombatActor::fn_RegisterAction(soldier, 0x08000000 | 41);
+        OBJ_tdst_GameObject *other = Soldier(c.other);
+        int32_t added = 0;
+        for (OBJ_tdst_GameObject *fighter : {soldier, other}) CombatMgr_fn_bAddActor(combatManager, &added, 1, fighter);
+        ResetTraces();
+        Run();
+        EXPECT_EQ(vars->apst_TrackFunction[4] == makeWay, c.blocked) << c.what;
+        EXPECT_EQ(VM::mo_Blocker(vars), c.blocked ? AIModel_Ref(other) : 0u) << c.what;
+        EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier) == 41, !c.blocked) << c.what;
+        EXPECT_EQ(vars->apst_TrackFunction[3] == taunt, !c.blocked) << c.what;
+        EXPECT_EQ(Traces("AI Error"), 0) << c.what;
+        for (OBJ_tdst_GameObject *fighter : {soldier, other})
+            CombatMgr_fn_RemoveActor(combatManager, 1, AIModel_Ref(fighter));
     }
 }
 

@@ -17,7 +17,10 @@
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIgrid.h"
 #include "ai/builtins/AIobjmove.h"
+#include "engine/animation/ACTstruct.h"
+#include "engine/animation/ANIstruct.h"
 #include "logic/combat/MatrixLayout.h"
+#include "logic/combat/VellMan.h"
 #include "logic/combat/VellManDecisions.h"
 #include "logic/combat/VellManFrame.h"
 #include "logic/combat/VellManPlacement.h"
@@ -458,6 +461,43 @@ TEST_F(SoldierFrameTrack, ArmedItFollowsItsTargetAndAForcedUpdateRunsEveryStepOn
     EXPECT_FALSE(Vec3_IsNull(&VM::mv_LayoutPoint(vars))) << "the layout point is asked for";
     EXPECT_EQ(VM::mi_ForceFullUpdate(vars), 0) << "a forced update is taken once";
     EXPECT_EQ(Cell(10, 10), 32) << "its grid mark follows it";
+}
+
+// An action change hands the new action's flag 1 on, and so does each armed frame while the change is the last
+// one: the turn speeds up (word 1249, by word 190 a second up to word 585) only while that flag is set or the
+// turn boost (word 177) runs, and otherwise falls by 90 a second.
+TEST_F(SoldierFrameTrack, TheTurnSpeedsUpOnlyWhileTheActionCarriesFlag1OrTheBoostRuns) {
+    RealStep = 0.1f;
+    VM::mi_WeaponsReady(vars) = 1;
+    VM::mv_WantedDirection(vars) = {1.0f, 0.0f, 0.0f};
+    VM::mf_SpeedPlain(vars) = 2.0f;   // the plain action's maximum turn speed (the turn factor is 1 here)
+    VM::mf_SpeedPlain2(vars) = 10.0f; // and its acceleration
+    ACT_tdst_Action **actions = ANI_ObjectAnim(soldier)->pst_ActionKit->dpst_Actions;
+    actions[1]->dst_Items[0].uc_ItemFlags = 1;
+    actions[3]->dst_Items[0].uc_ItemFlags = 2;
+
+    Enemy_fn_StartAction(soldier, 1, 0, 0);
+    EXPECT_EQ(VM::mf_ChangeValue(vars), 1.0f) << "flag 1 of the new action";
+    Step();
+    EXPECT_NEAR(VM::mf_TurnSpeed(vars), 1.0f, 1e-4f) << "10 a second for a tenth of a second";
+    Step();
+    Step();
+    EXPECT_NEAR(VM::mf_TurnSpeed(vars), 2.0f, 1e-4f) << "held at its maximum";
+    EXPECT_EQ(VM::mf_ChangeValue(vars), 1.0f);
+
+    Enemy_fn_StartAction(soldier, 3, 0, 0);
+    EXPECT_EQ(VM::mf_ChangeValue(vars), 0.0f) << "an action without flag 1";
+    VM::mf_TurnSpeed(vars) = 10.0f;
+    Step();
+    EXPECT_NEAR(VM::mf_TurnSpeed(vars), 1.0f, 1e-4f) << "falls by 90 a second";
+    EXPECT_EQ(VM::mf_ChangeValue(vars), 0.0f) << "each frame hands the flag on again";
+    Step();
+    EXPECT_EQ(VM::mf_TurnSpeed(vars), 0.0f);
+
+    VM::mf_TurnBoost(vars) = 0.25f;
+    Step();
+    EXPECT_NEAR(VM::mf_TurnSpeed(vars), 1.0f, 1e-4f) << "the boost speeds it up without the flag";
+    EXPECT_NEAR(VM::mf_TurnBoost(vars), 0.15f, 1e-4f) << "the boost runs down by the frame time";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // cell, no way through, direct mode, a path as long as its array; following with the arrival tolerance
 // by speed, turn and blocked cells, and the teleport request when the way
 // back is taken; going to its layout place; the teleport beside its target;
+// what the combat manager is told before a search and a teleport;
 // and the situation flags, among them the kept answer of his sight test.
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "logic/combat/VellManPath.h"
 #include "VantorLayout.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/ModelStubs.h"
 #include "support/combat_arena.h"
 
 namespace {
@@ -40,6 +42,8 @@ protected:
         Enemy_fn_CheckPathTo(soldier, &out, &to);
         return out;
     }
+    // What the combat manager is told before a path search or a teleport (open work: its calls are recorded).
+    static const AIModel_tdst_Stub &Told() { return *AIModel_FindStub("CombatManager_fn_BeforePathSearch"); }
     // Track 2 runs the path behaviour.
     void OnPathTrack() { vars->apst_TrackFunction[2] = BindFunction(kPathTrackKey, [] { return 1000; }); }
     OBJ_tdst_GameObject *soldier = nullptr;
@@ -75,6 +79,7 @@ TEST_F(SoldierPath, ItsOwnCellNoWayThroughAndDirectMode) {
     VM::av_PathPoints(vars, 0) = {1.0f, 2.0f, 3.0f};
     EXPECT_EQ(PlanTo({10.9f, 10.1f, 0.0f}), 3) << "a destination in its own cell leaves the path";
     EXPECT_FLOAT_EQ(VM::av_PathPoints(vars, 0).x, 1.0f);
+    EXPECT_EQ(Told().ul_Calls, 0u) << "no search, nothing told to the combat manager";
 
     // The destination and every cell round it taken: the destination alone, farther than 2, on the path track.
     for (int x = 29; x <= 31; ++x)
@@ -84,6 +89,9 @@ TEST_F(SoldierPath, ItsOwnCellNoWayThroughAndDirectMode) {
     EXPECT_FLOAT_EQ(VM::av_PathPoints(vars, 0).x, 30.5f);
     EXPECT_EQ(VM::mi_AttackTimerOn(vars), 1) << "the attack timer runs: the behaviour may choose a teleport";
     EXPECT_EQ(Traces("AI Error: No Path Available to destination"), 1) << "its destination is a grid wall";
+    EXPECT_EQ(Told().ul_Calls, 1u) << "the combat manager told before the search";
+    EXPECT_EQ(Told().pst_LastObject, combatManager);
+    EXPECT_EQ(uint32_t(Told().i_LastInt), AIModel_Ref(soldier));
 
     VM::mi_PathIndex(vars) = -1;
     VM::mi_ActorFlags(vars) = 0x800000;
@@ -221,6 +229,7 @@ TEST_F(SoldierPath, TheTeleportBesideTheTarget) {
     EXPECT_FLOAT_EQ(VM::av_PathPoints(vars, 0).y, 10.50001f) << "the return point, nudged";
     AI_EvalFunc_OBJPosGet_C(soldier, &p);
     EXPECT_FLOAT_EQ(p.x, 10.5f) << "within 1.5 of it: no teleport";
+    EXPECT_EQ(Told().ul_Calls, 0u) << "nothing told to the combat manager without a teleport";
 
     // Beside the target: 0.5 inside its reach (2) plus margin (1), towards the return point 1.5 from it; the
     // free walk from the target stops at its last step (0.9 / 2.5 of the way) before that point.
@@ -236,6 +245,8 @@ TEST_F(SoldierPath, TheTeleportBesideTheTarget) {
     EXPECT_NEAR(p.z, 0.0f, 1e-4f) << "on the ground";
     EXPECT_EQ(VM::mi_PathIndex(vars), 0);
     EXPECT_FLOAT_EQ(VM::av_PathPoints(vars, 0).x, p.x);
+    EXPECT_EQ(Told().ul_Calls, 1u) << "the combat manager told before the teleport beside the target";
+    EXPECT_EQ(uint32_t(Told().i_LastInt), AIModel_Ref(soldier));
 }
 
 TEST_F(SoldierPath, SituationFlags) {

@@ -3,8 +3,8 @@
 // target it takes the combat manager's nearest one within its engage radius
 // and height band; on its way it follows its path, walks and plans again when
 // its path ends away from its place; at the end it takes the fight in its
-// layout place, the chooser's action when the manager grants its target, or
-// plans again.
+// layout place, the chooser's action when the manager grants its target (left
+// alone for more than 2 s), or plans again.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,10 +14,10 @@
 #include "GlobalLayout.h"
 #include "VellManLayout.h"
 #include "ai/AItime.h"
+#include "logic/combat/CombatMgr.h"
 #include "logic/combat/VellManChoice.h"
 #include "logic/combat/VellManPursue.h"
 #include "logic/shared/AIModel.h"
-#include "logic/shared/ModelStubs.h"
 #include "support/combat_arena.h"
 
 namespace {
@@ -120,31 +120,51 @@ TEST_F(SoldierPursue, InItsLayoutPlaceItOrdersItselfIntoTheFight) {
     EXPECT_EQ(SlotsCombatActor::mm_CurrentOrder(vars).i_Id, 0);
 }
 
-TEST_F(SoldierPursue, AtItsPathsEndItTakesTheChoosersActionWhenGrantedElsePlansAgain) {
-    AIModel_tdst_Stub &grant = *AIModel_FindStub("CombatManager_fn_bIsTargetAvailable");
-    VM::mv_LayoutPosition(vars) = {30.5f, 12.5f, 0.0f};
-    Heading({20.5f, 10.5f, 0.0f}, -1);
-    Run();
-    EXPECT_EQ(grant.ul_Calls, 1u);
-    EXPECT_GE(VM::mi_PathIndex(vars), 0) << "a new plan";
-    EXPECT_FLOAT_EQ(VM::mv_Path(vars, 0).x, 30.5f) << "to its layout place";
-    EXPECT_FLOAT_EQ(VM::mv_Path(vars, 0).y, 12.5f);
-    EXPECT_EQ(VM::mf_NoActionSince(vars), 0.0f);
-
+// Away from its layout place at its path's end, the soldier takes the chooser's action when the combat manager
+// grants its target: a target of its layout left alone (not attacked) for more than 2 s. Otherwise, and without a
+// target, it plans its way again.
+TEST_F(SoldierPursue, AtItsPathsEndItTakesTheChoosersActionWhenItsTargetWasLeftAloneElsePlansAgain) {
     VM::mo_Target(vars) = 0;
     Heading({20.5f, 10.5f, 0.0f}, -1);
     VM::mv_Path(vars, 0) = {};
     Run();
-    EXPECT_EQ(grant.ul_Calls, 1u) << "no target to grant";
-    EXPECT_FLOAT_EQ(VM::mv_Path(vars, 0).x, 20.5f) << "without a target, to its order point";
+    EXPECT_GE(VM::mi_PathIndex(vars), 0) << "without a target, a new plan";
+    EXPECT_FLOAT_EQ(VM::mv_Path(vars, 0).x, 20.5f) << "to its order point";
 
-    VM::mo_Target(vars) = AIModel_Ref(hero);
-    grant.i_Answer = 1;
-    Heading({20.5f, 10.5f, 0.0f}, -1);
-    Run();
-    EXPECT_EQ(VM::mi_PathIndex(vars), -1) << "no new plan";
-    EXPECT_EQ(VM::mf_NoActionSince(vars), 20.0f) << "no action to take: the chooser's wait starts";
-    EXPECT_EQ(Orders(), 0);
+    HeroIsATarget();
+    Place(companion, {30.5f, 14.5f, 0.0f});
+    struct Case {
+        const char *what;
+        bool hero;
+        float since;
+        bool granted;
+    } const cases[] = {
+        {"attacked a second ago", true, 1.0f, false},
+        {"attacked 2 s ago", true, 2.0f, false},
+        {"left alone 2.5 s", true, 2.5f, true},
+        {"not a target of its layout", false, 2.5f, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        OBJ_tdst_GameObject *target = c.hero ? hero : companion;
+        VM::mo_Target(vars) = AIModel_Ref(target);
+        CombatMgr_fn_StampTargetAttacked(combatManager, AIModel_Ref(target));
+        GameTime += c.since;
+        VM::mv_LayoutPosition(vars) = {30.5f, 12.5f, 0.0f};
+        VM::mf_NoActionSince(vars) = 0.0f;
+        Heading({20.5f, 10.5f, 0.0f}, -1);
+        Run();
+        if (c.granted) {
+            EXPECT_EQ(VM::mi_PathIndex(vars), -1) << "no new plan";
+            EXPECT_EQ(VM::mf_NoActionSince(vars), GameTime) << "no action to take: the chooser's wait starts";
+        } else {
+            EXPECT_GE(VM::mi_PathIndex(vars), 0) << "a new plan";
+            EXPECT_FLOAT_EQ(VM::mv_Path(vars, 0).x, 30.5f) << "to its layout place";
+            EXPECT_FLOAT_EQ(VM::mv_Path(vars, 0).y, 12.5f);
+            EXPECT_EQ(VM::mf_NoActionSince(vars), 0.0f);
+        }
+        EXPECT_EQ(Orders(), 0);
+    }
 }
 
 TEST_F(SoldierPursue, WithoutATargetItTakesTheNearestWithinItsEngageRadiusAndBandAndHeadsForIt) {

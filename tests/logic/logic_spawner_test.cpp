@@ -30,7 +30,6 @@
 #include "logic/shared/CombatDecisions.h"
 #include "logic/objects/SavedState.h"
 #include "logic/shared/AIModel.h"
-#include "logic/shared/ModelStubs.h"
 #include "support/combat_arena.h"
 
 namespace {
@@ -414,12 +413,20 @@ TEST_F(SpawnerModel, AWholeBatchSpawnsAtOnceOnTheGroundAndTheDebugLoopStartsOver
         }
     }
 
+    // The debug loop (Global debug flag 8) starts over once every entry is done: the entries past those alive
+    // count again as actors to be fought. Past 999 the combat manager traces a probable loop and keeps the count.
     SlotsGlobal::mi_DebugFlags(Vars(global)) = 8;
+    const int32_t before = Remaining();
+    ResetTraces();
     Report(spawner, Child(spawner, 1), 0.0f);
-    EXPECT_EQ(AIModel_FindStub("CombatManager_fn_LoopGuard")->ul_Calls, 1u);
-    EXPECT_EQ(AIModel_FindStub("CombatManager_fn_LoopGuard")->i_LastInt, 1) << "the entries past the two alive";
+    EXPECT_EQ(Remaining(), before) << "lowered by the child gone, raised by the entry past the two alive";
     EXPECT_EQ(SP::mi_Killed(s), 0) << "starts over";
     EXPECT_EQ(SP::mi_Active(s), 1);
+    EXPECT_EQ(Traces("AI Error: Too much actor. Call is Probably looping"), 0);
+    CM::mi_Remaining(Vars(combatManager)) = 1000;
+    Report(spawner, Child(spawner, 0), 0.0f);
+    EXPECT_EQ(Remaining(), 1001) << "lowered by the child gone, raised by the two entries past the one alive";
+    EXPECT_EQ(Traces("AI Error: Too much actor. Call is Probably looping"), 1);
 }
 
 // A batch of more soldiers than spots stacks them on the spots. Each starts

@@ -756,6 +756,15 @@ TEST_F(DemoScript, theSoldierTemplatesHaveWhatAFightNeeds) {
         for (int action : {0, 3, 30})
             EXPECT_TRUE(movesTheHand(ACT_KitAction(anim, uint32_t(action))->dst_Items[0].apst_Lists[0]))
                 << "the hand held up, action " << action;
+        // He turns only while his action's item carries the turn flag: standing, walking and winding up, never
+        // taunting, downed, stepping, blocking, hurt or falling.
+        auto turns = [anim](int action, int item) {
+            const uint8_t flags = ACT_KitAction(anim, uint32_t(action))->dst_Items[item].uc_ItemFlags;
+            return (flags & mkdemo::kDemoSoldierTurns) != 0;
+        };
+        for (int action : {0, 1, 2, 16, 50, 3, 94}) EXPECT_TRUE(turns(action, 0)) << "turns in action " << action;
+        for (int action : {41, 88, 19, 18, 30, 58, 23, 87, 89, 121})
+            EXPECT_FALSE(turns(action, 0)) << "holds its sight in action " << action;
         // His attacks are the ready stances he holds while the turn is not his: they strike nothing, or he
         // would strike whenever his combos are barred. His combos are his blows.
         for (int number : mkdemo::kDemoSoldierAttacks) {
@@ -765,6 +774,7 @@ TEST_F(DemoScript, theSoldierTemplatesHaveWhatAFightNeeds) {
             EXPECT_EQ(a->uc_LoopItem, 0) << "stance " << number << " loops";
             EXPECT_EQ(a->dst_Items[0].uc_ItemFlags & 0x80, 0) << "stance " << number << " strikes nothing";
             EXPECT_TRUE(movesTheHand(a->dst_Items[0].apst_Lists[0])) << "stance " << number << " holds the sword up";
+            EXPECT_TRUE(turns(number, 0)) << "stance " << number << " faces the hero";
         }
         for (int number : mkdemo::kDemoSoldierCombos) {
             const ACT_tdst_Action *a = ACT_KitAction(anim, uint32_t(number));
@@ -772,6 +782,8 @@ TEST_F(DemoScript, theSoldierTemplatesHaveWhatAFightNeeds) {
             ASSERT_EQ(a->uc_NbItems, 3) << "wind-up, strike, recovery";
             EXPECT_TRUE(movesTheHand(a->dst_Items[1].apst_Lists[0])) << "the strike holds the sword up";
             EXPECT_EQ(a->dst_Items[0].uc_ItemFlags & 0x80, 0) << "the wind-up does not strike";
+            EXPECT_TRUE(turns(number, 0)) << "the wind-up turns him to the hero";
+            EXPECT_FALSE(turns(number, 1) || turns(number, 2)) << "the strike and the recovery keep his sight";
             EXPECT_EQ(a->dst_Items[1].uc_ItemFlags, mkdemo::kDemoSoldierStrikeFlags);
             EXPECT_EQ((a->dst_Items[1].uc_ItemFlags >> 3) & 7, 3) << "a blow from ahead";
             EXPECT_EQ(a->dst_Items[1].uw_ItemWord & 0xc00, 0) << "the strike's own word lets the blade send";

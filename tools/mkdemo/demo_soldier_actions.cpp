@@ -19,12 +19,15 @@ struct SoldierMove {
     uint16_t frames;
     MATH_tdst_Vector by; // the root's move over the frames, in his frame
     uint8_t loop;
+    uint8_t flags = 0;
 };
 constexpr float kWalk = kDemoSoldierWalkSpeed, kStep = 1.0f;
+constexpr uint8_t kTurns = kDemoSoldierTurns;
 constexpr SoldierMove kSoldierMoves[] = {
-    {0, 60, {}, kLoop},   {1, 60, {}, kLoop},   {2, 60, {}, kLoop},   {16, 60, {}, kLoop},
-    {41, 60, {}, kLoop},  {50, 60, {}, kLoop},  {88, 60, {}, kLoop},
-    {3, 60, {0.0f, -kWalk, 0.0f}, kLoop},        {94, 60, {0.0f, -kWalk, 0.0f}, kLoop},
+    {0, 60, {}, kLoop, kTurns},   {1, 60, {}, kLoop, kTurns},   {2, 60, {}, kLoop, kTurns},
+    {16, 60, {}, kLoop, kTurns},  {41, 60, {}, kLoop},          {50, 60, {}, kLoop, kTurns},
+    {88, 60, {}, kLoop},
+    {3, 60, {0.0f, -kWalk, 0.0f}, kLoop, kTurns}, {94, 60, {0.0f, -kWalk, 0.0f}, kLoop, kTurns},
     {19, 30, {0.0f, kStep, 0.0f}, kOnce},        {18, 30, {kStep, 0.0f, 0.0f}, kOnce},
     {20, 30, {kStep, 0.0f, 0.0f}, kOnce},        {21, 30, {-kStep, 0.0f, 0.0f}, kOnce},
     {30, 30, {}, kOnce},  {58, 20, {}, kOnce},  {59, 20, {}, kOnce},  {60, 20, {}, kOnce},
@@ -41,13 +44,14 @@ std::vector<uint8_t> MoveTracks(uint16_t frames, const MATH_tdst_Vector &by, boo
 }
 
 // A combo: wind-up, strike, recovery; the wind-up and the strike carry him forward by the lunge (the wind-up
-// the larger share), the recovery in place; the recovery's word adds the blow's break class, through the guard.
+// the larger share, while he still turns towards his target), the recovery in place; the recovery's word adds the
+// blow's break class, through the guard.
 uint32_t AddCombo(datakit::ArchiveWriter &archive, int number) {
     constexpr float kWindUpShare = 0.6f, kLunge = kDemoSoldierLunge;
     const MATH_tdst_Vector by[3] = {
         {0.0f, -kLunge * kWindUpShare, 0.0f}, {0.0f, -kLunge * (1.0f - kWindUpShare), 0.0f}, {}};
     const uint16_t frames[3] = {kDemoSoldierWindUpFrames, kDemoSoldierStrikeFrames, kDemoSoldierRecoverFrames};
-    const uint8_t flags[3] = {0, kDemoSoldierStrikeFlags, 0};
+    const uint8_t flags[3] = {kTurns, kDemoSoldierStrikeFlags, 0};
     const uint16_t words[3] = {kDemoSoldierBlowWord, kDemoSoldierBlowWord,
                                uint16_t(kDemoSoldierBlowWord | kDemoSoldierUnblockable)};
     std::vector<DemoActionItem> items;
@@ -62,10 +66,10 @@ uint32_t AddDemoSoldierKit(datakit::ArchiveWriter &archive) {
     std::vector<uint32_t> slots(kDemoSoldierActions, 0);
     for (const SoldierMove &m : kSoldierMoves)
         slots[size_t(m.number)] = AddAction(archive, kDemoSoldierActionsKey, kDemoSoldierListsKey, m.number,
-                                            MoveTracks(m.frames, m.by, m.loop == kOnce), kRate, m.loop, 0);
+                                            MoveTracks(m.frames, m.by, m.loop == kOnce), kRate, m.loop, m.flags);
     for (int number : kDemoSoldierAttacks)
         slots[size_t(number)] = AddAction(archive, kDemoSoldierActionsKey, kDemoSoldierListsKey, number,
-                                          MoveTracks(kDemoSoldierReadyFrames, {}, false), kRate, kLoop, 0);
+                                          MoveTracks(kDemoSoldierReadyFrames, {}, false), kRate, kLoop, kTurns);
     for (int number : kDemoSoldierCombos) slots[size_t(number)] = AddCombo(archive, number);
     archive.AddFile(kDemoSoldierKitKey, datakit::WriteActionKit(slots));
     return kDemoSoldierKitKey;

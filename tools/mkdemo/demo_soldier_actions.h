@@ -25,6 +25,10 @@
 //   10-11): on the recovery kDemoSoldierUnblockable, so a combo hurts the
 //   hero through his guard (the strike's own word keeps bits 10-11 clear, so
 //   the blade's rebound off a guard stays the guard's to decide).
+// His stances other than the taunt (41) and the downed loop (88), his walks,
+// his ready stances and his combos' wind-ups carry item flag
+// kDemoSoldierTurns: he turns towards where he faces or goes only while his
+// action has it.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +49,7 @@ constexpr float kDemoSoldierLunge = 1.5f; // m
 constexpr uint16_t kDemoSoldierReadyFrames = 60; // a ready stance's loop
 constexpr uint16_t kDemoSoldierWindUpFrames = 20, kDemoSoldierStrikeFrames = 12, kDemoSoldierRecoverFrames = 20;
 constexpr uint8_t kDemoSoldierStrikeFlags = 0x80 | (3 << 3) | (1 << 1);
+constexpr uint8_t kDemoSoldierTurns = 0x1;
 constexpr uint16_t kDemoSoldierBlowWord = (1 << 4) | (1 << 7), kDemoSoldierUnblockable = 2 << 10;
 
 // Adds the kit, its actions and their track lists; answers the kit's key.
