@@ -15,6 +15,7 @@
 #include "engine/animation/ANIbones.h"
 #include "engine/animation/GRPgroup.h"
 #include "engine/collision/COLcob.h"
+#include "graphics/engine_links.h"
 #include "graphics/graphic_object.h"
 #include "graphics/light.h"
 #include "support/mesh_geometry.h"
@@ -422,6 +423,14 @@ TEST_F(BVSources, theUnitVolumeFollowsAGraphicObjectOrNoSource) {
         ExpectFloats(o->pst_BV, c.volume, "identity " + std::to_string(c.identity));
         if (c.identity & OBJ_C_IdentityFlag_LargeBV) ExpectFloats(o->pst_BV + 12, {-1, -1, -1, 1, 1, 1}, "large box");
     }
+}
+
+TEST_F(BVSources, anObjectTheKitMakesToDrawAGeometryHasItsVolume) {
+    const MeshGeometry mesh = MeshGeometry::Box({-1, 0, 2}, {3, 4, 5});
+    OBJ_tdst_GameObject *o = GFX_gst_EngineLinks.pfnpst_CreateDrawObject(&mesh.get()->st_Header);
+    ASSERT_NE(o, nullptr);
+    ExpectFloats(o->pst_BV, {-1, 0, 2, 3, 4, 5, -1, 0, 2, 3, 4, 5}, "draw object");
+    GFX_gst_EngineLinks.pfnv_RemoveObject(o);
 }
 
 // An owner whose skeleton is a chain of three bones, each one up from the one
