@@ -134,7 +134,6 @@ void OBJ_GetBVCenterGlobal(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out) {
     *out = {(bv[0] + bv[3]) * 0.5f + m->T.x, (bv[1] + bv[4]) * 0.5f + m->T.y, (bv[2] + bv[5]) * 0.5f + m->T.z};
 }
 
-
 namespace {
 
 constexpr float kFar = 3.402822e38f;
@@ -169,8 +168,8 @@ void SphereStart(float *bv, const MATH_tdst_Vector &centre, float radius) {
     OBJ_BV_SetMarker(bv, OBJ_C_BV_Sphere);
 }
 
-// The smallest sphere holding the old one and the point: its far side stays
-// where it was, the near side moves out to the point.
+// The smallest sphere holding the old one and the point: the side away from
+// the point stays where it was, the other reaches out to the point.
 void SphereGrow(float *bv, const MATH_tdst_Vector &point) {
     const float dx = point.x - bv[0], dy = point.y - bv[1], dz = point.z - bv[2];
     const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
