@@ -54,7 +54,8 @@ struct GFX_tdst_EngineLinks {
     // The world's effect list head: 0 auto, 1 keyed, 2 high.
     SpecialEffect **(*pfnppst_WorldEffects)(WOR_tdst_World *world, int list);
     // A new game object of identity 0x5000 whose visual holds the graphic
-    // object (one use taken), and the removal that frees it with that use.
+    // object (one use taken) and whose volume is computed from it, and the
+    // removal that frees it with that use.
     OBJ_tdst_GameObject *(*pfnpst_CreateDrawObject)(GraphicObject *object);
     void (*pfnv_RemoveObject)(OBJ_tdst_GameObject *object);
     // The object's visual record (identity 0x4000 with a base record), or null.

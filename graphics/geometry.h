@@ -138,6 +138,9 @@ struct Geometry {
     int32_t l_VertexFormat;
     PCVertexBuffer *p_DeviceBuffers;
     int32_t l_NoDeviceBuffer;
+    // Floats 0-5 of the last bounding volume the engine computed from these
+    // points, for the object that showed it then.
+    float af_LastVolume[6];
 };
 
 constexpr uint32_t GEO_C_ElementStrips = 0x1; // ul_ElementOptions

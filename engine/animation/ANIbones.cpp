@@ -2,6 +2,7 @@
 #include "engine/animation/ANIbones.h"
 
 #include "base/memory/allocator.h"
+#include "engine/OBJects/OBJBoundingvolume.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/OBJects/OBJstruct.h"
@@ -113,7 +114,7 @@ void ANI_SetBoneVisual(OBJ_tdst_GameObject *object, uint32_t position, int index
         bone->ul_ControlFlags &= ~kHidden;
         return;
     }
-    ANI_BoneTakeVisual(bone, GRP_GetObject(group, uint32_t(index)));
+    if (ANI_BoneTakeVisual(bone, GRP_GetObject(group, uint32_t(index)))) OBJ_ComputeBV(bone, 0, OBJ_C_BV_Current);
 }
 
 bool ANI_BoneTakeVisual(OBJ_tdst_GameObject *bone, const OBJ_tdst_GameObject *model) {

@@ -19,7 +19,7 @@ void ANI_UpdateSkeletonFlag(OBJ_tdst_GameObject *object);
 bool ANI_BoneShown(const OBJ_tdst_GameObject *bone);
 // The bone at position bone (or, byChannel, the one of that channel) takes
 // visual index of its own group: -1 nothing, -2 shown, -3 hidden, else that
-// group object's graphic object and material.
+// group object's graphic object and material, and its volume is recomputed.
 void ANI_SetBoneVisual(OBJ_tdst_GameObject *object, uint32_t bone, int index, int byChannel);
 // The bone shows the model's graphic object and material with its visual
 // flags (a visual record made when it has none) and is no longer hidden;

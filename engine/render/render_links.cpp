@@ -45,6 +45,7 @@ OBJ_tdst_GameObject *CreateDrawObject(GraphicObject *graphicObject) {
     OBJ_tdst_GameObject *object = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu);
     OBJ_pst_GetVisual(object)->pst_GraphicObject = graphicObject;
     GRO_AddRef(graphicObject);
+    OBJ_ComputeBV(object, 1, OBJ_C_BV_Current);
     return object;
 }
 
