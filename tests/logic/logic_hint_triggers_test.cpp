@@ -713,11 +713,12 @@ TEST_F(HintBranchTest, member05b2AsksFor1Or47ForAListObjectNearTheHero) {
 
 // 0x0b004663 once the manager has taken 33 (its previous run): the hero in
 // action state 1 asks for 34 with pair 2 while 34 is available; with 34 taken
-// by a requester of higher priority earlier in the frame, and in the other
-// states, it asks for 33 with pair 0. Before the manager took 33, state 1
-// asks for 33 as well.
+// by a requester of higher priority earlier in the frame (but not 33, of
+// a higher one still), and in the other states, it asks for 33 with pair 0.
+// Before the manager took 33, state 1 asks for 33 as well.
 TEST_F(HintBranchTest, member4663AsksFor34InActionState1OnceTheManagerTook33) {
     HM::at_Priority(Vars(hints), 55) = 50;
+    HM::at_Priority(Vars(hints), 33) = 60;
     OBJ_tdst_GameObject *first = Trigger(0x0b0047a8, {0.0f, 0.0f, 0.0f}); // runs before, entry 55
     AI_tdst_Function *firstMain = Vars(first)->apst_TrackFunction[1];
     Stop(first);
@@ -735,7 +736,7 @@ TEST_F(HintBranchTest, member4663AsksFor34InActionState1OnceTheManagerTook33) {
         {"action state 1", kActionState1, false, {34, 12}},
         {"action state 2", kActionState2, false, {33, 10}},
         {"action state 0", {}, false, {33, 10}},
-        {"action state 1, 34 taken", kActionState1, true, {55, 10}},
+        {"action state 1, 34 taken", kActionState1, true, {33, 10}},
     };
     Requests(2);
     ASSERT_EQ(HT::mi_Started(Vars(trigger)), 1);
@@ -751,8 +752,8 @@ TEST_F(HintBranchTest, member4663AsksFor34InActionState1OnceTheManagerTook33) {
 
 // 0x8a000621 in sword combat, counter 21 positive: it asks for 21 with pair
 // 0 until the hero's first frame in mode 16, states 1601 to 1603; from that
-// frame it asks for 49 with pair 1 for 1.2 s, and no longer for 21 in the
-// cycle. Other modes and states leave it asking for 21.
+// frame (however long he stays) it asks for 49 with pair 1 for 1.2 s, and no
+// longer for 21 in the cycle. Other modes and states leave it asking for 21.
 TEST_F(HintBranchTest, member0621AsksFor49For1Point2SecondsAfterTheMove) {
     struct Case {
         int32_t mode, state;
@@ -767,10 +768,11 @@ TEST_F(HintBranchTest, member0621AsksFor49For1Point2SecondsAfterTheMove) {
         EXPECT_EQ(Now(), (Asked{21, 10}));
         Apply({{V::mi_BhvClass, c.mode}, {V::mi_BhvId, c.state}});
         Frame();
-        std::vector<int32_t> seen{Now().entry};
         if (c.move) {
             EXPECT_EQ(Now(), (Asked{49, 11}));
         }
+        std::vector<int32_t> seen{Now().entry};
+        for (int32_t entry : Requests(int(0.5f / RealStep))) seen.push_back(entry); // held: timed from its first frame
         Apply({{V::mi_BhvClass, 0}, {V::mi_BhvId, 0}});
         for (int32_t entry : Requests(int(2.0f / RealStep))) seen.push_back(entry);
         // The frames less than 1.2 s after the move's (the last one within a step's rounding).
