@@ -1,7 +1,9 @@
 // The hint triggers on the hint scene: the template's re-arm and message
 // tracks, one table over the 41 plain members (the condition true and false
 // inside, the exit outside, the counters cleared every frame) with the
-// plain members' own edge cases, and the 13 members with logic of their own.
+// plain members' own edge cases, the 13 members with logic of their own,
+// and a table for each branch whose entry, text pair or gate the others do
+// not reach (the entry and the text of each request checked).
 #include <gtest/gtest.h>
 
 #include <algorithm>
