@@ -667,10 +667,11 @@ int Channel(uint32_t pixel, int c) { return int(pixel >> (16 - 8 * c) & 0xFF); }
 // modulates by twice the letter colour) centred on (0.5, 0.85) of the
 // screen, string 0 in black at (0.502, 0.852): the same letters 2 rows
 // lower here and 1 or 2 columns (the text pass draws letters shrunk to 0.65
-// about the centre) to the right. The shot fading in shows both at the opacity the manager had
-// reached (word 157): the background seen through the shadow is darkened by
-// 1 - alpha, and the text is alpha of its colour over the background under
-// a shadow of that alpha (or beside it, at its edges).
+// about the centre) to the right. The shot fading in shows both at the
+// opacity the manager had reached (word 157): the background seen through
+// the shadow is darkened by 1 - alpha, and the text is alpha of its colour
+// over the background under a shadow of that alpha (or beside it, at its
+// edges).
 TEST(RunDemo, shouldDrawTheHintsTwoStringsAtTheirPlacesWithTheFadesAlpha) {
     constexpr uint32_t kWidth = 1024, kHeight = 768;
     constexpr int kShadowRows = int(kHeight * 0.852f) - int(kHeight * 0.85f);
