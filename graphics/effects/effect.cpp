@@ -260,15 +260,17 @@ void Effect_RenderList(SpecialEffect **list, int mode) {
     Effect_gppst_RenderedList = list;
     const uint32_t savedRender = display->ul_RenderFlags, savedDraw = display->ul_DrawFlags;
     MATH_tdst_Matrix *savedCurrent = display->pst_CurrentMatrix;
-    display->ul_RenderFlags = display->ul_RenderMask & ~0x10000u;
+    const uint32_t listRender = display->ul_RenderMask & ~0x10000u;
     MatrixStack &stack = display->st_MatrixStack;
     MatrixStack_Save(&stack);
+    // The pass's own state, which an object redraw (type 17) replaces with the object's.
     auto loadBase = [&] {
+        display->ul_RenderFlags = listRender;
+        display->pst_Object = Effect_gpst_ScratchObject;
         display->pst_CurrentMatrix = stack.pst_Top = &stack.ast_Matrices[0];
         if (display->st_Driver.SetMatrix) display->st_Driver.SetMatrix(display->pst_CurrentMatrix);
     };
     loadBase();
-    display->pst_Object = Effect_gpst_ScratchObject;
     display->pst_OverlayMaterial = nullptr;
     if (mode == 1) DepthList_Lock();
     if (mode == 0) display->ul_DrawFlags |= GFX_C_DrawFlag_DrawAtOnce;

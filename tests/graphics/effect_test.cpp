@@ -22,6 +22,7 @@ struct ScratchDraw {
     std::vector<MATH_tdst_Vector> points;
     uint32_t colour;
     uint32_t renderFlags;
+    OBJ_tdst_GameObject *displayObject;
 };
 
 std::vector<ScratchDraw> &ScratchDraws() {
@@ -38,7 +39,8 @@ struct Effects : KitFixture {
         const Geometry *g = Effect_gpst_ScratchGeometry;
         ScratchDraws().push_back({{g->dst_Point, g->dst_Point + g->l_NbPoints},
                                   g->dul_Colors ? g->dul_Colors[1] : 0,
-                                  GFX_gpst_CurrentDisplay->ul_RenderFlags});
+                                  GFX_gpst_CurrentDisplay->ul_RenderFlags,
+                                  GFX_gpst_CurrentDisplay->pst_Object});
     }
 
     Effects() {
@@ -417,6 +419,34 @@ TEST_F(Effects, shouldRedrawTheOwnerAtThePlacementAndLeaveItAsItWas) {
     Effect_ForgetOwner(keyed, owner);
     Effect_RenderList(keyed, 1);
     EXPECT_EQ(Rendered().size(), 2u);
+}
+
+// A redraw draws its object with the object's own render flags as the
+// display's object; the effects after it in the pass draw as they would
+// without it: with the pass's flags, on the scratch object.
+TEST_F(Effects, shouldDrawTheEffectsAfterAnObjectRedrawWithThePassesStateAgain) {
+    OBJ_tdst_GameObject *owner = Owner("statue");
+    OBJ_pst_GetVisual(owner)->ul_VisualFlags = 0x9;
+    display->ul_RenderMask = 0x0FFFFFFF;
+    Matrix_SetIdentity(&display->st_Camera.st_Matrix);
+    Matrix_SetIdentity(&display->st_Camera.st_InverseMatrix);
+    TIM_gf_FrameDelta = 0.1f;
+    const MATH_tdst_Vector head{0.0f, 0.0f, 5.0f};
+    ASSERT_EQ(Effect_CreateWithKey(keyed, 8, 1, nullptr), 1);
+    Effect_SetActiveBit(keyed, 1, 0, 1);
+    Effect_SetVectorParam(keyed, 1, 8200, &head);
+    Effect_RenderList(keyed, 1);
+    Effect_RenderList(keyed, 1);
+    ASSERT_EQ(ScratchDraws().size(), 1u);
+    const ScratchDraw alone = ScratchDraws()[0];
+    EXPECT_EQ(alone.displayObject, Effect_gpst_ScratchObject);
+    ASSERT_EQ(Effect_CreateWithKey(keyed, 17, 2, owner), 2); // drawn first: the list runs from the highest key
+    Effect_SetActiveBit(keyed, 2, 0, 1);
+    Effect_RenderList(keyed, 1);
+    EXPECT_EQ(Rendered(), (std::vector<std::string>{"Render statue"}));
+    ASSERT_EQ(ScratchDraws().size(), 2u);
+    EXPECT_EQ(ScratchDraws()[1].renderFlags, alone.renderFlags);
+    EXPECT_EQ(ScratchDraws()[1].displayObject, Effect_gpst_ScratchObject);
 }
 
 TEST_F(Effects, shouldDrawAnAxialGlowSeenAlongItsAxisAsASquare) {

@@ -1,10 +1,13 @@
 // The hint triggers on the hint scene: the template's re-arm and message
 // tracks, one table over the 41 plain members (the condition true and false
 // inside, the exit outside, the counters cleared every frame) with the
-// plain members' own edge cases, and the 13 members with logic of their own.
+// plain members' own edge cases, the 13 members with logic of their own,
+// and a table for each branch whose entry, text pair or gate the others do
+// not reach (the entry and the text of each request checked).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -24,10 +27,13 @@
 #include "engine/time_recorder.h"
 #include "logic/managers/HintManager.h"
 #include "logic/managers/HintTriggers.h"
+#include "logic/objects/IOListManager.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/Global.h"
 #include "sdk/INOut/INOjoystick.h"
+#include "sound/sound_managers.h"
 #include "support/hint_scene.h"
+#include "support/soldier_answers.h"
 
 namespace hint_triggers_test {
 
@@ -592,6 +598,278 @@ TEST_F(HintMemberTest, member0620CyclesEntries62And22AndShows63AfterTheMove) {
     const std::vector<int32_t> after = Requests(int(2.0f / RealStep));
     EXPECT_EQ(Count(after, 63), int(1.2f / RealStep + 0.5f) - 1) << "1.2 s of 63";
     EXPECT_FALSE(Has(after, 22)) << "no longer 22 once the move was made";
+}
+
+// The request of the frame and the index of its text (the trigger's pair p is text 10 + p); text -1 with none.
+struct Asked {
+    int32_t entry, text;
+    bool operator==(const Asked &) const = default;
+};
+std::ostream &operator<<(std::ostream &out, const Asked &a) { return out << "entry " << a.entry << " text " << a.text; }
+
+class HintBranchTest : public HintMemberTest {
+protected:
+    Asked Now() const {
+        const int32_t entry = Requested();
+        return {entry, entry == -1 ? -1 : HM::mt_RequestedText(Vars(hints), 1)};
+    }
+    // The actor manager's list 1.
+    void List(const std::vector<OBJ_tdst_GameObject *> &actors) const {
+        SlotsActor_Manager::mi_ActiveCount(Vars(actorManager), 1) = int32_t(actors.size());
+        for (size_t i = 0; i < actors.size(); ++i)
+            SlotsActor_Manager::mo_ActiveActors(Vars(actorManager), int32_t(i), 1) = AIModel_Ref(actors[i]);
+    }
+    // A soldier (model 0x320007af) answering the combat mode.
+    OBJ_tdst_GameObject *Soldier(int32_t mode) {
+        OBJ_tdst_GameObject *soldier = ModelObject<SlotsVellMan>(0);
+        BindModel(0x320007af, Vars(soldier)->pst_Model);
+        SetSoldierCombatMode(soldier, mode);
+        return soldier;
+    }
+};
+
+// 0x0b0047bd in sword combat with its lessons on: an actor the combat
+// manager's second dispatcher answers 256 (a slowed soldier at base 256)
+// asks for 78 with text pair 2; an actor its alternative-object dispatcher
+// answers with an object (the companion's weapon, its word 23 naming its
+// holder) asks for 77 with pair 1, after 78 in the frame (so 77 wins only
+// with the higher priority); neither asks for 14 with pair 0 once the hero
+// has 2 power units, else nothing.
+TEST_F(HintBranchTest, member47bdAsksFor78ForAMarkedActorAnd77ForOneWithAnAlternative) {
+    OBJ_tdst_GameObject *holder = NativeObject({});
+    AI_tdst_Model *weaponModel = WordModel(32 * 4);
+    BindModel(0x32000f85, weaponModel);
+    OBJ_tdst_GameObject *weapon = NativeObject({}, weaponModel), *bare = NativeObject({}, weaponModel);
+    AIModel_UnlaidWords::i32(Vars(weapon), 23) = int32_t(AIModel_Ref(holder));
+    OBJ_tdst_GameObject *marked = Soldier(256), *engaged = Soldier(2);
+    struct Case {
+        const char *what;
+        std::vector<OBJ_tdst_GameObject *> actors;
+        int32_t units, priority77;
+        Asked asked;
+    } const cases[] = {
+        {"a marked soldier", {engaged, marked}, 0, 10, {78, 12}},
+        {"an actor with an alternative", {weapon}, 0, 10, {77, 11}},
+        {"both, 77 of equal priority", {marked, weapon}, 0, 10, {78, 12}},
+        {"both, 77 of higher priority", {weapon, marked}, 0, 11, {77, 11}},
+        {"neither, 2 power units", {engaged, bare}, 2, 10, {14, 10}},
+        {"neither, 1 power unit", {engaged, bare}, 1, 10, {-1, -1}},
+        {"a marked soldier and 2 units", {marked}, 2, 10, {78, 12}},
+    };
+    Hero(V::mb_SecondWeapon, 1);
+    SwordCombat(true);
+    OBJ_tdst_GameObject *trigger = Trigger(0x0b0047bd, {0.0f, 0.0f, 0.0f});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        List(c.actors);
+        Hero(V::mi_Vell, c.units);
+        HM::at_Priority(Vars(hints), 77) = c.priority77;
+        Requests(2);
+        EXPECT_EQ(Now(), c.asked);
+    }
+    Hero(V::mb_SecondWeapon, 0);
+    List({marked, weapon});
+    Requests(2);
+    EXPECT_EQ(Now(), (Asked{-1, -1})) << "the lessons off";
+    EXPECT_EQ(Counter(14), 3) << "the combat manager's count never moved";
+    EXPECT_NE(On(trigger), nullptr);
+}
+
+// 0x8a0005b2 with an object of list 10 of the registry near the hero (within
+// 3.0 of him, from 0.3 below his height to 0.7 above): 1 with pair 0 while 1
+// is available and the sword is away, else 47 with pair 1; an object
+// farther, outside the band or of another list asks for nothing.
+TEST_F(HintBranchTest, member05b2AsksFor1Or47ForAListObjectNearTheHero) {
+    struct Case {
+        const char *what;
+        int32_t list;
+        MATH_tdst_Vector at;
+        bool sword;
+        int32_t counter1;
+        Asked asked;
+    } const cases[] = {
+        {"near, the sword away", 10, {2.9f, 0.0f, 0.0f}, false, 3, {1, 10}},
+        {"near, the sword drawn", 10, {0.0f, 2.0f, 0.0f}, true, 3, {47, 11}},
+        {"near, 1 spent", 10, {0.0f, -2.0f, 0.0f}, false, 0, {47, 11}},
+        {"0.6 above", 10, {1.0f, 0.0f, 0.6f}, false, 3, {1, 10}},
+        {"0.2 below", 10, {1.0f, 0.0f, -0.2f}, false, 3, {1, 10}},
+        {"0.8 above", 10, {1.0f, 0.0f, 0.8f}, false, 3, {-1, -1}},
+        {"0.4 below", 10, {1.0f, 0.0f, -0.4f}, false, 3, {-1, -1}},
+        {"beyond 3.0", 10, {3.1f, 0.0f, 0.0f}, false, 3, {-1, -1}},
+        {"of list 12", 12, {1.0f, 0.0f, 0.0f}, false, 3, {-1, -1}},
+    };
+    OBJ_tdst_GameObject *trigger = Trigger(0x8a0005b2, {0.0f, 0.0f, 0.0f}, {5.0f, 5.0f, 5.0f});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        OBJ_tdst_GameObject *object = NativeObject({});
+        Place(object, c.at);
+        IOListManager::fn_RegisterObject(registry, c.list, AIModel_Ref(object));
+        Hero(V::mb_WeaponDrawn, c.sword ? 1 : 0);
+        SetCounter(1, c.counter1);
+        Requests(2);
+        EXPECT_EQ(Now(), c.asked);
+        IOListManager::fn_UnregisterObject(registry, c.list, AIModel_Ref(object));
+    }
+    EXPECT_NE(On(trigger), nullptr);
+}
+
+// 0x0b004663 once the manager has taken 33 (its previous run): the hero in
+// action state 1 asks for 34 with pair 2 while 34 is available; with 34 taken
+// by a requester of higher priority earlier in the frame (but not 33, of
+// a higher one still), and in the other states, it asks for 33 with pair 0.
+// Before the manager took 33, state 1 asks for 33 as well.
+TEST_F(HintBranchTest, member4663AsksFor34InActionState1OnceTheManagerTook33) {
+    HM::at_Priority(Vars(hints), 55) = 50;
+    HM::at_Priority(Vars(hints), 33) = 60;
+    OBJ_tdst_GameObject *first = Trigger(0x0b0047a8, {0.0f, 0.0f, 0.0f}); // runs before, entry 55
+    AI_tdst_Function *firstMain = Vars(first)->apst_TrackFunction[1];
+    Stop(first);
+    OBJ_tdst_GameObject *trigger = Trigger(0x0b004663, {0.0f, 0.0f, 0.0f});
+    Apply(kActionState1);
+    Frame();
+    EXPECT_EQ(Now(), (Asked{33, 10})) << "not yet started";
+    EXPECT_EQ(HT::mi_Started(Vars(trigger)), 0);
+    struct Case {
+        const char *what;
+        Words state;
+        bool higherFirst;
+        Asked asked;
+    } const cases[] = {
+        {"action state 1", kActionState1, false, {34, 12}},
+        {"action state 2", kActionState2, false, {33, 10}},
+        {"action state 0", {}, false, {33, 10}},
+        {"action state 1, 34 taken", kActionState1, true, {33, 10}},
+    };
+    Requests(2);
+    ASSERT_EQ(HT::mi_Started(Vars(trigger)), 1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearHero();
+        Apply(c.state);
+        Vars(first)->apst_TrackFunction[1] = c.higherFirst ? firstMain : nullptr;
+        Requests(2);
+        EXPECT_EQ(Now(), c.asked);
+    }
+}
+
+// 0x8a000621 in sword combat, counter 21 positive: it asks for 21 with pair
+// 0 until the hero's first frame in mode 16, states 1601 to 1603; from that
+// frame (however long he stays) it asks for 49 with pair 1 for 1.2 s, and no
+// longer for 21 in the cycle. Other modes and states leave it asking for 21.
+TEST_F(HintBranchTest, member0621AsksFor49For1Point2SecondsAfterTheMove) {
+    struct Case {
+        int32_t mode, state;
+        bool move;
+    } const cases[] = {{16, 1601, true}, {16, 1602, true}, {16, 1603, true},
+                       {16, 1600, false}, {16, 1604, false}, {15, 1602, false}};
+    SwordCombat(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " state " << c.state);
+        OBJ_tdst_GameObject *trigger = Trigger(0x8a000621, {0.0f, 0.0f, 0.0f});
+        Requests(2);
+        EXPECT_EQ(Now(), (Asked{21, 10}));
+        Apply({{V::mi_BhvClass, c.mode}, {V::mi_BhvId, c.state}});
+        Frame();
+        if (c.move) {
+            EXPECT_EQ(Now(), (Asked{49, 11}));
+        }
+        std::vector<int32_t> seen{Now().entry};
+        for (int32_t entry : Requests(int(0.5f / RealStep))) seen.push_back(entry); // held: timed from its first frame
+        Apply({{V::mi_BhvClass, 0}, {V::mi_BhvId, 0}});
+        for (int32_t entry : Requests(int(2.0f / RealStep))) seen.push_back(entry);
+        // The frames less than 1.2 s after the move's (the last one within a step's rounding).
+        EXPECT_NEAR(float(Count(seen, 49)) * RealStep, c.move ? 1.2f + RealStep / 2 : 0.0f, RealStep * 0.6f);
+        EXPECT_EQ(Count(seen, 21), c.move ? 0 : int(seen.size()));
+        EXPECT_EQ(Counter(5), 0) << "entries 1 to 5 switched off";
+        Stop(trigger);
+        Requests(int(5.0f / RealStep)); // entry 21's show counter and the selection settle
+        SetCounter(21, 3);
+    }
+}
+
+// 0x0b00477b's companion remarks: with the hero under 50 health, in combat
+// in map 0x4d0006e2, with power charges and the full rewind budget, the
+// companion says line 3 of bank 110101 (0.1 s) and, 5 s later, line 4; the
+// rewind button then marks the rewind taken, and once 10 s have passed and
+// no voice is queued the companion says line 3, the hero line 5 and the
+// companion line 6 (0.5 s each). Each gate failing says none of them.
+TEST_F(HintBranchTest, member477bHasTheCompanionRemarkOnTheRewindInItsMap) {
+    RegisterBank(110101);
+    RegisterBank(20101);
+    struct Case {
+        const char *what;
+        int32_t health, charges;
+        uint32_t map;
+        bool combat, companionSet;
+        int64_t budget;
+        bool remarks;
+    } const cases[] = {
+        {"every gate open", 49, 1, 0x4d0006e2, true, true, REC_C_MaxBudget, true},
+        {"health 50", 50, 1, 0x4d0006e2, true, true, REC_C_MaxBudget, false},
+        {"no charges", 49, 0, 0x4d0006e2, true, true, REC_C_MaxBudget, false},
+        {"another map", 49, 1, 0x4d0006e3, true, true, REC_C_MaxBudget, false},
+        {"out of combat", 49, 1, 0x4d0006e2, false, true, REC_C_MaxBudget, false},
+        {"no companion", 49, 1, 0x4d0006e2, true, false, REC_C_MaxBudget, false},
+        {"a budget short of full", 49, 1, 0x4d0006e2, true, true, REC_C_MaxBudget - 1, false},
+    };
+    // The remark lines said so far: the companion's 3, 4 and 6 and the hero's 5.
+    auto said = [&] {
+        return std::vector<size_t>{Said(companion, 110101, 3), Said(companion, 110101, 4), Said(hero, 110101, 5),
+                                   Said(companion, 110101, 6)};
+    };
+    auto more = [](const std::vector<size_t> &from, const std::vector<size_t> &to) {
+        std::vector<size_t> out;
+        for (size_t i = 0; i < from.size(); ++i) out.push_back(to[i] - from[i]);
+        return out;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CVoiceManager::GetInstance()->Skip(1);
+        Hero(V::mb_SecondWeapon, 1);
+        Hero(V::mi_Health, c.health);
+        Hero(V::mi_RewindTanks, c.charges);
+        SlotsGlobalState::mi_CurrentMap(Vars(globalState)) = c.map;
+        SlotsCombatMgr::mt_Targets(Vars(combat), 0) = AIModel_Ref(hero);
+        SlotsCombatMgr::mt_HitCount(Vars(combat), 0) = c.combat ? 1 : 0;
+        SlotsCombatMgr::mi_Remaining(Vars(combat)) = 1;
+        AI_EvalFunc_AIGlobalSet_C(c.companionSet ? companion : nullptr, 1);
+        recorder.ll_Budget = c.budget;
+        const std::vector<size_t> start = said();
+        OBJ_tdst_GameObject *trigger = Trigger(0x0b00477b, {0.0f, 0.0f, 0.0f});
+        Requests(int(4.9f / RealStep));
+        EXPECT_EQ(more(start, said()), (std::vector<size_t>{c.remarks ? 1u : 0u, 0, 0, 0})) << "line 3 at once";
+        Requests(int(0.3f / RealStep));
+        EXPECT_EQ(more(start, said()), (std::vector<size_t>{c.remarks ? 1u : 0u, c.remarks ? 1u : 0u, 0, 0}))
+            << "line 4 5 s later";
+        Buttons(1u << 4);
+        Frame();
+        Buttons(0);
+        Requests(int(10.5f / RealStep));
+        EXPECT_EQ(more(start, said())[2], 0u) << "not while the voices are queued";
+        CVoiceManager::GetInstance()->Skip(1); // drops the queue with its lines
+        const std::vector<size_t> idle = said();
+        Frame();
+        if (!c.remarks) {
+            EXPECT_EQ(more(idle, said()), (std::vector<size_t>{0, 0, 0, 0}));
+        } else {
+            EXPECT_EQ(more(idle, said()), (std::vector<size_t>{1, 0, 1, 1}));
+            const std::vector<Line> lines = Lines();
+            ASSERT_GE(lines.size(), 3u);
+            const struct {
+                OBJ_tdst_GameObject *speaker;
+                int32_t line;
+                float delay;
+            } last[] = {{companion, 3, 0.1f}, {hero, 5, 0.5f}, {companion, 6, 0.5f}};
+            for (size_t i = 0; i < 3; ++i) {
+                const Line &l = lines[lines.size() - 3 + i];
+                EXPECT_EQ(l.pst_Speaker, last[i].speaker) << i;
+                EXPECT_EQ(l.i_Line, last[i].line) << i;
+                EXPECT_FLOAT_EQ(l.f_Delay, last[i].delay) << i;
+            }
+        }
+        Stop(trigger);
+        Frame();
+    }
 }
 
 } // namespace hint_triggers_test

@@ -36,6 +36,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -602,10 +603,6 @@ TEST(RunDemo, shouldFollowTheWalkingHeroWithTheCamera) {
     EXPECT_NEAR(std::hypot(followedX, followedY), std::hypot(walkedX, walkedY), kMatch) << "as far as he went";
 }
 
-// The lantern beside the hero's walk hangs from its post in the fan's wind:
-// while the follow camera looks at it (it swings only while drawn) it leaves
-// its rest point, blown along the fan's +y, and keeps its distance from the
-// hook.
 // The hint trigger around the hero's start (entry 55) under the walk script
 // (fixed 17 ms frames): while he stands in its box the hint manager's entry
 // (word 12) is 55 and the text's opacity (word 157) reaches 1 within 1/8 s of
@@ -645,6 +642,129 @@ TEST(RunDemo, shouldSelectTheMovementHintAndFadeItOut) {
     for (auto f = faded; f != opacity.end(); ++f) EXPECT_EQ(WordFloat(f->second.word), 0.0f) << "frame " << f->first;
 }
 
+// Pixels of a screenshot: their indices and bounding box.
+struct PixelSet {
+    uint32_t left = UINT32_MAX, right = 0, top = UINT32_MAX, bottom = 0;
+    std::vector<size_t> at;
+    void Add(uint32_t x, uint32_t y, uint32_t width) {
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        at.push_back(size_t(y) * width + x);
+    }
+    long Count() const { return long(at.size()); }
+    double CentreX() const { return (left + right) / 2.0; }
+    double CentreY() const { return (top + bottom) / 2.0; }
+};
+
+// A channel of a screenshot's pixel (0xFFRRGGBB): 0 red, 1 green, 2 blue.
+int Channel(uint32_t pixel, int c) { return int(pixel >> (16 - 8 * c) & 0xFF); }
+
+// The hint of the demo's start (entry 55, the hero stands in its trigger's
+// box) under the start view, which holds still until the first stick input,
+// on a 1024 x 768 window without effects: Print Screen at frame 1 (nothing
+// selected yet), at frame 5 (fading in) and at frame 30 (fully shown). From
+// the first to the last shot only pixels of the hint's band change: string 1
+// in the text colour (0xff5f7078, an ABGR word: red 0x78; the driver
+// modulates by twice the letter colour) centred on (0.5, 0.85) of the
+// screen, string 0 in black at (0.502, 0.852): the same letters 2 rows
+// lower here and 1 or 2 columns (the text pass draws letters shrunk to 0.65
+// about the centre) to the right. The shot fading in shows both at the
+// opacity the manager had reached (word 157): the background seen through
+// the shadow is darkened by 1 - alpha, and the text is alpha of its colour
+// over the background under a shadow of that alpha (or beside it, at its
+// edges).
+TEST(RunDemo, shouldDrawTheHintsTwoStringsAtTheirPlacesWithTheFadesAlpha) {
+    constexpr uint32_t kWidth = 1024, kHeight = 768;
+    constexpr int kShadowRows = int(kHeight * 0.852f) - int(kHeight * 0.85f);
+    const int text[3] = {2 * 0x78, 2 * 0x70, 2 * 0x5f};
+    constexpr long kBefore = 1, kFading = 5, kShown = 30;
+    TempFolder scripts;
+    std::ofstream(scripts / "input.txt") << kBefore << " keydown PrintScreen\n" << kBefore + 1 << " keyup PrintScreen\n"
+                                         << kFading << " keydown PrintScreen\n" << kFading + 1 << " keyup PrintScreen\n"
+                                         << kShown << " keydown PrintScreen\n" << kShown + 1 << " keyup PrintScreen\n";
+    std::string out;
+    ASSERT_EQ(RunDemo("env -u DISPLAY VANTOR_DEMO_WINDOW=1024x768 VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(kShown + 4) +
+                          " VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=0B004619:157 VANTOR_INPUT_SCRIPT='" +
+                          scripts / "input.txt" + "'",
+                      "run-demo-hint-drawn.out", out),
+              0)
+        << out;
+    const std::string demo = DemoFolder();
+    const std::map<long, LoggedFrame> opacity =
+        ObjectFrames(Read(demo + "/QOR.LOG"), AIModel_C_Key_HintManager, "w157");
+    ASSERT_TRUE(opacity.count(kBefore) && opacity.count(kFading) && opacity.count(kShown));
+    EXPECT_EQ(WordFloat(opacity.at(kBefore).word), 0.0f);
+    EXPECT_EQ(WordFloat(opacity.at(kShown).word), 1.0f);
+    const float alpha = WordFloat(opacity.at(kFading).word);
+    ASSERT_TRUE(alpha > 0.2f && alpha < 0.8f) << alpha;
+    golden::Frame before, fading, shown;
+    ASSERT_NO_FATAL_FAILURE(LoadScreenshot(demo, before, 0, kWidth));
+    ASSERT_NO_FATAL_FAILURE(LoadScreenshot(demo, fading, 1, kWidth));
+    ASSERT_NO_FATAL_FAILURE(LoadScreenshot(demo, shown, 2, kWidth));
+    ASSERT_EQ(shown.height, kHeight);
+
+    PixelSet changed, letters, shadow;
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            const size_t i = size_t(y) * kWidth + x;
+            const uint32_t was = before.pixels[i], is = shown.pixels[i];
+            if (was == is) continue;
+            changed.Add(x, y, kWidth);
+            int textDistance = 0, brightest = 0;
+            for (int c = 0; c < 3; ++c) {
+                textDistance = std::max(textDistance, std::abs(Channel(is, c) - text[c]));
+                brightest = std::max(brightest, Channel(is, c));
+            }
+            if (textDistance <= 2) letters.Add(x, y, kWidth);
+            if (brightest <= 2) shadow.Add(x, y, kWidth);
+        }
+    ASSERT_GT(letters.Count(), 100) << "string 1 in the text colour";
+    ASSERT_GT(shadow.Count(), 20) << "string 0 in black, beside string 1";
+    EXPECT_NEAR(letters.CentreX(), 0.5 * kWidth, 0.01 * kWidth);
+    EXPECT_NEAR(letters.CentreY(), 0.85 * kHeight, 0.015 * kHeight);
+    EXPECT_TRUE(changed.top >= letters.top && changed.bottom <= letters.bottom + kShadowRows)
+        << "nothing else changed: rows " << changed.top << "-" << changed.bottom;
+    // String 0 is string 1's letters moved: the black seen (where string 1
+    // does not cover it) lies on them moved kShadowRows down and 1 or 2
+    // columns right, and not on them moved along their own rows.
+    std::vector<char> onLetters(shown.pixels.size(), 0);
+    for (size_t i : letters.at) onLetters[i] = 1;
+    auto shareOnLettersMoved = [&](int rows) {
+        long on = 0;
+        for (size_t i : shadow.at)
+            for (int columns : {1, 2}) {
+                const size_t back = size_t(rows) * kWidth + size_t(columns);
+                if (i >= back && onLetters[i - back]) {
+                    ++on;
+                    break;
+                }
+            }
+        return double(on) / double(shadow.Count());
+    };
+    EXPECT_GE(shareOnLettersMoved(kShadowRows), 0.98);
+    EXPECT_LT(shareOnLettersMoved(0), 0.5);
+
+    // Fading in: the shadow darkens the background by 1 - alpha ...
+    double seen = 0, behind = 0;
+    for (size_t i : shadow.at)
+        for (int c = 0; c < 3; ++c) {
+            seen += Channel(fading.pixels[i], c);
+            behind += Channel(before.pixels[i], c);
+        }
+    EXPECT_NEAR(seen / behind, 1.0 - alpha, 0.02) << "alpha " << alpha;
+    // ... and the text is alpha of its colour over the background, under the shadow or beside it.
+    long outside = 0;
+    for (size_t i : letters.at)
+        for (int c = 0; c < 3; ++c) {
+            const double b = Channel(before.pixels[i], c), t = text[c] * alpha, p = Channel(fading.pixels[i], c);
+            if (p < b * (1 - alpha) * (1 - alpha) + t - 3 || p > b * (1 - alpha) + t + 3) ++outside;
+        }
+    EXPECT_EQ(outside, 0) << "alpha " << alpha;
+}
+
+// The lantern beside the hero's walk hangs from its post in the fan's wind:
+// while the follow camera looks at it (it swings only while drawn) it leaves
+// its rest point, blown along the fan's +y, and keeps its distance from the
+// hook.
 TEST(RunDemo, shouldSwingTheLanternInTheWind) {
     const WalkScript script;
     ASSERT_TRUE(script.Ordered()) << script.text;

@@ -101,7 +101,8 @@ void AddLights(ArchiveWriter &writer, uint32_t worldKey, std::vector<uint32_t> &
 } // namespace
 
 void AddStartWorld(ArchiveWriter &writer, uint32_t worldKey, uint32_t rootInstanceKey,
-                   const std::vector<uint32_t> &moreObjects, uint32_t gridListKey, uint32_t networkListKey) {
+                   const std::vector<uint32_t> &moreObjects, uint32_t gridListKey, uint32_t networkListKey,
+                   uint32_t textListKey) {
     const uint32_t listKey = worldKey + 1, root = worldKey + 0x10;
     // (key, father key, local offset along x)
     const struct {
@@ -135,6 +136,7 @@ void AddStartWorld(ArchiveWriter &writer, uint32_t worldKey, uint32_t rootInstan
     world.objectListKey = listKey;
     world.gridKey1 = gridListKey;
     world.networksKey = networkListKey;
+    world.textKey = textListKey;
     writer.AddFile(listKey, WriteObjectList(keys));
     writer.AddFile(worldKey, WriteWow(world));
     writer.SetStartKey(worldKey);

@@ -22,9 +22,10 @@ constexpr uint32_t kStartWorldBones = 3;   // enter the world with the animated 
 // With a script instance key, the root object carries that instance; the
 // objects of moreObjects (written by the caller) are listed after the others;
 // with a grid list key (written by the caller), the world names its grids,
-// and with a network list key (written by the caller) its networks.
+// with a network list key (written by the caller) its networks, and with a
+// text list key (written by the caller) its texts, loaded while it is the main world.
 void AddStartWorld(ArchiveWriter &writer, uint32_t worldKey = kStartWorldKey, uint32_t rootInstanceKey = kNoKey,
                    const std::vector<uint32_t> &moreObjects = {}, uint32_t gridListKey = 0,
-                   uint32_t networkListKey = 0);
+                   uint32_t networkListKey = 0, uint32_t textListKey = kNoKey);
 
 } // namespace datakit

@@ -115,8 +115,9 @@ datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout, DemoStart start
     AddDemoLooks(archive);
     for (uint32_t key : AddDemoLights(archive)) objects.push_back(key);
     for (uint32_t key : AddDemoBackdrop(archive)) objects.push_back(key);
+    // The start world is its map's main world: the hints' texts load with it.
     datakit::AddStartWorld(archive, datakit::kStartWorldKey, script, objects, AddDemoGrid(archive),
-                           kDemoArenaNetworkListKey);
+                           kDemoArenaNetworkListKey, title ? datakit::kNoKey : AddDemoHintTexts(archive));
     if (title)
         AddDemoTitleMaps(archive, layout);
     else

@@ -11,7 +11,9 @@
 #include "tools/datakit/text_writer.h"
 #include "tools/mkdemo/demo_codes.h"
 #include "tools/mkdemo/demo_level_flow.h"
+#include "tools/mkdemo/demo_scenery.h"
 #include "tools/mkdemo/demo_script.h"
+#include "tools/mkdemo/demo_text.h"
 
 namespace mkdemo {
 
@@ -40,7 +42,11 @@ void AddHintManager(datakit::ArchiveWriter &archive, datakit::ScriptLayout layou
     gao.matrix.lType = MATH_Ci_Translation;
     gao.instanceKey = kHintManagerInstance;
     gao.visual.graphicObjectKey = kHintText;
-    gao.visual.flags = 0; // not visible: the text is lettered, its drawing waits for its effect
+    // The demo text's font. Hidden from the world's display list: only the
+    // manager's redraw effect (111) draws the text, while the tutorials show.
+    gao.visual.materialKey = kDemoTextMaterialKey;
+    gao.visual.flags = kDemoTextured | kDemoVisible;
+    gao.controlFlags = kInitHidden | kForceInvisible;
     archive.AddFile(HintManager_C_ObjectKey, datakit::WriteGao(gao));
 }
 

@@ -1,11 +1,13 @@
 // The demo's hints: the hint manager (object 0x0b004619) with its text
-// object (a text graphic of two strings, not drawn: its effect is not built
-// yet), the HUD manager whose activity lets the requests through, and one
+// object (a text graphic of two strings in the demo text's font, hidden from
+// the world's display list: the manager's redraw effect draws it on the
+// screen), the HUD manager whose activity lets the requests through, and one
 // plain hint trigger (main track 0x0b0047a8, entry 55) whose box stands
-// around the hero's start, re-armed only while he is inside. While the hero stands in the box the manager
-// selects entry 55 and fades its text in; once he walks out it fades out.
-// Its text is the first of a text bank of the demo's own, named by the
-// persistent world. GlobalState's show counters come at their layout defaults. The manager's
+// around the hero's start, re-armed only while he is inside. While the hero
+// stands in the box the manager selects entry 55 and fades its text in; once
+// he walks out it fades out. Its text is the first of a text bank of the
+// demo's own, named by the start world (the start map's main world).
+// GlobalState's show counters come at their layout defaults. The manager's
 // monitor is off, so only the trigger asks.
 #pragma once
 

@@ -83,6 +83,7 @@ void AddDemoPersistentWorld(datakit::ArchiveWriter &archive, datakit::ScriptLayo
     datakit::VarsFile state = DefaultVars<GlobalStateLayout, SlotsGlobalState>(kGlobalStateLayoutRows);
     SetVar(state, "mi_Equipment", {kDemoEquipment});
     SetVar(state, "mi_ListsEnabled", {1}); // the level objects list themselves in the object registry
+    SetVar(state, "mi_OptionFlag47", {1});
     // What a reload needs: the checkpoint's map and entry and the options word.
     for (const char *saved : {"mi_CheckpointEntry", "mi_CheckpointMap", "mi_OptionsWord"}) MarkVarSaved(state, saved);
     AddCompiledModel(archive, kGlobalStateInstance, {LevelFlow_C_MapChangeTrackKey}, std::move(state), layout);
@@ -102,7 +103,7 @@ void AddDemoPersistentWorld(datakit::ArchiveWriter &archive, datakit::ScriptLayo
     AddScriptObject(archive, AIModel_C_Key_Interface, "Menus", kMenusInstance, kMessages, 0, 127,
                     OBJ_C_ControlFlag_KeepInLists);
     AddDemoWorld(archive, kDemoPersistentWorldKey, "Demo persistent world",
-                 {AIModel_C_Key_GlobalState, AIModel_C_Key_Global, AIModel_C_Key_Interface}, AddDemoHintTexts(archive));
+                 {AIModel_C_Key_GlobalState, AIModel_C_Key_Global, AIModel_C_Key_Interface});
 }
 
 void AddDemoWorld(datakit::ArchiveWriter &archive, uint32_t key, const char *name, const std::vector<uint32_t> &objects,

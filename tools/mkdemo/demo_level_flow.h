@@ -10,8 +10,8 @@
 // track on track 0; its main and death tracks in its model), their variable
 // blocks at the layout defaults but for GlobalState's equipment word, which
 // shows the hero's sword (2), and its lists word, on: the level objects list
-// themselves in the object registry (demo_level_objects.h). It names the
-// hint texts' list (demo_hints.h).
+// themselves in the object registry (demo_level_objects.h), and its
+// interface word 47, on: the interface and the hint text show.
 // The start world holds a front-end trigger whose script, at its 1000th run,
 // hands its track over to the front-end return function. The level-flow
 // functions' bodies are the compiled models of logic/objects/ (their files

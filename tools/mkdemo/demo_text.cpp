@@ -19,7 +19,7 @@ namespace mkdemo {
 
 namespace {
 
-constexpr uint32_t kTextObject = kDemoTextKey + 1, kMaterial = kDemoTextKey + 2,
+constexpr uint32_t kTextObject = kDemoTextKey + 1, kMaterial = kDemoTextMaterialKey,
                    kFontDesc = kDemoTextKey + 4, kTextInstance = kDemoTextKey + 5; // and its script's files after it
 static_assert(kTextInstance == DEMO_C_TextInstanceKey && kTextInstance + 3 == DEMO_C_TextTrackKey,
               "the compiled twin's key");

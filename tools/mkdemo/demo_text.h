@@ -17,7 +17,8 @@
 namespace mkdemo {
 
 constexpr uint32_t kDemoTextKey = 0x3E000260;
-constexpr uint32_t kDemoTextFontTextureKey = kDemoTextKey + 3;
+// Its material (alpha-blended glyphs coloured by the letters), which the hint text shares.
+constexpr uint32_t kDemoTextMaterialKey = kDemoTextKey + 2, kDemoTextFontTextureKey = kDemoTextKey + 3;
 constexpr uint32_t kDemoTextLetters = 64; // the text object's letter capacity
 // The font texture's characters and cells (pixels).
 constexpr uint32_t kDemoTextFirstChar = 32, kDemoTextLastChar = 126;

@@ -11,7 +11,7 @@
 // manager, a checkpoint sector on the hero's strip, a save point (id 244)
 // that the checkpoint's save message triggers and a level script that
 // starts it. Each map's own world brings its own HUD manager, so each starts
-// with a fresh deactivation count. The persistent world names the text list
+// with a fresh deactivation count. The maps' own worlds name the text list
 // with the start-up and message-box texts (demo_text_banks.h).
 #pragma once
 
