@@ -25,7 +25,7 @@ void OBJ_CopyBV(const OBJ_tdst_GameObject *source, OBJ_tdst_GameObject *copy);
 // Lowers the minimum by 0.01 on every axis where it equals the maximum.
 void OBJ_BV_FlatAxisRule(float *minimum, float *maximum);
 void OBJ_GetBVCenterGlobal(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);
-// Recomputes the volume: only the unit-volume source is built so far.
+// Recomputes the volume: an object flagged for the unit volume gets it (1); any other keeps its volume (0).
 int OBJ_ComputeBV(OBJ_tdst_GameObject *object, int onlyWhenEmpty, int kind);
 // The box (minimum x, y, z then maximum x, y, z) grown to contain the vector
 // turned by the matrix (its scale left out when noScale is set; no translation).

@@ -80,7 +80,7 @@ void MDF_DestroyData(MDF_tdst_Modifier *modifier);
 // Reads a stored list (entries of type, flags and payload, ended by
 // 0xFFFFFFFF) into head; with wholeList clear, one entry. Gives the bytes read
 // up to but not including the end word, with the cursor left on the end word.
-// A bad list (type id of 37 or more, a type whose reader is not built, a
+// A bad list (type id of 37 or more, a type the table gives no reader, a
 // payload its type refuses or running past the data) fails the cursor with a
 // logged line; what was read stays linked at head for the owner's removal.
 uint32_t MDF_LoadList(MDF_tdst_Modifier **head, LOA_tdst_Cursor *cursor, int wholeList, OBJ_tdst_GameObject *owner);

@@ -52,7 +52,7 @@ struct MDF_tdst_SurfaceSpritesData {
     MATH_tdst_Vector ast_PathPoints[MDF_C_SurfaceSprites_PathPoints];
     MATH_tdst_Vector ast_PathDirections[MDF_C_SurfaceSprites_PathPoints];
     OBJ_tdst_GameObject *apst_PathNodes[MDF_C_SurfaceSprites_PathPoints];
-    int32_t l_PathCount; // -1: not built yet
+    int32_t l_PathCount; // -1: the path is made at its next use
     int32_t l_Reserved;
     GraphicObject *pst_MaterialOverride; // null: the visual's material
     float f_Size;

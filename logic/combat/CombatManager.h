@@ -1,7 +1,7 @@
 // The combat manager's procedures (object 0x08002717) that other models
 // call: its accessors (fight state, the owner of the time-factor change),
 // the attacker slots and attack stamps (CombatMgr_fn_...), and those of
-// its procedures not built yet (stub rows). Each takes the manager first.
+// its procedures that are stub rows. Each takes the manager first.
 //
 // Other names the manager's procedures are called by, and the name each has here:
 //   CombatMgr_fn_UpdateTargetCell        CombatMgr_fn_UpdateTargetGridMark
@@ -92,6 +92,6 @@ inline constexpr auto &CombatMgr_fn_iGetVar300 = CombatMgr_fn_GetRemaining;
 inline constexpr auto &CombatMgr_fn_iGetSlot75 = CombatMgr_fn_GetRemaining;
 inline constexpr auto &CombatManager_fn_iGetVar450 = CombatMgr_fn_GetVar450;
 
-// The manager's procedures not built yet (stub rows).
+// The manager's procedures that are stub rows.
 // The debug loop's check of the entries a spawner has left.
 void CombatManager_fn_LoopGuard(OBJ_tdst_GameObject *manager, int32_t count);

@@ -1,6 +1,6 @@
 // The hero's sword combat, hits taken and the combat bookkeeping. Each procedure takes the hero first and gives its
 // results through addresses; the ratings of a target's attackers take the combat manager first instead, and those
-// still in the stub table record the calls and give the row's neutral answer.
+// that are stub-table rows record the calls and give the row's neutral answer.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,5 @@
 // The hero's health, power tanks, time powers and the queries other models make of him. Each procedure takes the hero
-// first and gives its results through addresses; those still in the stub table record the calls and give the row's
-// neutral answer until their work is built.
+// first and gives its results through addresses.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The demo's hints: the hint manager (object 0x0b004619) with its text
-// object (a text graphic of two strings, not drawn: its effect is not built
-// yet), the HUD manager whose activity lets the requests through, and one
+// object (a text graphic of two strings, not drawn: its visual flags are 0),
+// the HUD manager whose activity lets the requests through, and one
 // plain hint trigger (main track 0x0b0047a8, entry 55) whose box stands
 // around the hero's start, re-armed only while he is inside. While the hero stands in the box the manager
 // selects entry 55 and fades its text in; once he walks out it fades out.
