@@ -52,6 +52,7 @@ using SoundEditorId = uint32_t;
 // Set by the start-up once the library and the sound project run.
 extern int SNDITF_SoundOn;
 extern int SNDITF_SoundDisabled;
+// Name map: SNDITF_PlayEnable = SNDITF_GameSoundsOn.
 // Cleared while the time recorder plays back: unforced plays are refused.
 extern int SNDITF_GameSoundsOn;
 // Set at the end of the start-up and whenever a stream group opens; while

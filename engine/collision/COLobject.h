@@ -17,6 +17,7 @@ COL_tdst_ColMap *COL_CreateCobMap();
 COL_tdst_ColMap *COL_DuplicateCobMap(const COL_tdst_ColMap *cobMap);
 // A new zone set of one holder: own zones copied, the zone list shared, slots bound like the source's.
 COL_tdst_ZoneSet *COL_DuplicateZoneSet(const COL_tdst_ZoneSet *zoneSet);
+// Name map: COL_AttachCollisionMap = COL_AttachObjectCollision.
 // Binds the object's collision map and zone set when it is placed in a world.
 // An object whose map or zone set another object also holds takes its own
 // copy first, so placing an object again counts nothing twice.

@@ -14,6 +14,8 @@
 //   CombatMgr_fn_DrawLayout              CombatMgr_fn_DebugShowRing
 //   VellEnemy_fn_UpdateFacingSector      fn_ClassifyAttackZone (the soldier's; front is zone 1)
 //   fn_ComboFlags                        fni_GetListedActionValue (the combat library's)
+//   CombatMgr_fn_NotifyFighters          CombatMgr_fn_NotifyActors
+//   CombatMgr_fn_UpdateAttackWindow      CombatMgr_fn_UpdateTokenDuration
 #pragma once
 
 #include <cstdint>

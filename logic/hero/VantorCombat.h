@@ -29,6 +29,7 @@ void Vantor_fn_QueueAttackInput(OBJ_tdst_GameObject *hero);
 void Vantor_fn_ClearHistory(OBJ_tdst_GameObject *hero);
 // Resets the combat variables.
 void Vantor_fn_ResetCombatState(OBJ_tdst_GameObject *hero);
+// Name map: Vantor_fn_ClearTargetIf = Vantor_fn_ForgetTarget.
 // Forgets the actor as combat target (the combat manager calls it).
 void Vantor_fn_ForgetTarget(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *actor);
 // The multi-target attack; 1 when started.

@@ -63,6 +63,7 @@ void Vantor_fn_iGetStateCodeA(OBJ_tdst_GameObject *hero, int32_t *out);
 inline constexpr auto &Vantor_fn_GetFightState = Vantor_fn_iGetStateCodeA;
 // The state code enemies and level scripts read.
 void Vantor_fn_iGetStateCodeB(OBJ_tdst_GameObject *hero, int32_t *out);
+// Name map: Vantor_fn_SetGlobalFlag46 = Vantor_fn_SetGlobalProgressBit.
 // Sets bit 1, 2 or 4 (kind 0, 1, 2) of the global-state progress word.
 void Vantor_fn_SetGlobalProgressBit(OBJ_tdst_GameObject *hero, int32_t kind);
 // Traces bits 0..2 of the global-state progress word; no effect.

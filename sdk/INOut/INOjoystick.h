@@ -66,6 +66,7 @@ bool INO_IsButtonJustPressed(int pad, int button);
 bool INO_IsButtonJustReleased(int pad, int button);
 void INO_ReadStick(int pad, MATH_tdst_Vector *out, int stick);
 void INO_RequestPause();
+// Name map: INO_CurrentCodeIs = INO_IsCurrentCode.
 // 1 when the low byte of code is the current input code byte, which is always 0.
 int INO_IsCurrentCode(int code);
 
