@@ -31,6 +31,7 @@ WOR_tdst_World *WOR_ResolveWorld(uint32_t key);
 // SuperWorld enters it (OBJ_EnterWorld, prepared and registered), with its
 // post-load step when initialise. Null for -1 or a refused file.
 WOR_tdst_World *WOR_LoadWorld(uint32_t key, int initialise);
+// Name map: WOR_LoadByKey = WOR_LoadAndRegister.
 // WOR_LoadWorld, then the world is readied for its first frame and entered,
 // inactive, in the world table when it is not there yet.
 WOR_tdst_World *WOR_LoadAndRegister(uint32_t key, int spare, int initialise);
