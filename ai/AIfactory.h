@@ -78,6 +78,7 @@ int AI_EvalFunc_FACTFind_C(int32_t key);
 // The key-map test and set under the names the models call them by.
 inline int AI_EvalFunc_FACTIntGet_C(int32_t key) { return AI_EvalFunc_FACTFind_C(key); }
 inline void AI_EvalFunc_FACTIntSet_C(int32_t key) { AI_EvalFunc_FACTCreate_C(key); }
+// Name map: AI_EvalFunc_FACTCommit_C = AI_EvalFunc_FACTCheckpointAll_C.
 void AI_EvalFunc_FACTCheckpointAll_C();
 void AI_EvalFunc_FACTOffsetIntSet_C(int32_t offset, int32_t value);
 int32_t AI_EvalFunc_FACTOffsetIntGet_C(int32_t offset);

@@ -1,6 +1,12 @@
 // The function table: one row per built-in ID, in the order resolution
 // numbers them, each at its family's evaluator (or, for the constant and
 // discarding bodies the system shares between IDs, what the body does).
+// Name map: AI_EvalFunc_MATColor0Set and AI_EvalFunc_MATColor2Set (15002, 15004) = AI_EvalFunc_MATColorSet,
+//           AI_EvalFunc_MATColor0Get and AI_EvalFunc_MATColor2Get (15003, 15005) = AI_EvalFunc_MATColorGet,
+//           AI_EvalFunc_MDFType11ObjectSet (8482) = AI_EvalFunc_MDFType11PathSet,
+//           AI_EvalFunc_MDFRopeBridgeStanderAdd (15740) = AI_EvalFunc_MDFType29ObjectAdd,
+//           AI_EvalFunc_OBJStringStub (8484), AI_EvalFunc_OBJMinusOne (8485) and
+//           AI_EvalFunc_OBJTwoArgStub (8163) = AI_EvalFunc_NoEffect.
 #include "ai/AIsave.h"
 #include "ai/AItables.h"
 #include "ai/AItime.h"

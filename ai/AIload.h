@@ -28,6 +28,7 @@
 
 #include "ai/AIstruct.h"
 
+// Name map: AI_LoadInstanceByKey = AI_ul_CallbackLoadInstance.
 // Loader callbacks: archive position in, new record out (null when refused).
 void *AI_ul_CallbackLoadInstance(uint32_t position);
 void *AI_LoadModelFiles(uint32_t position);

@@ -21,5 +21,6 @@ void AI_ReinitWorldInstance();
 void AI_InitNodeTables();
 void AI_FreeLoadedFunctions();
 
+// Name map: OBJ_MainActors = AI_gpst_MainActors, AI_MainActor1 = AI_gpst_MainActors[0].
 // The two main actors (object reference codes 1 and 2); null while none is loaded.
 extern OBJ_tdst_GameObject *AI_gpst_MainActors[2];

@@ -38,6 +38,7 @@ AI_tdst_Message *AI_EvalFunc_MSGGet_C(OBJ_tdst_GameObject *object, int32_t index
 int AI_EvalFunc_MSGExists_C(OBJ_tdst_GameObject *object, int32_t id, int32_t bits);
 // Index of the first message of the id whose first integer is int1 (-1: any); -1 when none.
 int32_t AI_EvalFunc_MSGFind_C(OBJ_tdst_GameObject *object, int32_t id, int32_t int1);
+// Name map: AI_EvalFunc_MSGRemove_C = AI_EvalFunc_MSGTakeAt_C.
 AI_tdst_Message *AI_EvalFunc_MSGTakeAt_C(OBJ_tdst_GameObject *object, int32_t index);
 AI_tdst_Message *AI_EvalFunc_MSGTakeById_C(OBJ_tdst_GameObject *object, int32_t id);
 void AI_EvalFunc_MSGClearAll_C(OBJ_tdst_GameObject *object);

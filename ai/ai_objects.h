@@ -29,6 +29,7 @@ void AI_ReinitInstance(AI_tdst_Instance *instance, int force);
 // The instance (of an object detached from the current world) lets go of its
 // factory record; the record stays in the key map.
 void AI_DetachInstance(void *instance);
+// Name map: AI_InstancePostLoad = AI_BindInstance.
 // Binds a loaded object's instance, once after its world is loaded: prepares
 // it (AI_PrepareInstance) and answers true when it serves its model. An
 // instance whose model was refused, whose model's variable file was refused,

@@ -20,8 +20,10 @@ extern OBJ_tdst_GameObject *AI_gapst_SectorObjects[AI_C_MaxSectors][AI_C_MaxSect
 
 // The script pass calls it before the object's scripts run.
 void AI_UpdateObjectSector(OBJ_tdst_GameObject *object);
+// Name map: AI_RemoveFromObjectList = AI_ObjectSectorLeave.
 // The object leaves its sector (object removal); its own indexes stay.
 void AI_ObjectSectorLeave(OBJ_tdst_GameObject *object);
+// Name map: AI_ResetObjectGroups = AI_ResetSectors.
 // No sector any more (world-list loading and the world reset).
 void AI_ResetSectors();
 // What the sound hears from the object's sector: every other sector whose

@@ -9,11 +9,13 @@ void APP_SetErrorCode(int32_t code);
 int32_t APP_GetErrorCode();
 bool APP_IsSafeMode();
 void APP_SetSafeMode();
+// Name map: APP_LeaveSafeMode = APP_ClearSafeMode.
 void APP_ClearSafeMode();
 
 void APP_SetCommandLine(const char *commandLine);
 const char *APP_GetCommandLine();
 
+// Name map: APP_GetCurrentFolder = APP_GetWorkingDirectory.
 // The current directory at the first call, without a trailing separator.
 const char *APP_GetWorkingDirectory();
 

@@ -61,5 +61,6 @@ void TIM_Reset();
 // Game time moved (the time recorder sets it back after a rewind).
 void TIM_SetGameTime(uint64_t microseconds);
 void TIM_ResetPlayTime();
+// Name map: TIM_SetPlayTime = TIM_SetPlayTimeSeconds.
 void TIM_SetPlayTimeSeconds(uint32_t seconds);
 int64_t TIM_GetPlayTimeSeconds();

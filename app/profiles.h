@@ -54,6 +54,7 @@ bool PCHD_SelectProfile(const char16_t *name);
 bool PCHD_LoadProfile(const char16_t *name);
 bool PCHD_SaveProfile(const char16_t *name, bool removeOnFailure);
 bool PCHD_WriteProfile(const char16_t *name);
+// Name map: PCHD_NewProfile = PCHD_CreateNewProfile.
 int PCHD_CreateNewProfile(const char16_t *name);     // 0 done, 4 no folder, 5 not written
 int PCHD_RecreateProfile(const char16_t *name);      // 2 for an empty name, else as PCHD_CreateNewProfile
 int PCHD_EnsureProfile(const char16_t *name);        // 1 when known, else PCHD_RecreateProfile

@@ -51,6 +51,7 @@ void VIDEO_Suspend();
 void VIDEO_Resume();
 void VIDEO_KeepScreen();
 void VIDEO_SetLoop(bool loop);
+// Name map: VIDEO_RestoreQuad = VIDEO_OnDeviceReset.
 // After a device reset: the playing movie is drawn again at once (every draw
 // builds the quad for the current back-buffer size).
 void VIDEO_OnDeviceReset();

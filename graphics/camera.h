@@ -79,6 +79,7 @@ uint32_t Camera_SetMatrix(DisplayCamera *camera, const MATH_tdst_Matrix *objectM
 MATH_tdst_Vector *Camera_ScreenToWorld(const DisplayCamera *camera, MATH_tdst_Vector *out, const MATH_tdst_Vector *p);
 // A pixel point (x, y down, depth) back into camera space as Camera_ProjectPoints maps it.
 void Camera_Unproject(const DisplayCamera *camera, MATH_tdst_Vector *out, float x, float y, float depth);
+// Name map: Camera_ScreenToView = Camera_ScreenToCamera.
 // Camera space with y up.
 void Camera_ScreenToCamera(const DisplayCamera *camera, MATH_tdst_Vector *out, const MATH_tdst_Vector *p);
 // The same, the point given relative to the viewport origin.

@@ -30,6 +30,7 @@ uint32_t Color_Lerp(uint32_t a, uint32_t b, float x);
 void Color_AddSaturate(uint32_t *p, uint32_t c);
 // Per channel the difference, 0 on underflow.
 void Color_SubSaturate(uint32_t *p, uint32_t c);
+// Name map: Color_MultiplyArray = Color_MulArray.
 // destination[i] = per channel (source[i] * factor[i]) >> 8. Gives 0.
 int Color_MulArray(const uint32_t *source, const uint32_t *factor, int count, uint32_t *destination);
 // destination[i] = source[i] plus colour, saturating.

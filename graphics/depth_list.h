@@ -64,6 +64,7 @@ DL_tdst_Node *DepthList_Alloc(float key, int count, int kind);
 void DepthList_QueueObject(DisplayData *display, OBJ_tdst_GameObject *object);
 // The same with key 0 for depth 0, else 1 / depth.
 void DepthList_QueueObjectAt(DisplayData *display, OBJ_tdst_GameObject *object, float depth);
+// Name map: DrawList_RemoveObject = DepthList_ForgetObject.
 void DepthList_ForgetObject(void *unused, OBJ_tdst_GameObject *object);
 void DepthList_Lock();
 void DepthList_Unlock();

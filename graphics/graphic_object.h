@@ -74,6 +74,7 @@ extern uint32_t GFX_gul_LastFileSize;
 // The 14 rows with their defaults (the first step of GFX_Init).
 void GFX_InitTypeTable();
 GraphicObject *GraphicObject_Init(GraphicObject *object, int type);
+// Name map: GraphicObject_Create = GraphicObject_CreateByType.
 GraphicObject *GraphicObject_CreateByType(int type);
 // Reads the type id and the version; ids of 14 or more give row 0. Returns
 // the bytes consumed (8), or 0 with a logged line when the data is shorter.
@@ -90,6 +91,7 @@ void *GFX_LoadGraphicObject(uint32_t position);
 // Loads one graphic-object file image; null when it is refused.
 GraphicObject *GFX_LoadGraphicObjectData(const void *data, uint32_t length, OBJ_tdst_GameObject *context);
 
+// Name map: Visual_CopyFrom = Visual_Copy.
 void Visual_Copy(const OBJ_tdst_Visual *source, OBJ_tdst_Visual *destination);
 // Frees the per-object vertex colours, gives back the lightmap page and
 // releases the light-data object, leaving the three null.

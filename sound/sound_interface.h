@@ -16,8 +16,8 @@
 // sound_managers.h.
 //
 // Names other modules use for these services: the load flag (editor ids in
-// use) is SNDITF_EditorIdsInUse, the game parameter query
-// SNDITF_MultiLayerParameter, the object position query
+// use) is SNDITF_EditorIdsInUse, the game parameter query (SNDITF_GetGameParameter)
+// SNDITF_MultiLayerParameter, the object position query (SNDITF_GetObjectPosition)
 // SNDITF_ObjectPositionByKind, the language switch SNDITF_SetLanguage,
 // forgetting an object SNDITF_ForgetObject (SNDITF_StopObjectSounds for
 // groups 1 and 2 with the voice manager's RemoveObjectVoices), the list banks
@@ -52,6 +52,7 @@ using SoundEditorId = uint32_t;
 // Set by the start-up once the library and the sound project run.
 extern int SNDITF_SoundOn;
 extern int SNDITF_SoundDisabled;
+// Name map: SNDITF_PlayEnable = SNDITF_GameSoundsOn.
 // Cleared while the time recorder plays back: unforced plays are refused.
 extern int SNDITF_GameSoundsOn;
 // Set at the end of the start-up and whenever a stream group opens; while
@@ -130,6 +131,7 @@ void SNDITF_StopEventFade(int playHandle, float seconds);
 void SNDITF_SetEventLevel(int playHandle, float level);
 void SNDITF_StopObjectSounds(OBJ_tdst_GameObject *object, SoundGroup group);
 
+// Name map: SNDITF_PlayOnObject = SNDITF_PlayEventOnObject, SNDITF_PlayByKind = SNDITF_PlayEventOnObjectRef.
 // Plays: the play handle, -1 when nothing starts. The Ref variants take the
 // object reference kind (-1: a sound without object); the EditorId variants
 // always take editor ids.

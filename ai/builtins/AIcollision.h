@@ -36,6 +36,7 @@ int32_t AI_EvalFunc_COLOverlapListGet_C(OBJ_tdst_GameObject *object, uint32_t *a
 // Collision map.
 int32_t AI_EvalFunc_COLInstanceFlagsGet_C(OBJ_tdst_GameObject *object);
 void AI_EvalFunc_COLInstanceFlags_C(OBJ_tdst_GameObject *object, int32_t setMask, int32_t clearMask);
+// Name map: AI_EvalFunc_COLCobFlagsGet_C = AI_EvalFunc_COLFirstCobFlagsGet_C.
 int32_t AI_EvalFunc_COLFirstCobFlagsGet_C(OBJ_tdst_GameObject *object);
 // Non-zero when the object's first collision object carries flag 2.
 int32_t AI_EvalFunc_COLCobFlag2Test_C(OBJ_tdst_GameObject *object);
@@ -163,10 +164,12 @@ OBJ_tdst_GameObject *AI_EvalFunc_COLRayCastEx_C(OBJ_tdst_GameObject *object, con
 OBJ_tdst_GameObject *AI_EvalFunc_COLRayNearestObjectBV_C(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *origin,
                                                          const MATH_tdst_Vector *reach, int32_t setMask,
                                                          int32_t clearMask, int32_t kind);
+// Name map: AI_EvalFunc_COLSegmentCast_C = AI_EvalFunc_COLSphereObjectsGet_C.
 // Every touch counted; objects written while fewer than capacity (at most 256) are.
 int32_t AI_EvalFunc_COLSphereObjectsGet_C(OBJ_tdst_GameObject *object, uint32_t *array, const MATH_tdst_Vector *centre,
                                           float radius, int32_t setMask, int32_t clearMask, int32_t kind,
                                           int32_t options, int32_t capacity);
+// Name map: AI_EvalFunc_WORVec2Get_C = AI_EvalFunc_COLRayHitNormalGet_C.
 // The current world's last hit (the null vector without a world); the object is not used.
 void AI_EvalFunc_COLRayHitPointGet_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);
 void AI_EvalFunc_COLRayHitNormalGet_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);
@@ -204,6 +207,7 @@ int32_t AI_EvalFunc_COLLineEvtTestBoxLocal_C(OBJ_tdst_GameObject *object, int32_
                                              const MATH_tdst_Vector *q);
 int32_t AI_EvalFunc_COLLineEvtTestAxes_C(OBJ_tdst_GameObject *object, int32_t n, const MATH_tdst_Vector *point,
                                          float b, float c);
+// Name map: AI_EvalFunc_COLLineEvtRayTest_C = AI_EvalFunc_COLLineEvtTestRect_C.
 // The second edge is turned in the plane until perpendicular to the first.
 int32_t AI_EvalFunc_COLLineEvtTestRect_C(OBJ_tdst_GameObject *object, int32_t n, const MATH_tdst_Vector *origin,
                                          const MATH_tdst_Vector *u, const MATH_tdst_Vector *v);
@@ -264,6 +268,8 @@ AI_tdst_Node *AI_EvalFunc_COLLineEvtAlignToObject(AI_tdst_Node *node);   // 1118
 // for the filter): the called object's reports. Lists are written at most to
 // the script array's length.
 int32_t AI_EvalFunc_COLReportExists_C(OBJ_tdst_GameObject *object, int32_t filter);
+// Name map: AI_EvalFunc_COLReportPosGet_C = AI_EvalFunc_COLReportFacingNormalGet_C,
+//           AI_EvalFunc_COLReportNormalGet_C = AI_EvalFunc_COLReportContactGet_C.
 void AI_EvalFunc_COLReportFacingNormalGet_C(OBJ_tdst_GameObject *object, int32_t filter, MATH_tdst_Vector *out);
 void AI_EvalFunc_COLReportContactGet_C(OBJ_tdst_GameObject *object, int32_t filter, MATH_tdst_Vector *out);
 OBJ_tdst_GameObject *AI_EvalFunc_COLReportOtherGet_C(OBJ_tdst_GameObject *object, int32_t filter);
@@ -277,6 +283,7 @@ int32_t AI_EvalFunc_COLReportSurfaceIdGet_C(OBJ_tdst_GameObject *object, int32_t
 int32_t AI_EvalFunc_COLReportFindBySurfaceFlags_C(OBJ_tdst_GameObject *object, int32_t filter, int32_t mask);
 int32_t AI_EvalFunc_COLReportFindByNormal_C(OBJ_tdst_GameObject *object, int32_t filter,
                                             const MATH_tdst_Vector *direction, float bound, MATH_tdst_Vector *normal);
+// Name map: AI_EvalFunc_COLReportNearestGet_C = AI_EvalFunc_COLReportOpposingGet_C.
 // The B of the wall report most against the direction; its row goes to *index (0 when none).
 OBJ_tdst_GameObject *AI_EvalFunc_COLReportOpposingGet_C(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *direction,
                                                         float bound, uint32_t *index);

@@ -69,6 +69,7 @@ void AI_EvalFunc_DYNExtForceApply_C(OBJ_tdst_GameObject *object, const MATH_tdst
 // The surface-response sub-record's slide factor.
 void AI_EvalFunc_DYNSubParamSet_C(OBJ_tdst_GameObject *object, float slide);
 
+// Name map: AI_EvalFunc_DYNBodyUprightPosGet_C = AI_EvalFunc_DYNUprightPositionGet_C.
 // Where the object's origin would be after turning it upright about its
 // centre of mass; its position without a rotation sub-record.
 void AI_EvalFunc_DYNUprightPositionGet_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);

@@ -19,6 +19,7 @@ int32_t AI_EvalFunc_FESaveResult_C(int32_t value);
 int32_t AI_EvalFunc_FELoadResult_C();
 // The shell's play time back to 0.
 void AI_EvalFunc_TIMEPlayTimeReset_C();
+// Name map: AI_EvalFunc_TIMERealGet_C = AI_EvalFunc_FERealTimeGet_C.
 // Seconds since the frame clock started.
 float AI_EvalFunc_FERealTimeGet_C();
 // The game settings' options word: bits 0-1 the option level, bit 2 game

@@ -21,9 +21,11 @@ void AI_EvalFunc_MATLayerBitsSet_C(OBJ_tdst_GameObject *object, int32_t material
 void AI_EvalFunc_MATLayerValueSet_C(OBJ_tdst_GameObject *object, int32_t material, int32_t layer, int32_t value);
 // Flag set: the layer is drawn; clear: it is not.
 void AI_EvalFunc_MATLayerActiveSet_C(OBJ_tdst_GameObject *object, int32_t material, int32_t layer, int32_t on);
+// Name map: AI_EvalFunc_MATRefSet_C = AI_EvalFunc_MATColorSet_C.
 void AI_EvalFunc_MATColorSet_C(OBJ_tdst_GameObject *object, int32_t colour, int32_t material);
 // The object's visual material becomes its own copy (changes to it no longer reach the objects sharing it).
 void AI_EvalFunc_MATMakeUnique_C(OBJ_tdst_GameObject *object);
+// Name map: AI_EvalFunc_MATShare_C = AI_EvalFunc_MATCopyFrom_C.
 // The object's visual takes the source's visual material, shared with it.
 void AI_EvalFunc_MATCopyFrom_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *source);
 // The four bytes, lowest first, each taken modulo 256.

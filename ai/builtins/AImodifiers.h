@@ -36,6 +36,7 @@ inline void AI_EvalFunc_MDFType23KeyEnable_C(OBJ_tdst_GameObject *object, int32_
 void AI_EvalFunc_MDFType28ParamSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number, float value);
 // Parameters 0-4 and 6-11; 12: the progress (elapsed / duration, at most 1); others 0.
 float AI_EvalFunc_MDFType28ParamGet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number);
+// Name map: AI_EvalFunc_MDFType28MaskSet_C = AI_EvalFunc_MDFType28ValueSet_C.
 // With flag 0 the mask index (0-4) becomes the value.
 void AI_EvalFunc_MDFType28ValueSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t flag, int32_t value);
 // Selector 0, 1 or 2 (effect bit 0x2, 0x8 or 0x1) from bit 0 of the value.
@@ -44,6 +45,7 @@ void AI_EvalFunc_MDFType28FlagSet_C(OBJ_tdst_GameObject *object, int32_t key, in
 void AI_EvalFunc_MDFType28Start_C(OBJ_tdst_GameObject *object, int32_t key, int32_t action);
 // With flag 0 the target object becomes other.
 void AI_EvalFunc_MDFType28ObjectSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t flag, OBJ_tdst_GameObject *other);
+// Name map: AI_EvalFunc_MDFType28FrameSet_C = AI_EvalFunc_MDFType28MatrixSet_C.
 // With flag 0 the placement matrix is built from the position and three axes (unit scale).
 void AI_EvalFunc_MDFType28MatrixSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t flag,
                                       const MATH_tdst_Vector *position, const MATH_tdst_Vector *first,

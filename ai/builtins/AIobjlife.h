@@ -32,6 +32,7 @@ OBJ_tdst_GameObject *AI_EvalFunc_OBJDuplicate_C(OBJ_tdst_GameObject *source, con
 int32_t OBJ_Destroy_C(OBJ_tdst_GameObject *object);
 // OBJ_Reinit; a mode whose low byte is 0xFE or 0xFF also runs the activation callbacks (5, then 4).
 void AI_EvalFunc_OBJReinit_C(OBJ_tdst_GameObject *object, int32_t mode);
+// Name map: AI_EvalFunc_OBJIsInWorld_C = AI_EvalFunc_OBJInWorldTable_C.
 int32_t AI_EvalFunc_OBJInWorldTable_C(OBJ_tdst_GameObject *object);
 void AI_EvalFunc_OBJWorldCopy_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *donor);
 // The object takes the source's linked record, the world it belongs to: the

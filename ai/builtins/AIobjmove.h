@@ -15,6 +15,7 @@ struct OBJ_tdst_GameObject;
 void AI_EvalFunc_OBJTranslate_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector *v);
 // Moves by v along the object's own axes.
 void AI_EvalFunc_OBJTranslateLocal_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector *v);
+// Name map: AI_EvalFunc_OBJRotateEuler_C = AI_EvalFunc_OBJRotateLocal_C.
 void AI_EvalFunc_OBJRotateLocal_C(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *angles);
 void AI_EvalFunc_OBJRotateLocalX_C(OBJ_tdst_GameObject *object, float angle);
 void AI_EvalFunc_OBJRotateLocalY_C(OBJ_tdst_GameObject *object, float angle);
@@ -23,6 +24,7 @@ void AI_EvalFunc_OBJRotateAround_C(OBJ_tdst_GameObject *object, const MATH_tdst_
 void AI_EvalFunc_OBJRotateAroundX_C(OBJ_tdst_GameObject *object, float angle);
 void AI_EvalFunc_OBJRotateAroundY_C(OBJ_tdst_GameObject *object, float angle);
 void AI_EvalFunc_OBJRotateAroundZ_C(OBJ_tdst_GameObject *object, float angle);
+// Name map: AI_EvalFunc_OBJTurnAxis_C = AI_EvalFunc_OBJRotateAxis_C.
 // Turns about the axis taken in the object's own coordinates, through its position.
 void AI_EvalFunc_OBJRotateAxis_C(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *axis, float angle);
 // The pose is refreshed only outside the event pass.

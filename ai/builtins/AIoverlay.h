@@ -89,11 +89,17 @@ void AI_EvalFunc_OVLPageOpen_C(int32_t page, int32_t reset, int32_t mode);
 // page -1: the top page. Closes it with the code when it is open.
 void AI_EvalFunc_OVLPageCommand_C(int32_t page, int32_t code);
 int AI_EvalFunc_OVLPageAddElement_C(int32_t page, int32_t element, int32_t list, int32_t makeDefault);
+// Name map: AI_EvalFunc_OVLPageAddItem_C = AI_EvalFunc_OVLPageAddAction_C,
+//           AI_EvalFunc_OVLPageAddSubItem_C = AI_EvalFunc_OVLPageAddFade_C.
 void AI_EvalFunc_OVLPageAddAction_C(int32_t page, int32_t action);
 void AI_EvalFunc_OVLPageAddFade_C(int32_t page, int32_t fade, int32_t list);
+// Name map: AI_EvalFunc_OVLElementAddItem_C = AI_EvalFunc_OVLElementAddAction_C,
+//           AI_EvalFunc_OVLElementAddSubItem_C = AI_EvalFunc_OVLElementAddFade_C.
 void AI_EvalFunc_OVLElementAddAction_C(int32_t element, int32_t action);
 void AI_EvalFunc_OVLElementAddFade_C(int32_t element, int32_t fade, int32_t list);
 void AI_EvalFunc_OVLElementSetLink_C(int32_t element, int32_t sequence);
+// Name map: AI_EvalFunc_OVLItemLink_C = AI_EvalFunc_OVLActionLink_C,
+//           AI_EvalFunc_OVLItemSetTarget_C = AI_EvalFunc_OVLActionAddCondition_C.
 void AI_EvalFunc_OVLActionLink_C(int32_t combined, int32_t action);
 void AI_EvalFunc_OVLActionAddCondition_C(int32_t action, int32_t condition);
 void AI_EvalFunc_OVLSequenceAddTimedStep_C(OBJ_tdst_GameObject *owner, int32_t sequence, const char *text,
@@ -105,8 +111,10 @@ void AI_EvalFunc_OVLSequenceAddStep_C(OBJ_tdst_GameObject *owner, int32_t sequen
                                       int32_t stringIndex, int32_t font, int32_t flags, int32_t normal,
                                       int32_t highlight, const MATH_tdst_Vector *position,
                                       const MATH_tdst_Vector *letterSize);
+// Name map: AI_EvalFunc_OVLSequenceQuery_C = AI_EvalFunc_OVLSequenceAddEffect_C.
 void AI_EvalFunc_OVLSequenceAddEffect_C(int32_t sequence, int32_t key);
 void AI_EvalFunc_OVLSequenceStepSet_C(int32_t sequence, int32_t step, const char *text);
+// Name map: AI_EvalFunc_OVLPageFocusSet_C = AI_EvalFunc_OVLPageFocus_C.
 // element -1: the page's default item.
 void AI_EvalFunc_OVLPageFocus_C(int32_t page, int32_t element);
 void AI_EvalFunc_OVLElementActivate_C(int32_t element, int32_t flag);

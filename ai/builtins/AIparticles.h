@@ -19,6 +19,7 @@ struct OBJ_tdst_GameObject;
 int32_t AI_EvalFunc_GFXParticleAddInstance_C(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *position,
                                              const MATH_tdst_Vector *axis1, const MATH_tdst_Vector *axis2,
                                              const MATH_tdst_Vector *axis3, OBJ_tdst_GameObject *emitter);
+// Name map: AI_EvalFunc_GFXParticleAddInstanceAt_C = AI_EvalFunc_GFXParticleAddParticle_C.
 void AI_EvalFunc_GFXParticleAddParticle_C(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *position,
                                           const MATH_tdst_Vector *axis1, const MATH_tdst_Vector *axis2,
                                           const MATH_tdst_Vector *axis3, int32_t flags);
@@ -41,6 +42,7 @@ void AI_EvalFunc_GFXParticleChildSet_C(OBJ_tdst_GameObject *object, int32_t whic
 void AI_EvalFunc_GFXParticleMakeUnique_C(OBJ_tdst_GameObject *object);
 void AI_EvalFunc_GFXParticleDetach_C(OBJ_tdst_GameObject *object);
 
+// Name map: AI_EvalFunc_OBJVisualFlagsSetMask_C = AI_EvalFunc_GFXVisualFlagsSetMask_C.
 // Visual.
 void AI_EvalFunc_GFXVisualFlagsSetMask_C(OBJ_tdst_GameObject *object, int32_t setMask, int32_t clearMask);
 // The object's visual flag word becomes the source's (through the set-mask operation).
@@ -48,6 +50,7 @@ void AI_EvalFunc_GFXVisualFlagsCopy_C(OBJ_tdst_GameObject *object, OBJ_tdst_Game
 // -1 clears the override; a multi-material gives its sub-material number modulo its count.
 void AI_EvalFunc_OBJMaterialOverrideSet_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *source,
                                           int32_t subMaterial);
+// Name map: AI_EvalFunc_OBJVisualCopy_C = AI_EvalFunc_OBJVisualShare_C.
 // The object shares the source's graphic object (and material when it has none); null: loses both.
 void AI_EvalFunc_OBJVisualShare_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *source);
 void AI_EvalFunc_OBJVisualRefSet_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *reference);

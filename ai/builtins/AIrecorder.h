@@ -11,6 +11,7 @@
 
 struct OBJ_tdst_GameObject;
 
+// Name map: AI_EvalFunc_RECPlayStart_C = AI_EvalFunc_RECPlaybackStart_C.
 void AI_EvalFunc_RECPlaybackStart_C();
 // Empties the history and the budget (the recorder's ClearHistory).
 void AI_EvalFunc_RECHistoryClear_C();
@@ -18,13 +19,16 @@ void AI_EvalFunc_RECHistoryClear_C();
 void AI_EvalFunc_RECPlaybackFinish_C();
 int32_t AI_EvalFunc_RECIsPlayingBack_C();
 void AI_EvalFunc_RECMarkObject_C(OBJ_tdst_GameObject *object);
+// Name map: AI_EvalFunc_RECObjectSet_C = AI_EvalFunc_RECSpeedSet_C.
 void AI_EvalFunc_RECSpeedSet_C(float factor);
 // The budget as a fraction of the full 9 s.
 float AI_EvalFunc_RECAvailableGet_C();
 void AI_EvalFunc_RECStop_C();
 void AI_EvalFunc_RECStart_C();
+// Name map: AI_EvalFunc_RECRecordPause_C = AI_EvalFunc_RECCheckEntries_C.
 // Pauses the recorder (idle without entries).
 void AI_EvalFunc_RECCheckEntries_C();
+// Name map: AI_EvalFunc_RECRecordRestart_C = AI_EvalFunc_RECRestart_C.
 // Resumes a paused recorder, its stamps moved by the pause.
 void AI_EvalFunc_RECRestart_C();
 void AI_EvalFunc_RECAvailableReset_C();

@@ -31,6 +31,8 @@ void AI_EvalFunc_SNDStateStop_C(int32_t state);
 // Moves the global sound level toward the target over the seconds (no sound guard).
 void AI_EvalFunc_SNDGlobalLevelSet_C(float target, float seconds);
 void AI_EvalFunc_SNDStopAllFade_C(float seconds, int32_t curve);
+// Name map: AI_EvalFunc_SNDAddVoiceList_C = AI_EvalFunc_SNDVoiceListAdd_C,
+//           AI_EvalFunc_SNDRemoveVoiceList_C = AI_EvalFunc_SNDVoiceListRemove_C.
 void AI_EvalFunc_SNDVoiceListAdd_C(OBJ_tdst_GameObject *object, int32_t bank, int32_t count, const uint32_t *voices);
 void AI_EvalFunc_SNDVoiceListRemove_C(int32_t bank);
 void AI_EvalFunc_SNDPlayVoice_C(OBJ_tdst_GameObject *object, int32_t bank, int32_t index, int32_t mode, float delay);

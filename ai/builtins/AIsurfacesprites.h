@@ -26,6 +26,8 @@ enum AI_tdeType11Value : int32_t {
 };
 
 void AI_EvalFunc_MDFType11ValueSet_C(OBJ_tdst_GameObject *object, int32_t value, int32_t layer, float amount);
+// Name map: AI_EvalFunc_MDFType11ObjectSet_C = AI_EvalFunc_MDFType11PathSet_C,
+//           AI_EvalFunc_MDFType11ObjectSet = AI_EvalFunc_MDFType11PathSet (ID 8482).
 void AI_EvalFunc_MDFType11PathSet_C(OBJ_tdst_GameObject *object, NET_tdst_Network *network);
 
 // The reference the script gives is read as the network record.

@@ -4,12 +4,12 @@
 // integer the model number and its object word the enabled flag; the five
 // linked objects are the models.
 // Calls under their other names:
-//   MDFType31CountSet          MDFType31ParamSet (the element count)
-//   MDFType31ElementPlace      MDFType31MatrixSet (position and three axes, unit scale)
-//   MDFType31ElementStateSet   MDFType31IntSet
-//   MDFType31ElementStateGet   MDFType31IntGet
-//   MDFType31ElementActiveSet  MDFType31ObjectSet (the element's object word holds its active integer)
-//   MDFType31ObjectGet         MDFType31WordGet (linked object index 0-4)
+//   AI_EvalFunc_MDFType31CountSet_C          AI_EvalFunc_MDFType31ParamSet_C (the element count)
+//   AI_EvalFunc_MDFType31ElementPlace_C      AI_EvalFunc_MDFType31MatrixSet_C (position, three axes, unit scale)
+//   AI_EvalFunc_MDFType31ElementStateSet_C   AI_EvalFunc_MDFType31IntSet_C
+//   AI_EvalFunc_MDFType31ElementStateGet_C   AI_EvalFunc_MDFType31IntGet_C
+//   AI_EvalFunc_MDFType31ElementActiveSet_C  AI_EvalFunc_MDFType31ObjectSet_C (the active integer)
+//   AI_EvalFunc_MDFType31ObjectGet_C         AI_EvalFunc_MDFType31WordGet_C (linked object index 0-4)
 #pragma once
 
 #include <cstdint>

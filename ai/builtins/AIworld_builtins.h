@@ -17,6 +17,7 @@ void AI_EvalFunc_WORActivate_C(int32_t n);
 // the key or none of the worlds the list names is loaded or loads (the worlds
 // there stay).
 int32_t AI_EvalFunc_WORListLoad_C(int32_t key);
+// Name map: AI_EvalFunc_WORResetRequest_C = AI_EvalFunc_WORReinit_C.
 // Asks for the reset of every loaded world before the next scripts run.
 void AI_EvalFunc_WORReinit_C();
 // The word of the address the key's file is loaded at, -1 when it is not loaded.
@@ -29,6 +30,7 @@ void AI_EvalFunc_WORPortalRemove_C(OBJ_tdst_GameObject *object);
 void AI_EvalFunc_CAMCurrentParamSet_C(float value);
 float AI_EvalFunc_CAMCurrentParamGet_C();
 
+// Name map: AI_EvalFunc_WORLoad_C = the body of AI_EvalFunc_WORLoad.
 AI_tdst_Node *AI_EvalFunc_WORLoad(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_WORActivate(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_WORDeactivate(AI_tdst_Node *node);

@@ -27,30 +27,38 @@ extern uint32_t GRI_gul_Flags;
 constexpr uint32_t GRI_C_OptionTouch32 = 1;
 
 GRI_tdst_Grid *GRI_GetGridAtPos(const MATH_tdst_Vector *position);
+// Name map: GRI_CellCoordsAtPos = GRI_PosToCell, GRI_WindowCoords = GRI_CellToWindow.
 bool GRI_PosToCell(const GRI_tdst_Grid *grid, const MATH_tdst_Vector *position, int *cx, int *cy);
 bool GRI_CellToWindow(const GRI_tdst_Grid *grid, int *cx, int *cy);
 uint8_t GRI_GetCell(const GRI_tdst_Grid *grid, int x, int y);
 GRI_tdst_PathItem *GRI_GetPathItem(GRI_tdst_Grid *grid, int x, int y);
 float GRI_CellCost(const GRI_tdst_Grid *grid, int ax, int ay, const GRI_tdst_Grid *second, int bx, int by);
 int GRI_GetCellAtPos(const GRI_tdst_Grid *grid, const MATH_tdst_Vector *position);
+// Name map: GRI_SetCell = GRI_SetCellAtPos, GRI_AddToCell = GRI_AddCellAtPos, GRI_FreeCellNear = GRI_SnapToFreeCell.
 void GRI_SetCellAtPos(GRI_tdst_Grid *grid, const MATH_tdst_Vector *position, uint8_t value);
 int GRI_AddCellAtPos(GRI_tdst_Grid *grid, const MATH_tdst_Vector *position, int value);
 int GRI_SnapToFreeCell(const GRI_tdst_Grid *grid, MATH_tdst_Vector *position);
 int GRI_ClearPrefix(const GRI_tdst_Grid *grid, const MATH_tdst_Vector *points, int count);
 
+// Name map: GRI_CellsAroundPoint = GRI_FootprintCells, GRI_CellsTowards = GRI_DirectionCells,
+//           GRI_CellsPattern = GRI_ShapeCells.
 // Footprints: the positions written (at most GRI_C_MaxFootprint).
 int GRI_FootprintCells(const GRI_tdst_Grid *grid, const MATH_tdst_Vector *position, float margin, MATH_tdst_Vector *out);
 int GRI_DirectionCells(const MATH_tdst_Vector *position, int onlyOne, const MATH_tdst_Vector *direction,
                        MATH_tdst_Vector *out);
 int GRI_ShapeCells(const MATH_tdst_Vector *position, int kind, MATH_tdst_Vector *out);
+// Name map: GRI_AddAroundPoint = GRI_AddFootprint, GRI_AddTowards = GRI_AddDirectionCells,
+//           GRI_AddPattern = GRI_AddShape.
 int GRI_AddFootprint(GRI_tdst_Grid *grid, const MATH_tdst_Vector *position, float margin, int value);
 int GRI_AddDirectionCells(GRI_tdst_Grid *grid, const MATH_tdst_Vector *position, int onlyOne,
                           const MATH_tdst_Vector *direction, int value);
 int GRI_AddShape(GRI_tdst_Grid *grid, const MATH_tdst_Vector *position, int kind, int value);
 // 0 and nothing changed for a rectangle of 200 cells or more.
 int GRI_AddRect(GRI_tdst_Grid *grid, const MATH_tdst_Vector *a, const MATH_tdst_Vector *b, int value);
+// Name map: GRI_SideCells = GRI_SideCellsQuery.
 int GRI_SideCellsQuery(const GRI_tdst_Grid *grid, const MATH_tdst_Vector *position, const MATH_tdst_Vector *direction);
 
+// Name map: GRI_FindPathMultiGrid = GRI_FindPath.
 // The number of points written, target first.
 int GRI_FindPath(OBJ_tdst_GameObject *object, GRI_tdst_Grid *grid, GRI_tdst_Grid *destination,
                  const MATH_tdst_Vector *start, const MATH_tdst_Vector *target, MATH_tdst_Vector *points,

@@ -93,6 +93,7 @@ void GRI_ClearWorldGridList(WOR_tdst_World *world);
 void GRI_FreeGrid(GRI_tdst_Grid *grid);
 // Drops every edit, puts the window at block (0, 0) and unpacks it.
 void GRI_ResetWindow(GRI_tdst_Grid *grid);
+// Name map: GRI_CenterWindow = GRI_MoveWindow.
 // Centres the window on the cell (grid cell coordinates).
 void GRI_MoveWindow(GRI_tdst_Grid *grid, int cellX, int cellY);
 // Packs the window block (column, row): a copy with its length word first, and

@@ -17,6 +17,7 @@
 OBJ_tdst_GameObject *OBJ_GameObject_Create(uint32_t identityFlags);
 // With timeSliced the loader thread may yield between the groups of steps.
 void OBJ_GameObject_Remove(OBJ_tdst_GameObject *object, int timeSliced = 0);
+// Name map: WOR_RegisterObjectResources = OBJ_RetainSharedRecords.
 // One use of each shared record the object holds (graphic object, material,
 // light, group, the action kit and its actions or, without a kit, the track
 // lists of the players): what preparing an

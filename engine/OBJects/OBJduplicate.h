@@ -17,6 +17,7 @@
 // replaces the translation of every matrix of the copy.
 OBJ_tdst_GameObject *OBJ_GameObject_Duplicate(WOR_tdst_World *world, OBJ_tdst_GameObject *source, int reg, int keep,
                                               const MATH_tdst_Vector *position);
+// Name map: OBJ_ShareWorld = OBJ_MoveToWorldOf.
 // Makes the object belong to the other's world; a run-time copy also leaves
 // its old world's table and lists for the other world's. Other modules name
 // it OBJ_ShareWorld.

@@ -21,7 +21,9 @@ struct LOA_tdst_Cursor;
 constexpr uint32_t OBJ_C_GaoMagic = 0x6F61672E; // ".gao" as stored
 constexpr uint32_t OBJ_C_GaoMaxVersion = 10;
 
+// Name map: OBJ_LoadGao = OBJ_ul_GameObjectCallback.
 void *OBJ_ul_GameObjectCallback(uint32_t position);
+// Name map: OBJ_LoadGameObject = OBJ_GameObject_Load.
 // Parses one ".gao" image; null when it is refused.
 OBJ_tdst_GameObject *OBJ_GameObject_Load(const void *data, uint32_t length);
 void OBJ_LoadVisual(LOA_tdst_Cursor *cursor, OBJ_tdst_Visual *visual, uint32_t version);

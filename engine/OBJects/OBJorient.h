@@ -18,6 +18,7 @@ void OBJ_SetBanking(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *banking
 // The matrix scale (none for (1, 1, 1) or null, or within 0.0001 of 1.0), then the bounding volume.
 void OBJ_SetScale(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *scale);
 void OBJ_SetUniformScale(OBJ_tdst_GameObject *object, float scale);
+// Name map: OBJ_SetPositionAndUpdate = OBJ_SetScaleAndUpdate.
 // The scripts' scale with its update: OBJ_SetScale, a zero vector also taken as no scale.
 void OBJ_SetScaleAndUpdate(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *scale);
 void OBJ_SetMatrix(OBJ_tdst_GameObject *object, const MATH_tdst_Matrix *matrix);
@@ -34,6 +35,7 @@ void OBJ_SetInitMatrix(OBJ_tdst_GameObject *object, const MATH_tdst_Matrix *matr
 void MATRIX_SetKeepPrevious(MATH_tdst_Matrix *pair, const MATH_tdst_Matrix *matrix, bool translationOnly);
 // The hierarchy record's local matrix, null without identity 0x400000.
 MATH_tdst_Matrix *OBJ_GetLocalMatrix(OBJ_tdst_GameObject *object);
+// Name map: OBJ_GetAxisFirst = OBJ_GetFirstAxis, OBJ_GetAxisThird = OBJ_GetBankingAxis.
 // The third (banking) and the first axis, normalised.
 void OBJ_GetBankingAxis(const OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);
 void OBJ_GetFirstAxis(const OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);

@@ -18,8 +18,8 @@ void OBJ_Reinit(OBJ_tdst_GameObject *object, int mode);
 // The placement reset: fathers first, then the initial placement, the visual,
 // the modifiers and the position source.
 void OBJ_ReinitVisuals(OBJ_tdst_GameObject *object);
-// Local and global matrices back from the initial matrix and the initial
-// father (the hierarchy's OBJ_RestoreInitialPlacement).
+// Name map: OBJ_RestoreInitialPlacement = OBJ_RestoreInitMatrix.
+// Local and global matrices back from the initial matrix and the initial father.
 void OBJ_RestoreInitMatrix(OBJ_tdst_GameObject *object);
 // The position goes into the initial matrix (the matrix without one); under
 // a father the initial matrix is then expressed relative to it.

@@ -31,9 +31,11 @@ WOR_tdst_World *WOR_ResolveWorld(uint32_t key);
 // SuperWorld enters it (OBJ_EnterWorld, prepared and registered), with its
 // post-load step when initialise. Null for -1 or a refused file.
 WOR_tdst_World *WOR_LoadWorld(uint32_t key, int initialise);
+// Name map: WOR_LoadByKey = WOR_LoadAndRegister.
 // WOR_LoadWorld, then the world is readied for its first frame and entered,
 // inactive, in the world table when it is not there yet.
 WOR_tdst_World *WOR_LoadAndRegister(uint32_t key, int spare, int initialise);
+// Name map: WOR_ClearObjectCaches = WOR_ClearVisualCaches.
 // For every object of the table (pairs): a visual with flag 0x10 forgets its
 // first lighting array, with flag 0x20 its second; an animation record
 // forgets its cached values.

@@ -54,6 +54,7 @@ void WOR_RemoveWorld(WOR_tdst_World *superWorld, WOR_tdst_World *world);
 // archive lacks or that are not loaded stay.
 void WOR_ResolveSubRecordKeys(WOR_tdst_World *world);
 
+// Name map: WOR_LoadWorldList = WOR_LoadWOL.
 // Makes the list's worlds resident (keyLoaded: the caller's keyed load is open);
 // returns the SuperWorld. Later loads switch lists. A list none of whose
 // worlds is loaded or loads (none named, none in the archive, none whose file

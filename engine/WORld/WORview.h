@@ -33,6 +33,7 @@ struct WOR_tdst_View {
     WOR_tdpfnv_ViewCallback pfnv_Callback; // null: a free slot
 };
 
+// Name map: WOR_AddView = WOR_View_Add.
 // Index of the new view: the first free slot, else one more record.
 int WOR_View_Add(WOR_tdst_World *world);
 void WOR_View_FollowObject(WOR_tdst_View *view);

@@ -106,6 +106,7 @@ bool WOR_LeaveWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object);
 // (WOR_LeaveWorld) and is hidden and disabled. False when the table did not
 // hold it (nothing changes then).
 bool WOR_DetachObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object);
+// Name map: WOR_FindChildren = WOR_CollectChildren.
 // Writes up to capacity of the world's registered, enabled objects whose
 // current father is the father, in table order; how many (0 for no father).
 int WOR_CollectChildren(WOR_tdst_World *world, const OBJ_tdst_GameObject *father, OBJ_tdst_GameObject **out,
@@ -147,6 +148,7 @@ int WOR_Universe_Add(WOR_tdst_World *world, bool active);
 void WOR_Universe_Remove(WOR_tdst_World *world);
 // Index of the world in the table, -1 when absent.
 int WOR_GetWorldIndex(const WOR_tdst_World *world);
+// Name map: WOR_FirstActiveFrom = WOR_FindActiveWorld.
 // The first used and active world at or after index; null when none.
 WOR_tdst_World *WOR_FindActiveWorld(int index);
 // Sets the entry's active flag and makes the first active world from there the view world.

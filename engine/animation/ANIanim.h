@@ -24,6 +24,7 @@ void OBJ_SetPlayerChannels(ANI_tdst_Anim *anim, int eight, int release);
 void ANI_Free(ANI_tdst_Anim *anim, int checkpoint);
 void ANI_Duplicate(WOR_tdst_World *world, OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *source);
 void ANI_Reset(OBJ_tdst_GameObject *object);
+// Name map: ANI_CopyAnimationSetup = ANI_CopyPose.
 // Gives object (without a visual) a copy of source's skeleton and shapes;
 // with n other than -1 it holds the first pose of source's action n (its
 // initial one when the kit borrows).
@@ -34,7 +35,9 @@ void ANI_AttachSkeleton(GRP_tdst_Group *skeleton, OBJ_tdst_GameObject *object);
 // Copies every bone of the template into the world and into group; fathers
 // among the template's bones become the matching copies.
 void ANI_DuplicateSkeleton(WOR_tdst_World *world, GRP_tdst_Group *model, GRP_tdst_Group *group);
+// Name map: OBJ_GetSkeletonOwner = ANI_GetBoneRoot.
 OBJ_tdst_GameObject *ANI_GetBoneRoot(OBJ_tdst_GameObject *object);
+// Name map: ANI_ShareSkeleton = ANI_BorrowSkeleton, ANI_RestoreSkeleton = ANI_ReturnSkeleton.
 void ANI_BorrowSkeleton(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other);
 void ANI_ReturnSkeleton(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other);
 // The owner's additional matrix i, or null (none, vector entries, out of

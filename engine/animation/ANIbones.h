@@ -12,6 +12,7 @@ OBJ_tdst_GameObject *ANI_FindSkeletonEntry(OBJ_tdst_GameObject *object, uint8_t 
 uint8_t ANI_FindSkeletonEntryIndex(OBJ_tdst_GameObject *object, uint8_t channel);
 // 0 takes the default shape; a change of shape is applied to the bones.
 void ANI_SetShape(OBJ_tdst_GameObject *object, ANI_tdst_Shape *shape);
+// Name map: ANI_UpdateSkeletonVisualFlag = ANI_UpdateSkeletonFlag.
 // Bit 0x01 of the skeleton flags: some bone shows geometry (graphic-object
 // type 1 or 8) without visual flag 0x40.
 void ANI_UpdateSkeletonFlag(OBJ_tdst_GameObject *object);

@@ -16,6 +16,7 @@ constexpr uint8_t ACT_C_ItemFlag_LookAt = 0x04;
 float OBJ_YawBetween(const MATH_tdst_Vector *from, const MATH_tdst_Vector *to);
 // The pitch from one direction to another, wrapped and folded into [-pi/2, pi/2].
 float OBJ_PitchBetween(const MATH_tdst_Vector *from, const MATH_tdst_Vector *to);
+// Name map: ANI_LookAt = OBJ_LookAt.
 // Turns the channel 0 and 1 bones by factor of the way towards target (a
 // world point; the zero vector looks ahead). limitType 0-3 chooses the limits;
 // fallback looks ahead when the target is well beyond them; unlimited lifts

@@ -21,6 +21,7 @@ unsigned char *ANI_StraddleByte(ANI_tdst_Anim *anim);
 void ANI_ClearCachedValues(ANI_tdst_Anim *anim);
 // The extra matrix (and the transition player's) turned by the current father's global.
 void ANI_AlignToHierarchy(OBJ_tdst_GameObject *object);
+// Name map: ANI_RebaseOnFather = ANI_ReparentExtraMatrix.
 // The father of an animated object changes to newFather (null: none): the
 // extra matrix (and the transition player's) leave the current father's frame
 // for the new one's, so that root motion goes on from where the object is.

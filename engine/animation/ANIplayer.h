@@ -13,11 +13,13 @@ bool ANI_ChannelUsed(const ANI_tdst_Channel *channel);
 
 // Channel arrays.
 void ANI_PlayerAllocChannels(ANI_tdst_Player *player, int eight);
+// Name map: ANI_FreeTrackSlots = ANI_PlayerFreeChannels.
 // Frees every channel's run states and the array; with release, each
 // channel's list loses one use first.
 void ANI_PlayerFreeChannels(ANI_tdst_Player *player, int release);
 
 void ANI_PlayerSetRate(ANI_tdst_Player *player, float frequency);
+// Name map: ANI_PlayerRefreshSpeeds = ANI_PlayerSyncRates.
 void ANI_PlayerSyncRates(ANI_tdst_Player *player);
 void ANI_PlayerReset(ANI_tdst_Player *player);
 // Attaches a list (null empties the channel): run states sized and zeroed,
@@ -28,6 +30,7 @@ void ANI_PlayerLoadChannels(ANI_tdst_Player *player, EVE_tdst_ListTracks *const 
 void ANI_PlayerSetChannelWeight(ANI_tdst_Player *player, int index, float weight);
 void ANI_PlayerNormalizeWeights(ANI_tdst_Player *player);
 void ANI_PlayerSetWeightedTimes(ANI_tdst_Player *player, float time);
+// Name map: ANI_ChannelIsUsed = ANI_PlayerChannelIsUsed.
 bool ANI_PlayerChannelIsUsed(const ANI_tdst_Player *player, int index);
 bool ANI_PlayerHasBlendChannels(const ANI_tdst_Player *player);
 void ANI_PlayerSetToEnd(ANI_tdst_Player *player);

@@ -22,6 +22,7 @@ void ANI_MixPose(const ANI_tdst_Anim *anim, const MATH_tdst_Matrix *from, float 
 // and the transition player's into its own matrix (bit 0x2).
 void ANI_RefreshPose(OBJ_tdst_GameObject *object, int which);
 void ANI_WorldPosePass(WOR_tdst_World *world);
+// Name map: MDF_PoseHook = ANI_RunPoseHooks.
 // Once per pose of an animated object: the bone chains' two-bone pose is
 // snapshot and the object's pose script callback runs.
 void ANI_RunPoseHooks(OBJ_tdst_GameObject *object);

@@ -9,6 +9,7 @@ struct WOR_tdst_World;
 
 void ANI_WorldAnimationPass(WOR_tdst_World *world);
 void ANI_StepObject(OBJ_tdst_GameObject *object, float dt);
+// Name map: ANI_PoseApply = ANI_StepObjectAtZero.
 // A step of no time, the global animation state kept.
 void ANI_StepObjectAtZero(OBJ_tdst_GameObject *object);
 // Root motion by the player's mode: 0 hands delta / dt to the dynamics as its

@@ -29,6 +29,7 @@ inline OBJ_tdst_GameObject *GRP_GetObject(const GRP_tdst_Group *group, uint32_t 
 // One use less; the last removes the member bones from their world (up to
 // the first object that is not a bone) and frees the group.
 void GRP_Release(GRP_tdst_Group *group, int timeSliced);
+// Name map: GRP_ObjSetGroup = GRP_ObjAttachGroup.
 // Links the object with the group (one use more), leaving any group it had.
 GRP_tdst_Group *GRP_ObjAttachGroup(OBJ_tdst_GameObject *object, GRP_tdst_Group *group);
 // The object leaves its group; the last user that is itself a member takes

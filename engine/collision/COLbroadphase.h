@@ -64,6 +64,7 @@ void COL_BroadPhaseReset(WOR_tdst_World *world);
 
 // Adds the object unless it has an index already or the broad phase is full.
 void COL_BroadPhaseUpdateObject(OBJ_tdst_GameObject *object, COL_tdst_BroadPhase *broadPhase);
+// Name map: COL_BroadPhaseInsertObject = COL_BroadPhaseAddObjectToWorld.
 void COL_BroadPhaseAddObjectToWorld(OBJ_tdst_GameObject *object, WOR_tdst_World *world);
 void COL_BroadPhaseAddBox(COL_tdst_BroadPhase *broadPhase, OBJ_tdst_GameObject *object);
 void COL_BroadPhaseAddSphere(COL_tdst_BroadPhase *broadPhase, OBJ_tdst_GameObject *object);

@@ -17,6 +17,7 @@ constexpr int COL_C_CollectPositionInOtherZone = 250, COL_C_CollectOtherPosition
 constexpr int COL_C_CollectPositionInOtherBV = 252, COL_C_CollectOtherPositionInBV = 253;
 constexpr int COL_C_CollectOtherZoneMeetsBV = 254, COL_C_CollectZoneMeetsOtherBV = 255;
 
+// Name map: COL_BVIntersect = COL_BVOverlap, COL_IntersectObjectBVs = COL_BVOverlap.
 // Bounds inclusive; a sphere against a box grows the box by the radius on every axis.
 int COL_BVOverlap(OBJ_tdst_GameObject *a, OBJ_tdst_GameObject *b);
 // The volumes (or the broad phase's pair bits, when both objects are in it and

@@ -33,6 +33,7 @@ void COL_CobComputeNeighbours(COL_tdst_Cob *cob);
 // The material of the element (or of the shape of a box, sphere or cylinder
 // cob when element is null), its id written into the record; null when none.
 COL_tdst_Material *COL_GetMaterialRecord(COL_tdst_Cob *cob, const COL_tdst_Element *element);
+// Name map: COL_CobKeepRestVertices = COL_CobSavePoints.
 void COL_CobSavePoints(COL_tdst_Cob *cob);
 // Puts a triangle cob's saved points back.
 void COL_CobRestorePoints(COL_tdst_Cob *cob);

@@ -5,6 +5,7 @@
 
 struct WOR_tdst_World;
 
+// Name map: COL_DetectBVPass = COL_WorldCollision, COL_DetectCobPass = COL_ProbePass.
 void COL_WorldCollision(WOR_tdst_World *world);
 void COL_ProbePass(WOR_tdst_World *world);
 // The responses of the reports from firstReport to the end of the table.

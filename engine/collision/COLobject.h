@@ -11,12 +11,15 @@ struct MATH_tdst_Vector;
 struct COL_tdst_ZoneSet;
 struct COL_tdst_ColMap;
 
+// Name map: COL_CreateEmptyColMap = COL_CreateCobMap.
 // An empty collision map held by one object.
 COL_tdst_ColMap *COL_CreateCobMap();
+// Name map: OBJ_DuplicateCobMap = COL_DuplicateCobMap, OBJ_DuplicateZoneSet = COL_DuplicateZoneSet.
 // A new map of one holder sharing the source's collision objects, each use count raised.
 COL_tdst_ColMap *COL_DuplicateCobMap(const COL_tdst_ColMap *cobMap);
 // A new zone set of one holder: own zones copied, the zone list shared, slots bound like the source's.
 COL_tdst_ZoneSet *COL_DuplicateZoneSet(const COL_tdst_ZoneSet *zoneSet);
+// Name map: COL_AttachCollisionMap = COL_AttachObjectCollision.
 // Binds the object's collision map and zone set when it is placed in a world.
 // An object whose map or zone set another object also holds takes its own
 // copy first, so placing an object again counts nothing twice.

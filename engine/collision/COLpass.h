@@ -17,6 +17,7 @@
 
 struct PtrTable;
 
+// Name map: COL_ObjectPass = COL_CollideObjectNow.
 // The same work for one object at once, inside the script pass: the reports
 // of the frame's pass stay in the table and the new ones follow them.
 void COL_CollideObjectNow(OBJ_tdst_GameObject *object);

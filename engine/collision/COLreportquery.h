@@ -9,6 +9,19 @@
 // negative F names the row F & 0xFFFF directly (a row past the count names
 // none). A normal taken on the object's side is negated when the object is
 // the row's B. Rows are read in table order.
+//
+// Name map: COL_ReportOtherObject = COL_GetReportOther, COL_ReportFacingNormal =
+// COL_GetReportNormal, COL_ReportContactPoint = COL_FindReportPoint,
+// COL_ReportPointByMaterialFlags = COL_FindReportPointBySurface,
+// COL_ReportOpposing = COL_FindOpposedReportObject, COL_ReportOpposingEx =
+// COL_FindOpposedReportObjectEx, COL_ReportMaterialFlags = COL_GetReportSurfaceWord,
+// COL_ReportFindByMaterialFlags = COL_FindReportBySurfaceFlags,
+// COL_ReportFindByMaterialId = COL_FindReportBySurfaceId, COL_ReportFindByNormal =
+// COL_FindReportByNormal, COL_ReportAverageNormal = COL_AverageReportNormal,
+// COL_GetMeanReportPoint = COL_AverageReportPoint, COL_ReportDistinctNormals =
+// COL_CollectReportNormals, COL_ReportCountDistinctNormals = COL_CountReportNormals,
+// COL_ReportOtherObjects = COL_CollectReportPartners, COL_ReportContactPoints =
+// COL_CollectReportPoints, COL_ReportHitters = COL_FindPushingObjects.
 #pragma once
 
 #include <cstdint>

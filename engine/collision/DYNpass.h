@@ -13,7 +13,9 @@
 struct OBJ_tdst_GameObject;
 struct WOR_tdst_World;
 
+// Name map: COL_DynamicsPass = DYN_WorldPass.
 void DYN_WorldPass(WOR_tdst_World *world);
+// Name map: DYN_Step = DYN_ObjectStep.
 void DYN_ObjectStep(OBJ_tdst_GameObject *object);
 void DYN_ApplyForces(DYN_tdst_Dynamics *dyn, float dt, uint32_t flags);
 void DYN_ApplySpeedLimits(DYN_tdst_Dynamics *dyn);

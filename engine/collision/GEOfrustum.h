@@ -28,6 +28,7 @@ int GEO_Frustum_TestBox(const MATH_tdst_Vector *min, const MATH_tdst_Vector *max
 int GEO_Frustum_TestEyeRelativeBox(const MATH_tdst_Vector *min, const MATH_tdst_Vector *max);
 // Side planes only, at offset 0.
 int GEO_Frustum_TestSphere(const MATH_tdst_Vector *centre, float radius);
+// Name map: GEO_Frustum_BoxOutside = GEO_Frustum_TestTransformedBoxInCamera.
 // In the camera's own space, without a prepared volume.
 int GEO_Frustum_TestTransformedBoxInCamera(const MATH_tdst_Vector *a, const MATH_tdst_Vector *b,
                                            const MATH_tdst_Matrix *objectMatrix, const DisplayCamera *camera);

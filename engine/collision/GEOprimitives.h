@@ -40,6 +40,7 @@ void GEO_OBBCorners(GEO_Vec out[8], const float *obb);
 void GEO_OBBBoundingBox(float out[6], const float *obb);
 void GEO_ParallelogramBoundingBox(float out[6], const float *parallelogram);
 
+// Name map: GEO_RayAABB = GEO_RayIntersectAABB.
 // Rays and segments.
 // 0 miss, else the hit face's axis + 1; inside: distance -1 and the origin as point.
 int GEO_RayIntersectAABB(const GEO_Vec *origin, const GEO_Vec *direction, const float *box, GEO_Vec *hit,
@@ -89,6 +90,7 @@ void GEO_SegmentClosestPoint(const GEO_Vec *p, const GEO_Vec *a, const GEO_Vec *
 // 0 none, 1 closest approach, 2 A inside the sphere, 3 B.
 int GEO_SegmentSphereContact(const GEO_Vec *a, const GEO_Vec *b, const GEO_Vec *centre, float radius, GEO_Vec *point);
 
+// Name map: GEO_SpheresOverlap = GEO_SphereIntersectSphere.
 // Volume against volume.
 int GEO_SphereIntersectSphere(const GEO_Vec *centreA, float radiusA, const GEO_Vec *centreB, float radiusB);
 int GEO_SphereSphereContact(const GEO_Vec *centreA, float radiusA, const GEO_Vec *centreB, float radiusB,
@@ -104,6 +106,7 @@ int GEO_CylinderIntersectCylinder(const GEO_Vec *centreA, float radiusA, float h
                                   float radiusB, float halfHeightB);
 int GEO_CylinderIntersectAABB(const GEO_Vec *centre, float radius, float heightLimit, const GEO_Vec *min,
                               const GEO_Vec *max);
+// Name map: GEO_SphereInCone = GEO_SphereIntersectCone.
 int GEO_SphereIntersectCone(const GEO_Vec *centre, float radius, const GEO_Vec *apex, const GEO_Vec *axis,
                             float ignored, float halfAngle);
 int GEO_AABBIntersectOBB(const GEO_Vec *min, const GEO_Vec *max, const GEO_Vec *centre, const GEO_Vec *axis0,

@@ -80,6 +80,7 @@ int16_t *MDF_ClearMaskedCells(MDF_tdst_RippleTextureData *data);
 // Once per view, before the display list: steps the surfaces drawn since the
 // last step and drops the others from the active list.
 void MDF_RippleTexture_StepAll();
+// Name map: MDF_Ripple_Disturb = MDF_RippleTexture_SplashTest.
 // After the object's geometry is drawn (the display's vertices, as many as
 // the geometry has points): splashes the active surfaces those points touch.
 void MDF_RippleTexture_SplashTest(OBJ_tdst_GameObject *object, void *geometry);

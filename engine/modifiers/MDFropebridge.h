@@ -54,6 +54,7 @@ uint32_t MDF_RopeBridge_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *curso
 void MDF_RopeBridge_Reinit(MDF_tdst_Modifier *modifier);
 
 MDF_tdst_RopeBridgeData *MDF_RopeBridge_Find(OBJ_tdst_GameObject *object);
+// Name map: MDF_Type29ObjectAdd = MDF_RopeBridge_AddStander.
 // Appends the object unless five are listed or it is listed already.
 void MDF_RopeBridge_AddStander(MDF_tdst_RopeBridgeData *bridge, OBJ_tdst_GameObject *object);
 // The segment of a position along the bridge and the fraction along it; N when off the bridge.

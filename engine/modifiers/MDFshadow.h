@@ -50,5 +50,6 @@ uint32_t MDF_Shadow_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *cursor);
 void MDF_Shadow_Destroy(MDF_tdst_Modifier *modifier);
 // Marks this frame's shadows: owner registered (control 0x1), drawn (no control 0x4) and cast bit set.
 void MDF_Shadow_StepAll();
+// Name map: MDF_Shadow_MarkTextures = MDF_Shadow_MarkUsedTexturesAll.
 // Sets the entry of every shadow's texture.
 void MDF_Shadow_MarkUsedTexturesAll(uint8_t *usedTextures);

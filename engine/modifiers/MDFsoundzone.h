@@ -62,12 +62,15 @@ void MDF_SoundZone_Apply(MDF_tdst_Modifier *modifier, void *owner);
 uint32_t MDF_SoundZone_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *cursor);
 // Enables the zone again and returns it to outside (or neither side).
 void MDF_SoundZone_Reinit(MDF_tdst_Modifier *modifier);
+// Name map: MDF_Type15Stop = MDF_SoundZone_ForceLeave.
 // An inside zone starts its leave list (not in plane mode); the zone is then
 // outside. The flags read at entry, or the leave list's success when it started.
 uint32_t MDF_SoundZone_ForceLeave(MDF_tdst_Modifier *modifier);
+// Name map: MDF_Type15Position = MDF_SoundZone_GetCentre.
 // A box's middle or a sphere's centre, in the owner's space; out is left as
 // it was for a zone of no kind.
 void MDF_SoundZone_GetCentre(const MDF_tdst_SoundZoneData *zone, float *out);
+// Name map: AI_EvalFunc_WORSoundZonesReset_C = MDF_CloseWorldSoundModifiers.
 // ForceLeave on every sound zone of every object of the world at that index
 // of the world table (the script built-in that resets a world's sound zones).
 void MDF_CloseWorldSoundModifiers(int world);

@@ -80,10 +80,11 @@ void MDF_DestroyData(MDF_tdst_Modifier *modifier);
 // Reads a stored list (entries of type, flags and payload, ended by
 // 0xFFFFFFFF) into head; with wholeList clear, one entry. Gives the bytes read
 // up to but not including the end word, with the cursor left on the end word.
-// A bad list (type id of 37 or more, a type whose reader is not built, a
+// A bad list (type id of 37 or more, a type the table gives no reader, a
 // payload its type refuses or running past the data) fails the cursor with a
 // logged line; what was read stays linked at head for the owner's removal.
 uint32_t MDF_LoadList(MDF_tdst_Modifier **head, LOA_tdst_Cursor *cursor, int wholeList, OBJ_tdst_GameObject *owner);
+// Name map: MDF_CopyList = MDF_Duplicate.
 // The target's chain becomes a copy of the source chain (its old modifiers destroyed).
 void MDF_Duplicate(OBJ_tdst_GameObject *target, MDF_tdst_Modifier *source);
 void MDF_Unlink(OBJ_tdst_GameObject *object, MDF_tdst_Modifier *modifier);
@@ -102,7 +103,9 @@ void MDF_ApplyMasked(OBJ_tdst_GameObject *object, uint32_t mask);
 void MDF_UnapplyFlagged(OBJ_tdst_GameObject *object);
 void MDF_ApplyFrameModifiers(OBJ_tdst_GameObject *object);
 void MDF_UnapplyFrameModifiers(OBJ_tdst_GameObject *object);
+// Name map: MDF_NotifyAll = MDF_MarkUsedTexturesAll; MarkUsedTextures = a type row's pfn_MarkUsedTextures.
 void MDF_MarkUsedTexturesAll(MDF_tdst_Modifier *first, uint8_t *usedTextures);
+// Name map: MDF_SuspendObjectModifiers = MDF_SetOwnerDisabled, MDF_ResumeObjectModifiers = MDF_ClearOwnerDisabled.
 void MDF_SetOwnerDisabled(OBJ_tdst_GameObject *object, int withSkeleton);
 void MDF_ClearOwnerDisabled(OBJ_tdst_GameObject *object, int withSkeleton);
 

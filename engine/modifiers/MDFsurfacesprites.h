@@ -52,7 +52,7 @@ struct MDF_tdst_SurfaceSpritesData {
     MATH_tdst_Vector ast_PathPoints[MDF_C_SurfaceSprites_PathPoints];
     MATH_tdst_Vector ast_PathDirections[MDF_C_SurfaceSprites_PathPoints];
     OBJ_tdst_GameObject *apst_PathNodes[MDF_C_SurfaceSprites_PathPoints];
-    int32_t l_PathCount; // -1: not built yet
+    int32_t l_PathCount; // -1: the path is made at its next use
     int32_t l_Reserved;
     GraphicObject *pst_MaterialOverride; // null: the visual's material
     float f_Size;
@@ -88,6 +88,7 @@ void MDF_SurfaceSprites_Unapply(MDF_tdst_Modifier *modifier, void *geometry);
 void MDF_SurfaceSprites_MarkUsedTextures(MDF_tdst_Modifier *modifier, uint8_t *usedTextures);
 // The path follows the network from its root; it is built again at the next draw.
 void MDF_SurfaceSprites_SetPathNetwork(MDF_tdst_Modifier *modifier, NET_tdst_Network *network);
+// Name map: MDF_Type11Data_Init = MDF_SurfaceSprites_SetDefaults.
 // The defaults of a fresh record (path count -1, size 0.01, maximum level 2, flags 1...).
 void MDF_SurfaceSprites_SetDefaults(MDF_tdst_SurfaceSpritesData *data);
 // The record's path: node positions, padded, directions and the not-flat flag.

@@ -11,6 +11,7 @@ struct Geometry;
 OBJ_tdst_GameObject *MDF_CurrentOwner(const MDF_tdst_Modifier *modifier);
 // The frame delta; a still frame counts as a sixtieth for the types that divide by it.
 float MDF_FrameStep();
+// Name map: OBJ_GetTopFather = MDF_WindObject.
 // The object whose wind receiver serves the owner: its topmost father, climbing
 // while the objects hang in a hierarchy.
 OBJ_tdst_GameObject *MDF_WindObject(OBJ_tdst_GameObject *owner);

@@ -28,9 +28,8 @@
 
 namespace {
 
-// Rows of the types built so far (id, create, destroy, apply, unapply, load,
-// reinit, mark used textures); the others stay empty and their stored
-// entries cannot be read.
+// One row per type, 0 to 36 (id, create, destroy, apply, unapply, load,
+// reinit, mark used textures); a null entry is a step the type has none of.
 const MDF_tdst_ModifierType kRows[] = {
     {0, MDF_VertexLink_Create, MDF_VertexLink_Destroy, MDF_VertexLink_Apply, MDF_VertexLink_Unapply,
      MDF_VertexLink_Load, nullptr, nullptr},

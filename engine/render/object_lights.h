@@ -48,6 +48,7 @@ LIGHT_tdst_Snapshot *Light_Snapshot(OBJ_tdst_GameObject *object);
 uint32_t Light_ObjectColor(OBJ_tdst_GameObject *object, OBJ_tdst_RefBlock *block, OBJ_tdst_GameObject *reference,
                            uint32_t visualFlags, OBJ_tdst_GameObject **used, OBJ_tdst_GameObject **linked);
 void Light_UpdateObjectData(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject **fogLight);
+// Name map: Light_ComputeAtPoint = Light_ColorAt.
 // The start colour plus every light of the display list at the point.
 uint32_t Light_ColorAt(const MATH_tdst_Vector *point, const void *ignored, uint32_t colour, int inShadow,
                        uint8_t mask);

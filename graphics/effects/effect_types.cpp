@@ -1,9 +1,8 @@
 // The per-type dispatch of the special effects and the tables that route
 // parameter numbers. Every type has a row of counts (floats, integers,
-// vectors, objects); the types built so far also have descriptor rows made
-// from offsetof over their records (effect_small_types.h). The other types'
-// create is a seam (effect_later_types_seam.cpp) that refuses them, so no
-// effect of theirs exists and their other operations are never reached.
+// vectors, objects) and descriptor rows made from offsetof over its record;
+// type 3 has no record (its creation fails), so no descriptor row of its is
+// ever read.
 #include "graphics/effects/effect_types.h"
 
 #include <cstddef>
@@ -250,7 +249,7 @@ constexpr int16_t kHooks[20] = {Effect_C_DescHook, Effect_C_DescHook, Effect_C_D
 #undef EFFECT_FIELD
 #undef EFFECT_FIELD_AT
 
-// Descriptor rows of the types built here, by kind; null: no row yet.
+// Descriptor rows of the types, by kind; null: no parameter of that kind.
 const int16_t *Descriptors(int kind, int type) {
     switch (type) {
     case 8: return kind == Effect_C_ParamFloat ? kStreakFloats : kind == Effect_C_ParamInt ? kStreakInts
@@ -298,7 +297,7 @@ bool Known(int type) { return type >= Effect_C_FirstType && type <= Effect_C_Las
 
 } // namespace
 
-// The rows count what the numbering allows; a built type's descriptor rows
+// The rows count what the numbering allows; a type's descriptor rows
 // hold exactly that many entries.
 static_assert(sizeof kStreakFloats / 2 == 5 && sizeof kStreakInts / 2 == 1 && sizeof kStreakVectors / 2 == 1);
 static_assert(sizeof kTintFloats / 2 == 6 && sizeof kTintInts / 2 == 2);

@@ -85,6 +85,7 @@ void TextObj_SetBoxColors(OBJ_tdst_GameObject *object, int string, uint32_t c0, 
 
 // Measuring, in reference pixels.
 void TextObj_MeasureLine(TextObj_tdst_Data *text, int string, int letter, int count, int *min, int *max, int from);
+// Name map: TextObj_GetLettersBox = TextObj_GetBounds.
 void TextObj_GetBounds(TextObj_tdst_Data *text, int string, int letter, int count, MATH_tdst_Vector *min,
                        MATH_tdst_Vector *max);
 // As fractions of the reference size.

@@ -28,6 +28,7 @@ TEX_tdst_Anim *TEX_Anim_Add(int16_t texture, uint8_t count, uint16_t value, TEX_
 TEX_tdst_Anim *TEX_Anim_Find(int16_t texture);
 // Frees the record, releasing every frame's texture.
 void TEX_Anim_Free(int16_t texture);
+// Name map: GFX_AnimateTextures = TEX_Anim_Step.
 void TEX_Anim_Step(float frameSeconds);
 // Frees the table (kit close).
 void TEX_Anim_Close();

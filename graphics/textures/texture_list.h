@@ -107,6 +107,7 @@ void TEX_List_MarkTextureLoaded(int16_t index);
 void TEX_List_MarkPaletteLoaded(int16_t index);
 uint32_t TEX_List_PaletteDataSize(const TEX_tdst_Palette *palette);
 
+// Name map: TEX_List_DuplicateWithPalette = TEX_List_ClonePaletted.
 // A paletted texture of its own (new palette, shared pixels) so one object
 // can change colours; the given index when that cannot be done.
 int16_t TEX_List_ClonePaletted(int16_t index);

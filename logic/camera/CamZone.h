@@ -76,6 +76,7 @@ void CamZone_fn_GetEntryAccel(OBJ_tdst_GameObject *zone, float *out);           
 void CamZone_fn_GetLookAtBlendTime(OBJ_tdst_GameObject *zone, float *out);            // 115
 void CamZone_fn_GetTarget(OBJ_tdst_GameObject *zone, uint32_t *out);                  // 99
 void CamZone_fn_bLookAtActor(OBJ_tdst_GameObject *zone, int32_t *out);                // 64
+// Name map: Camera_fn_GetSlot203 = ScriptedPath_fn_GetFinished.
 // Word 203 (finished) of a scripted path's block.
 void ScriptedPath_fn_GetFinished(OBJ_tdst_GameObject *path, int32_t *out);
 

@@ -26,8 +26,10 @@ constexpr int32_t Actor_Manager_C_ActiveSlots = 50;
 int Actor_Manager_InitTrack();
 // Saves the flag word on a save request (id 7, first integer 1) from another object.
 int Actor_Manager_MessageTrack();
+// Name map: Actor_Manager_StartTrack = Actor_Manager_SetUpTrack.
 // Track 0 to the message track, the removal callback on its own instance, the flag word restored.
 int Actor_Manager_SetUpTrack();
+// Name map: Actor_Manager_CloseTrack = Actor_Manager_RemovalCallback.
 // The manager goes away: GlobalState no longer counts it, its flag word is saved.
 int Actor_Manager_RemovalCallback();
 // A timed wait: its start (now, then the test track) and its test of the wait length.
@@ -43,6 +45,7 @@ void Actor_Manager_fno_GetNearestActor(OBJ_tdst_GameObject *manager, OBJ_tdst_Ga
 void Actor_Manager_fno_GetNearestActorInCone(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out, int32_t list,
                                              OBJ_tdst_GameObject *actor, const MATH_tdst_Vector *direction,
                                              float maxAngle, float maxDistance);
+// Name map: Actor_Manager_fno_FindVisibleActor = Actor_Manager_fno_GetNearestVisibleActor.
 // The nearest visible active actor within the radius, never beyond 10
 // units; an actor with status bit 0x02 only until an unmarked one is found.
 void Actor_Manager_fno_GetNearestVisibleActor(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out, int32_t list,
@@ -63,6 +66,8 @@ void fn_Repulse_At(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *excluded, 
 // The story flag word (bit numbers modulo 32).
 void EnemyBase_fn_SetFlagBit(OBJ_tdst_GameObject *manager, int32_t bit, int32_t set);
 void EnemyBase_fn_bTestFlagBit(OBJ_tdst_GameObject *manager, int32_t *out, int32_t bit);
+// Name map: Actor_Manager_fn_SaveState = Actor_Manager_fn_SaveFlags,
+//           Actor_Manager_fn_LoadState = Actor_Manager_fn_RestoreFlags.
 void Actor_Manager_fn_SaveFlags(OBJ_tdst_GameObject *manager);
 void Actor_Manager_fn_RestoreFlags(OBJ_tdst_GameObject *manager);
 // Stores the value the hero hands over with his mode 23 (0 when he leaves it). What the actors of the groups

@@ -31,12 +31,14 @@ enum : int32_t {
     C_ActorInteraction_Retrieve_End = 12,
 };
 
+// Name map: ActorModel_fn_GetLifePoints = ActorModel_fn_GetLife.
 // Life points; a null actor 0.
 void ActorModel_fn_GetLife(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor);
 // Life left as an enemy (0 for actors never to be chosen as one); no trace for unknown models.
 void ActorModel_fn_GetEnemyLife(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor);
 // A spawned actor is in play while enabled and, when its model answers the life query, with life left.
 void SpawnedActor_fn_bIsAlive(OBJ_tdst_GameObject *actor, int32_t *out);
+// Name map: ActorModel_fn_GetReferencePoint = ActorModel_fn_GetTargetPosition.
 // The point the actor aims at; a null actor is traced and answered with the origin.
 void ActorModel_fn_GetTargetPosition(OBJ_tdst_GameObject *manager, uint32_t actor, MATH_tdst_Vector *out);
 // The actor's action value; a null actor is traced and answered with 0.

@@ -1,7 +1,7 @@
 // The combat manager's procedures (object 0x08002717) that other models
 // call: its accessors (fight state, the owner of the time-factor change),
 // the attacker slots and attack stamps (CombatMgr_fn_...), and those of
-// its procedures not built yet (stub rows). Each takes the manager first.
+// its procedures that are stub rows. Each takes the manager first.
 //
 // Other names the manager's procedures are called by, and the name each has here:
 //   CombatMgr_fn_UpdateTargetCell        CombatMgr_fn_UpdateTargetGridMark
@@ -15,6 +15,8 @@
 //   VellEnemy_fn_UpdateFacingSector      fn_ClassifyAttackZone (the soldier's; front is zone 1)
 //   fn_ComboFlags                        fni_GetListedActionValue (the combat library's)
 //   CombatManager_fn_LoopGuard           CombatMgr_fn_AddRemaining
+//   CombatMgr_fn_NotifyFighters          CombatMgr_fn_NotifyActors
+//   CombatMgr_fn_UpdateAttackWindow      CombatMgr_fn_UpdateTokenDuration
 #pragma once
 
 #include <cstdint>
@@ -97,6 +99,6 @@ inline constexpr auto &CombatManager_fn_iGetVar450 = CombatMgr_fn_GetVar450;
 // is traced as a probable loop.
 inline constexpr auto &CombatManager_fn_LoopGuard = CombatMgr_fn_AddRemaining;
 
-// The manager's procedures not built yet (stub rows).
+// The manager's procedures that are stub rows.
 // Told by a soldier (its reference) before its path search and before its teleport beside its target.
 void CombatManager_fn_BeforePathSearch(OBJ_tdst_GameObject *manager, uint32_t soldier);

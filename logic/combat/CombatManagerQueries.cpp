@@ -91,7 +91,7 @@ void Unknown(OBJ_tdst_GameObject *actor) {
 
 bool RunsAi(OBJ_tdst_GameObject *actor) { return (AI_EvalFunc_OBJControlFlagsGet_C(actor) & kRunsAi) != 0; }
 
-// Words of models whose layouts are not built yet.
+// Words of models that have no layout table.
 using W = AIModel_UnlaidWords;
 
 int32_t IntWord(OBJ_tdst_GameObject *actor, uint32_t word) { return W::i32(AI_InstanceOf(actor), word); }

@@ -111,12 +111,15 @@ void CombatMgr_fn_EndCombatMusic(OBJ_tdst_GameObject *manager);
 void CombatMgr_fn_StopCombatMusic(OBJ_tdst_GameObject *manager);
 void CombatMgr_fn_UpdateCombatMusic(OBJ_tdst_GameObject *manager);
 
+// Name map: CombatManager_fn_StopCombat = CombatManager_fn_EndMusic.
 // Ends held combat music (sound state 5); out 1 when it did.
 void CombatManager_fn_EndMusic(OBJ_tdst_GameObject *manager, int32_t *out);
+// Name map: CombatManager_fn_AddToSlots = CombatManager_fn_AddObject.
 // Adds the object to the list of ten unless it is there (1 and 2 as the main actors); nothing when full.
 void CombatManager_fn_AddObject(OBJ_tdst_GameObject *manager, uint32_t object);
 // Clears every entry of the list of ten that holds the object: the list owner's removal, one body.
 inline constexpr auto &CombatManager_fn_RemoveFromSlots = NodeListOwner_fn_RemoveListed;
+// Name map: SpawnerLink_fn_Clear = CombatManager_fn_ResetSlot32.
 void CombatManager_fn_ResetSlot32(OBJ_tdst_GameObject *object);
 // Sends the target's ring fighters within the radius of the point (the excluded one aside) to spots on the
 // circle round the point, away from the target; at most ten.

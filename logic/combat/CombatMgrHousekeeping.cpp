@@ -83,7 +83,7 @@ int CombatMgr_StartTrack() {
     for (int32_t i = 0; i < kTargetEntries; ++i) SlotsCombatMgr::mt_ActorList5(self, i) = 0;
     for (int32_t i = 0; i < kFighters; ++i) SlotsCombatMgr::mt_Actors(self, i) = 0;
     for (int32_t side = 0; side < kTargets; ++side) ClearSide(side);
-    // Once only: run again, it would drop the fighters and targets registered since.
+    // Once only, so the track clears itself: run again, it would drop the fighters and targets registered since.
     AI_EvalFunc_AITrackCurClear_C();
     return AIModel_C_TrackDone;
 }

@@ -20,6 +20,7 @@ void CombatOrder_fn_BuildKind1(OBJ_tdst_GameObject *object, AI_tdst_Message *mes
 void CombatOrder_fn_BuildKind2(OBJ_tdst_GameObject *object, AI_tdst_Message *message, uint32_t target);
 void CombatOrder_fn_BuildKind3(OBJ_tdst_GameObject *object, AI_tdst_Message *message, uint32_t target);
 void CombatOrder_fn_BuildKind7(OBJ_tdst_GameObject *object, AI_tdst_Message *message);
+// Name map: fn_BuildMessage9345 = fn_SendMessage9345.
 // Sends the target (1 and 2: the main actors) the id-9345 message with the two vectors, at once.
 void fn_SendMessage9345(OBJ_tdst_GameObject *object, uint32_t target, const MATH_tdst_Vector *first,
                         const MATH_tdst_Vector *second);

@@ -1,6 +1,6 @@
 // The enemy, companion and level-object procedures the combat library, the
-// actor manager and the dispatchers call on models not built yet (the stub
-// table records the calls and gives their neutral answers).
+// actor manager and the dispatchers call on other models; those that are
+// stub-table rows record the calls and give their neutral answers.
 #pragma once
 
 #include <cstdint>

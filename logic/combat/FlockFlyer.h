@@ -17,6 +17,7 @@
 //   DiveBird_fn_SteerTo            FlockFlyer_fn_HomingStep
 //   DiveBird_fn_AfterFlight        FlockFlyer_fn_UpdateWingBeat
 //   DiveBird_Track521..523, 526    FlockFlyer_FallTrack, _WanderTrack, _CircleTrack, _WaitTrack
+//   (DiveBird_Track522, DiveBird_Track523 and DiveBird_Track526 the wander, circle and wait tracks)
 //   Sender_fn_GetLeader            FlockOwner_fn_GetLeader
 //   Sender_fn_GetGroupVector       FlockOwner_fn_GetSeparation (squared radius 1)
 //   Sender_fn_NotifyBird           FlockOwner_fn_RemoveMember

@@ -13,6 +13,7 @@
 // read both as the members' start mode and the generator (0: under the
 // ceiling, waiting; 1: in a sphere, wandering).
 //   FlockManager_fn_GenerateA, _GenerateB   FlockManager_fn_GenerateUnderCeiling, _GenerateInSphere
+//   (FlockManager_fn_GenerateB the sphere)
 //   FlockManager_fn_Disband                 FlockManager_fn_ReleaseAll
 //   FlockManager_Track644                   FlockManager_ProximityTrack
 #pragma once

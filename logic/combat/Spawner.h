@@ -37,18 +37,21 @@ int Spawner_CountTrack();
 int NetworkUser_StartTrack();
 
 void Spawner_fn_Start(OBJ_tdst_GameObject *spawner);
+// Name map: Spawner_fn_FindSpawnPoint = Spawner_fn_FindSpot.
 // The spot for child k; null (traced) when there is none.
 void Spawner_fn_FindSpot(OBJ_tdst_GameObject *spawner, int32_t child, OBJ_tdst_GameObject **out);
 // A copy of the template at the spot, introduced to its parent; null (traced) on failure.
 void Spawner_fn_CreateActor(OBJ_tdst_GameObject *spawner, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *source,
                             OBJ_tdst_GameObject *parent, OBJ_tdst_GameObject *spot, int32_t value);
 void Spawner_fn_DropToGround(OBJ_tdst_GameObject *spawner, OBJ_tdst_GameObject *actor);
+// Name map: Spawner_fn_ChildKilled = Spawner_fn_ChildActorKilled.
 // A child that died (no life left) or was removed alive.
 void Spawner_fn_ChildActorKilled(OBJ_tdst_GameObject *spawner, uint32_t child);
 void Spawner_fn_SetRulesOfEngagement(OBJ_tdst_GameObject *spawner, OBJ_tdst_GameObject *child, int32_t flags);
 void Spawner_fn_SetChildValues(OBJ_tdst_GameObject *spawner, OBJ_tdst_GameObject *child, int32_t a, int32_t b);
 void Spawner_fn_SendChildValue(OBJ_tdst_GameObject *spawner, OBJ_tdst_GameObject *child, float value);
 void Spawner_fn_SendSpawnerId(OBJ_tdst_GameObject *spawner, OBJ_tdst_GameObject *child);
+// Name map: Spawner_fn_CinematicEntrance = Spawner_fn_SendToPathPoint.
 // Registers the child on the path's point and sends it there (message 7, first integer 9).
 void Spawner_fn_SendToPathPoint(OBJ_tdst_GameObject *spawner, OBJ_tdst_GameObject *path, OBJ_tdst_GameObject *child,
                                 int32_t point, float value, int32_t val, int32_t a, float frequency);
@@ -68,6 +71,7 @@ void Spawner_fn_SetMode2(OBJ_tdst_GameObject *spawner);
 void fni_GetRemainingCount(OBJ_tdst_GameObject *spawner, int32_t *out);
 // The object registry's listeners get level event 352 with the event; nothing for -1.
 void Spawner_NotifyRegistry(OBJ_tdst_GameObject *spawner, int32_t event);
+// Name map: Spawner_fn_RequestLastKillView = Spawner_fn_RequestSpecialView.
 // Special view 8 of the main camera when the spawner asks for it (word 350).
 void Spawner_fn_RequestSpecialView(OBJ_tdst_GameObject *spawner);
 // The alive count recounted from the live child entries.

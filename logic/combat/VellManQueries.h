@@ -79,6 +79,7 @@ void Spawner_fn_bHoldsActor(OBJ_tdst_GameObject *spawner, int32_t *out);
 // 1 when the path word resolves to no object or the spawner is in mode 2.
 void Spawner_fn_bLetsActorGo(OBJ_tdst_GameObject *spawner, int32_t *out);
 
+// Name map: NetworkRoot_fn_GetNextNode = Network_fn_GetNextNode.
 // The node after the current one that a walker takes, by the root's mode and
 // switch and the flags of the links out of the current node.
 void Network_fn_GetNextNode(OBJ_tdst_GameObject *root, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *current);

@@ -24,6 +24,7 @@ void Enemy_fn_UpdateWounds(OBJ_tdst_GameObject *soldier);
 // Every channel still glowing is switched to done.
 void Enemy_fn_ResetPelvisChannels(OBJ_tdst_GameObject *soldier);
 void Enemy_fn_ClearFinishedWounds(OBJ_tdst_GameObject *soldier);
+// Name map: Enemy_fn_ToggleStanceLayers = Enemy_fn_UpdateStanceMarks.
 // Key 9 in the alternative stance, key 10 in the other.
 void Enemy_fn_UpdateStanceMarks(OBJ_tdst_GameObject *soldier);
 void Enemy_fn_HideStanceMarks(OBJ_tdst_GameObject *soldier);

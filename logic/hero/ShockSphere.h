@@ -10,6 +10,7 @@ constexpr uint32_t ShockSphere_C_WaitKey = 0x0e000898, ShockSphere_C_ExpandKey =
 
 // While mf_FxTrigger is set: the effect starts at the main actor and the track becomes the expansion.
 int ShockSphere_bhv_Wait();
+// Name map: Vantor_VisionRunTrack = ShockSphere_bhv_Expand.
 // One frame of the expansion; past 1 s the effect is put away and the track waits again.
 int ShockSphere_bhv_Expand();
 // Adds the two tracks to the compiled-function table; at start.

@@ -1,6 +1,6 @@
 // The hero model's procedures that other models call, some under the names
 // those models give procedures of the hero's families (forwarded below);
-// those still in the stub table record the calls.
+// those that are stub-table rows record the calls and give the row's answer.
 #pragma once
 
 #include <cstdint>

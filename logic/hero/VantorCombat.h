@@ -1,6 +1,6 @@
 // The hero's sword combat, hits taken and the combat bookkeeping. Each procedure takes the hero first and gives its
 // results through addresses; the ratings of a target's attackers take the combat manager first instead, and those
-// still in the stub table record the calls and give the row's neutral answer.
+// that are stub-table rows record the calls and give the row's neutral answer.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,7 @@ void Vantor_fn_QueueAttackInput(OBJ_tdst_GameObject *hero);
 void Vantor_fn_ClearHistory(OBJ_tdst_GameObject *hero);
 // Resets the combat variables.
 void Vantor_fn_ResetCombatState(OBJ_tdst_GameObject *hero);
+// Name map: Vantor_fn_ClearTargetIf = Vantor_fn_ForgetTarget.
 // Forgets the actor as combat target (the combat manager calls it).
 void Vantor_fn_ForgetTarget(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *actor);
 // The multi-target attack; 1 when started.

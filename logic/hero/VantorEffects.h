@@ -1,6 +1,5 @@
-// The hero's visual effects and effect sounds, not built yet: dirt layers, highlight, glow, body fade, particles and
-// the box sounds. Each procedure takes the hero first and gives its results through addresses; until its family is
-// built the stub table records the calls and gives the row's neutral answer.
+// The hero's visual effects and effect sounds: dirt layers, highlight, glow, body fade, particles and the box sounds.
+// Each procedure takes the hero first and gives its results through addresses.
 #pragma once
 
 #include <cstdint>

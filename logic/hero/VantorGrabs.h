@@ -1,6 +1,5 @@
-// The hero's push-pull, lever and heal-source grabs, not built yet. Each procedure takes the hero first and gives its
-// results through addresses; until its family is built the stub table records the calls and gives the row's neutral
-// answer.
+// The hero's push-pull, lever and heal-source grabs. Each procedure takes the hero first and gives its results
+// through addresses.
 #pragma once
 
 #include <cstdint>

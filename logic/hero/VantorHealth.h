@@ -1,6 +1,5 @@
 // The hero's health, power tanks, time powers and the queries other models make of him. Each procedure takes the hero
-// first and gives its results through addresses; those still in the stub table record the calls and give the row's
-// neutral answer until their work is built.
+// first and gives its results through addresses.
 #pragma once
 
 #include <cstdint>
@@ -68,6 +67,7 @@ void Vantor_fn_iGetStateCodeA(OBJ_tdst_GameObject *hero, int32_t *out);
 inline constexpr auto &Vantor_fn_GetFightState = Vantor_fn_iGetStateCodeA;
 // The state code enemies and level scripts read.
 void Vantor_fn_iGetStateCodeB(OBJ_tdst_GameObject *hero, int32_t *out);
+// Name map: Vantor_fn_SetGlobalFlag46 = Vantor_fn_SetGlobalProgressBit.
 // Sets bit 1, 2 or 4 (kind 0, 1, 2) of the global-state progress word.
 void Vantor_fn_SetGlobalProgressBit(OBJ_tdst_GameObject *hero, int32_t kind);
 // Traces bits 0..2 of the global-state progress word; no effect.

@@ -1,7 +1,6 @@
 // The hero's line queries, room tests, catches and grabs. Each procedure takes the hero first and gives its results
-// through addresses. The event-line queries (VantorLines.cpp) and the front column, push, ground check and catch
-// reflexes (VantorCatches.cpp) are built; for the others the stub table records the calls and gives the row's
-// neutral answer until their family is built.
+// through addresses. The event-line queries are in VantorLines.cpp, the front column, push, ground check and catch
+// reflexes in VantorCatches.cpp, the column and pole grabs in VantorLineGrabs.cpp.
 #pragma once
 
 #include <cstdint>

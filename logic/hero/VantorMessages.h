@@ -1,5 +1,6 @@
-// The hero's message handling and saved values. Each procedure takes the hero first and gives its results through
-// addresses; those still in the stub table (the saved values) record the calls and give the row's neutral answer.
+// The hero's message handling: event, cinematic, hurt and trap messages, the notice to the global actor and the
+// death state. Each procedure takes the hero first and gives its results through addresses; the saved values are
+// VantorSaveValues.h's.
 #pragma once
 
 #include <cstdint>

@@ -5,15 +5,15 @@
 // families state, or the one matched by the state, action, class or
 // registration both give; rows of no stated key take 0xBB000100 + row. A
 // behaviour known by neither row nor key has key 0 and never reaches the
-// compiled table. Rows whose native is not built stay out of the compiled
-// table (their functions run as loaded scripts); the hero's other issues fill
-// natives here, never a second row. Rows 354 and 355 are the expanding
+// compiled table. Rows with a null native stay out of the compiled table
+// (their functions run as loaded scripts); a native goes into its name's
+// row, never into a second row. Rows 354 and 355 are the expanding
 // sphere's wait and expansion: that effect object is a model of its own
 // (ShockSphere), which registers them with its own block.
 //
-// Procedures the two families name differently are one function, named as
-// the family that specifies it names it, with an inline forward under the
-// other name beside its declaration (the Vantor*.h headers of this folder).
+// Procedures the two families name differently are one function under one
+// of the names, with an inline forward under the other name beside its
+// declaration (the Vantor*.h headers of this folder).
 // Built-ins the behaviour families name otherwise are called under the
 // engine's names: AI_EvalFunc_COLReportPosAverage_C is
 // AI_EvalFunc_COLReportNormalAverage_C, AI_EvalFunc_COLWorldQuery_C
@@ -34,7 +34,7 @@ struct Vantor_tdst_Row {
     uint32_t ul_Key;
     const char *psz_TrackName;     // null when the track families name it not
     const char *psz_BehaviourName; // null when the behaviour families name it not
-    AI_tdpfn_Native pfn_Native;    // null until built
+    AI_tdpfn_Native pfn_Native;    // null: kept out of the compiled table
 };
 
 extern const Vantor_tdst_Row Vantor_gast_Rows[];

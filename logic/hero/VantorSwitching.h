@@ -30,6 +30,7 @@ void Vantor_fn_ResetState(OBJ_tdst_GameObject *hero, int32_t action);
 // current track; the calling track then ends its pass.
 void Vantor_fn_SetAnimAndTrack(OBJ_tdst_GameObject *hero, uint32_t function, int32_t action, int32_t mode,
                                int32_t state);
+// Name map: Vantor_fn_StartStateTrack = Vantor_fn_StartScriptedBehaviour.
 // Controls off and the hero handed to the scripted track (class 24, id 2401).
 void Vantor_fn_StartScriptedBehaviour(OBJ_tdst_GameObject *hero);
 // Fills the fifteen hang action slots for the hang type's bits (0x25 low,

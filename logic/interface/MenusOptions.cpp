@@ -87,6 +87,8 @@ void PackControllerOption(AI_tdst_Instance *state) {
     OptionsWord(state) = (OptionsWord(state) & ~kControllerBit) | (AI_EvalFunc_INOValueGet_C() != 0 ? kControllerBit : 0u);
 }
 
+// GlobalState word 48 is 1 while the tutorials are off (the options toggle sets it, the hints show while it is 0);
+// bit 9 of this word is set while word 48 is 0, the reverse of the front end's settings word, whose bit 9 means off.
 void PackTutorials(AI_tdst_Instance *state) {
     OptionsWord(state) = (OptionsWord(state) & ~kTutorialsBit) | (GS::mi_TutorialsOff(state) == 0 ? kTutorialsBit : 0u);
 }

@@ -48,6 +48,7 @@ void IOList_fn_GetLineLength(OBJ_tdst_GameObject *registry, float *out);
 
 } // namespace IOListManager
 
+// Name map: IOList_fn_ProbeEventLine = IOList_fn_oFindGrabbable.
 // The grab and break queries the hero's code calls on the registry.
 //
 // The owner of the event line the actor can grab in front of it (boxes the

@@ -72,6 +72,8 @@ int Messages() {
     return AIModel_C_TrackDone;
 }
 
+// Not built: the trap procedure a relocation runs on the object of word 5, no rule given: the relocation names it,
+// but the model it points to has no trap procedure and nothing says what it does. Nothing runs on that object.
 int Relocate() {
     OBJ_tdst_GameObject *me = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = Self();
@@ -95,7 +97,6 @@ int Relocate() {
     }
     if (OBJ_tdst_GameObject *rewind = g_pointRefs.Object(kRewind))
         VCR_Manager_fn_SetNegativeTimeAvailable(rewind, kRewindLockOut);
-    // Not built: the trap procedure on the object of word 5, until no rule given. Nothing runs on it.
     if (OBJ_tdst_GameObject *relay = g_pointRefs.Object(kRelay)) {
         AI_tdst_Message command = Message(kRelayCommand, kActivate, S::mi_RelayValue(self));
         command.st_Sender.ul_Word = S::mo_RelayObject(self);

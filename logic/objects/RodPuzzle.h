@@ -85,6 +85,7 @@ void RodPuzzle_fn_RaiseRods(OBJ_tdst_GameObject *puzzle, int32_t *allDone);
 void RodPuzzle_fn_PlaceParts(OBJ_tdst_GameObject *puzzle);
 // The success show's last picture at once: beams, lit layers, the door stopped, step 51.
 void RodPuzzle_fn_BuildFinishedScene(OBJ_tdst_GameObject *puzzle);
+// Name map: RodPuzzle_fn_LeverEvent = RodPuzzle_fn_OnLeverChanged.
 // A linked lever turned (the caller is not used): the turn flag is cleared;
 // during a carrier move both levers are locked, otherwise the rods re-tested.
 void RodPuzzle_fn_OnLeverChanged(OBJ_tdst_GameObject *puzzle, OBJ_tdst_GameObject *caller);

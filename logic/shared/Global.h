@@ -17,6 +17,7 @@ constexpr int32_t C_Max_Buttons = 16;
 constexpr int32_t C_Max_Pads = 2;
 
 void fn_UpdateFlagMask(OBJ_tdst_GameObject *global, int32_t set, int32_t clear);
+// Name map: Global_fn_TestFlagBits = fni_TestFlagMask.
 void fni_TestFlagMask(OBJ_tdst_GameObject *global, int32_t *out, int32_t mask);
 void fni_TestDebugFlag(OBJ_tdst_GameObject *global, int32_t *out, int32_t mask);
 // Whether any bit of the mask is set in the option word.

@@ -1,14 +1,14 @@
-// The stub table: procedures of models not built yet that the built models
-// call, and the loading movie's start; one row per procedure, whichever of
-// its names a caller uses, found by name with AIModel_FindStub. Each row
-// records its calls (count, last object, first integer, float and vector
-// arguments) and gives a documented neutral answer: an integer, float or
-// vector stub answers its row's i_Answer, f_Answer or st_Answer, which a test
-// may set and a reset puts back to the row's neutral value (0, the zero
-// vector, or what the row names: -1 for an absent index, 9999 for no
-// distance, the no-position marker); an object stub answers none. The model
-// that is built replaces its rows with the real bodies. AIModel_LogOpenStubs
-// prints the rows still open.
+// The stub table: procedures the models call whose behaviour no rule gives
+// (each row's "Not built" comment says why), and the loading movie's start;
+// one row per procedure, whichever of its names a caller uses, found by name
+// with AIModel_FindStub. Each row records its calls (count, last object,
+// first integer, float and vector arguments) and gives a documented neutral
+// answer: an integer, float or vector stub answers its row's i_Answer,
+// f_Answer or st_Answer, which a test may set and a reset puts back to the
+// row's neutral value (0, the zero vector, or what the row names: -1 for an
+// absent index, 9999 for no distance, the no-position marker); an object
+// stub answers none. A procedure given a body leaves the table.
+// AIModel_LogOpenStubs prints the rows.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,7 @@
 struct OBJ_tdst_GameObject;
 
 enum AIModel_tdeStub : int32_t {
-    // The hero's procedures not built yet and those of other models the hero calls, by name.
+    // The stubbed procedures of the hero and of the other models, by name.
     AIModel_Stub_Vantor_fn_bAcceptsAttack,
     AIModel_Stub_Vantor_fn_bMayPlaceBeside,
     AIModel_Stub_Vantor_fn_AfterActorAccepted,

@@ -1,7 +1,10 @@
 // The story scripts' listener queries, in the object registry's order of
 // their models (0x640005ee, 0x64000818, 0x6400076d, 0x8a000006, 0x640014da,
 // 0x8a000292): each answers 1 while its level event waits to resume a step
-// after a reload. Those of level events not built yet are stub rows.
+// after a reload.
+// Name map, in that order: StoryListener_fn_TestBit27, StoryListener_fn_TestBit22,
+// StoryListener_fn_TestBit21, StoryListener_fn_TestBit2, StoryListener_fn_TestBits12or13 and
+// StoryListener_fn_TestBit1 are the six LevelEvent_..._fn_bQueryListenerFlag procedures.
 #pragma once
 
 #include <cstdint>

@@ -50,6 +50,7 @@ int VisibilityDoor_ExitSideTrack();
 // The level every element takes (the thresholds passed minus 1, -1 below
 // the first) stays in the block's mi_Level; nothing is called with it.
 int LevelEvent_0E001088_Track();
+// Name map: the models LevelEvent_32019B5E, LevelEvent_8A000707 and LevelEvent_32011B10 are these tracks.
 int LevelEvent_32019B5E_Drain();
 int LevelEvent_32019B5E_GlobalBit();
 int LevelEvent_8A000707_Track();

@@ -44,6 +44,7 @@ void MENU_ForgetTarget(int32_t owner);
 // handed to the in-game menu manager's current page.
 void MENU_SetFrontEndAnswer(int value);
 
+// Name map: FE_OnLoadResult = MENU_LoadResult, FE_OnSaveResult = MENU_SaveResult.
 // The outcome of a load or save the scripts asked for, polled until it
 // answers 1: the failure (or success) box is shown first and answered.
 int MENU_LoadResult();

@@ -108,8 +108,10 @@ int OVL_CreateFade(int32_t owner, int kind, int from, int to, float duration, fl
 int OVL_CreateButtonCondition(int32_t owner, int pad, int button);
 // The press condition the interface scripts create.
 inline constexpr auto &OVL_CreatePressCondition = OVL_CreateButtonCondition;
+// Name map: OVL_CreateReleaseCondition = OVL_CreateButtonReleaseCondition.
 int OVL_CreateButtonReleaseCondition(int32_t owner, int pad, int button);
 int OVL_CreateStickCondition(int32_t owner, int pad, int stick, int direction);
+// Name map: OVL_CreateCombinedAction = OVL_CreateActionList.
 int OVL_CreateActionList(int32_t owner, int action1, int action2);
 int OVL_CreateSelectItemAction(int32_t owner, int item);
 int OVL_CreateNavigateAction(int32_t owner);

@@ -27,6 +27,7 @@ struct BIG_tdst_WorldList {
 };
 
 void BIG_LoadWorldListIndex();
+// Name map: WOR_FindWorldListEntry = BIG_FindWorldListIndex.
 // Fills the list's record and gives true when the index holds the list.
 bool BIG_FindWorldListIndex(uint32_t listKey, BIG_tdst_WorldList *list);
 void BIG_FreeIndexes();

@@ -58,6 +58,7 @@ extern INO_tdst_ScriptedPads *INO_gpst_ScriptedPads;
 void INO_Init(plat::Window *window);
 void INO_Close();
 void INO_UpdateButtons();
+// Name map: INO_Flush = INO_ResetButtons.
 void INO_ResetButtons(int pad);
 void INO_ResetMasks();
 
@@ -65,10 +66,14 @@ int INO_IsButtonDown(int pad, int button);
 bool INO_IsButtonJustPressed(int pad, int button);
 bool INO_IsButtonJustReleased(int pad, int button);
 void INO_ReadStick(int pad, MATH_tdst_Vector *out, int stick);
+// Name map: INO_RequestResumePress = INO_RequestPause.
 void INO_RequestPause();
+// Name map: INO_CurrentCodeIs = INO_IsCurrentCode.
 // 1 when the low byte of code is the current input code byte, which is always 0.
 int INO_IsCurrentCode(int code);
 
+// Name map: INO_GetScriptValue = INO_GetSettingA, INO_SetScriptValue = INO_SetSettingA,
+//           INO_SetAuxValue = INO_SetSettingB, INO_SetAuxFlag = INO_SetSettingC.
 int INO_GetSettingA();
 int INO_GetSettingB();
 void INO_SetSettingA(int value);

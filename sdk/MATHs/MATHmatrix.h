@@ -52,6 +52,7 @@ void Matrix_Copy(MATH_tdst_Matrix *dst, const MATH_tdst_Matrix *src);
 MATH_tdst_Matrix *Matrix_SetIdentity(MATH_tdst_Matrix *m);
 // Copies the nine rotation numbers; adds flag 4 when src has it (never clears it).
 void Matrix_CopyRotation(MATH_tdst_Matrix *dst, const MATH_tdst_Matrix *src);
+// Name map: Matrix_FromRotation = Matrix_CopyRotationOnly.
 // Copies the nine rotation numbers and zeroes the scale column and T; flags 2
 // and 8 cleared, 4 set.
 void Matrix_CopyRotationOnly(MATH_tdst_Matrix *dst, const MATH_tdst_Matrix *src);
@@ -86,6 +87,7 @@ void Matrix_SetRotationX(MATH_tdst_Matrix *m, float angle, bool reset);
 void Matrix_SetRotationY(MATH_tdst_Matrix *m, float angle, bool reset);
 void Matrix_SetRotationZ(MATH_tdst_Matrix *m, float angle, bool reset);
 
+// Name map: Matrix_RotateWorldX = Matrix_RotateParentX, Matrix_RotateWorldY = Matrix_RotateParentY.
 // Rotations applied in place (flag 4 set, scale and T kept): about the
 // parent's axes, then about the matrix's own axes.
 void Matrix_RotateParentX(MATH_tdst_Matrix *m, float angle);

@@ -33,6 +33,7 @@ inline void Vec3_AddScaled(MATH_tdst_Vector *dst, const MATH_tdst_Vector *p, con
 inline float Vec3_Dot(const MATH_tdst_Vector *a, const MATH_tdst_Vector *b) {
     return a->x * b->x + a->y * b->y + a->z * b->z;
 }
+// Name map: Vec3_SquaredLengthOf = Vec3_SquaredLength.
 inline float Vec3_SquaredLength(const MATH_tdst_Vector *v) { return Vec3_Dot(v, v); }
 inline void Vec3_Cross(MATH_tdst_Vector *dst, const MATH_tdst_Vector *a, const MATH_tdst_Vector *b) {
     *dst = {a->y * b->z - a->z * b->y, a->z * b->x - a->x * b->z, a->x * b->y - a->y * b->x};
@@ -86,6 +87,7 @@ void Vec3_ProjectOnLine(MATH_tdst_Vector *out, const MATH_tdst_Vector *p, const 
                         const MATH_tdst_Vector *b);
 void Vec3_ClosestPointOnSegment(MATH_tdst_Vector *out, const MATH_tdst_Vector *p, const MATH_tdst_Vector *a,
                                 const MATH_tdst_Vector *b);
+// Name map: Vec3_ClosestPointInset = Vec3_ClosestPointInsideSegment.
 // The same on the segment shortened by r at both ends.
 void Vec3_ClosestPointInsideSegment(MATH_tdst_Vector *out, const MATH_tdst_Vector *p, const MATH_tdst_Vector *a,
                                     const MATH_tdst_Vector *b, float r);

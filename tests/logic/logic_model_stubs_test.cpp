@@ -1,4 +1,4 @@
-// The stub table: one row per procedure not built yet, found by name, no
+// The stub table: one row per stubbed procedure, found by name, no
 // row for the second name of a pair, and the neutral answers a test may
 // change and a reset restores.
 #include <gtest/gtest.h>

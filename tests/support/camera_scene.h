@@ -8,8 +8,8 @@
 // state), an actor-manager stand-in (0x080003b6)
 // whose active list a test fills with enemies, solid balls for the rays,
 // and box camera zones built from the zone defaults plus a test's
-// parameters; on request view 0 gets a display, so points project. Every track key the camera models install is bound: the built
-// tracks to their natives, the tracks not built yet to their stub rows. The
+// parameters; on request view 0 gets a display, so points project. Every track key the camera models install is bound
+// to its native. The
 // manager starts in state 1 on its normal track, the camera in state 1 on
 // its zone dispatcher; objects run in creation order (manager, then
 // camera), so a frame scans the zones before the dispatcher chooses.
@@ -54,8 +54,8 @@ protected:
     static void PlaceAt(OBJ_tdst_GameObject *object, const MATH_tdst_Vector &at);
     // Walks the hero to each point in turn, one dispatcher frame per step of the given length.
     void Walk(const std::vector<MATH_tdst_Vector> &points, float step = 0.5f);
-    // One frame with the dispatcher on the camera's track 2 (the zone tracks
-    // that hand back to it are not built yet).
+    // One frame with the dispatcher on the camera's track 2, put back there
+    // when a mode track it handed to holds it.
     void Step();
     // The Global model's stick words of the pad (the pad values negated, as its pad track writes them).
     void Sticks(int pad, const MATH_tdst_Vector &move, const MATH_tdst_Vector &camera);

@@ -10,8 +10,8 @@
 // messages, factory store, input masks, random generator and traces are the
 // engine's own (the sticks and pad 1 are scripted through the input layer's
 // test pads), so a
-// test sees exactly what a model did; calls into models and built-ins not
-// built yet land in the stub table's recorders.
+// test sees exactly what a model did; calls into stubbed procedures land in
+// the stub table's recorders.
 #pragma once
 
 #include <filesystem>

@@ -38,6 +38,7 @@ inline bool Fits(const LOA_tdst_Cursor *cursor, int64_t count, uint64_t bytesEac
 }
 
 uint32_t LOA_ReadULong(LOA_tdst_Cursor *cursor, int flags);
+// Name map: LOA_ReadShort = LOA_ReadUShort.
 uint16_t LOA_ReadUShort(LOA_tdst_Cursor *cursor, int flags);
 uint8_t LOA_ReadUChar(LOA_tdst_Cursor *cursor, int flags);
 float LOA_ReadFloat(LOA_tdst_Cursor *cursor, int flags);
