@@ -101,11 +101,11 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {0, 0x33000926, nullptr, "Vantor_bhv_RopeAttack", Vantor_bhv_RopeAttack},
     // Behaviours that neither a row nor a key is given for: named here so the
     // name map is whole, kept out of the compiled table until one is known
-    // (the column snap and the run resume are built and run by whoever
-    // installs them).
+    // (the column snap, the run resume and the message dispatch, which the
+    // frame control runs inline, are built and run by whoever installs them).
     {0, 0, nullptr, "Vantor_bhv_ColumnSnap", Vantor_bhv_ColumnSnap},
     {0, 0, nullptr, "Vantor_bhv_ResumeRun", Vantor_bhv_ResumeRun},
-    {0, 0, nullptr, "Vantor_bhv_ProcessMessages", nullptr},
+    {0, 0, nullptr, "Vantor_bhv_ProcessMessages", Vantor_bhv_ProcessMessages},
     {0, 0, nullptr, "Vantor_bhv_RestoreState", Vantor_bhv_RestoreState},
 };
 const int32_t Vantor_gi_RowCount = int32_t(std::size(Vantor_gast_Rows));
