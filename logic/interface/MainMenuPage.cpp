@@ -403,7 +403,7 @@ bool Handle(OBJ_tdst_GameObject *page, const AI_tdst_Message &message) {
         if (state) SetFlag(GS::mi_OptionFlag38(state), p);
         break;
     case kTutorials:
-        if (state) SetFlag(GS::mi_TutorialsOff(state), p);
+        if (state) SetFlag(GS::mi_TutorialsOn(state), p);
         if (OBJ_tdst_GameObject *menus = g_mainMenuPageRefs.Object(kMenus)) {
             int32_t word = 0;
             Menus_fn_PackOption200(menus, &word);

@@ -139,7 +139,7 @@ void OptionRow(OBJ_tdst_GameObject *menus, AI_tdst_Instance *state, int32_t row)
         Menus_fn_ShowControllerOption(menus);
         return;
     case 9:
-        Toggle(GS::mi_TutorialsOff(state));
+        Toggle(GS::mi_TutorialsOn(state));
         Menus_fn_ShowTutorialToggle(menus);
         return;
     case 1000:
@@ -257,7 +257,7 @@ void CommandsCommand(OBJ_tdst_GameObject *menus, AI_tdst_Instance *state, int32_
     case 2004: CommandsSetFlag(GS::mi_OptionFlag47(state), parameter); return;
     case 2005: CommandsSetFlag(GS::mi_OptionFlag38(state), parameter); return;
     case 2006:
-        CommandsSetFlag(GS::mi_TutorialsOff(state), parameter);
+        CommandsSetFlag(GS::mi_TutorialsOn(state), parameter);
         Menus_fn_PackOption200(menus, &tutorials);
         return;
     default: return;

@@ -87,10 +87,10 @@ void PackControllerOption(AI_tdst_Instance *state) {
     OptionsWord(state) = (OptionsWord(state) & ~kControllerBit) | (AI_EvalFunc_INOValueGet_C() != 0 ? kControllerBit : 0u);
 }
 
-// GlobalState word 48 is 1 while the tutorials are off (the options toggle sets it, the hints show while it is 0);
-// bit 9 of this word is set while word 48 is 0, the reverse of the front end's settings word, whose bit 9 means off.
+// GlobalState word 48 is 1 while the tutorials are on (the front end's flag, the hints show only then); bit 9 of
+// this word, as of the front end's settings word, means off.
 void PackTutorials(AI_tdst_Instance *state) {
-    OptionsWord(state) = (OptionsWord(state) & ~kTutorialsBit) | (GS::mi_TutorialsOff(state) == 0 ? kTutorialsBit : 0u);
+    OptionsWord(state) = (OptionsWord(state) & ~kTutorialsBit) | (GS::mi_TutorialsOn(state) == 0 ? kTutorialsBit : 0u);
 }
 
 void PackLanguage(AI_tdst_Instance *state) {
@@ -186,7 +186,7 @@ void MenusOptions_UnpackController(AI_tdst_Instance *state) {
 }
 
 void MenusOptions_UnpackTutorials(AI_tdst_Instance *state) {
-    GS::mi_TutorialsOff(state) = 1 - int32_t((OptionsWord(state) >> kTutorialsShift) & 1u);
+    GS::mi_TutorialsOn(state) = 1 - int32_t((OptionsWord(state) >> kTutorialsShift) & 1u);
 }
 
 void MenusOptions_UnpackVolumes(AI_tdst_Instance *state) {
@@ -271,8 +271,8 @@ void Menus_fn_ShowTutorialToggle(OBJ_tdst_GameObject *menus) {
     SlotsMenus::Procedure scope(menus);
     AI_tdst_Instance *state = LevelFlow_State(), *self = Self();
     if (!state) return;
-    // The off element shows "tutorials on": lit while mi_TutorialsOff is 0.
-    ShowPair(SlotsMenus::mi_TutorialsOffItem(self), SlotsMenus::mi_TutorialsOnItem(self), GS::mi_TutorialsOff(state));
+    // The off element is lit while the tutorials are off.
+    ShowPair(SlotsMenus::mi_TutorialsOffItem(self), SlotsMenus::mi_TutorialsOnItem(self), GS::mi_TutorialsOn(state));
     if (SlotsMenus::mi_TutorialsPairPresent(self) != -1) ShowPair(SlotsMenus::mi_TutorialsPairOff(self), SlotsMenus::mi_TutorialsPairOn(self), 0);
 }
 

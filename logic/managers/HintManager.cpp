@@ -220,9 +220,8 @@ int HintManager_FrameTrack() {
         HMS::mi_Requested(self) = Hint_C_None;
     }
     HintManager_fn_SelectEntry(manager, HMS::mi_Requested(self));
-    // Tutorials show while the option word 48 is 0: the options page's "off" sets it.
     const bool shown = Hint_GlobalStateWord(GlobalStateLayout::mi_OptionFlag47) != 0 && active &&
-                       Hint_GlobalStateWord(GlobalStateLayout::mi_TutorialsOff) == 0;
+                       Hint_GlobalStateWord(GlobalStateLayout::mi_TutorialsOn) != 0;
     AI_EvalFunc_GFXEffectStateBitSet_C(manager, HintManager_C_TextEffect, 0, shown ? 1 : 0);
     HMS::mi_InCombatLast(self) = HMS::mi_InCombat(self);
     HMS::mi_SwordCombatLast(self) = HMS::mi_SwordCombat(self);

@@ -182,9 +182,13 @@ TEST_F(HintManagerTest, theTextShowsWhileTheTutorialsAreOnAndTheHudIsActive) {
     Frame();
     ASSERT_NE(WorldEffect(111), nullptr) << "the text effect";
     EXPECT_TRUE(WorldEffectBit(111, 0));
-    SlotsGlobalState::mi_TutorialsOff(Vars(globalState)) = 1;
+    SlotsGlobalState::mi_TutorialsOn(Vars(globalState)) = 0;
     Frame();
-    EXPECT_FALSE(WorldEffectBit(111, 0));
+    EXPECT_FALSE(WorldEffectBit(111, 0)) << "tutorials off";
+    SlotsGlobalState::mi_TutorialsOn(Vars(globalState)) = 1;
+    SlotsGlobalState::mi_OptionFlag47(Vars(globalState)) = 0;
+    Frame();
+    EXPECT_FALSE(WorldEffectBit(111, 0)) << "the interface off";
 }
 
 // The conditions over the hero's words.

@@ -91,7 +91,7 @@ TEST_F(MenusCommands, optionRowsToggleTheirFlags) {
         int32_t &(*flag)(const AI_tdst_Instance *);
     } cases[] = {{4, [](const AI_tdst_Instance *i) -> int32_t & { return GS::mi_LookNotInverted(i); }},
                  {5, [](const AI_tdst_Instance *i) -> int32_t & { return GS::mi_InvertCameraX(i); }},
-                 {9, [](const AI_tdst_Instance *i) -> int32_t & { return GS::mi_TutorialsOff(i); }},
+                 {9, [](const AI_tdst_Instance *i) -> int32_t & { return GS::mi_TutorialsOn(i); }},
                  {1000, [](const AI_tdst_Instance *i) -> int32_t & { return GS::mi_DebugSwitch(i); }},
                  {1001, [](const AI_tdst_Instance *i) -> int32_t & { return GS::mi_OptionFlag47(i); }},
                  {1002, [](const AI_tdst_Instance *i) -> int32_t & { return GS::mi_OptionFlag38(i); }}};
@@ -128,8 +128,8 @@ TEST_F(MenusCommands, theFrontEndsOptionsSetTheirSlotsAndRepackTheWord) {
         {2003, 5, [](const AI_tdst_Instance *i) -> int32_t & { return GS::mi_DebugSwitch(i); }, 1, 0, 0},
         {2004, 1, [](const AI_tdst_Instance *i) -> int32_t & { return GS::mi_OptionFlag47(i); }, 1, 0, 0},
         {2005, 1, [](const AI_tdst_Instance *i) -> int32_t & { return GS::mi_OptionFlag38(i); }, 1, 0, 0},
-        {2006, 1, [](const AI_tdst_Instance *i) -> int32_t & { return GS::mi_TutorialsOff(i); }, 1, 0x200, 0},
-        {2006, 0, [](const AI_tdst_Instance *i) -> int32_t & { return GS::mi_TutorialsOff(i); }, 0, 0x200, 0x200},
+        {2006, 1, [](const AI_tdst_Instance *i) -> int32_t & { return GS::mi_TutorialsOn(i); }, 1, 0x200, 0},
+        {2006, 0, [](const AI_tdst_Instance *i) -> int32_t & { return GS::mi_TutorialsOn(i); }, 0, 0x200, 0x200},
     };
     for (const Case &c : cases) {
         Send(c.kind, c.parameter);
@@ -248,18 +248,18 @@ TEST_F(MenusCommands, theTextSequenceQueuesTwentyFiveTextsOneAFrame) {
 // The options word.
 TEST_F(MenusCommands, packingAndUnpackingTheOptionsRoundTrip) {
     struct Case {
-        int32_t look, invert, insert, tutorialsOff, controller;
+        int32_t look, invert, insert, tutorialsOn, controller;
         int32_t lookBack, invertBack;
     } cases[] = {{0, 0, 0, 0, 0, 0, 0}, {1, 0, 3, 1, 1, 4, 0}, {0, 1, 2, 0, 0, 0, 8}, {1, 1, 1, 1, 0, 4, 8}};
     for (const Case &c : cases) {
         GS::mi_LookNotInverted(G()) = c.look;
         GS::mi_InvertCameraX(G()) = c.invert;
         GS::mi_InsertFrequency(G()) = c.insert;
-        GS::mi_TutorialsOff(G()) = c.tutorialsOff;
+        GS::mi_TutorialsOn(G()) = c.tutorialsOn;
         AI_EvalFunc_INOValueSet_C(c.controller);
         Menus_fn_PackAllOptions(menus);
         GS::mi_LookNotInverted(G()) = GS::mi_InvertCameraX(G()) = GS::mi_InsertFrequency(G()) = 7;
-        GS::mi_TutorialsOff(G()) = 7;
+        GS::mi_TutorialsOn(G()) = 7;
         AI_EvalFunc_INOValueSet_C(7);
         Menus_fn_UnpackGameOptions(menus);
         Menus_fn_UnpackTutorials(menus);
@@ -268,7 +268,7 @@ TEST_F(MenusCommands, packingAndUnpackingTheOptionsRoundTrip) {
         EXPECT_EQ(GS::mi_LookNotInverted(G()), c.lookBack) << name;
         EXPECT_EQ(GS::mi_InvertCameraX(G()), c.invertBack) << name;
         EXPECT_EQ(GS::mi_InsertFrequency(G()), c.insert) << name;
-        EXPECT_EQ(GS::mi_TutorialsOff(G()), c.tutorialsOff) << name;
+        EXPECT_EQ(GS::mi_TutorialsOn(G()), c.tutorialsOn) << name;
         EXPECT_EQ(AI_EvalFunc_INOValueGet_C() != 0, c.controller != 0) << name;
     }
     AI_EvalFunc_INOValueSet_C(0);

@@ -164,7 +164,7 @@ TEST_F(StartupSequence, theOptionsWordIsAppliedWholeAndABadLanguageIsKept) {
     EXPECT_EQ(GS::mi_LookNotInverted(G()), 4);
     EXPECT_EQ(GS::mi_InvertCameraX(G()), 8);
     EXPECT_EQ(AI_EvalFunc_INOValueGet_C(), 0x100);
-    EXPECT_EQ(GS::mi_TutorialsOff(G()), 1) << "bit 9 clear: tutorials off";
+    EXPECT_EQ(GS::mi_TutorialsOn(G()), 1) << "bit 9 clear: tutorials on";
     EXPECT_EQ(TEXT_GetLanguage(), other);
 
     GS::mi_OptionsWord(G()) = int32_t(0x200 | (uint32_t(TEXT_GetLanguageCount()) << 4));
@@ -173,7 +173,7 @@ TEST_F(StartupSequence, theOptionsWordIsAppliedWholeAndABadLanguageIsKept) {
     EXPECT_EQ(AIModel_gul_TraceCount, traces + 1);
     EXPECT_STREQ(AIModel_LastTrace(), "Menus fn_UnpackLanguage: language out of range");
     EXPECT_EQ(TEXT_GetLanguage(), other);
-    EXPECT_EQ(GS::mi_TutorialsOff(G()), 0);
+    EXPECT_EQ(GS::mi_TutorialsOn(G()), 0);
     EXPECT_EQ(GS::mi_LookNotInverted(G()), 0);
 }
 

@@ -48,6 +48,7 @@ void HintScene::SetUp() {
     ANI_ObjectAnim(hero)->pst_ActionKit = RootLineKit(items.data(), uint16_t(items.size()));
     for (int32_t entry = 0; entry < 28; ++entry) SetCounter(entry, 3);
     SlotsGlobalState::mi_OptionFlag47(Vars(globalState)) = 1;
+    SlotsGlobalState::mi_TutorialsOn(Vars(globalState)) = 1;
     BindFunction(GameInterfaceManager_C_ResumeTrackKey, GameInterfaceManager_ResumeTrack);
     hud = ModelObject<SlotsGameInterfaceManager>(AIModel_C_Key_Hud);
     combat = ModelObject<SlotsCombatMgr>(AIModel_C_Key_CombatManager);

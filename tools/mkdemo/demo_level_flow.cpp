@@ -84,6 +84,7 @@ void AddDemoPersistentWorld(datakit::ArchiveWriter &archive, datakit::ScriptLayo
     SetVar(state, "mi_Equipment", {kDemoEquipment});
     SetVar(state, "mi_ListsEnabled", {1}); // the level objects list themselves in the object registry
     SetVar(state, "mi_OptionFlag47", {1});
+    SetVar(state, "mi_TutorialsOn", {1});
     // What a reload needs: the checkpoint's map and entry and the options word.
     for (const char *saved : {"mi_CheckpointEntry", "mi_CheckpointMap", "mi_OptionsWord"}) MarkVarSaved(state, saved);
     AddCompiledModel(archive, kGlobalStateInstance, {LevelFlow_C_MapChangeTrackKey}, std::move(state), layout);
