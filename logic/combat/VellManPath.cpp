@@ -247,6 +247,8 @@ void VellMan_fn_GoToLayoutPosition(OBJ_tdst_GameObject *soldier) {
     VellEnemy_fn_SetAttackSource(soldier, &chosen);
 }
 
+// Not built: the soldier's own step of a teleport beside its target, no rule given: after the combat manager is told,
+// a procedure of the soldiers' shared set runs on the soldier, but nothing names it. Nothing runs there.
 void VellMan_fn_TeleportNearTarget(OBJ_tdst_GameObject *soldier) {
     S::Procedure scope(soldier);
     g_refs.Refresh();
