@@ -45,6 +45,7 @@ LIGHT_tdst_Snapshot *Light_Snapshot(OBJ_tdst_GameObject *object);
 
 // The object light colour (its shadow and blending results go to the vertex
 // lighting's Light_gst_Lighting) and the per-frame light data.
+// Name map: Light_GetGroundColour = Light_ObjectColor (linked: the ground object).
 uint32_t Light_ObjectColor(OBJ_tdst_GameObject *object, OBJ_tdst_RefBlock *block, OBJ_tdst_GameObject *reference,
                            uint32_t visualFlags, OBJ_tdst_GameObject **used, OBJ_tdst_GameObject **linked);
 void Light_UpdateObjectData(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject **fogLight);
