@@ -2,9 +2,9 @@
 // level event (500 straight, 501 ballistic, 502 curved) or by message 110;
 // it flies, hurts the first suitable object its bounding volume meets, stops
 // on walls and the ground, and is destroyed 15 s after it was stopped. The
-// same model is the breakable prop of the griffin's arena: it registers with
-// its owner, hands the owner three values and breaks with a particle burst,
-// sounds and an optional camera shake.
+// same model is the breakable prop (model BreakableProp) of the griffin's
+// arena: it registers with its owner, hands the owner three values and breaks
+// with a particle burst, sounds and an optional camera shake.
 //
 // Name map:
 //   BreakableProp_Track625      = Projectile_StoppedTrack (0x32001fb7)
