@@ -320,7 +320,9 @@ void Layer_DrawTriangles(DisplayData *display, Geometry *geometry, Material *mat
     DisplayWorkBuffer &work = *display->pst_WorkBuffer;
     display->pst_Material = material;
     if (!material->pst_FirstLayer || !(display->ul_RenderFlags & kRenderTextures)) {
-        work.pul_DrawColors = work.aul_Colors;
+        // The colours prepared for this object: its own table when its visual
+        // brings one, else the kit's array, which then holds them.
+        work.pul_DrawColors = work.pul_ColorSource;
         display->st_Driver.SetRenderFlags(-1, kUntexturedFlags, 0);
         DrawElementNow(display, geometry, element);
     } else {

@@ -1394,6 +1394,16 @@ int HeroBluePixels(const golden::Frame &frame) {
     return n;
 }
 
+// The pixels of the HUD's life gauge, drawn full in its red picture.
+int LifeGaugePixels(const golden::Frame &frame) {
+    int n = 0;
+    for (uint32_t p : frame.pixels) {
+        const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+        n += r > g + 120 && r > b + 120 ? 1 : 0;
+    }
+    return n;
+}
+
 // The demo hero draws his sword and swings it (the script
 // tests/tools/data/demo_hero_sword.txt, fixed 17 ms frames): a tap of W hands
 // view 0 to the camera, which follows him; the first click of the left button
@@ -1403,7 +1413,8 @@ int HeroBluePixels(const golden::Frame &frame) {
 // the blade (mt_WeaponActive[0], word 235) for the cut and disarms it again
 // within the action, his hand ahead of him in the cut's middle, as he steps
 // into it. Print Screen in the swing saves the blade in its cut
-// with its bright trail behind it (golden "demo_sword_swing"). No script errs.
+// with its bright trail behind it and the HUD's life gauge, full, in its
+// picture (golden "demo_sword_swing"). No script errs.
 TEST(RunDemo, shouldDrawTheSwordAndSwingItWithItsTrail) {
     const std::string path = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/demo_hero_sword.txt";
     const std::string text = Read(path);
@@ -1466,6 +1477,7 @@ TEST(RunDemo, shouldDrawTheSwordAndSwingItWithItsTrail) {
     golden::Frame frame;
     ASSERT_NO_FATAL_FAILURE(LoadScreenshot(demo, frame));
     EXPECT_GE(HeroBluePixels(frame), 20) << "the hero is drawn";
+    EXPECT_GE(LifeGaugePixels(frame), 40) << "the life gauge is drawn in its picture";
     EXPECT_TRUE(golden::MatchesGolden("demo_sword_swing", frame));
 }
 

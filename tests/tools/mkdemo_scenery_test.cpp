@@ -1,7 +1,7 @@
 // The demo's drawn objects as the engine loads them from the demo archive's
 // start world: the cube's two textured sub-materials, the panel's device
 // buffers, lightmap page and lightmap stream, the text object with its
-// font, and the shadows of the falling box over the floor and of the tile
+// font, the HUD manager's pictures, and the shadows of the falling box over the floor and of the tile
 // over the ground.
 #include "engine/OBJects/OBJload.h"
 #include "engine/OBJects/OBJstruct.h"
@@ -20,16 +20,19 @@
 #include "graphics/textures/lightmap.h"
 #include "graphics/textures/texture_file.h"
 #include "graphics/textures/texture_list.h"
+#include "logic/interface/GameInterfaceManager.h"
 #include "sdk/BIGfiles/BIGopen.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tests/sdk/big_test_support.h"
 #include "tools/datakit/wow_start_world.h"
 #include "tools/mkdemo/demo_collision.h"
 #include "tools/mkdemo/demo_folder.h"
+#include "tools/mkdemo/demo_hud.h"
 #include "tools/mkdemo/demo_scenery.h"
 #include "tools/mkdemo/demo_text.h"
 
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -133,6 +136,41 @@ TEST_F(DemoScenery, theCubeDrawsItsSidesAndCapsWithTwoTexturedSubMaterials) {
         EXPECT_GE(textures[i], 0) << "sub-material " << i << " names its texture";
     }
     EXPECT_NE(textures[0], textures[1]);
+}
+
+// The HUD's elements draw in its object's material by the numbers its script
+// gives: each of them holds a textured layer (8 is used by none and stays
+// empty), and the object's own geometry, never drawn, reaches every texture,
+// so the world loads them all.
+TEST_F(DemoScenery, theHudObjectHoldsAPictureForEveryNumberItsScriptDrawsIn) {
+    StartWorld();
+    OBJ_tdst_GameObject *hud = ObjectOf(GameInterfaceManager_C_ObjectKey);
+    ASSERT_NE(hud, nullptr);
+    EXPECT_TRUE(hud->ul_ControlFlags & 0x200000) << "kept out of the world's display list";
+    const OBJ_tdst_Visual *visual = OBJ_pst_GetVisual(hud);
+    ASSERT_NE(visual, nullptr);
+    ASSERT_EQ(GRO_GetType(visual->pst_Material), GRO_C_TypeMultiMaterial);
+    const auto *multi = static_cast<const MultiMaterial *>(visual->pst_Material);
+    ASSERT_EQ(multi->l_NumberOfSubMaterials, mkdemo::kDemoHudSubMaterials);
+    const auto textureOf = [&](int i) -> int16_t {
+        const auto *sub = reinterpret_cast<const Material *>(multi->dpst_SubMaterials[i]);
+        return sub && sub->pst_FirstLayer ? sub->pst_FirstLayer->w_Texture : int16_t(-1);
+    };
+    std::set<int16_t> pictures;
+    for (int i = 0; i < mkdemo::kDemoHudSubMaterials; ++i) {
+        if (i == 8) {
+            EXPECT_EQ(multi->dpst_SubMaterials[i], nullptr);
+            continue;
+        }
+        EXPECT_GE(textureOf(i), 0) << "sub-material " << i;
+        pictures.insert(textureOf(i));
+    }
+    const Geometry *geometry = GeometryOf(visual);
+    ASSERT_NE(geometry, nullptr);
+    std::set<int16_t> reached;
+    for (int e = 0; e < geometry->l_NbElements; ++e) reached.insert(textureOf(geometry->dst_Element[e].l_MaterialId));
+    EXPECT_EQ(reached, pictures);
+    EXPECT_GT(pictures.size(), 4u) << "bodies, fills and flashes in pictures of their own";
 }
 
 TEST_F(DemoScenery, thePanelDrawsFromDeviceBuffersWithItsLightmapPageAndStream) {

@@ -10,6 +10,7 @@
 #include "tools/datakit/graphic_object_writer.h"
 #include "tools/datakit/text_writer.h"
 #include "tools/mkdemo/demo_codes.h"
+#include "tools/mkdemo/demo_hud.h"
 #include "tools/mkdemo/demo_level_flow.h"
 #include "tools/mkdemo/demo_scenery.h"
 #include "tools/mkdemo/demo_script.h"
@@ -58,7 +59,7 @@ void AddHintHud(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
                      GameInterfaceManager_C_ResumeTrackKey},
                     DefaultVars<GameInterfaceManagerLayout, SlotsGameInterfaceManager>(kGameInterfaceManagerLayoutRows),
                     {{2, GameInterfaceManager_C_InitTrackKey}}, layout);
-    AddScriptObject(archive, GameInterfaceManager_C_ObjectKey, "GameInterfaceManager", kHintHudInstance, kMessages);
+    AddDemoHudObject(archive, kHintHudInstance);
 }
 
 // The trigger: its message track on 0, its main track on 1 and named by word 9.

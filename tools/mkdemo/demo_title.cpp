@@ -22,6 +22,7 @@
 #include "tools/datakit/worldlist_writer.h"
 #include "tools/datakit/wow_start_world.h"
 #include "tools/mkdemo/demo_codes.h"
+#include "tools/mkdemo/demo_hud.h"
 #include "tools/mkdemo/demo_level_flow.h"
 #include "tools/mkdemo/demo_script.h"
 #include "tools/mkdemo/demo_text_banks.h"
@@ -90,7 +91,7 @@ void AddHud(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
                     DefaultVars<GameInterfaceManagerLayout, SlotsGameInterfaceManager>(kGameInterfaceManagerLayoutRows),
                     {{2, GameInterfaceManager_C_InitTrackKey}},
                     layout);
-    AddScriptObject(archive, GameInterfaceManager_C_ObjectKey, "GameInterfaceManager", kHudInstance, kMessages);
+    AddDemoHudObject(archive, kHudInstance);
 }
 
 // The title world: the page runs its two start-ups and its start track on

@@ -1,6 +1,7 @@
 // Effect types drawn through the effect pass and the PC display driver on a
 // real device, compared with golden images: an element effect with a
-// flashing bar and its glint, a radial gauge and an image; one seeded
+// flashing bar and its glint, a radial gauge and an image; an image of an
+// owner without material, in its own grey whatever an earlier draw left; one seeded
 // explosion frame; a capped beam beside a seeded lightning bolt; puffs,
 // sparks and a ribbon trail behind a moving emitter; seeded particle-generator
 // billboards turning through a 2 x 2 atlas; seeded mesh particles, small
@@ -159,6 +160,34 @@ TEST_F(EffectTypesDrawTest, barDuringAFlashRadialGaugeAndImage) {
     Effect_SetAnimatorValue(keyed, 1, 2, 0.5f);
     // 0.25 s into the flash: level 128.
     EXPECT_TRUE(golden::MatchesGolden("effect_element_gauges", Pass(1, 5, 0.05f)));
+}
+
+TEST_F(EffectTypesDrawTest, elementOfAnOwnerWithoutMaterialDrawsItsOwnGreyWhateverAnEarlierDrawLeft) {
+    // Without a material an element draws untextured in its own colours, 0x808080 at full alpha; the kit's
+    // colour array still holds an earlier draw's colours, which must not show.
+    MATH_tdst_Matrix matrix;
+    Matrix_SetIdentity(&matrix);
+    OBJ_tdst_Base base{};
+    OBJ_tdst_Visual visual{};
+    OBJ_tdst_GameObject owner{};
+    base.pst_Visual = &visual;
+    owner.ul_IdentityFlags = OBJ_C_IdentityFlag_Visu | OBJ_C_IdentityFlag_BaseObject;
+    owner.pst_Matrices = &matrix;
+    owner.pst_Base = &base;
+    owner.uc_DisplaySize = 1;
+    SpecialEffect **keyed = List(1);
+    ASSERT_EQ(Effect_CreateWithKey(keyed, 24, 1, &owner), 1);
+    Effect_SetActiveBit(keyed, 1, 0, 1);
+    Effect_SetFloatParam(keyed, 1, 24001, 1.0f);
+    Effect_AttachElementG(keyed, 1, 0, EffectAnimator_C_Drawn, -0.4f, 0.1f, 0.3f, 0.25f, 0, 255);
+    uint32_t *left = m_display->pst_WorkBuffer->aul_Colors;
+    for (uint32_t leftover : {0xFF000000u, 0xFF30C0FFu}) {
+        std::fill(left, left + GFX_C_WorkVertices, leftover);
+        const golden::Frame frame = Pass(1, 1, 0.05f);
+        const uint32_t pixel = frame.pixels[56 * frame.width + 25];
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(int((pixel >> shift) & 0xFF), 0x80, 2) << std::hex << "leftover " << leftover << ", pixel " << pixel;
+    }
 }
 
 TEST_F(EffectTypesDrawTest, explosionThreeTenthsOfASecondIn) {
