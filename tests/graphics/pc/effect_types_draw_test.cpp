@@ -41,6 +41,24 @@ namespace rendertest {
 namespace {
 
 
+// The owner of an element effect: a visual object at the origin whose
+// material (or none) the elements draw in.
+struct ElementOwner {
+    explicit ElementOwner(MultiMaterial *material) {
+        Matrix_SetIdentity(&matrix);
+        visual.pst_Material = material;
+        base.pst_Visual = &visual;
+        object.ul_IdentityFlags = OBJ_C_IdentityFlag_Visu | OBJ_C_IdentityFlag_BaseObject;
+        object.pst_Matrices = &matrix;
+        object.pst_Base = &base;
+        object.uc_DisplaySize = 1;
+    }
+    MATH_tdst_Matrix matrix;
+    OBJ_tdst_Base base{};
+    OBJ_tdst_Visual visual{};
+    OBJ_tdst_GameObject object{};
+};
+
 class EffectTypesDrawTest : public DisplayDrawTest {
 protected:
     void SetUp() override {
@@ -134,19 +152,9 @@ TEST_F(EffectTypesDrawTest, cappedBeamAndLightningBolt) {
 
 TEST_F(EffectTypesDrawTest, barDuringAFlashRadialGaugeAndImage) {
     // The elements draw in the owner's material: sub-materials 0 to 3.
-    MATH_tdst_Matrix matrix;
-    Matrix_SetIdentity(&matrix);
-    OBJ_tdst_Base base{};
-    OBJ_tdst_Visual visual{};
-    OBJ_tdst_GameObject owner{};
-    visual.pst_Material = FourTextures();
-    base.pst_Visual = &visual;
-    owner.ul_IdentityFlags = OBJ_C_IdentityFlag_Visu | OBJ_C_IdentityFlag_BaseObject;
-    owner.pst_Matrices = &matrix;
-    owner.pst_Base = &base;
-    owner.uc_DisplaySize = 1;
+    ElementOwner owner(FourTextures());
     SpecialEffect **keyed = List(1);
-    ASSERT_EQ(Effect_CreateWithKey(keyed, 24, 1, &owner), 1);
+    ASSERT_EQ(Effect_CreateWithKey(keyed, 24, 1, &owner.object), 1);
     Effect_SetActiveBit(keyed, 1, 0, 1);
     Effect_SetFloatParam(keyed, 1, 24001, 1.0f);
     Effect_AttachElementD(keyed, 1, 0, EffectAnimator_C_Drawn, -0.45f, -0.3f, 0.5f, 0.1f, 0, 1);
@@ -165,18 +173,9 @@ TEST_F(EffectTypesDrawTest, barDuringAFlashRadialGaugeAndImage) {
 TEST_F(EffectTypesDrawTest, elementOfAnOwnerWithoutMaterialDrawsItsOwnGreyWhateverAnEarlierDrawLeft) {
     // Without a material an element draws untextured in its own colours, 0x808080 at full alpha; the kit's
     // colour array still holds an earlier draw's colours, which must not show.
-    MATH_tdst_Matrix matrix;
-    Matrix_SetIdentity(&matrix);
-    OBJ_tdst_Base base{};
-    OBJ_tdst_Visual visual{};
-    OBJ_tdst_GameObject owner{};
-    base.pst_Visual = &visual;
-    owner.ul_IdentityFlags = OBJ_C_IdentityFlag_Visu | OBJ_C_IdentityFlag_BaseObject;
-    owner.pst_Matrices = &matrix;
-    owner.pst_Base = &base;
-    owner.uc_DisplaySize = 1;
+    ElementOwner owner(nullptr);
     SpecialEffect **keyed = List(1);
-    ASSERT_EQ(Effect_CreateWithKey(keyed, 24, 1, &owner), 1);
+    ASSERT_EQ(Effect_CreateWithKey(keyed, 24, 1, &owner.object), 1);
     Effect_SetActiveBit(keyed, 1, 0, 1);
     Effect_SetFloatParam(keyed, 1, 24001, 1.0f);
     Effect_AttachElementG(keyed, 1, 0, EffectAnimator_C_Drawn, -0.4f, 0.1f, 0.3f, 0.25f, 0, 255);
