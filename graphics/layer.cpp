@@ -321,8 +321,10 @@ void Layer_DrawTriangles(DisplayData *display, Geometry *geometry, Material *mat
     display->pst_Material = material;
     if (!material->pst_FirstLayer || !(display->ul_RenderFlags & kRenderTextures)) {
         // The colours prepared for this object: its own table when its visual
-        // brings one, else the kit's array, which then holds them.
+        // brings one, else the kit's array, which then holds them. No texture,
+        // so no coordinates: an earlier draw's may be shorter or gone.
         work.pul_DrawColors = work.pul_ColorSource;
+        work.pst_DrawUV = nullptr;
         display->st_Driver.SetRenderFlags(-1, kUntexturedFlags, 0);
         DrawElementNow(display, geometry, element);
     } else {

@@ -115,14 +115,17 @@ struct Layers : testing::Test {
 TEST_F(Layers, shouldDrawOnceUntexturedWithFlagsSevenWithoutTexturesOrLayers) {
     // The untextured draw takes the colours prepared for the object: the object's own table when the
     // geometry draw pointed the colour source at it (the kit's array then holds an earlier draw's), else the array.
+    // It takes no texture coordinates, whatever an earlier draw left.
     DisplayWorkBuffer &work = *display->pst_WorkBuffer;
     Link({Blend(1), Blend(4)});
     display->ul_RenderFlags = 0;
     work.pul_ColorSource = objectColours;
+    work.pst_DrawUV = uvs;
     Layer_DrawElement(&geometry, &material.st_Header, &element);
     material.pst_FirstLayer = nullptr;
     display->ul_RenderFlags = 0x1;
     work.pul_ColorSource = work.aul_Colors;
+    work.pst_DrawUV = uvs;
     Layer_DrawElement(&geometry, &material.st_Header, &element);
     ASSERT_EQ(Names(), (std::vector<std::string>{"flags", "element", "flags", "element"}));
     for (int i : {0, 2}) {
@@ -132,6 +135,8 @@ TEST_F(Layers, shouldDrawOnceUntexturedWithFlagsSevenWithoutTexturesOrLayers) {
     }
     EXPECT_EQ(g_calls[1].colours, objectColours) << "without textures";
     EXPECT_EQ(g_calls[3].colours, work.aul_Colors) << "without layers";
+    EXPECT_EQ(g_calls[1].uv, nullptr);
+    EXPECT_EQ(g_calls[3].uv, nullptr);
 }
 
 TEST_F(Layers, shouldDrawCombinedLayerInThePassBeforeItAndNotAgain) {
