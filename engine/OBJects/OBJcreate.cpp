@@ -268,6 +268,7 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject *object, int timeSliced) {
     COL_RemoveObjectReports(object, WOR_gpst_CurrentWorld);
     COL_ForgetInQueries(object, nullptr, nullptr);
     SNDITF_ForgetObject(object);
+    WOR_ForgetEffectOwner(object);
     if (g_pTimeRecorder && object->pst_Extended && (object->pst_Extended->uw_Flags & ~kNotRecordedFlags))
         g_pTimeRecorder->RemoveObject(object);
     ENG_gst_ScriptLinks.pfnv_ObjectSectorLeave(object);

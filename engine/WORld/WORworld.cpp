@@ -210,6 +210,18 @@ bool WOR_LeaveWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
     return true;
 }
 
+void WOR_ForgetEffectOwner(const OBJ_tdst_GameObject *object) {
+    auto forget = [object](WOR_tdst_World *world) {
+        for (SpecialEffect *&list : world->apst_Effects) Effect_ForgetOwner(&list, object);
+    };
+    for (int i = 0; i < WOR_gst_Universe.i_End; ++i) {
+        const WOR_tdst_WorldTableEntry &entry = WOR_gst_Universe.ast_Entries[i];
+        if ((entry.ul_Flags & WOR_C_EntryUsed) && entry.pst_World && entry.pst_World != WOR_gpst_CurrentWorld)
+            forget(entry.pst_World);
+    }
+    if (WOR_gpst_CurrentWorld) forget(WOR_gpst_CurrentWorld);
+}
+
 int WOR_CollectChildren(WOR_tdst_World *world, const OBJ_tdst_GameObject *father, OBJ_tdst_GameObject **out,
                         int capacity) {
     if (!world || !father) return 0;

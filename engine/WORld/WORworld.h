@@ -101,6 +101,10 @@ void WOR_RemoveObjectFromLists(WOR_tdst_World *world, OBJ_tdst_GameObject *objec
 // Takes the object out of the world's lists and object table, and the world
 // out of its holders; false when the table did not hold it.
 bool WOR_LeaveWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object);
+// Clears the object as owner of every effect of every world of the universe
+// and of the current world: scripts make effects in the current world's lists
+// whatever world their owner is in, so a removed object is forgotten in all.
+void WOR_ForgetEffectOwner(const OBJ_tdst_GameObject *object);
 // Detaches the object from the world: in the current world the children it
 // fathers are cut loose first; the object then leaves the world
 // (WOR_LeaveWorld) and is hidden and disabled. False when the table did not

@@ -429,6 +429,16 @@ TEST_F(RenderFixture, shouldDrawAWorldsEffectListsAndForgetOwnersThatLeaveTheWor
     OBJ_GameObject_Remove(owner);
 }
 
+TEST_F(RenderFixture, shouldForgetARemovedOwnerInTheListsOfAWorldItWasNeverIn) {
+    // Scripts make effects in the current world's lists whatever world the owner is in.
+    OBJ_tdst_GameObject *owner = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
+    ASSERT_EQ(Effect_CreateWithKey(Effect_WorldList(world, Effect_C_KeyedList), 25, 3, owner), 3);
+    ASSERT_EQ(world->apst_Effects[1]->pst_Owner, owner);
+    OBJ_GameObject_Remove(owner);
+    EXPECT_EQ(world->apst_Effects[1]->pst_Owner, nullptr);
+    GFX_DestroyWorldEffects(world, 0);
+}
+
 TEST_F(RenderFixture, shouldGiveTheMinimapTheFirstViewsHeadingAndDropMarkersThatLeaveTheWorld) {
     MATH_tdst_Matrix &view = world->pst_View[0].st_CameraMatrix;
     view.Jx = 0.6f;
