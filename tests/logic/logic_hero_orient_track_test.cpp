@@ -187,6 +187,8 @@ class HeroWallRunEscape : public HeroOrientTrack {
         HeroOrientTrack::SetUp();
         GameTime = 10.0f;
         WidenActionKit(100);
+        // The action players still hold the freed kit's action: placing the hero refreshes his pose from them.
+        AI_EvalFunc_ACTActionSet_C(hero, 3);
         airborne = BindFunction(0xbb000016, AfterOrientB);
         movement = BindFunction(0xbb000013, AfterOrientB);
         ownTable = World->dst_Reports == nullptr;
