@@ -9,6 +9,7 @@
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIobjmove.h"
 #include "base/memory/address32.h"
+#include "engine/animation/ACTset.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/collision/COLreport.h"
 #include "engine/collision/COLstruct.h"
@@ -187,8 +188,10 @@ class HeroWallRunEscape : public HeroOrientTrack {
         HeroOrientTrack::SetUp();
         GameTime = 10.0f;
         WidenActionKit(100);
-        // The action players still hold the freed kit's action: placing the hero refreshes his pose from them.
-        AI_EvalFunc_ACTActionSet_C(hero, 3);
+        // The action players still hold the freed kit's action 3: placing the hero refreshes his pose from them,
+        // so the new kit's action 3 is loaded in its place (forced: the number is the same).
+        ACT_SetAction(hero, 3, 1, nullptr);
+        ACT_ClearTransitionBlend(hero);
         airborne = BindFunction(0xbb000016, AfterOrientB);
         movement = BindFunction(0xbb000013, AfterOrientB);
         ownTable = World->dst_Reports == nullptr;
