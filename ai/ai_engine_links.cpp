@@ -91,7 +91,6 @@ extern const bool AI_gb_EngineLinked = [] {
         .pfnv_ReinitWorldInstance = AI_ResetWorldInstance,
         .pfnv_ResetSectors = AI_ResetSectors,
         .pfnv_ObjectSectorLeave = AI_ObjectSectorLeave,
-        .pfni_SectorsOutOfReach = AI_SectorsOutOfReach,
         .pfnv_FactoryResetKeyMap = AI_Factory_ResetKeyMap,
         .pfnv_ResolveDynamicCalls = AI_ResolveDynamicCalls,
         .pfnv_RemoveDelayedMessagesOf = AI_RemoveDelayedMessagesOf,

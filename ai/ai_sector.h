@@ -26,9 +26,3 @@ void AI_ObjectSectorLeave(OBJ_tdst_GameObject *object);
 // Name map: AI_ResetObjectGroups = AI_ResetSectors.
 // No sector any more (world-list loading and the world reset).
 void AI_ResetSectors();
-// What the sound hears from the object's sector: every other sector whose
-// owner's volume meets that sector's owner's volume is within reach (rooms
-// that touch share their sounds). Writes the indexes of the sectors out of
-// reach in ascending order (at most capacity) and answers their number; -1
-// when the object is in no sector.
-int32_t AI_SectorsOutOfReach(const OBJ_tdst_GameObject *object, int32_t *out, int32_t capacity);

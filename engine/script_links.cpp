@@ -30,7 +30,6 @@ ENG_tdst_ScriptLinks ENG_gst_ScriptLinks = {
     .pfnv_ReinitWorldInstance = [] {},
     .pfnv_ResetSectors = [] {},
     .pfnv_ObjectSectorLeave = [](OBJ_tdst_GameObject *) {},
-    .pfni_SectorsOutOfReach = [](const OBJ_tdst_GameObject *, int32_t *, int32_t) { return -1; },
     .pfnv_FactoryResetKeyMap = [] {},
     .pfnv_ResolveDynamicCalls = [] {},
     .pfnv_RemoveDelayedMessagesOf = [](OBJ_tdst_GameObject *) {},

@@ -45,9 +45,6 @@ struct ENG_tdst_ScriptLinks {
     void (*pfnv_ReinitWorldInstance)();
     void (*pfnv_ResetSectors)();
     void (*pfnv_ObjectSectorLeave)(OBJ_tdst_GameObject *object);
-    // The sorted sectors out of reach of the object's sector (at most
-    // capacity in out); -1 when the object is in no sector.
-    int32_t (*pfni_SectorsOutOfReach)(const OBJ_tdst_GameObject *object, int32_t *out, int32_t capacity);
     void (*pfnv_FactoryResetKeyMap)();
     void (*pfnv_ResolveDynamicCalls)();
     // Messages.

@@ -184,18 +184,6 @@ void AI_ObjectSectorLeave(OBJ_tdst_GameObject *object) {
 
 void AI_ResetSectors() { AI_gi_NumberOfSectors = 0; }
 
-int32_t AI_SectorsOutOfReach(const OBJ_tdst_GameObject *object, int32_t *out, int32_t capacity) {
-    const OBJ_tdst_Extended *ext = object ? object->pst_Extended : nullptr;
-    if (!ext || !ValidSector(ext->w_Id1)) return -1;
-    OBJ_tdst_GameObject *own = AI_gapst_SectorOwners[ext->w_Id1];
-    int32_t count = 0;
-    for (int g = 0; g < AI_gi_NumberOfSectors && count < capacity; ++g) {
-        OBJ_tdst_GameObject *owner = AI_gapst_SectorOwners[g];
-        if (g != ext->w_Id1 && !(own && owner && COL_BVOverlap(own, owner))) out[count++] = g;
-    }
-    return count;
-}
-
 int32_t AI_EvalFunc_OBJSectorCreate_C(OBJ_tdst_GameObject *owner, int32_t flag) {
     if (!flag) return -1;
     if (AI_gi_NumberOfSectors >= AI_C_MaxSectors) {

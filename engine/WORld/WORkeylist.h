@@ -6,8 +6,10 @@
 //
 // The hero's mute list is the mute list of the world of the object the first
 // main actor touches (a collision report with flag 0x40): sounds of the worlds
-// it names are not heard. It is looked up at most once per second of game
-// time and kept until another report gives another. Engine thread.
+// it names are not heard (the effects group's audibility callback asks for
+// every source but the two main actors). It is looked up at most once per
+// value of the game time and kept until another report gives another. Engine
+// thread.
 #pragma once
 
 #include <cstdint>

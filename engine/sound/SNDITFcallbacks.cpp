@@ -11,10 +11,10 @@
 #include "engine/modifiers/MDFsoundzone.h"
 #include "engine/modifiers/MDFcloth.h"
 #include "engine/modifiers/MDFinstances.h"
-#include "engine/sound/SNDsectortest.h"
 #include "engine/modifiers/MDFstruct.h"
 #include "engine/script_links.h"
 #include "engine/time_recorder.h"
+#include "engine/WORld/WORkeylist.h"
 #include "engine/WORld/WORworld.h"
 #include "sdk/MATHs/MATHvector.h"
 #include "sound/sound_interface.h"
@@ -124,16 +124,15 @@ int32_t SNDITF_MultiLayerParameter(int32_t key, int32_t selector, int32_t) {
     }
 }
 
+// The "sector" of this test is the object's world and the hero sector's list
+// is the hero's mute list, which names worlds (the script sectors keep no
+// list of sectors): a source is cut when the world the hero stands on mutes
+// its world. An object in no world gives the key -1.
 int32_t SNDITF_ObjectSectorTest(int32_t key, Microphone *) {
     OBJ_tdst_GameObject *object = ObjectOf(key);
     OBJ_tdst_GameObject **actors = ENG_gst_ScriptLinks.ppst_MainActors;
     if (!object || (actors && (object == actors[0] || object == actors[1]))) return 1;
-    int32_t count = 0;
-    const int32_t *sectors = SectorTestData_HeroSectors(&count);
-    if (!sectors) return 1;
-    const OBJ_tdst_Extended *ext = object->pst_Extended;
-    const int32_t sector = ext && ext->pst_AI ? ext->w_Id1 : -1;
-    return std::binary_search(sectors, sectors + count, sector) ? 0 : 1;
+    return WOR_IsWorldAudible(object->pst_World ? object->pst_World->ul_WorldKey : uint32_t(-1));
 }
 
 void SNDITF_ObjectPositionByKind(int32_t key, int32_t kind, float *out) {

@@ -311,9 +311,10 @@ void CVoiceManager::Rewind() {
             current = offset;
             break;
         }
-        if (now < entry.f_StartTime + kRestartShare * SNDITF_GetEventLength(entry.i_Event) && !HeldByMusic(entry.i_Event)) {
+        if (now < entry.f_StartTime + kRestartShare * SNDITF_GetEventLength(entry.i_Event)) {
+            // One the music holds stays current unstarted: it waits (GetState) and plays when the music lets it.
             current = offset;
-            restart = true;
+            restart = !HeldByMusic(entry.i_Event);
             break;
         }
     }

@@ -8,15 +8,11 @@
 #include <vector>
 
 #include "ai/AIerror.h"
-#include "ai/ai.h"
 #include "ai/ai_sector.h"
 #include "ai/builtins/AIsector.h"
 #include "collision_script_fixture.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/WORld/WORview.h"
-#include "engine/sound/SNDITFstart.h"
-#include "engine/world_change.h"
-#include "base/memory/address32.h"
 #include "engine/animation/GRPgroup.h"
 #include "graphics/display.h"
 #include "sdk/MATHs/MATHmatrix.h"
@@ -115,55 +111,6 @@ TEST_F(Sectors, simpleBuiltInsAnswerAsTheirRowsSay) {
         ExpectPushed(c.row, c.pushed);
     }
     EXPECT_EQ(AI_gi_NumberOfSectors, 2);
-}
-
-// The sound's sector test (1 heard, 0 cut) over the hero's list: from the
-// hero's sector the sectors whose owners touch it are heard, the others are
-// cut; the main actors and objects in no sector are always heard. The list is
-// worked out once per game time value.
-TEST_F(Sectors, theSoundHearsTheHerosSectorAndThoseTouchingItOnly) {
-    float gameTime = 1.0f;
-    const float *savedTime = ENG_gst_AppLinks.pf_GameTime;
-    ENG_gst_AppLinks.pf_GameTime = &gameTime;
-    OBJ_tdst_GameObject *roomA = Box({0, 0, 0}, 5), *roomB = Box({8, 0, 0}, 5), *roomC = Box({30, 0, 0}, 5);
-    for (OBJ_tdst_GameObject *room : {roomA, roomB, roomC}) Create(room);
-    OBJ_tdst_GameObject *inA = Box({-2, 0, 0}, 0.5f), *inB = Box({11, 0, 0}, 0.5f), *inC = Box({30, 0, 0}, 0.5f);
-    OBJ_tdst_GameObject *outside = Box({60, 0, 0}, 0.5f), *hero = Box({-1, 0, 0}, 0.5f);
-    for (OBJ_tdst_GameObject *o : {inA, inB, inC, outside, hero}) AI_UpdateObjectSector(o);
-    ASSERT_EQ(SectorOf(inB), 1);
-    ASSERT_EQ(SectorOf(hero), 0);
-    const auto heard = [](OBJ_tdst_GameObject *o) { return SNDITF_ObjectSectorTest(int32_t(Mem_PtrToWord(o)), nullptr); };
-
-    EXPECT_EQ(heard(inC), 1) << "no hero: no list";
-    AI_gpst_MainActors[0] = hero;
-    gameTime = 2.0f;
-    struct Case {
-        const char *name;
-        MATH_tdst_Vector heroAt;
-        int32_t inA, inB, inC;
-    } cases[] = {
-        {"in A: B touches A, C is apart", {-1, 0, 0}, 1, 1, 0},
-        {"in B: A touches B, C is apart", {11, 0, 0}, 1, 1, 0},
-        {"in C: alone", {30, 0, 0}, 0, 0, 1},
-        {"in no sector: no list", {60, 20, 0}, 1, 1, 1},
-    };
-    for (const Case &c : cases) {
-        hero->pst_Matrices->T = c.heroAt;
-        AI_UpdateObjectSector(hero);
-        gameTime += 1.0f;
-        EXPECT_EQ(heard(inA), c.inA) << c.name;
-        EXPECT_EQ(heard(inB), c.inB) << c.name;
-        EXPECT_EQ(heard(inC), c.inC) << c.name;
-        EXPECT_EQ(heard(outside), 1) << c.name << ": an object in no sector";
-        EXPECT_EQ(heard(hero), 1) << c.name << ": the hero himself";
-    }
-    hero->pst_Matrices->T = {30, 0, 0};
-    AI_UpdateObjectSector(hero);
-    EXPECT_EQ(heard(inA), 1) << "the same game time: the list kept";
-    gameTime += 1.0f;
-    EXPECT_EQ(heard(inA), 0) << "the clock moved: worked out again";
-    AI_gpst_MainActors[0] = nullptr;
-    ENG_gst_AppLinks.pf_GameTime = savedTime;
 }
 
 TEST_F(Sectors, objectsJoinTheFirstSectorTheyMeetAndKeepTheirOccludedBitWhileThere) {

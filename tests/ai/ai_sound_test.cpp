@@ -11,7 +11,10 @@
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJsound.h"
 #include "engine/OBJects/OBJsoundslots.h"
+#include "engine/WORld/WORkeylist.h"
+#include "engine/world_change.h"
 #include "engine/Text/TEXTload.h"
+#include "engine/collision/COLreport.h"
 #include "engine/collision/DYNobject.h"
 #include "engine/collision/DYNspeed.h"
 #include "engine/frame_time.h"
@@ -22,6 +25,7 @@
 #include "sound/library/SNDfiles.h"
 #include "sound/library/SNDgroups.h"
 #include "sound/library/SNDinstance.h"
+#include "sound/library/SNDmicro.h"
 #include "sound/library/SNDmaths.h"
 #include "sound/library/SNDparams.h"
 #include "sound/library/SNDplatform.h"
@@ -294,7 +298,7 @@ TEST_F(SoundScript, GameParametersPositionsAndNamesOfObjects) {
     SNDITF_ObjectPositionByKind(Key(mover), 7, byKind);
     EXPECT_EQ(byKind[1], 0.0f);
 
-    EXPECT_EQ(SNDITF_ObjectSectorTest(Key(mover), nullptr), 1) << "no hero sector list";
+    EXPECT_EQ(SNDITF_ObjectSectorTest(Key(mover), nullptr), 1) << "no hero mute list";
     char name[8];
     SNDITF_EffectObjectName(-1, name, sizeof name);
     EXPECT_STREQ(name, "Ghost O") << "cut to the size, terminated";
@@ -302,6 +306,91 @@ TEST_F(SoundScript, GameParametersPositionsAndNamesOfObjects) {
     EXPECT_STREQ(name, "Lips:");
     SNDITF_MusicObjectName(Key(mover), name, 4);
     EXPECT_STREQ(name, "mus");
+}
+
+// Which worlds are heard: an effect played on an object of a world that the
+// hero's world mutes reaches the microphone at -96 dB; one of a world it does
+// not mute, the companion and an object in no world are heard. The hero's
+// world is that of the ground he stands on (a collision report), merged worlds'
+// objects keep their own world, and the list is looked up once per game time.
+TEST_F(SoundScript, EffectsOfTheWorldsTheHerosWorldMutesAreSilent) {
+    constexpr uint32_t kGroundKey = 0x3d000001, kMutedKey = 0x3d000002, kOpenKey = 0x3d000003;
+    float gameTime = 500.0f;
+    const float *savedTime = ENG_gst_AppLinks.pf_GameTime;
+    ENG_gst_AppLinks.pf_GameTime = &gameTime;
+    WOR_tdst_World *ground = WOR_World_Create("ground", 2, false), *muted = WOR_World_Create("muted", 2, false),
+                   *open = WOR_World_Create("open", 2, false);
+    ground->ul_WorldKey = kGroundKey;
+    muted->ul_WorldKey = kMutedKey;
+    open->ul_WorldKey = kOpenKey;
+    const uint32_t keys[] = {kMutedKey, 0x3d000009};
+    auto *list = static_cast<WOR_tdst_KeyList *>(OBJ_AllocZeroed(sizeof(WOR_tdst_KeyList)));
+    list->ul_Count = 2;
+    list->pul_Keys = static_cast<uint32_t *>(OBJ_AllocZeroed(sizeof keys));
+    std::copy(keys, keys + 2, list->pul_Keys);
+    ground->pst_MuteList = list;
+
+    OBJ_tdst_GameObject *hero = ScriptObjectAt({0.0f, 0.0f, 0.0f}), *floor = ScriptObjectAt({0.0f, 0.0f, -1.0f});
+    OBJ_tdst_GameObject *companion = ScriptObjectAt({1.0f, 0.0f, 0.0f});
+    floor->pst_World = ground;
+    AI_gpst_MainActors[0] = hero;
+    AI_gpst_MainActors[1] = companion;
+    CSoundListener::GetInstance()->SetObject(hero);
+    SND_fn_vSynchroSound(); // the microphone takes the listener's place
+    World->dst_Reports[0] = {floor, hero, {}, {}, {0, 0, -1}, nullptr, 0x40 | 0x2000, -1, -1, 0};
+    World->l_NbReports = 1;
+
+    SoundEvent *effect = Line(0x48);
+    SND_fn_vSetEventWordSnd(effect, 76, 1); // positional: a 3D sound
+    for (uint32_t word = 28; word < 44; word += 4) SND_fn_vSetEventWordSnd(effect, word, SND_C_RollOffDefault); // default roll-off
+    struct Case {
+        const char *name;
+        WOR_tdst_World *world; // of the source
+        bool companion;
+        bool heard;
+    } cases[] = {
+        {"a world the hero's world mutes", muted, false, false},
+        {"a world it does not mute", open, false, true},
+        {"the hero's own world", ground, false, true},
+        {"no world", nullptr, false, true},
+        {"the companion, in a muted world", muted, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        gameTime += 1.0f;
+        OBJ_tdst_GameObject *source = c.companion ? companion : ScriptObjectAt({1.0f, 0.0f, 0.0f});
+        WOR_tdst_World *own = source->pst_World;
+        source->pst_World = c.world;
+        SND_fn_vStopAllSounds();
+        ASSERT_GT(AI_EvalFunc_SNDCall_C(source, 2, EventWord(effect)), 0);
+        const SoundPlayParams &params = m_Rig.m_Tool.m_Voices.back().st_Params;
+        ASSERT_EQ(params.l_MicrophoneCount, 1);
+        EXPECT_EQ(params.ast_Microphones[0].r_Audibility, c.heard ? 1 : 0);
+        if (c.heard) {
+            EXPECT_GT(SND_fn_rGetNormeSxd(&params), SND_C_SilenceDb);
+        } else {
+            EXPECT_EQ(SND_fn_rGetNormeSxd(&params), SND_C_SilenceDb);
+        }
+        source->pst_World = own;
+    }
+
+    // Off the ground, the list is kept; another ground gives its own list (none here).
+    World->l_NbReports = 0;
+    gameTime += 1.0f;
+    OBJ_tdst_GameObject *far = ScriptObjectAt({1.0f, 0.0f, 0.0f});
+    far->pst_World = muted;
+    EXPECT_EQ(SNDITF_ObjectSectorTest(Key(far), nullptr), 0) << "kept until another report gives another";
+    floor->pst_World = open;
+    World->l_NbReports = 1;
+    EXPECT_EQ(SNDITF_ObjectSectorTest(Key(far), nullptr), 0) << "the same game time: the list kept";
+    gameTime += 1.0f;
+    EXPECT_EQ(SNDITF_ObjectSectorTest(Key(far), nullptr), 1) << "on a world that mutes nothing";
+
+    far->pst_World = floor->pst_World = World;
+    World->l_NbReports = 0;
+    AI_gpst_MainActors[0] = AI_gpst_MainActors[1] = nullptr;
+    for (WOR_tdst_World *w : {ground, muted, open}) WOR_World_Destroy(w);
+    ENG_gst_AppLinks.pf_GameTime = savedTime;
 }
 
 TEST_F(SoundScript, TheListenerBlendsItsPairAndFacesItsObject) {

@@ -237,6 +237,67 @@ TEST_F(ManagerTest, ARewindRestartsAVoiceOrMakesItWaitAgain) {
     EXPECT_EQ(m_Voices->HistoryCount(), 1);
 }
 
+// A rewind into the first 80 % of a voice plays it again from its start, unless
+// the voice asks for quiet music (a streamed sample: renderer flags) while more
+// than one music sound plays: then it stays the current voice, unstarted, and
+// starts once the music lets it. The rewind is the recorder's call.
+TEST_F(ManagerTest, ARewoundVoiceHeldByTheMusicWaitsAsTheCurrentVoice) {
+    struct Case {
+        const char *name;
+        int music; // music sounds playing at the rewind
+        bool quiet; // the voice asks for quiet music
+        bool waits;
+    } cases[] = {
+        {"no music, plain voice", 0, false, false},
+        {"no music, voice asking for quiet", 0, true, false},
+        {"one music sound, voice asking for quiet", 1, true, false},
+        {"two music sounds, plain voice", 2, false, false},
+        {"two music sounds, voice asking for quiet", 2, true, true},
+    };
+    int32_t id = 0xA00;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Voices->Reset();
+        m_States->Reset();
+        SND_fn_vStopAllSounds();
+        const int32_t voiceId = ++id, musicId = ++id, stingId = ++id;
+        SoundEvent *line = Line(voiceId, 2.0);
+        m_Records.back()->st_Sample.st_Part.l_Streamed = c.quiet;
+        const SoundEvent *music = Line(musicId, 60.0), *sting = Line(stingId, 60.0);
+        ASSERT_EQ(SNDITF_EventHasFlags(Word(line)), c.quiet);
+
+        m_Voices->QueueVoice(m_Object, Word(line), CVoiceManager::Append, 0.0f);
+        Run(0.1);
+        ASSERT_EQ(m_Voices->GetState(), CVoiceManager::Playing);
+        const int before = m_Voices->CurrentEntry()->i_PlayHandle;
+        const float start = m_Voices->CurrentEntry()->f_StartTime;
+        if (c.music > 0) {
+            ASSERT_GT(m_States->SetStateEvent(0, Word(music)), 0);
+        }
+        if (c.music > 1) {
+            ASSERT_GT(m_States->SetStateEvent(6, Word(sting)), 0);
+        }
+        Run(1.0);
+        ASSERT_EQ(m_States->CountPlaying(), c.music);
+
+        g_ManagerWorld.ull_Ms = uint64_t(std::lround((start + 0.5f) * 1000.0f));
+        SNDITF_RefreshAfterRewind();
+        EXPECT_FALSE(SNDITF_IsEventPlaying(before)) << "the line heard before the rewind stops";
+        ASSERT_EQ(m_Voices->QueuedCount(), 1) << "the voice stays current, not history";
+        EXPECT_EQ(m_Voices->HistoryCount(), 0);
+        EXPECT_EQ(m_Voices->CurrentEntry()->i_Event, Word(line));
+        EXPECT_EQ(m_Voices->GetState(), c.waits ? CVoiceManager::Waiting : CVoiceManager::Playing);
+        EXPECT_EQ(PlayCount(voiceId), c.waits ? 1 : 2);
+        if (!c.waits) continue;
+        Run(0.3);
+        EXPECT_EQ(PlayCount(voiceId), 1) << "held while the music plays";
+        End(stingId);
+        Run(0.1);
+        EXPECT_EQ(m_Voices->GetState(), CVoiceManager::Playing) << "the one-shot ended: the voice starts";
+        EXPECT_EQ(PlayCount(voiceId), 2);
+    }
+}
+
 TEST_F(ManagerTest, RemovedObjectsLeaveTheRingAndListsGuardTheirBanks) {
     SoundEvent *line = Line(0x601);
     m_Voices->QueueVoice(m_Object, Word(line), CVoiceManager::Append, 0.0f);
