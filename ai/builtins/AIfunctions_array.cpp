@@ -65,14 +65,14 @@ bool IsSet(const uint32_t *bits, int32_t n) { return (bits[n >> 5] & Bit(n)) != 
 
 // The element whose direction from point best matches direction, less the
 // distance over weight when weight is not 0; ties go to the higher index, and
-// -1 when no element scores. ByVolume measures to bounding-volume centres and
-// keeps objects at the point.
+// the last index when no element scores (-1 only for no element at all).
+// ByVolume measures to bounding-volume centres and keeps objects at the point.
 template <bool ByVolume>
 int32_t BestDirection(uint32_t *objects, int32_t count, const Vec *point, const Vec *direction, float weight) {
     if (count <= 0) return -1;
     Vec d;
     Vec3_Normalize(&d, direction);
-    int32_t result = -1;
+    int32_t result = count - 1;
     float best = -kFar;
     for (int32_t i = count - 1; i >= 0; --i) {
         OBJ_tdst_GameObject *object = Element(objects, i);

@@ -48,13 +48,15 @@ int32_t PatternAdd(const Vec *position, int32_t pattern, int32_t amount) {
     return grid ? GRI_AddShape(grid, position, pattern, int8_t(amount)) : 0;
 }
 
-// The grid of the last position is walked; its window bounds the walk.
+// The grid of the last position is walked; its window bounds the walk, and
+// the walk stops at a position outside the first position's grid. A first
+// position in no grid is no error here: no position is in its grid.
 int32_t LastReachable(uint32_t *list, int32_t count) {
     count = VectorsWithin(list, count, "position list longer than its array");
     if (count <= 0) return 0;
     const Vec *points = Vectors(list);
     GRI_tdst_Grid *grid = GridAt(&points[count - 1], "Current world has no destination grid");
-    return grid ? GRI_ClearPrefix(grid, points, count) : 0;
+    return grid ? GRI_ClearPrefix(grid, GRI_GetGridAtPos(&points[0]), points, count) : 0;
 }
 
 int32_t TowardsAdd(const Vec *position, int32_t single, int32_t amount, const Vec *direction) {

@@ -83,8 +83,13 @@ void AI_EvalFunc_AIKeyedEntryAdd_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObj
     AI_tdst_Instance *instance = HolderInstance(holder);
     if (!instance) return;
     AI_tdst_Callback *entry = nullptr;
-    for (int32_t i = 0; i < instance->i_NbCallbacks && !entry; ++i)
-        if (!instance->pst_Callbacks[i].pst_Function) entry = &instance->pst_Callbacks[i];
+    // A script that registers on each run (a track run every frame) would grow
+    // the array by one equal entry a run, and the callback would run as often.
+    for (int32_t i = 0; i < instance->i_NbCallbacks; ++i) {
+        const AI_tdst_Callback &existing = instance->pst_Callbacks[i];
+        if (existing.pst_Function == function && existing.i_Kind == kind && existing.pst_Object == object) return;
+        if (!existing.pst_Function && !entry) entry = &instance->pst_Callbacks[i];
+    }
     if (!entry) {
         // Reallocate throws "There is not enough memory!" and leaves the array as it was.
         uint32_t size = uint32_t(instance->i_NbCallbacks + 1) * sizeof(AI_tdst_Callback);

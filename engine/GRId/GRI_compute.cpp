@@ -302,9 +302,11 @@ int GRI_SnapToFreeCell(const GRI_tdst_Grid *grid, MATH_tdst_Vector *position) {
     return 1;
 }
 
-int GRI_ClearPrefix(const GRI_tdst_Grid *grid, const MATH_tdst_Vector *points, int count) {
+int GRI_ClearPrefix(const GRI_tdst_Grid *grid, const GRI_tdst_Grid *firstGrid, const MATH_tdst_Vector *points,
+                    int count) {
     while (count > 0) {
         int x, y;
+        if (!firstGrid || !GRI_PosToCell(firstGrid, &points[count - 1], &x, &y)) break;
         if (!WindowCell(grid, &points[count - 1], &x, &y)) break;
         for (const Offset &n : kClearanceRing)
             if (!InWindow(grid, x + n.dx, y + n.dy) || Blocked(grid, x + n.dx, y + n.dy)) return count;
@@ -327,13 +329,19 @@ int GRI_FootprintCells(const GRI_tdst_Grid *grid, const MATH_tdst_Vector *positi
     return n;
 }
 
-int GRI_DirectionCells(const MATH_tdst_Vector *position, int onlyOne, const MATH_tdst_Vector *direction,
-                       MATH_tdst_Vector *out) {
+int GRI_DirectionCells(const GRI_tdst_Grid *grid, const MATH_tdst_Vector *position, int onlyOne,
+                       const MATH_tdst_Vector *direction, MATH_tdst_Vector *out) {
     out[0] = *position;
     if (onlyOne) return 1;
-    bool alongX = std::fabs(direction->x) >= std::fabs(direction->y);
-    float coordinate = alongX ? position->x : position->y;
-    float step = coordinate - std::floor(coordinate) > 0.5f ? 1.0f : -1.0f;
+    // No x at all (a zero direction too) goes along y; the half cell is
+    // measured from the cell's low edge, the grid's origin plus its column or
+    // row, so a grid whose origin is not whole picks the right neighbour.
+    bool alongX = direction->x != 0.0f && std::fabs(direction->x) >= std::fabs(direction->y);
+    int column, row;
+    GRI_PosToCell(grid, position, &column, &row);
+    float fromEdge = alongX ? position->x - (grid->f_OriginX + float(column))
+                            : position->y - (grid->f_OriginY + float(row));
+    float step = fromEdge > 0.5f ? 1.0f : -1.0f;
     out[1] = alongX ? Moved(position, step, 0) : Moved(position, 0, step);
     return 2;
 }
@@ -368,7 +376,7 @@ int GRI_AddFootprint(GRI_tdst_Grid *grid, const MATH_tdst_Vector *position, floa
 int GRI_AddDirectionCells(GRI_tdst_Grid *grid, const MATH_tdst_Vector *position, int onlyOne,
                           const MATH_tdst_Vector *direction, int value) {
     MATH_tdst_Vector cells[GRI_C_MaxFootprint];
-    return AddAll(grid, cells, GRI_DirectionCells(position, onlyOne, direction, cells), value);
+    return AddAll(grid, cells, GRI_DirectionCells(grid, position, onlyOne, direction, cells), value);
 }
 
 int GRI_AddShape(GRI_tdst_Grid *grid, const MATH_tdst_Vector *position, int kind, int value) {

@@ -38,14 +38,18 @@ int GRI_GetCellAtPos(const GRI_tdst_Grid *grid, const MATH_tdst_Vector *position
 void GRI_SetCellAtPos(GRI_tdst_Grid *grid, const MATH_tdst_Vector *position, uint8_t value);
 int GRI_AddCellAtPos(GRI_tdst_Grid *grid, const MATH_tdst_Vector *position, int value);
 int GRI_SnapToFreeCell(const GRI_tdst_Grid *grid, MATH_tdst_Vector *position);
-int GRI_ClearPrefix(const GRI_tdst_Grid *grid, const MATH_tdst_Vector *points, int count);
+// Walking back from the last point (in grid): the count left at the first
+// point outside firstGrid (none: the count at once) or with a blocked or
+// windowless cell among its eight neighbours; 0 when every point passes.
+int GRI_ClearPrefix(const GRI_tdst_Grid *grid, const GRI_tdst_Grid *firstGrid, const MATH_tdst_Vector *points,
+                    int count);
 
 // Name map: GRI_CellsAroundPoint = GRI_FootprintCells, GRI_CellsTowards = GRI_DirectionCells,
 //           GRI_CellsPattern = GRI_ShapeCells.
 // Footprints: the positions written (at most GRI_C_MaxFootprint).
 int GRI_FootprintCells(const GRI_tdst_Grid *grid, const MATH_tdst_Vector *position, float margin, MATH_tdst_Vector *out);
-int GRI_DirectionCells(const MATH_tdst_Vector *position, int onlyOne, const MATH_tdst_Vector *direction,
-                       MATH_tdst_Vector *out);
+int GRI_DirectionCells(const GRI_tdst_Grid *grid, const MATH_tdst_Vector *position, int onlyOne,
+                       const MATH_tdst_Vector *direction, MATH_tdst_Vector *out);
 int GRI_ShapeCells(const MATH_tdst_Vector *position, int kind, MATH_tdst_Vector *out);
 // Name map: GRI_AddAroundPoint = GRI_AddFootprint, GRI_AddTowards = GRI_AddDirectionCells,
 //           GRI_AddPattern = GRI_AddShape.

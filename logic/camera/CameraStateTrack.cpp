@@ -29,7 +29,6 @@
 #include "logic/camera/CameraShared.h"
 #include "logic/hero/Vantor.h"
 #include "logic/shared/AIModel.h"
-#include "logic/shared/Global.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -40,14 +39,13 @@ using H = SlotsVantor;
 using G = SlotsGlobalState;
 
 enum {
-    kStateTrackManager, kStateTrackHero, kStateTrackGlobalState, kStateTrackGlobal, kActorManager, kZoneModel, kStateTrackDispatcher, kStateTrackBehaviourTrack,
+    kStateTrackManager, kStateTrackHero, kStateTrackGlobalState, kActorManager, kZoneModel, kStateTrackDispatcher, kStateTrackBehaviourTrack,
     kSpecialViewTrack, kOutsideTrack, kStateTrackPathTrack, kStateTrackRailTrack, kStateTrackCombatTrack, kPadFreeTrack, kState2Track,
     kTransitionTrack, kWeapon, kCarried1, kCarried2, kStateTrackKeys
 };
 RefCache<kStateTrackKeys> g_stateTrackRefs({{{'(', CAM_Manager_C_ObjectKey},
                          {'(', AIModel_C_Key_Hero},
                          {'(', AIModel_C_Key_GlobalState},
-                         {'(', AIModel_C_Key_Global},
                          {'(', Camera_C_ActorManagerKey},
                          {'*', CamZone_C_ModelKey},
                          {'\'', Camera_C_ZoneDispatcherKey},
@@ -97,11 +95,9 @@ int32_t StateTrackZoneType() {
 
 bool Pressed(int32_t pad, int32_t button) { return AI_EvalFunc_INOButtonPressed_C(pad, button) != 0; }
 
-bool PauseCounted() {
-    int32_t counted = 0;
-    if (OBJ_tdst_GameObject *global = g_stateTrackRefs.Object(kStateTrackGlobal)) Global::fni_IsCounterPositive(global, &counted);
-    return counted != 0;
-}
+// The camera's word 137, the kind of the running combat insert: while it is
+// set, the recentre button and the occlusion test leave the shot alone.
+bool RecentreLocked() { return S::mi_RecentreLocked(Self()) != 0; }
 
 bool MovedSince(const MATH_tdst_Vector &last, float tolerance) {
     const MATH_tdst_Vector at = CameraModel_Position(g_stateTrackRefs.Object(kStateTrackHero));
@@ -293,7 +289,7 @@ void Camera_fn_CheckOcclusion(OBJ_tdst_GameObject *camera, int32_t *out) {
         *out = 1;
         return;
     }
-    if (PauseCounted() || StateTrackTrack2Runs(kStateTrackBehaviourTrack)) return;
+    if (RecentreLocked() || StateTrackTrack2Runs(kStateTrackBehaviourTrack)) return;
     const bool reported = AI_EvalFunc_COLReportExists_C(camera, 128) || AI_EvalFunc_COLReportExists_C(camera, 0x100000) ||
                           AI_EvalFunc_COLReportExists_C(camera, 64);
     if (StateTrackZoneType() != CamZone_C_TypeFreecam || S::ViewMode(self) != kViewFollow || !reported) {
@@ -447,7 +443,7 @@ int Camera_StateTrack() {
     const bool freeCameraPad = state && G::mi_DebugSwitch(state) != 0;
     if (!freeCameraPad && Pressed(0, 10) &&
         !Track2RunsAny({kSpecialViewTrack, kOutsideTrack, kStateTrackBehaviourTrack, kStateTrackPathTrack, kStateTrackRailTrack}) &&
-        !PauseCounted()) {
+        !RecentreLocked()) {
         S::Mode(self) = 16;
         S::ModeChanged(self) = 1;
         S::mi_Mode16Started(self) = 1;

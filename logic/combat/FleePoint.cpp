@@ -71,8 +71,11 @@ void fnv_FindPositionAwayFrom(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out
     float best = 0.0f;
     int32_t improvements = 0;
     MATH_tdst_Vector kept{};
-    // The directions repeat every twenty steps and a repeat never beats the
-    // best (it must be strictly greater): one turn gives the whole search.
+    // The search runs t from its draw (below 1) while t < 20.0 by steps of
+    // 0.05: nineteen turns and more of the same twenty directions. A repeat
+    // finds the same point, which never beats the best (it must be strictly
+    // greater) nor reaches 4.0 when its first try did not: one turn gives the
+    // whole search's result.
     for (int32_t i = 0; i < kDirections; ++i, t += kTurnStep) {
         MATH_tdst_Vector axis{0.0f, 0.0f, 1.0f}, direction{};
         AI_EvalFunc_MATHVecRotate_C(&sight, &axis, std::fmod(t, 1.0f) * kFullTurn, &direction);

@@ -41,6 +41,9 @@ void NetworkMover_fn_SpawnCopies(OBJ_tdst_GameObject *mover) {
         SlotsNetworkMover::ao_Copies(self, i) = AIModel_Ref(copy);
         AI_EvalFunc_OBJWorldReset_C(copy);
         AI_EvalFunc_OBJRotationSet_C(copy, &sight, &kUp);
+        // A generator's reference is an object whose matrix it copies: the
+        // network word (34) is no object, so the generators take the object
+        // that stands for the network, its root (23).
         if (OBJ_tdst_GameObject *generator = AI_EvalFunc_FindEntry_C(copy, kGeneratorEntry))
             AI_EvalFunc_GFXParticleRefObjectSet_C(generator, AIModel_ResolveRef(SlotsNetworkMover::mo_NetworkRoot(self)));
     }

@@ -183,6 +183,11 @@ int ActorTracker_Record() {
     OBJ_tdst_GameObject *watched = AIModel_ResolveRef(S::mo_Watched(self));
     S::mv_WatchedPosition(self) = PositionOf(watched);
     S::mv_WatchedSight(self) = SightOf(watched);
+    // Positions and sights stop at the first empty slot. The position walk is
+    // told as stopping after the last object followed by an empty slot: the
+    // same slots, but for an empty first slot, where it would write the
+    // position of no object; nothing is written there. The record waits for
+    // the period with the clock and the flag, as one record a period.
     for (int32_t i = 0; i < kTracked; ++i) {
         OBJ_tdst_GameObject *tracked = AIModel_ResolveRef(S::ao_Tracked(self, i));
         if (!tracked) break;

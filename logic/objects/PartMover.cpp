@@ -18,6 +18,7 @@
 #include "ai/builtins/AIrecorder.h"
 #include "ai/builtins/AIsound.h"
 #include "engine/OBJects/OBJaccess.h"
+#include "engine/OBJects/OBJhierarchy.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/objects/SavedState.h"
 #include "logic/shared/VectorOps.h"
@@ -73,6 +74,9 @@ void SlideSteps(OBJ_tdst_GameObject *part, int32_t i, float steps) {
     AI_EvalFunc_OBJPosSet_C(part, &at);
 }
 
+// Bits 29 and 28 hold the counts 1 and 2 only; bits 8 to 23 hold the whole
+// count as well, so a mover that moved three times or more comes back where
+// its moves left it, not one step from its level place.
 void Save() {
     AI_tdst_Instance *self = Self();
     const int32_t count = S::mi_MoveCount(self);
@@ -84,8 +88,21 @@ void Save() {
     IO_SaveState(S::OwnerKey(self), kMoverKeyNotSet, word);
 }
 
+// Unless the part keeps its pose under its father, its world matrix stands and
+// its local matrix is rebuilt from it. With mi_KeepPose the local matrix
+// stands: the world matrix is composed again from it (the father may have
+// moved since), so the move starts from the kept pose.
+void TakePose(OBJ_tdst_GameObject *part) {
+    if (S::mi_KeepPose(Self()))
+        OBJ_HierarchyUpdateGlobal(part);
+    else
+        OBJ_HierarchyComputeLocal(part);
+}
+
 // The parts that had started go where their moves left them: the count's
-// steps plus one from their level positions.
+// steps plus one from their level positions. A turning part turns by as many
+// angles as a sliding part slides steps: one angle alone would bring a
+// repeatable turner that had moved again back short of where it stood.
 void Load() {
     AI_tdst_Instance *self = Self();
     const IO_tdst_SavedState saved = IO_RestoreState(S::OwnerKey(self), kMoverKeyNotSet);
@@ -112,6 +129,7 @@ void Load() {
         OBJ_tdst_GameObject *part = Part(i);
         if (!(saved.i_Integer & StartedBit(i)))
             continue;
+        TakePose(part);
         if (S::mi_PartMode(self, i) == kSlide)
             SlideSteps(part, i, steps);
         else if (S::mi_PartMode(self, i) == kTurn)

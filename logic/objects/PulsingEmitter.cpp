@@ -65,12 +65,16 @@ void ResetState(AI_tdst_Instance *self) {
     PE::mi_PulseDue(self) = 1;
 }
 
-// The pulse's end: emitters off and the stop sounds.
-// Not built: ending the pulse's camera shake, no rule given: a pulse's end and a stop end its shake, but the camera
-// offers no procedure that ends one. The shake runs for its own duration.
+// The pulse's end: emitters off, the stop sounds, and the pulse's shake ended:
+// a forced shake of no duration replaces it, and the camera's shake step
+// clears that one on its next frame. Between pulses the pulser's shake has
+// ended already, so a stop then leaves another object's shake running.
 void EndPulse(OBJ_tdst_GameObject *pulser, AI_tdst_Instance *self) {
     if (PE::mi_UseEmitters(self)) ForEachEmitter(pulser, self, IO_EmitterOff);
     if (PE::mi_UseSounds(self)) PlaySounds(pulser, self, false);
+    if (PE::mi_UseShake(self) && PE::mi_PulseOn(self))
+        if (OBJ_tdst_GameObject *camera = g_pulseRefs.Object(kPulseCamera))
+            Camera_fn_StartShake(camera, 0.0f, 0.0f, 0.0f, 1, 0.0f, 0.0f);
     PE::mi_PulseOn(self) = PE::mi_EnvelopeArmed(self) = 0;
     PE::mf_Envelope(self) = 0.0f;
 }

@@ -45,6 +45,12 @@ const MATH_tdst_Vector kUp{0.0f, 0.0f, 1.0f};
 OBJ_tdst_GameObject *RotatingLeverMe() { return AI_gpst_CurrentGameObject; }
 int32_t &RotatingLeverFlags() { return SlotsIO_RotatingLever::mi_LeverFlags(Self()); }
 bool RotatingLeverHas(int32_t bits) { return (RotatingLeverFlags() & bits) != 0; }
+// Codes 260 and 261 go out only from a linked lever whose data asks for them: a
+// linked object that does not know them (the rod puzzle) stops reading its
+// messages for the frame at such a code.
+bool GrabNoticeOn() {
+    return SlotsIO_RotatingLever::mi_GrabNotice(Self()) != 0 && SlotsIO_RotatingLever::mi_LinkCount(Self()) > 0;
+}
 bool HasLimit() { return SlotsIO_RotatingLever::mf_ForwardLimit(Self()) > 0.0f || SlotsIO_RotatingLever::mf_BackwardLimit(Self()) < 0.0f; }
 
 void RotatingLeverSound(int32_t id) {
@@ -326,7 +332,7 @@ void IO_RotatingLever_fn_bTakeHold(OBJ_tdst_GameObject *lever, int32_t *out) {
     *out = 0;
     if (RotatingLeverHas(IO_Lever_C_Held)) return;
     RotatingLeverFlags() = (RotatingLeverFlags() & ~IO_Lever_C_Turning) | IO_Lever_C_Held;
-    if (SlotsIO_RotatingLever::mi_LinkCount(self) > 0) {
+    if (GrabNoticeOn()) {
         if (SlotsIO_RotatingLever::mf_GrabNoticeDelay(self) <= 0.0f) {
             SendValue(kGrabbed);
         } else {
@@ -346,7 +352,7 @@ void IO_RotatingLever_fn_LetGo(OBJ_tdst_GameObject *lever, int32_t *out) {
         Notify(2);
     }
     RotatingLeverFlags() &= ~(IO_Lever_C_Held | IO_Lever_C_Turning);
-    if (SlotsIO_RotatingLever::mi_LinkCount(self) > 0) {
+    if (GrabNoticeOn()) {
         if (self->apst_TrackFunction[kRotatingLeverGrabTrack])
             AI_EvalFunc_AITrackClear_C(kRotatingLeverGrabTrack);
         else

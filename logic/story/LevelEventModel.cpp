@@ -206,10 +206,11 @@ int LevelEvent_MessageTrack(const LevelEvent_tdst_Member &member) {
     if (member.pfn_Prologue) member.pfn_Prologue(self);
     while (AI_EvalFunc_MSGCount_C(self) > 0) {
         const AI_tdst_Message message = *AI_EvalFunc_MSGGetLast_C(self);
-        if (message.i_Id == LevelEvent_C_SaveId) {
-            if (message.i_Int1 == 1) EventModelSave(member, self);
+        if (message.i_Id == LevelEvent_C_SaveId && message.i_Int1 == 1) {
+            EventModelSave(member, self);
             continue;
         }
+        // A member that reads the codes of any id reads them from id 7 too.
         if (message.i_Id != LevelEvent_C_EventId && !member.b_AnyId) continue;
         const int32_t n = message.i_Int2 - member.i_Base;
         if (member.i_CodeBand > 0 && (n < 0 || n >= member.i_CodeBand)) continue;

@@ -109,8 +109,9 @@ TEST_F(Arrays, shouldPickTheBestDirectionWithItsDistanceWeight) {
     } cases[] = {
         {"count 0", {ahead}, 0, 0.0f, 10505, -1},
         {"the lowest count", {ahead}, INT_MIN, 0.0f, 10516, -1},
-        {"only empty slots give -1", {0, kEmpty, 0}, 3, 0.0f, 10505, -1},
-        {"by volume too", {0, kEmpty, 0}, 3, 0.0f, 10516, -1},
+        {"only empty slots give the last index", {0, kEmpty, 0}, 3, 0.0f, 10505, 2},
+        {"by volume too", {0, kEmpty, 0}, 3, 0.0f, 10516, 2},
+        {"only an object at the point: the last index", {atPoint, 0}, 2, 0.0f, 10505, 1},
         {"direction alone", {aside, ahead}, 2, 0.0f, 10505, 1},
         {"a farther object loses r / w", {aside, ahead}, 2, 5.0f, 10505, 0},
         {"an object at the point is skipped", {atPoint, aside}, 2, 0.0f, 10505, 1},

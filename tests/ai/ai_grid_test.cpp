@@ -230,6 +230,18 @@ TEST_F(GridScript, theLastReachableWalksBackFromTheLastPosition) {
     EXPECT_EQ(reachable(3), 0) << "open ground";
     Cell(7, 6) = 0x21;
     EXPECT_EQ(reachable(3), 2) << "the second has a blocked neighbour";
+
+    MemoryGrid other(4, 4, 2, 2, 16, std::vector<GridCells>(16, GridCells(256, 0)));
+    other.grid->f_OriginX = 100.0f;
+    other.grid->f_Height = 1.0f;
+    GRI_tdst_Grid *grids[1] = {other.grid};
+    GRI_tdst_GridList list{grids, 1};
+    GRI_AddWorldGrids(&list);
+    const Vec first{102.5f, 2.5f, 0};
+    std::memcpy(Elements(), &first, sizeof first);
+    EXPECT_EQ(reachable(3), 3) << "the last lies outside the first's grid";
+    GRI_RemoveGrid(other.grid, 0);
+    std::memcpy(Elements(), points, sizeof points);
     SetArrayLength(2);
     uint32_t errors = AI_gul_ScriptErrorCount;
     EXPECT_EQ(reachable(3), 2) << "the count cut to the array";

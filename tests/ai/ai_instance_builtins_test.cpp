@@ -51,8 +51,11 @@ TEST_F(InstanceBuiltIns, callbacksFillFreedEntriesBeforeGrowing) {
     EXPECT_EQ(instance->pst_Callbacks[1].i_Kind, 7);
     EXPECT_EQ(instance->pst_Callbacks[1].pst_Object, caller);
     add(f[0], 4);
+    EXPECT_EQ(instance->i_NbCallbacks, 3) << "a triple registered already is held once";
+    add(f[0], 5);
     EXPECT_EQ(instance->i_NbCallbacks, 4) << "a full list grows by one";
-    EXPECT_EQ(instance->pst_Callbacks[3].pst_Function, f[0]) << "the same triple may be registered twice";
+    EXPECT_EQ(instance->pst_Callbacks[3].pst_Function, f[0]);
+    EXPECT_EQ(instance->pst_Callbacks[3].i_Kind, 5);
     EXPECT_EQ(AI_gi_StackLevel, 0);
 
     uint32_t errors = AI_gul_ScriptErrorCount;

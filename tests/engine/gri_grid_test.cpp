@@ -259,7 +259,47 @@ TEST(GridQueries, snapsAndClearanceReadTheBlockedBit) {
     EXPECT_FLOAT_EQ(p.x, 14.5f) << "(-1, 0) is blocked, (-1, -1) is the first free";
     EXPECT_FLOAT_EQ(p.y, 24.5f);
     MATH_tdst_Vector points[3] = {{15.5f, 26.5f, 0}, {11.5f, 30.5f, 0}, {13.5f, 23.5f, 0}};
-    EXPECT_EQ(GRI_ClearPrefix(g.grid, points, 3), 1) << "the last two are clear, the first touches a blocked cell";
+    EXPECT_EQ(GRI_ClearPrefix(g.grid, g.grid, points, 3), 1) << "the last two are clear, the first touches a blocked cell";
+    QueryGrid elsewhere;
+    elsewhere.grid->f_OriginX = 200;
+    EXPECT_EQ(GRI_ClearPrefix(g.grid, elsewhere.grid, points, 3), 3) << "the last lies outside the first's grid";
+    EXPECT_EQ(GRI_ClearPrefix(g.grid, nullptr, points, 3), 3) << "the first in no grid";
+    MATH_tdst_Vector clear[2] = {{11.5f, 30.5f, 0}, {13.5f, 23.5f, 0}};
+    EXPECT_EQ(GRI_ClearPrefix(g.grid, g.grid, clear, 2), 0);
+}
+
+// The second cell lies along x unless direction.x is 0, on the side where the
+// position lies past the middle of its cell, counted from the cell's low edge
+// (origin 10.7, 20.2: cell (3, 4) runs from 13.7 and from 24.2).
+TEST(GridQueries, theCellsTowardsADirectionMeasureFromTheCellsLowEdge) {
+    QueryGrid g;
+    g.grid->f_OriginX = 10.7f;
+    g.grid->f_OriginY = 20.2f;
+    struct Case {
+        const char *what;
+        MATH_tdst_Vector at, direction;
+        int only;
+        int count;
+        float x, y;
+    } cases[] = {
+        {"x, before the middle", {14.0f, 25.0f, 0}, {1, 0, 0}, 0, 2, 13.0f, 25.0f},
+        {"x, past the middle of a cell that is not whole", {14.3f, 25.0f, 0}, {1, 0, 0}, 0, 2, 15.3f, 25.0f},
+        {"x wins a tie", {14.3f, 25.0f, 0}, {-1, 1, 0}, 0, 2, 15.3f, 25.0f},
+        {"x greater", {14.0f, 25.0f, 0}, {-2, 1, 0}, 0, 2, 13.0f, 25.0f},
+        {"no x: y", {14.0f, 25.0f, 0}, {0, -1, 0}, 0, 2, 14.0f, 26.0f},
+        {"a zero direction: y", {14.0f, 25.0f, 0}, {0, 0, 0}, 0, 2, 14.0f, 26.0f},
+        {"y, before the middle", {14.0f, 24.5f, 0}, {0, 1, 0}, 0, 2, 14.0f, 23.5f},
+        {"single", {14.3f, 25.0f, 0}, {1, 0, 0}, 1, 1, 14.3f, 25.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        MATH_tdst_Vector out[GRI_C_MaxFootprint]{};
+        ASSERT_EQ(GRI_DirectionCells(g.grid, &c.at, c.only, &c.direction, out), c.count);
+        EXPECT_EQ(out[0].x, c.at.x);
+        EXPECT_EQ(out[0].y, c.at.y);
+        EXPECT_FLOAT_EQ(out[c.count - 1].x, c.x);
+        EXPECT_FLOAT_EQ(out[c.count - 1].y, c.y);
+    }
 }
 
 // A small maze (S start, T target, # blocked) in the window's first rows:

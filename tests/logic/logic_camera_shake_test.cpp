@@ -71,6 +71,21 @@ TEST_F(CameraShake, theShakeFadesInHoldsFadesOutAndStops) {
     EXPECT_TRUE(VectorOps::IsZero(CS::ShakeUp(c)));
 }
 
+// How a level object ends its shake: a forced one of no duration replaces it.
+TEST_F(CameraShake, aForcedShakeOfNoDurationReplacesTheRunningOneAndEndsOnTheNextFrame) {
+    AI_tdst_Instance *c = CamVars();
+    Camera_fn_StartShake(camera, 5.0f, 2.0f, 4.0f, 1, 0.2f, 0.3f);
+    Frame();
+    Camera_fn_StartShake(camera, 0.0f, 0.0f, 0.0f, 0, 0.0f, 0.0f);
+    EXPECT_EQ(CS::ShakeDuration(c), 5.0f) << "not forced: the running shake stays";
+    Camera_fn_StartShake(camera, 0.0f, 0.0f, 0.0f, 1, 0.0f, 0.0f);
+    EXPECT_EQ(CS::ShakeActive(c), 1);
+    EXPECT_EQ(CS::ShakeDuration(c), 0.0f);
+    Frame();
+    EXPECT_EQ(CS::ShakeActive(c), 0);
+    EXPECT_EQ(CS::ShakeRollCurrent(c), 0.0f);
+}
+
 TEST_F(CameraShake, noShakePlaysInAnotherManagerStateOrWhileSuppressed) {
     AI_tdst_Instance *c = CamVars();
     Camera_fn_StartShake(camera, 1.0f, 2.0f, 4.0f, 1, 0.2f, 0.3f);

@@ -180,6 +180,30 @@ TEST_F(CameraState, theRecentreButtonHandsOverWithModeSixteen) {
     EXPECT_EQ(CS::Mode(c), 0) << "the second pad's free camera keeps the button";
 }
 
+// The button waits for the camera's insert word, not for the Global counter:
+// during a combat insert it changes nothing, so the insert's end still runs.
+TEST_F(CameraState, theRecentreButtonLeavesACombatInsertAloneAndActsWhateverTheGlobalCounter) {
+    AI_tdst_Instance *c = CamVars();
+    const struct {
+        int32_t insert, counter;
+        bool acts;
+    } cases[] = {{2, 0, false}, {4, 1, false}, {0, 1, true}, {0, 0, true}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(testing::Message() << "insert " << k.insert << ", counter " << k.counter);
+        CS::InsertKind(c) = k.insert;
+        SlotsGlobal::mi_CinematicCount(Vars(global)) = k.counter;
+        CS::Mode(c) = 3;
+        CS::ModeChanged(c) = 0;
+        CS::mi_Mode16Started(c) = 0;
+        c->apst_TrackFunction[2] = Bound(Camera_C_CombatTrackKey);
+        Run(Bit(10));
+        EXPECT_EQ(CS::Mode(c), k.acts ? 16 : 3);
+        EXPECT_EQ(CS::ModeChanged(c), k.acts ? 1 : 0);
+        EXPECT_EQ(CS::mi_Mode16Started(c), k.acts ? 1 : 0);
+        EXPECT_EQ(Track2(), Bound(k.acts ? Camera_C_BehaviourModeTrackKey : Camera_C_CombatTrackKey));
+    }
+}
+
 TEST_F(CameraState, buttonSevenStartsTheRecentreViewAndTheHerosFirstMoveEndsIt) {
     AI_tdst_Instance *c = CamVars();
     HeroAction(1); // free control: none of the blocked actions, controls on
@@ -436,15 +460,15 @@ TEST_F(CameraState, theOcclusionTestCastsFromAboveTheActorInAFollowingFreecamVie
     EXPECT_EQ(CS::mo_LastHitObject(c), 0u);
     EXPECT_EQ(CS::mi_LastSurfaceFlags(c), 0);
 
-    // The latch answers first, whatever else holds; the pause counter and the behaviour-mode track answer 0.
+    // The latch answers first, whatever else holds; a combat insert and the behaviour-mode track answer 0.
     ready();
-    SlotsGlobal::mi_CinematicCount(Vars(global)) = 1;
-    EXPECT_EQ(occluded(), 0) << "the pause counter";
+    CS::InsertKind(c) = 2;
+    EXPECT_EQ(occluded(), 0) << "a combat insert";
     CS::ForceOcclusion(c) = 1;
     EXPECT_EQ(occluded(), 1) << "the latch";
     EXPECT_EQ(CS::ForceOcclusion(c), 0);
     EXPECT_EQ(CS::OcclusionToggle(c), 1);
-    SlotsGlobal::mi_CinematicCount(Vars(global)) = 0;
+    CS::InsertKind(c) = 0;
     c->apst_TrackFunction[2] = Bound(Camera_C_BehaviourModeTrackKey);
     EXPECT_EQ(occluded(), 0) << "the behaviour-mode track";
     World->l_NbReports = 0;

@@ -11,6 +11,7 @@
 #include "GlobalStateLayout.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
+#include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AIobjlife.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/combat/CombatManager.h"
@@ -267,6 +268,32 @@ TEST_F(CombatMgrOrders, TheStartTracksSetUpAndTheCleanUpDestroysTheMarkers) {
     Run(CombatMgr_CleanUpTrack);
     EXPECT_EQ(SlotsGlobalState::mi_CompanionFights(Vars(globalState)), 0);
     for (uint32_t marker : made) EXPECT_TRUE(AI_WasDestroyed(Mem_WordTo<OBJ_tdst_GameObject>(marker)));
+}
+
+// The registration track adds the clean-up each time it runs (a track of the
+// level data run every frame): the holder keeps one entry, and a removal frees it.
+TEST_F(CombatMgrOrders, TheCleanUpRegisteredOnEveryRunIsHeldOnce) {
+    AI_tdst_Function *cleanUp = BindFunction(CombatMgr_C_CleanUpKey, CombatMgr_CleanUpTrack);
+    OBJ_tdst_GameObject *holder = NativeObject({});
+    CM::mo_BlockedSlotMarker(Mgr()) = Ref(holder);
+    const auto entries = [&] {
+        int n = 0;
+        const AI_tdst_Instance *h = AI_InstanceOf(holder);
+        for (int32_t i = 0; i < h->i_NbCallbacks; ++i)
+            n += h->pst_Callbacks[i].pst_Function == cleanUp && h->pst_Callbacks[i].i_Kind == 6 &&
+                 h->pst_Callbacks[i].pst_Object == combatManager;
+        return n;
+    };
+    for (int i = 0; i < 50; ++i) Run(CombatMgr_RegisterCleanUpTrack);
+    EXPECT_EQ(entries(), 1);
+    const int32_t size = AI_InstanceOf(holder)->i_NbCallbacks;
+    for (int i = 0; i < 50; ++i) Run(CombatMgr_RegisterCleanUpTrack);
+    EXPECT_EQ(AI_InstanceOf(holder)->i_NbCallbacks, size) << "the array does not grow";
+    AI_EvalFunc_AIKeyedEntryRemove_C(combatManager, holder, 6, cleanUp);
+    EXPECT_EQ(entries(), 0) << "one removal frees it";
+    Run(CombatMgr_RegisterCleanUpTrack);
+    EXPECT_EQ(entries(), 1);
+    EXPECT_EQ(AI_InstanceOf(holder)->i_NbCallbacks, size) << "the freed entry is used again";
 }
 
 TEST_F(CombatMgrOrders, MakingRoomSendsTheRingsFightersNearThePointAway) {

@@ -1,4 +1,5 @@
 // The emitter group, the pulsing emitter and the follower in the level-object scene.
+#include "CAM_ManagerLayout.h"
 #include "CameraLayout.h"
 #include "IO_EmitterGroupLayout.h"
 #include "IO_FollowerLayout.h"
@@ -6,6 +7,8 @@
 #include "LevelEvent_320031F3Layout.h"
 #include "ai/AIreference.h"
 #include "ai/builtins/AIobjmove.h"
+#include "logic/camera/CAM_Manager.h"
+#include "logic/camera/CameraRequests.h"
 #include "logic/objects/EmitterGroup.h"
 #include "logic/objects/Follower.h"
 #include "logic/objects/PulsingEmitter.h"
@@ -30,7 +33,7 @@ protected:
         follow = BindFunction(Follower_C_FollowKey, Follower_FollowTrack);
         relay = ModelObject<SlotsLevelEvent_320031F3>(AIModel_C_Key_FeedbackRelay);
         // The camera the groups shake (its key is bound to it, not to a camera of an earlier test).
-        ModelObject<SlotsCamera>(AIModel_C_Key_Camera);
+        camera = ModelObject<SlotsCamera>(AIModel_C_Key_Camera);
     }
     void Settle() {
         Frame();
@@ -61,7 +64,7 @@ protected:
     static bool On(OBJ_tdst_GameObject *object) { return (Flags(object) & 0x40) && !(Flags(object) & 0x40000); }
     std::vector<OBJ_tdst_GameObject *> emitters;
     AI_tdst_Function *groupRun = nullptr, *follow = nullptr;
-    OBJ_tdst_GameObject *relay = nullptr;
+    OBJ_tdst_GameObject *relay = nullptr, *camera = nullptr;
 };
 
 TEST_F(EmitterGroups, aGroupWithoutEmittersStartsItselfAtOnce) {
@@ -299,6 +302,47 @@ TEST_F(PulsingEmitters, aSavedRunningPulserStartsAgain) {
     Settle();
     EXPECT_EQ(PE::mi_Running(AI_InstanceOf(restored)), 1);
     EXPECT_EQ(AI_InstanceOf(restored)->apst_TrackFunction[4], pulseRun);
+}
+
+// The pulse's shake is ended at the pulse's end and at a stop during a pulse:
+// replaced by a forced shake of no duration, which the camera's shake step
+// clears on its next frame. A stop between pulses leaves another's shake alone.
+TEST_F(PulsingEmitters, aPulsesShakeEndsWithThePulseAndAtAStopDuringIt) {
+    OBJ_tdst_GameObject *manager = ModelObject<SlotsCAM_Manager>(CAM_Manager_C_ObjectKey);
+    SlotsCAM_Manager::State(AI_InstanceOf(manager)) = 1; // shakes play
+    OBJ_tdst_GameObject *pulser = Pulser();
+    AI_tdst_Instance *p = AI_InstanceOf(pulser), *c = AI_InstanceOf(camera);
+    PE::mi_UseShake(p) = 1;
+    PE::mf_ShakeDuration(p) = 5.0f;
+    PE::mf_ShakeRoll(p) = 1.0f;
+    PE::mf_ShakeSight(p) = 2.0f;
+    PE::af_ShakeScale(p, 0) = PE::af_ShakeScale(p, 1) = 1.0f;
+    Settle();
+    Inject(pulser, 110);
+    Frame();
+    ASSERT_TRUE(On(emitter));
+    EXPECT_EQ(SlotsCamera::ShakeActive(c), 1);
+    EXPECT_EQ(SlotsCamera::ShakeDuration(c), 5.0f) << "the pulse's shake";
+    EXPECT_EQ(SlotsCamera::ShakeSightAmplitude(c), 2.0f);
+    int frames = 0;
+    while (On(emitter) && frames++ < 10) Frame();
+    ASSERT_FALSE(On(emitter));
+    EXPECT_EQ(SlotsCamera::ShakeActive(c), 1);
+    EXPECT_EQ(SlotsCamera::ShakeDuration(c), 0.0f) << "replaced by a shake that ends at once";
+    EXPECT_EQ(SlotsCamera::ShakeSightAmplitude(c), 0.0f);
+
+    Camera_fn_StartShake(camera, 3.0f, 1.0f, 1.0f, 1, 0.0f, 0.0f); // another object's
+    Inject(pulser, 111);
+    Frame();
+    EXPECT_EQ(SlotsCamera::ShakeDuration(c), 3.0f) << "a stop between pulses";
+
+    Inject(pulser, 110);
+    Frame();
+    ASSERT_TRUE(On(emitter));
+    EXPECT_EQ(SlotsCamera::ShakeDuration(c), 3.0f) << "a running shake is not forced out by a pulse's start";
+    Inject(pulser, 111);
+    Frame();
+    EXPECT_EQ(SlotsCamera::ShakeDuration(c), 0.0f) << "a stop during a pulse";
 }
 
 } // namespace

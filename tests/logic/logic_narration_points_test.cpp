@@ -210,6 +210,8 @@ TEST_F(NarrationPoint, anyIdSetsNoResetAndTheTriggersSpeakAgainAfterARestore) {
     EXPECT_EQ(N94A::mi_SetWord(Vars(point)), 2);
     Send(point, 351, 1, 2);
     EXPECT_EQ(N94A::mi_SetWord(Vars(point)), 2) << "no reset";
+    Send(point, 350, 3, 7);
+    EXPECT_EQ(N94A::mi_SetWord(Vars(point)), 2 | 8) << "id 7 sets like any other";
     Send(point, 352, 0, 9);
     Send(point, 352, 0);
     Send(point, 352, 1);
@@ -222,7 +224,7 @@ TEST_F(NarrationPoint, anyIdSetsNoResetAndTheTriggersSpeakAgainAfterARestore) {
 
     Wait(1.0f);
     OBJ_tdst_GameObject *reloaded = Start(LevelEvent_6400094A_Member, 0x94a);
-    EXPECT_EQ(N94A::mi_LatchWord(Vars(reloaded)), 2);
+    EXPECT_EQ(N94A::mi_LatchWord(Vars(reloaded)), 2 | 8);
     EXPECT_EQ(N94A::mi_Traced(Vars(reloaded)), 42);
     EXPECT_NEAR(N94A::mf_Timer(Vars(reloaded)), AI_EvalFunc_TIMEGet_C() - 2.2f, 0.15f)
         << "the time since it was set, counted from the save (2.1 s) and the restore (0.1 s)";

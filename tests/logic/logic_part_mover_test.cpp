@@ -1,10 +1,12 @@
 // The part mover in the level-object scene: a slide over its duration, a
 // done mover that ignores activations, a repeatable one that moves again by
 // one step, a turn, a duration of 0, and the reload that puts the parts
-// where their moves left them (also after three moves or more).
+// where their moves left them (also after three moves or more), from the
+// part's world place or, kept, from its pose under its father.
 #include <cmath>
 
 #include "IO_PartMoverLayout.h"
+#include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJaccess.h"
 #include "logic/objects/PartMover.h"
@@ -167,6 +169,38 @@ TEST_F(PartMover, aReloadPutsThePartsWhereTheirMovesLeftThem) {
     EXPECT_STREQ(AIModel_LastTrace(), "IO_PartMover : the saved state is not a mover's, the parts stay where they are");
     EXPECT_FLOAT_EQ(X(part), 0.0f);
     EXPECT_EQ(M::mi_PartState(AI_InstanceOf(mover), 2), 2);
+}
+
+// The part's world matrix was moved and its local one not rebuilt: restored
+// from its world place, the part leaves its pose under the father; kept, it
+// moves from that pose.
+TEST_F(PartMover, aParentedPartIsRestoredFromItsWorldPlaceUnlessItKeepsItsPose) {
+    const struct {
+        bool keep;
+        float x, local;
+    } cases[] = {{false, 17.0f, 7.0f}, {true, 13.0f, 3.0f}};
+    int32_t key = 70;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keep ? "kept" : "rebuilt");
+        OBJ_tdst_GameObject *saved = Mover(Part(), 1.0f, false, false, ++key);
+        M::mi_MoverDone(AI_InstanceOf(saved)) = 1;
+        M::mi_PartState(AI_InstanceOf(saved), 2) = 8;
+        IO_PartMover_fn_SaveState(saved);
+
+        OBJ_tdst_GameObject *father = Part(10.0f), *part = Part(11.0f);
+        AI_EvalFunc_OBJHierarchyAttach_C(part, father);
+        OBJ_tdst_GameObject *mover = Mover(part, 1.0f, false, false, key);
+        M::mi_KeepPose(AI_InstanceOf(mover)) = c.keep;
+        part->pst_Matrices->T.x = 15.0f;
+        ASSERT_FLOAT_EQ(OBJ_pst_GetHierarchy(part)->st_LocalMatrix.T.x, 1.0f);
+        {
+            ContextScope scope(mover);
+            IO_PartMover_StartTrack();
+        }
+        EXPECT_FLOAT_EQ(X(part), c.x) << "one step of 2 from where the restore took the part";
+        EXPECT_FLOAT_EQ(OBJ_pst_GetHierarchy(part)->st_LocalMatrix.T.x, c.local);
+        EXPECT_EQ(M::mi_PartState(AI_InstanceOf(mover), 2), 8);
+    }
 }
 
 } // namespace

@@ -669,6 +669,19 @@ TEST_F(RodPuzzleScene, theMessagesAreReadByState) {
     EXPECT_EQ(AI_EvalFunc_MSGCount_C(puzzle), 0);
 }
 
+// The levers ask for no grab notice: a grab and a release send the puzzle no
+// code it would stop its frame's reading at.
+TEST_F(RodPuzzleScene, takingHoldOfALeverAndLettingGoLeaveTheFramesOtherMessagesToBeRead) {
+    From(sockets[2], 2, 250);
+    int32_t done = 0;
+    IO_RotatingLever_fn_bTakeHold(levers[0], &done);
+    ASSERT_EQ(done, 1);
+    IO_RotatingLever_fn_LetGo(levers[0], &done);
+    Frame();
+    EXPECT_EQ(AI_EvalFunc_MSGCount_C(puzzle), 0);
+    EXPECT_EQ(RP::mb_ReleaseArrived(p), 1) << "the socket's release is read in the same frame";
+}
+
 TEST_F(RodPuzzleScene, theIntroductionHandsRods1And2OverMovesTheCarrierAndEntersPlay) {
     for (int i : {1, 2}) {
         RP::mb_InSocket(p, i) = 0;

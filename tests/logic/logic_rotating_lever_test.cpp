@@ -197,6 +197,7 @@ TEST_F(RotatingLever, takingHoldTellsTheLinkedObjectsAtOnceOrAfterTheNoticeDelay
     grabNotice = BindFunction(IO_RotatingLever_C_GrabNoticeKey, IO_RotatingLever_GrabNoticeTrack);
     OBJ_tdst_GameObject *lever = Lever(90.0f, -90.0f);
     AI_tdst_Instance *l = AI_InstanceOf(lever);
+    L::mi_GrabNotice(l) = 1;
     Frame();
     L::mi_LeverFlags(l) |= IO_Lever_C_Turning;
     EXPECT_EQ(Hold(lever), 1);
@@ -229,6 +230,7 @@ TEST_F(RotatingLever, takingHoldTellsTheLinkedObjectsAtOnceOrAfterTheNoticeDelay
 TEST_F(RotatingLever, lettingGoAfterAMoveNotifiesTheStopBeforeTheRelease) {
     OBJ_tdst_GameObject *lever = Lever(90.0f, -90.0f);
     OBJ_tdst_GameObject *unlinked = ModelObject<SlotsIO_RotatingLever>(0, {IO_RotatingLever_InitTrack});
+    L::mi_GrabNotice(AI_InstanceOf(lever)) = L::mi_GrabNotice(AI_InstanceOf(unlinked)) = 1;
     Frame();
     for (OBJ_tdst_GameObject *o : {lever, unlinked}) Hold(o);
     Codes(receiver);
@@ -240,6 +242,31 @@ TEST_F(RotatingLever, lettingGoAfterAMoveNotifiesTheStopBeforeTheRelease) {
     EXPECT_EQ(L::mi_LeverFlags(AI_InstanceOf(lever)) & (IO_Lever_C_Held | IO_Lever_C_Turning), 0);
     EXPECT_EQ(LetGo(unlinked), 1);
     EXPECT_EQ(L::mi_LeverFlags(AI_InstanceOf(unlinked)) & (IO_Lever_C_Held | IO_Lever_C_Turning), 0);
+}
+
+// Codes 260 and 261 only when the data asks for them; a stop is notified whatever the notice.
+TEST_F(RotatingLever, aLinkedLeverWithoutTheGrabNoticeSendsNothingOnGrabOrRelease) {
+    grabNotice = BindFunction(IO_RotatingLever_C_GrabNoticeKey, IO_RotatingLever_GrabNoticeTrack);
+    const struct {
+        float delay;
+        bool moved;
+        std::vector<int32_t> released;
+    } cases[] = {{0.0f, false, {}}, {0.5f, false, {}}, {0.0f, true, {207}}, {0.5f, true, {207}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "delay " << c.delay << (c.moved ? ", moved" : ""));
+        OBJ_tdst_GameObject *lever = Lever(90.0f, -90.0f);
+        AI_tdst_Instance *l = AI_InstanceOf(lever);
+        L::mf_GrabNoticeDelay(l) = c.delay;
+        Frame();
+        EXPECT_EQ(Hold(lever), 1);
+        EXPECT_EQ(l->apst_TrackFunction[3], nullptr) << "no notice timer";
+        for (int i = 0; i < 7; ++i) Frame();
+        EXPECT_TRUE(Codes(receiver).empty()) << "nothing on grab, at once or after the delay";
+        if (c.moved) Apply(lever, 0.2f); // still pushed as it is let go
+        EXPECT_EQ(LetGo(lever), 1);
+        EXPECT_EQ(Codes(receiver), c.released) << "nothing but the stop on release";
+        EXPECT_EQ(L::mi_LeverFlags(l) & IO_Lever_C_Held, 0);
+    }
 }
 
 } // namespace

@@ -322,6 +322,16 @@ TEST_F(WorldManagerModels, theTrackerRecordsEveryPeriodUpToTheFirstEmptySlot) {
     RunTrack(tracker, ActorTracker_Record);
     EXPECT_EQ(T::mi_Recorded(Vars(tracker)), 0);
     EXPECT_FLOAT_EQ(T::av_TrackedPositions(Vars(tracker), 0).y, 7.0f);
+
+    T::ao_Tracked(Vars(tracker), 0) = 0;
+    T::mv_WatchedPosition(Vars(tracker)) = {};
+    T::av_TrackedPositions(Vars(tracker), 0) = {};
+    T::av_TrackedPositions(Vars(tracker), 1) = {};
+    for (int i = 0; i < 11; ++i) Frame();
+    RunTrack(tracker, ActorTracker_Record);
+    EXPECT_FLOAT_EQ(T::mv_WatchedPosition(Vars(tracker)).x, 9.0f) << "a new period's record";
+    EXPECT_FLOAT_EQ(T::av_TrackedPositions(Vars(tracker), 1).y, 0.0f) << "an empty first slot: nothing recorded";
+    EXPECT_FLOAT_EQ(VectorOps::Length(T::av_TrackedPositions(Vars(tracker), 0)), 0.0f);
 }
 
 TEST_F(WorldManagerModels, theCallbackRegistrationRegistersOnceOnItsObject) {
