@@ -282,8 +282,9 @@ int Talise_DefeatTrack() {
     g_refs.Refresh();
     AI_EvalFunc_SNDVoiceStop_C();
     if (!AI_EvalFunc_TIMEElapsed_C(S::mf_DefeatTime(Self()), kDefeatFor)) return AIModel_C_TrackDone;
-    // Her defeat is the game over: the Global model's failure is the pause request, which opens the
-    // game-over page (its Retry reloads the checkpoint). Her fall below the world reloads at once.
+    // Reading: the Global model's failure procedure is its pause request, the one call into it she makes
+    // that opens a page: the game-over page, whose Retry reloads the checkpoint. Her fall below the world
+    // reloads at once.
     if (OBJ_tdst_GameObject *global = g_refs.Object(kKeyGlobal)) Global::fn_RequestPauseMenu(global);
     AI_EvalFunc_AITrackCurClear_C();
     return AIModel_C_TrackDone;
