@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "CombatMgrLayout.h"
+#include "TaliseLayout.h"
 #include "VantorLayout.h"
 #include "VellKomodoLayout.h"
 #include "ai/AIinterp.h"
@@ -34,7 +35,6 @@ constexpr float kHeroNearSq = 15.0f * 15.0f;
 constexpr int32_t kRunsAi = 0x40000, kFightIdentity = 0x20;
 constexpr int32_t kMainActorSide = 2, kCompanionPriority = 128, kHoverFlyerKind = 3;
 constexpr int32_t kBossSide = 1, kMorrakSide = 0;
-constexpr int32_t kCompanionLifeWord = 63;
 constexpr int32_t kFixedLife = 1, kGriffinLife = 100, kDispatch6Word = 23;
 
 // The models the dispatchers know, in the order they are compared.
@@ -198,7 +198,7 @@ namespace {
 bool QueriesModelLife(OBJ_tdst_GameObject *actor, int32_t *out) {
     switch (ModelOf(actor)) {
     case kQueriesHero: *out = SlotsVantor::mi_Health(AI_InstanceOf(actor)); return true;
-    case kCompanion: *out = IntWord(actor, kCompanionLifeWord); return true;
+    case kCompanion: *out = IntWord(actor, TaliseLayout::mi_LifeLevel); return true;
     case kSoldier: Enemy_fn_GetLifeTotal(actor, out); return true;
     case kHoverFlyer: HoverFlyer_fn_GetLife(actor, out); return true;
     case kLizard: *out = LizardLife(actor); return true;

@@ -98,12 +98,14 @@ void Talise_fn_SetStateWord2(OBJ_tdst_GameObject *companion, int32_t value);
 void Talise_fn_SetStateWord3(OBJ_tdst_GameObject *companion, int32_t value);
 void Talise_fn_SetVoiceBank(OBJ_tdst_GameObject *companion, int32_t bank);
 void Talise_fn_SetSlot408(OBJ_tdst_GameObject *companion, int32_t value);
-void Talise_fn_GetCounter(OBJ_tdst_GameObject *companion, int32_t *out);
 void Talise_fn_SetAttachedObject(OBJ_tdst_GameObject *companion, uint32_t object);
 void Talise_fn_GetHeadEntry(OBJ_tdst_GameObject *companion, uint32_t *out);
 void Talise_fn_GetAttachedPosition(OBJ_tdst_GameObject *companion, MATH_tdst_Vector *out);
 void Talise_fn_SetTimerRunning(OBJ_tdst_GameObject *companion, int32_t run);
+// Her life gauge (mi_LifeLevel).
 void Talise_fn_GetVar124(OBJ_tdst_GameObject *companion, int32_t *out);
+// Name map: Talise_fn_GetCounter = Talise_fn_GetVar124 (the HUD's and the level scripts' name of the same query).
+inline constexpr auto &Talise_fn_GetCounter = Talise_fn_GetVar124;
 void Talise_fn_IsLifeGaugeShown(OBJ_tdst_GameObject *companion, int32_t *out);
 void Talise_fn_IsDown(OBJ_tdst_GameObject *companion, int32_t *out);
 void Talise_fn_GetActorPriority(OBJ_tdst_GameObject *companion, int32_t *out);

@@ -23,6 +23,7 @@
 #include "logic/companion/TaliseOrient.h"
 #include "logic/objects/LevelFlow.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/Global.h"
 #include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
@@ -281,7 +282,10 @@ int Talise_DefeatTrack() {
     g_refs.Refresh();
     AI_EvalFunc_SNDVoiceStop_C();
     if (!AI_EvalFunc_TIMEElapsed_C(S::mf_DefeatTime(Self()), kDefeatFor)) return AIModel_C_TrackDone;
-    if (OBJ_tdst_GameObject *global = g_refs.Object(kKeyGlobal)) Global::Global_fn_ReloadCheckpointMap(global);
+    // Reading: the Global model's failure procedure is its pause request, the one call into it she makes
+    // that opens a page: the game-over page, whose Retry reloads the checkpoint. Her fall below the world
+    // reloads at once.
+    if (OBJ_tdst_GameObject *global = g_refs.Object(kKeyGlobal)) Global::fn_RequestPauseMenu(global);
     AI_EvalFunc_AITrackCurClear_C();
     return AIModel_C_TrackDone;
 }

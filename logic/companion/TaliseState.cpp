@@ -83,15 +83,6 @@ void Talise_fn_SetSlot408(OBJ_tdst_GameObject *companion, int32_t value) {
     S::mi_Slot408(Self()) = value;
 }
 
-void Talise_fn_GetCounter(OBJ_tdst_GameObject *companion, int32_t *out) {
-    if (Talise_IsAbsent(companion)) {
-        *out = 0;
-        return;
-    }
-    S::Procedure scope(companion);
-    *out = S::mi_Counter(Self());
-}
-
 void Talise_fn_SetAttachedObject(OBJ_tdst_GameObject *companion, uint32_t object) {
     if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);

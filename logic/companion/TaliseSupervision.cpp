@@ -15,6 +15,7 @@
 #include "logic/combat/ActorManager.h"
 #include "logic/companion/Talise.h"
 #include "logic/companion/TaliseShared.h"
+#include "logic/companion/TaliseVoice.h"
 #include "logic/managers/SectorManager.h"
 #include "logic/shared/Global.h"
 
@@ -133,6 +134,7 @@ int Talise_HeadLookTrack() {
     OBJ_tdst_GameObject *me = Me();
     if ((S::mi_MoveFlags(self) & C_Hurt) && AI_EvalFunc_TIMEElapsed_C(S::mf_HurtTime(self), kHurtPose))
         S::mi_MoveFlags(self) &= ~C_Hurt;
+    Talise_fn_EndTalk(me);
     int32_t cinematic = 0;
     if (OBJ_tdst_GameObject *global = Object(K_Global)) Global::fni_IsCounterPositive(global, &cinematic);
     if (cinematic > 0) return AIModel_C_TrackDone;

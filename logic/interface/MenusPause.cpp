@@ -17,7 +17,7 @@
 #include "ai/builtins/AIrecorder.h"
 #include "ai/builtins/AIsound.h"
 #include "ai/builtins/AIworld_builtins.h"
-#include "logic/combat/CombatManager.h"
+#include "logic/combat/CombatMgr.h"
 #include "logic/companion/Talise.h"
 #include "logic/hero/VantorHealth.h"
 #include "logic/interface/GameInterfaceManager.h"
@@ -354,9 +354,11 @@ void Menus_fn_OpenStatePage(OBJ_tdst_GameObject *menus) {
         SNDITF_StopGroup(kEffectsGroup);
         Interface_fn_PauseGame(menus);
         S::mi_PauseMenuOpen(self) = 1;
-        int32_t fight = 0;
-        CombatManager_fn_GetState(g_refs.Object(kCombat), &fight);
-        if (fight == 0) AI_EvalFunc_SNDStateStop_C(0);
+        // Reading: the combat manager's combat-stop (its held combat music ends), not a query of its fight
+        // state: a query stops nothing while a fight is on, and its music would play over the page.
+        int32_t stopped = 0;
+        if (OBJ_tdst_GameObject *combat = g_refs.Object(kCombat)) CombatManager_fn_EndMusic(combat, &stopped);
+        if (stopped == 0) AI_EvalFunc_SNDStateStop_C(0);
         AI_EvalFunc_SNDStateStop_C(6);
         AI_EvalFunc_AITrackChange_C(kWorkTrack, g_refs.Function(kStatePageFadeIn));
     }

@@ -184,6 +184,8 @@ void fn_KillOutOfWorld(OBJ_tdst_GameObject *global) {
     // already fading (or waiting on the death track) is not started again.
     AI_tdst_Function *death = g_refs.Function(kKeyDeath);
     if (S::mf_DeathFadeStart(self) >= 0.0f || (death && self->apst_TrackFunction[2] == death)) return;
+    // Reading: the hero's death is "checkpoint or game over", but nothing says when it is a game over (only
+    // the companion's defeat asks for the game-over page): it always restarts at the checkpoint.
     AIModel_Trace("Global->fn_KillOutOfWorld : restart at the checkpoint");
     Global_fn_ReloadCheckpointMap(global);
 }

@@ -592,6 +592,9 @@ int RodPuzzle_InitTrack() {
     Act(S::mo_Column(self), 0);
     RodPuzzle_fn_SetLeversLocked(Me(), 1);
     AI_EvalFunc_AITrackCurClear_C();
+    // The saved state last, over the first places: a solved puzzle rebuilds its layout and picks its
+    // running track, which the clearing above must not take away.
+    RodPuzzle_fn_LoadState(Me());
     return AIModel_C_TrackDone;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "TaliseLayout.h"
 #include "VantorLayout.h"
 #include "VellManLayout.h"
 #include "ai/AItime.h"
@@ -138,8 +139,8 @@ TEST_F(CombatManagerTest, LifeAndSideByModel) {
     }
     EXPECT_EQ(Traces("AI Error: Unknown actor model to use"), 1) << "only GetLife traces the stranger";
 
-    Vars(companion)->pc_VarsBuffer[63 * 4] = 9;
-    EXPECT_EQ(Life(companion), 9) << "the companion's word 63";
+    SlotsTalise::mi_LifeLevel(Vars(companion)) = 2;
+    EXPECT_EQ(Life(companion), 2) << "the companion's life gauge, the one her hits and her HUD gauge use";
     int32_t out = -1;
     AI_EvalFunc_OBJIdentityFlagsSetMask_C(hero, 0x20, 0);
     ActorModel_fn_Dispatch4(combatManager, &out, 1, 2);

@@ -9,6 +9,7 @@
 
 #include "GlobalLayout.h"
 #include "InteractionPointLayout.h"
+#include "MenusLayout.h"
 #include "TaliseLayout.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
@@ -21,7 +22,9 @@
 #include "logic/companion/TaliseMoves.h"
 #include "logic/companion/TaliseOrient.h"
 #include "logic/companion/TaliseTraversal.h"
+#include "logic/interface/Menus.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/WellKnown.h"
 #include "sdk/INOut/INOjoystick.h"
 #include "support/companion_scene.h"
 #include "support/hero_test_world.h"
@@ -221,15 +224,31 @@ TEST_F(CompanionMoves, TheArrivalTurnsHerToHerWayOverTheStepsDurationThenWaitsOn
     AI_Test_ExpectVec(TS::mv_SpecialStart(Her()), {1.0f, -2.0f, 0.5f}, "where she arrived");
 }
 
-TEST_F(CompanionMoves, DefeatReloadsTheCheckpointFiveSecondsLater) {
+// Five seconds after her defeat the game-over page opens over the paused game; its Retry (the front end's
+// command 6 to the interface) leaves the pause and reloads the checkpoint.
+TEST_F(CompanionMoves, DefeatOpensTheGameOverPageWhoseRetryReloadsTheCheckpoint) {
+    OBJ_tdst_GameObject *menus = ModelObject<SlotsMenus>(AIModel_C_Key_Interface);
     AI_tdst_Function *defeat = OnTrack2(Talise_C_DefeatTrackKey, Talise_DefeatTrack);
     TS::mf_DefeatTime(Her()) = GameTime;
+    const int pauses = AI_gi_TimePauseCount;
     for (int i = 0; i < 45; ++i) Frame();
     EXPECT_EQ(Track2(), defeat);
-    EXPECT_LT(SlotsGlobal::mf_DeathFadeStart(Vars(global)), 0.0f) << "not yet";
+    EXPECT_EQ(SlotsMenus::mi_PauseMenuOpen(Vars(menus)), 0) << "not yet";
     for (int i = 0; i < 6; ++i) Frame();
-    EXPECT_GE(SlotsGlobal::mf_DeathFadeStart(Vars(global)), 0.0f) << "the checkpoint's reload began";
     EXPECT_EQ(Track2(), nullptr);
+    EXPECT_EQ(SlotsMenus::mi_PauseDisabled(Vars(menus)), 1) << "the game-over page opens";
+    EXPECT_EQ(SlotsMenus::mi_PauseMenuOpen(Vars(menus)), 1);
+    EXPECT_EQ(AI_gi_TimePauseCount, pauses + 1) << "the game pauses";
+    EXPECT_LT(SlotsGlobal::mf_DeathFadeStart(Vars(global)), 0.0f) << "no reload before the player's choice";
+
+    Inject(menus, Menus_C_CommandMessage, 6);
+    {
+        ContextScope scope(menus);
+        Menus_MessageTrack();
+    }
+    EXPECT_EQ(SlotsMenus::mi_PauseMenuOpen(Vars(menus)), 0);
+    EXPECT_EQ(AI_gi_TimePauseCount, pauses) << "Retry leaves the pause";
+    EXPECT_GE(SlotsGlobal::mf_DeathFadeStart(Vars(global)), 0.0f) << "the checkpoint's reload began";
 }
 
 TEST_F(CompanionMoves, WorkingAnObjectTellsItsObjectMarksThePointAndGoesBackToHerMovement) {

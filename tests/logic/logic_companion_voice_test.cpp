@@ -12,6 +12,7 @@
 #include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/animation/ANIstruct.h"
+#include "logic/companion/Talise.h"
 #include "logic/companion/TaliseVoice.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
@@ -43,12 +44,13 @@ protected:
         Place(eyes, at);
         BindKey(AIModel_C_Key_Hero, eyes);
     }
-    // Frames of the seconds, each running her idle behaviour and the end of her talk, as her tracks do.
+    // Frames of the seconds, each running her idle behaviour and her head-look track (which ends her talk), as
+    // her tracks do.
     void Idle(float seconds) {
         for (int i = 0; i < int(seconds / RealStep + 0.5f); ++i) {
             Frame();
             Talise_fn_IdleBehaviour(her);
-            Talise_fn_EndTalk(her);
+            Run(Talise_HeadLookTrack);
         }
     }
     OBJ_tdst_GameObject *head = nullptr, *eyes = nullptr;

@@ -14,10 +14,12 @@
 
 #include "GameInterfaceManagerLayout.h"
 #include "GlobalStateLayout.h"
+#include "TaliseLayout.h"
 #include "VantorLayout.h"
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
 #include "ai/builtins/AIgfxeffects.h"
+#include "ai/builtins/AIinstance_builtins.h"
 #include "engine/time_recorder.h"
 #include "graphics/display.h"
 #include "logic/interface/GameInterfaceManager.h"
@@ -197,6 +199,33 @@ TEST_F(Hud, lowLivesAreDrawnAsFourAndTheCompanionGaugeHidesWithoutACompanion) {
         EXPECT_FLOAT_EQ(Part(1).f_Value2, 1.0f) << "the maximum, 100 of 100";
     }
     EXPECT_EQ(S::mo_Companion(M()), 0u);
+}
+
+// The companion's gauge shows her life level plus 1 (0 while she is down), as her hits and her regeneration
+// leave it; at full life, with her countdown stopped, it is not shown.
+TEST_F(Hud, theCompanionGaugeFollowsHerLifeLevel) {
+    OBJ_tdst_GameObject *companion = ModelObject<SlotsTalise>(0);
+    AI_tdst_Instance *her = AI_InstanceOf(companion);
+    AI_EvalFunc_AIGlobalSet_C(companion, 1);
+    struct Case {
+        int32_t life, mode;
+        float timer;
+        bool shown;
+        int32_t level;
+    } cases[] = {{4, 1, 2.0f, true, 5}, {0, 1, 2.0f, true, 1}, {3, 4, 2.0f, true, 0}, {5, 1, -1.0f, false, 0}};
+    Start();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.life);
+        SlotsTalise::mi_LifeLevel(her) = c.life;
+        SlotsTalise::mi_Mode(her) = c.mode;
+        SlotsTalise::mf_LifeTimer(her) = c.timer;
+        GameInterfaceManager_fn_RefreshHUD(hud, 1);
+        EXPECT_EQ(S::mo_Companion(M()), c.shown ? AIModel_Ref(companion) : 0u);
+        if (!c.shown) continue;
+        EXPECT_EQ(S::mi_CompanionLevel(M()), c.level);
+        EXPECT_FLOAT_EQ(AI_EvalFunc_GFXEffectFloatGet_C(hud, kCompanionEffect, 23004), float(c.level) / 6.0f);
+    }
+    AI_EvalFunc_AIGlobalSet_C(nullptr, 1);
 }
 
 TEST_F(Hud, theLifeGaugeApproachesItsValueAtOneAPerSecondAndMarksItsDirection) {

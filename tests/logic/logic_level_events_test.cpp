@@ -826,6 +826,22 @@ TEST_F(Event8A00001C, theRemarksComeAt13sThenEvery5To15sPauseAndEnd) {
     EXPECT_EQ(Remarks(), said) << "ended for good by event 11";
 }
 
+TEST_F(Event8A00001C, event6PlaysItsExchangeOnlyWhileHerLifeGaugeIsAboveOne) {
+    struct Case {
+        int32_t life;
+        size_t lines;
+    } cases[] = {{5, 1}, {2, 1}, {1, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.life);
+        OBJ_tdst_GameObject *fresh = Start(LevelEvent_8A00001C_Member);
+        T::mi_LifeLevel(Vars(companion)) = c.life;
+        const size_t before = Said(companion, 350105, 0), heroBefore = Said(hero, 350105, 1);
+        Send(fresh, 350, 6);
+        EXPECT_EQ(Said(companion, 350105, 0) - before, c.lines);
+        EXPECT_EQ(Said(hero, 350105, 1) - heroBefore, c.lines);
+    }
+}
+
 TEST_F(Event8A00001C, theSmallTrackSetsTheGlobalBitOnEveryRun) {
     for (int i = 0; i < 2; ++i) {
         SlotsGlobal::mi_FlagMask(Vars(global)) = 0;

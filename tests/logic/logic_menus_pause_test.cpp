@@ -1,6 +1,7 @@
 // The in-game interface model's pause: freezing and resuming the game, the
 // pause button with its cool-down, the overlay's fade, the procedures that
 // leave the pause, the state page and the interface voices.
+#include "CombatMgrLayout.h"
 #include "GameInterfaceManagerLayout.h"
 #include "GlobalStateLayout.h"
 #include "MenusLayout.h"
@@ -17,6 +18,8 @@
 #include "logic/shared/WellKnown.h"
 #include "menus/ingame/CGameMenuManager.h"
 #include "sdk/INOut/INOjoystick.h"
+#include "sound/sound_interface.h"
+#include "sound/sound_managers.h"
 #include "support/menus_world.h"
 #include "support/particle_holder.h"
 
@@ -192,6 +195,24 @@ TEST_F(MenusPause, theStatePageFadesInWhenClosedAndOpensAtOnceFromThePauseMenu) 
     Menus_fn_OpenStatePage(menus);
     EXPECT_EQ(AI_gi_TimePauseCount, 1) << "no second pause";
     EXPECT_EQ(Manager().Top(), Manager().Page(page, "test"));
+}
+
+// Opened over a fight, the state page ends the combat music through the
+// combat manager's combat-stop, so it does not play over the page.
+TEST_F(MenusPause, theStatePageEndsTheCombatMusicOfAFightItOpensOver) {
+    OBJ_tdst_GameObject *combat = ModelObject<SlotsCombatMgr>(AIModel_C_Key_CombatManager);
+    AI_tdst_Instance *fight = AI_InstanceOf(combat);
+    SlotsCombatMgr::mi_FightState(fight) = 1;
+    SlotsCombatMgr::mi_MusicOn(fight) = SlotsCombatMgr::mi_MusicHeld(fight) = 1;
+    SNDITF_SoundOn = 1;
+    CSoundEventManager *states = CSoundEventManager::Create();
+    states->m_OneShotBlocking = 1; // requests wait in m_Pending
+    S::mi_StatePage(M()) = NewPage();
+    Menus_fn_OpenStatePage(menus);
+    EXPECT_EQ(states->m_Pending, 5) << "the combat music's end";
+    EXPECT_EQ(SlotsCombatMgr::mi_MusicOn(fight), 0) << "the combat manager knows its music ended";
+    CSoundEventManager::Destroy();
+    SNDITF_SoundOn = 0;
 }
 
 // The two watchers wait on the overlay's opacity: the pause's fade-out

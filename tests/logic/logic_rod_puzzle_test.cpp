@@ -484,7 +484,7 @@ TEST_F(RodPuzzleScene, theStateIsSavedAndRestoredByKeyAndADamagedStateIsRefused)
     EXPECT_EQ(RP::mi_State(p), 1);
 }
 
-TEST_F(RodPuzzleScene, aRestoreIntoTheSuccessRestartsTheShowAndIntoFinishedBuildsTheScene) {
+TEST_F(RodPuzzleScene, theInitRestoresASolvedPuzzleIntoTheSuccessShowOrTheFinishedScene) {
     OBJ_tdst_GameObject *door = Thing({}), *marker = Thing({});
     RP::mo_Door(p) = AIModel_Ref(door);
     RP::mo_Marker(p) = AIModel_Ref(marker);
@@ -497,7 +497,10 @@ TEST_F(RodPuzzleScene, aRestoreIntoTheSuccessRestartsTheShowAndIntoFinishedBuild
         RP::mi_Step(p) = 0;
         SlotsVCR_Manager::mf_LockOutTime(AI_InstanceOf(rewind)) = 0.0f;
         const int32_t firstKey = Effect_guw_NextHighKey;
-        RodPuzzle_fn_LoadState(puzzle);
+        {
+            ContextScope scope(puzzle); // a reload starts the puzzle's script again: its init restores
+            RodPuzzle_InitTrack();
+        }
         EXPECT_EQ(RP::mi_State(p), state);
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(AI_EvalFunc_OBJFatherGet_C(rods[i]), targets[i]) << "the solved layout, rod " << i;
@@ -783,6 +786,7 @@ TEST_F(RodPuzzleScene, theInitTracesMissingReferencesFindsTheTargetsAndSetsThePa
         AI_EvalFunc_OBJHierarchyAttach_C(rods[i], arms[i]);
     const MATH_tdst_Vector east = kEast;
     AI_EvalFunc_OBJSightSet_C(carrier, &east);
+    RP::mi_OwnerKey(p) = 79; // no record: the restore keeps the first places, without a trace
     const uint32_t traces = AIModel_gul_TraceCount;
     {
         ContextScope scope(puzzle);
