@@ -63,9 +63,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: VellMan_fn_FastForwardOff, no rule given: the hero's fast-forward switch hands soldiers to it, but
 // nothing says what a soldier turns off. Does nothing.
     {"VellMan_fn_FastForwardOff", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellMan_fn_StartPathStep, no rule given: the combat decisions start each path step with it, but nothing
-// says how a step is planned. Answers 0.
-    {"VellMan_fn_StartPathStep", "0 (i_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: RadiusZone_fn_FindPlace, no rule given: a move order asks a radius zone for a place in it, but nothing
 // says how the place is chosen. Answers the zero vector.
     {"RadiusZone_fn_FindPlace", "the zero vector (st_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
@@ -190,11 +187,6 @@ void VellMan_fn_FastForwardOff(OBJ_tdst_GameObject *soldier) {
 }
 
 // Records the reference, the argument its callers choose.
-
-void VellMan_fn_StartPathStep(OBJ_tdst_GameObject *actor, int32_t *out, OBJ_tdst_GameObject *, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_VellMan_fn_StartPathStep, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_VellMan_fn_StartPathStep].i_Answer;
-}
 
 void RadiusZone_fn_FindPlace(OBJ_tdst_GameObject *zone, MATH_tdst_Vector *out, const MATH_tdst_Vector *position) {
     AIModel_StubRecordVector(AIModel_Stub_RadiusZone_fn_FindPlace, zone, position);

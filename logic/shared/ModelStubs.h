@@ -27,7 +27,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_VellMan_fn_GetDispatchObject,
     AIModel_Stub_Enemy_fn_PlayRecoil,
     AIModel_Stub_VellMan_fn_FastForwardOff,
-    AIModel_Stub_VellMan_fn_StartPathStep,
     AIModel_Stub_RadiusZone_fn_FindPlace,
     AIModel_Stub_CombatMgr_fn_bMustKeepOut,
     AIModel_Stub_Enemy_fn_IdleReactions,
