@@ -38,9 +38,6 @@
 #include "logic/shared/AIModel.h"
 
 AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
-// Not built: Vantor_fn_bAcceptsAttack, no rule given: a soldier asks it before attacking, but nothing says how the
-// hero rates an attacker. Answers 1, so every attack is accepted.
-    {"Vantor_fn_bAcceptsAttack", "1 (i_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 1, {}, 1},
 // Not built: Vantor_fn_bMayPlaceBeside, no rule given: an appearing soldier asks it, but nothing says when the hero
 // lets one stand beside him. Answers 0: no appearing soldier is placed beside its target.
     {"Vantor_fn_bMayPlaceBeside", "0 (i_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
@@ -148,11 +145,6 @@ void AIModel_ResetStubs() {
 void AIModel_LogOpenStubs() {
     for (const AIModel_tdst_Stub &row : AIModel_gast_Stubs)
         LOG_Printf("AI: open stub %s answers %s until %s\n", row.psz_Name, row.psz_Neutral, row.psz_Owner);
-}
-
-void Vantor_fn_bAcceptsAttack(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t, uint32_t actor) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bAcceptsAttack, manager, int32_t(actor));
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bAcceptsAttack].i_Answer;
 }
 
 void Vantor_fn_bMayPlaceBeside(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t, uint32_t actor) {
