@@ -418,12 +418,6 @@ void Actor_Manager_fn_RestoreFlags(OBJ_tdst_GameObject *manager) {
     if (saved.b_Integer) S::mi_StoryFlags(Self()) = saved.i_Integer;
 }
 
-void ActorModel_fn_SetMode23(OBJ_tdst_GameObject *manager, int32_t value) {
-    if (!manager) return;
-    S::Procedure scope(manager);
-    S::mi_Mode23(Self()) = value;
-}
-
 void Enemy_fn_UpdateAttackHistory(OBJ_tdst_GameObject *manager, int32_t type, OBJ_tdst_GameObject *actor) {
     if (!manager) return;
     S::Procedure scope(manager);

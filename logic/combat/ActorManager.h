@@ -70,9 +70,6 @@ void EnemyBase_fn_bTestFlagBit(OBJ_tdst_GameObject *manager, int32_t *out, int32
 //           Actor_Manager_fn_LoadState = Actor_Manager_fn_RestoreFlags.
 void Actor_Manager_fn_SaveFlags(OBJ_tdst_GameObject *manager);
 void Actor_Manager_fn_RestoreFlags(OBJ_tdst_GameObject *manager);
-// Stores the value the hero hands over with his mode 23 (0 when he leaves it). What the actors of the groups
-// would do with it is given nowhere, so none is told.
-void ActorModel_fn_SetMode23(OBJ_tdst_GameObject *manager, int32_t value);
 // Records the actor as the last of the attack-history type (0 to 2).
 void Enemy_fn_UpdateAttackHistory(OBJ_tdst_GameObject *manager, int32_t type, OBJ_tdst_GameObject *actor);
 

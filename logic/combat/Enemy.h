@@ -26,11 +26,6 @@ void VellBird_fn_GetEngagedOpponent(OBJ_tdst_GameObject *bird, OBJ_tdst_GameObje
 void IO_HurtVolume_fn_BuildHurtMessage(OBJ_tdst_GameObject *volume, AI_tdst_Message *message,
                                        OBJ_tdst_GameObject *actor);
 
-// The soldier's procedures the combat library's decisions call.
-// Starts the path step between the two nodes; out its flag word.
-void VellMan_fn_StartPathStep(OBJ_tdst_GameObject *soldier, int32_t *out, OBJ_tdst_GameObject *from,
-                              OBJ_tdst_GameObject *to);
-
 // The spawner's bookkeeping of a child that died or was removed.
 void Spawner_fn_ChildActorKilled(OBJ_tdst_GameObject *spawner, uint32_t child);
 // The combat manager's word that the actor must keep out of the fight for now.

@@ -157,14 +157,15 @@ void JoinBesideTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *combat,
     VellEnemy_fn_UpdateTargetVectors(soldier, target);
 }
 
-// State 10: once the wait is over and the combat manager is free, the soldier comes back at its place.
+// State 10: once the wait is over and the combat manager is free, the soldier comes back beside its target (or
+// at its return point), on the ground.
 void ComeBack(OBJ_tdst_GameObject *soldier, float now) {
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *combat = g_appearRefs.Object(kAppearKeyCombat);
     int32_t available = 0;
     if (combat) CombatActor_fn_bIsAvailable(combat, &available);
     if (now - S::mf_AppearGlowTime(self) < S::mf_AppearDelay(self) || !available) return;
-    VellMan_fn_FollowPath(soldier);
+    VellMan_fn_TeleportNearTarget(soldier);
     VellEnemy_fn_StorePlacement(soldier);
     CombatActor::fn_SetAction(soldier, int32_t(uint32_t(kReturn) | kRestart));
     AI_EvalFunc_OBJHiddenSet_C(soldier, 0);

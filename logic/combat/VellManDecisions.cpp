@@ -36,6 +36,7 @@
 #include "logic/combat/VellManFrame.h"
 #include "logic/combat/VellManPath.h"
 #include "logic/combat/VellManPlacement.h"
+#include "logic/combat/VellManQueries.h"
 #include "logic/hero/VantorActorMessage.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
@@ -81,10 +82,16 @@ bool CurrentIsListed() {
     return false;
 }
 
-// The target message takes the two values and is stored.
+// The target message takes the two values and is stored. Every request follows the manager's availability test:
+// the manager takes one request a frame, so the request marks it busy for the rest of the frame and is counted
+// (the count the actor lesson follows).
 void RequestOrders(OBJ_tdst_GameObject *soldier, int32_t a, int32_t b) {
     CombatActor::fn_UpdateTargetMessage(soldier, a, b);
     CombatActor::fn_StoreTargetMessage(soldier);
+    if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat)) {
+        CombatMgr_fn_SetBusy(combat);
+        CombatMgr_fn_IncrementCounters(combat);
+    }
 }
 
 // The order in the soldier's own queue becomes its target message.

@@ -299,7 +299,8 @@ void Enemy_fn_SetProximity(OBJ_tdst_GameObject *soldier, const Vec *point) {
 }
 
 void Enemy_fn_PlayVoice(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *actor, int32_t kind) {
-    S::Procedure scope(soldier);
+    // Any combat actor's blow sounds with these voices; no word of the soldier's block is read.
+    ContextScope scope(soldier);
     g_placementRefs.Refresh();
     const int32_t row = kind == 0 ? 0 : kind == 2 ? 1 : kind == 3 ? 2 : 3;
     const int32_t other = actor && actor == AI_EvalFunc_AIGlobalGet_C(1) ? 0 : 1;

@@ -31,6 +31,7 @@
 #include "logic/combat/VellManChoice.h"
 #include "logic/combat/VellManVisuals.h"
 #include "logic/combat/VellManHurt.h"
+#include "logic/combat/VellManSlice.h"
 #include "logic/objects/VCRManager.h"
 #include "logic/combat/VellManFrame.h"
 #include "logic/shared/CombatActor.h"
@@ -334,13 +335,21 @@ int VellMan_RecoveryTrack() {
 
 namespace {
 
-// A soldier down for too long since its last hit dies (draining the rewind budget once); true when it did.
+// A soldier down for too long since its last hit dies (draining the rewind budget once), a dissolving one ending its
+// dissolve; true when it did.
+// Not built: the support step a dissolving soldier runs as it dies lying down, no rule given: the death names the
+// soldiers' shared support set but no step of it. Nothing runs there.
 bool DiesLyingDown(OBJ_tdst_GameObject *soldier, float now) {
     AI_tdst_Instance *self = Self();
     if (now - S::mf_LastHitTime(self) <= kLyingFor) return false;
     g_tracksRefs.Refresh();
     if (OBJ_tdst_GameObject *rewind = g_tracksRefs.Object(kTracksKeyRewind)) VCR_Manager_fn_DrainRewindBudget(rewind, kRewindDrain);
-    CombatActor::fn_SetAction(soldier, S::mf_DissolveDeath(self) > 0.0f ? kDissolvingDeath : kDeath);
+    if (S::mf_DissolveDeath(self) > 0.0f) {
+        CombatActor::fn_SetAction(soldier, kDissolvingDeath);
+        Enemy_fn_EndDissolve(soldier);
+    } else {
+        CombatActor::fn_SetAction(soldier, kDeath);
+    }
     VellEnemy_fn_Reset(soldier, 0);
     return true;
 }

@@ -72,8 +72,12 @@ inline void Vantor_fn_StampActorTime(OBJ_tdst_GameObject *manager, OBJ_tdst_Game
 // first event stamp is 10 s old while the last hit is not 15 s old.
 void Vantor_fn_bTeleportAttackAllowed(OBJ_tdst_GameObject *manager, int32_t *out, OBJ_tdst_GameObject *actor,
                                       OBJ_tdst_GameObject *value);
-// Asked of the combat manager: the hero side accepts the actor's attack on the target.
-void Vantor_fn_bAcceptsAttack(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target, uint32_t actor);
+// Asked of the combat manager: the hero side accepts the actor's attack on the target. The attack it rates is the
+// teleport at the target a soldier asks it for, so its answer is the teleport-attack rule with the target as the
+// rated actor and the attacker as the one left out of the nearest-attacker measure.
+inline void Vantor_fn_bAcceptsAttack(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target, uint32_t actor) {
+    Vantor_fn_bTeleportAttackAllowed(manager, out, AIModel_ResolveRef(target), AIModel_ResolveRef(actor));
+}
 // Whether the actor may be placed beside the target; the step the hero side takes once one was.
 void Vantor_fn_bMayPlaceBeside(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target, uint32_t actor);
 void Vantor_fn_AfterActorAccepted(OBJ_tdst_GameObject *manager);

@@ -289,9 +289,10 @@ void fn_FollowPathStep(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *from, OB
     if ((S::mi_ActorFlags(self) & kNoPath) || from == to) return;
     NET_tdst_Network *network = AI_EvalFunc_NETFirstGet_C(to);
     if (!network) return;
+    OBJ_tdst_GameObject *root = Network_fn_Root(network);
     if (!from) {
         OBJ_tdst_GameObject *next = nullptr;
-        if (OBJ_tdst_GameObject *root = Network_fn_Root(network)) Network_fn_GetNextNode(root, &next, to);
+        if (root) Network_fn_GetNextNode(root, &next, to);
         if (!next) {
             AIModel_Trace("AI Error: Bad Node. Need a Valid Net Node");
             return;
@@ -301,7 +302,7 @@ void fn_FollowPathStep(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *from, OB
     }
     S::mf_PathStepTime(self) = AI_EvalFunc_TIMEGet_C();
     int32_t flags = 0;
-    VellMan_fn_StartPathStep(actor, &flags, from, to);
+    if (root) Network_fn_GetLinkFlags(root, &flags, from, to);
     S::mi_PathStepFlags(self) = flags;
     S::mi_NoStrafe(self) = flags & 1;
     if (flags & 4) return;

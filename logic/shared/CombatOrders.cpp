@@ -59,12 +59,6 @@ enum {
     kKeyTrack3,
     kKeyBody,
     kCombatOrdersKeyCombat,
-    kSoundLevel1Companion,
-    kSoundLevel2Companion,
-    kSoundLevel3Companion,
-    kSoundLevel1,
-    kSoundLevel2,
-    kSoundLevel3,
     kSoundBlocked,
     kKeys
 };
@@ -73,27 +67,10 @@ RefCache<kKeys> g_combatOrdersRefs({{{'\'', C_OrderTrackKind1},
                          {'\'', C_OrderTrackKind3},
                          {'*', kBodyModel},
                          {'(', AIModel_C_Key_CombatManager},
-                         {'/', 0xf0120015},
-                         {'/', 0xf0120016},
-                         {'/', 0xf0120014},
-                         {'/', 0xf0030024},
-                         {'/', 0xf0030025},
-                         {'/', 0xf0030041},
                          {'/', 0xf0030040}}});
 constexpr int32_t kTakenTargets = 10, kHitList = 5, kHitAction = 92, kSoundGroup = 2;
 constexpr int32_t kScanZone = 3, kScanned = 25, kNotHittable = 0x44;
 constexpr float kNarrowFront = 0.9396929f;
-
-// The hit sound of the level (0 to 3; none above), the companion's or another's.
-int HitSound(int32_t level, bool companion) {
-    switch (level) {
-    case 0: return companion ? kSoundLevel3Companion : kSoundLevel1;
-    case 1: return companion ? kSoundLevel1Companion : kSoundLevel1;
-    case 2: return companion ? kSoundLevel2Companion : kSoundLevel2;
-    case 3: return companion ? kSoundLevel3Companion : kSoundLevel3;
-    default: return -1;
-    }
-}
 
 AI_tdst_Function *OrderTrack(int32_t kind) {
     g_combatOrdersRefs.Refresh();
@@ -280,8 +257,9 @@ void fn_TakeTarget(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *target) {
     if (AI_EvalFunc_ACTCurrentActionGet_C(actor) != kHitAction && guarded) {
         const int32_t level = (item >> 7) & 7;
         VellMan_fn_SendAttackFromAction(actor, AIModel_Ref(target));
-        const int sound = HitSound(level, target == AI_EvalFunc_AIGlobalGet_C(1));
-        if (sound >= 0) AI_EvalFunc_SNDCall_C(actor, kSoundGroup, g_combatOrdersRefs.Value(sound));
+        // The hit sounds by level are the soldier's voices by kind: levels 0, 2 and 3 their own, every other
+        // level (1 and 4 to 7, which the list of levels leaves out) the voice of any other kind.
+        Enemy_fn_PlayVoice(actor, target, level);
         VellEnemy_fn_ResetWeaponFlags(actor);
         fn_SetWeaponsState(actor, 0);
         fn_EmitAttackTrail(actor);

@@ -38,9 +38,6 @@
 #include "logic/shared/AIModel.h"
 
 AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
-// Not built: Vantor_fn_bAcceptsAttack, no rule given: a soldier asks it before attacking, but nothing says how the
-// hero rates an attacker. Answers 1, so every attack is accepted.
-    {"Vantor_fn_bAcceptsAttack", "1 (i_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 1, {}, 1},
 // Not built: Vantor_fn_bMayPlaceBeside, no rule given: an appearing soldier asks it, but nothing says when the hero
 // lets one stand beside him. Answers 0: no appearing soldier is placed beside its target.
     {"Vantor_fn_bMayPlaceBeside", "0 (i_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
@@ -63,9 +60,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: VellMan_fn_FastForwardOff, no rule given: the hero's fast-forward switch hands soldiers to it, but
 // nothing says what a soldier turns off. Does nothing.
     {"VellMan_fn_FastForwardOff", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellMan_fn_StartPathStep, no rule given: the combat decisions start each path step with it, but nothing
-// says how a step is planned. Answers 0.
-    {"VellMan_fn_StartPathStep", "0 (i_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: RadiusZone_fn_FindPlace, no rule given: a move order asks a radius zone for a place in it, but nothing
 // says how the place is chosen. Answers the zero vector.
     {"RadiusZone_fn_FindPlace", "the zero vector (st_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
@@ -153,11 +147,6 @@ void AIModel_LogOpenStubs() {
         LOG_Printf("AI: open stub %s answers %s until %s\n", row.psz_Name, row.psz_Neutral, row.psz_Owner);
 }
 
-void Vantor_fn_bAcceptsAttack(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t, uint32_t actor) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bAcceptsAttack, manager, int32_t(actor));
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bAcceptsAttack].i_Answer;
-}
-
 void Vantor_fn_bMayPlaceBeside(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t, uint32_t actor) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_bMayPlaceBeside, manager, int32_t(actor));
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bMayPlaceBeside].i_Answer;
@@ -190,11 +179,6 @@ void VellMan_fn_FastForwardOff(OBJ_tdst_GameObject *soldier) {
 }
 
 // Records the reference, the argument its callers choose.
-
-void VellMan_fn_StartPathStep(OBJ_tdst_GameObject *actor, int32_t *out, OBJ_tdst_GameObject *, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_VellMan_fn_StartPathStep, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_VellMan_fn_StartPathStep].i_Answer;
-}
 
 void RadiusZone_fn_FindPlace(OBJ_tdst_GameObject *zone, MATH_tdst_Vector *out, const MATH_tdst_Vector *position) {
     AIModel_StubRecordVector(AIModel_Stub_RadiusZone_fn_FindPlace, zone, position);

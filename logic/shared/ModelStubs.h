@@ -19,7 +19,6 @@ struct OBJ_tdst_GameObject;
 
 enum AIModel_tdeStub : int32_t {
     // The stubbed procedures of the hero and of the other models, by name.
-    AIModel_Stub_Vantor_fn_bAcceptsAttack,
     AIModel_Stub_Vantor_fn_bMayPlaceBeside,
     AIModel_Stub_Vantor_fn_AfterActorAccepted,
     AIModel_Stub_Vantor_fn_bWantsHUD,
@@ -27,7 +26,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_VellMan_fn_GetDispatchObject,
     AIModel_Stub_Enemy_fn_PlayRecoil,
     AIModel_Stub_VellMan_fn_FastForwardOff,
-    AIModel_Stub_VellMan_fn_StartPathStep,
     AIModel_Stub_RadiusZone_fn_FindPlace,
     AIModel_Stub_CombatMgr_fn_bMustKeepOut,
     AIModel_Stub_Enemy_fn_IdleReactions,

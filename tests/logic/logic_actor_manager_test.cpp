@@ -165,15 +165,6 @@ TEST_F(ActorManagerTest, MultiTargetContexts) {
     EXPECT_EQ(out, nullptr) << "outside the maximum angle";
 }
 
-// The hero hands the manager his mode-23 value (0 as he leaves the mode); a level without a manager ignores it.
-TEST_F(ActorManagerTest, TheHerosMode23ValueIsStored) {
-    for (int32_t value : {1, 0}) {
-        ActorModel_fn_SetMode23(actorManager, value);
-        EXPECT_EQ(AM::mi_Mode23(Mgr()), value);
-    }
-    ActorModel_fn_SetMode23(nullptr, 1);
-}
-
 TEST_F(ActorManagerTest, StoryFlagsAndTheirSavedWord) {
     EnemyBase_fn_SetFlagBit(actorManager, 33, 1);
     EXPECT_EQ(AM::mi_StoryFlags(Mgr()), 2) << "bit 33 is bit 1";

@@ -345,16 +345,16 @@ TEST_F(CombatDecisionsTest, AttackTimerSwitchesTheStance) {
 TEST_F(CombatDecisionsTest, PathStepTracesAndFlags) {
     fn_FollowPathStep(enemy, hero, nullptr);
     EXPECT_EQ(Traces("AI Error: Cannout use an Empty Node"), 1);
+    CA::mf_PathStepTime(vars) = -1.0f;
     fn_FollowPathStep(enemy, hero, hero);
     fn_FollowPathStep(enemy, nullptr, hero);
-    EXPECT_EQ(AIModel_FindStub("VellMan_fn_StartPathStep")->ul_Calls, 0u) << "same node, or a node on no network";
+    EXPECT_EQ(CA::mf_PathStepTime(vars), -1.0f) << "same node, or a node on no network: no step";
 }
 
-TEST_F(CombatDecisionsTest, PathStepsOverTheWaypointNetwork) {
+TEST_F(CombatDecisionsTest, PathStepsTakeTheLinkFlagsOfTheWaypointNetwork) {
     MakeNetwork();
-    AIModel_tdst_Stub &step = Stub("VellMan_fn_StartPathStep");
     struct Case {
-        int32_t flags;
+        uint16_t flags;
         int presentation, fight;
     } const cases[] = {{4 | 2 | 1, 0, 0}, {2, 1, 0}, {0x10, 0, 1}, {0x10 | 2 | 1, 1, 0}, {0, 0, 0}};
     RealStep = 1.0f;
@@ -362,28 +362,35 @@ TEST_F(CombatDecisionsTest, PathStepsOverTheWaypointNetwork) {
         SCOPED_TRACE(c.flags);
         ResetTraces();
         Frame();
-        step.i_Answer = c.flags;
-        const uint32_t calls = step.ul_Calls;
+        SetLinkFlags(0, c.flags);
+        CA::mi_PathStepFlags(vars) = -1;
         fn_FollowPathStep(enemy, nodes[0], nodes[1]);
-        EXPECT_EQ(step.ul_Calls, calls + 1);
         EXPECT_EQ(CA::mi_PathStepFlags(vars), c.flags);
         EXPECT_EQ(CA::mi_NoStrafe(vars), c.flags & 1);
         EXPECT_FLOAT_EQ(CA::mf_PathStepTime(vars), AI_EvalFunc_TIMEGet_C());
         EXPECT_EQ(Traces("Presentation Wait - In Construction"), c.presentation);
         EXPECT_EQ(Traces("Presentation Wait Fight - In Construction"), c.fight);
     }
+    CA::mi_PathStepFlags(vars) = -1;
+    fn_FollowPathStep(enemy, nodes[0], nodes[2]);
+    EXPECT_EQ(CA::mi_PathStepFlags(vars), 0) << "no link between the nodes";
+    SlotsNetworkRoot::mi_Mode(Vars(nodes[0])) = 2;
+    fn_FollowPathStep(enemy, nodes[0], nodes[1]);
+    EXPECT_EQ(CA::mi_PathStepFlags(vars), 0) << "a root outside mode 0 gives no flags";
+    SlotsNetworkRoot::mi_Mode(Vars(nodes[0])) = 0;
 
     // Without a start the network's root is asked for the node after the goal;
     // following every link from the last node finds none.
-    const uint32_t calls = step.ul_Calls;
+    Frame();
+    const float stepped = CA::mf_PathStepTime(vars);
     SlotsNetworkRoot::mi_FollowAll(Vars(nodes[0])) = 1;
     fn_FollowPathStep(enemy, nullptr, nodes[2]);
     EXPECT_EQ(Traces("AI Error: Bad Node. Need a Valid Net Node"), 1) << "the root answers none";
     fn_FollowPathStep(enemy, nodes[0], nodes[3]);
-    EXPECT_EQ(step.ul_Calls, calls) << "a goal on no network";
+    EXPECT_EQ(CA::mf_PathStepTime(vars), stepped) << "a goal on no network";
     CA::mi_ActorFlags(vars) |= 0x800000;
     fn_FollowPathStep(enemy, nodes[0], nodes[1]);
-    EXPECT_EQ(step.ul_Calls, calls) << "the actor takes no path";
+    EXPECT_EQ(CA::mf_PathStepTime(vars), stepped) << "the actor takes no path";
 }
 
 } // namespace

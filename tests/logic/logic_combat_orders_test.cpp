@@ -299,8 +299,8 @@ TEST_F(CombatOrdersTest, TakingATargetPlaysTheHitSoundOfTheLevelAndTarget) {
     } cases[] = {
         {0, true, false, 0xf0120014},  {0, false, false, 0xf0030024}, {1, true, false, 0xf0120015},
         {1, false, false, 0xf0030024}, {2, true, false, 0xf0120016},  {2, false, false, 0xf0030025},
-        {3, true, false, 0xf0120014},  {3, false, false, 0xf0030041}, {4, true, false, 0},
-        {7, false, false, 0},          {2, true, true, 0xf0030040},   {1, false, true, 0xf0030040},
+        {3, true, false, 0xf0120014},  {3, false, false, 0xf0030041}, {4, true, false, 0xf0120015},
+        {7, false, false, 0xf0030024},          {2, true, true, 0xf0030040},   {1, false, true, 0xf0030040},
     };
     ACT_tdst_ActionItem &item = ANI_ObjectAnim(enemy)->pst_ActionKit->dpst_Actions[5]->dst_Items[0];
     for (const Case &c : cases) {

@@ -51,10 +51,10 @@ TEST_F(ModelStubTable, answersAreNeutralUntilATestSetsThemAndAResetRestoresThem)
     int32_t answer = -5;
     Vantor_fn_bMayPlaceBeside(nullptr, &answer, 1, 2);
     EXPECT_EQ(answer, 0) << "never beside";
-    Vantor_fn_bAcceptsAttack(nullptr, &answer, 1, 2);
-    EXPECT_EQ(answer, 1) << "every attack accepted";
+    CombatMgr_fn_bMustKeepOut(nullptr, &answer, 2);
+    EXPECT_EQ(answer, 1) << "every soldier kept out";
     Row("Vantor_fn_bMayPlaceBeside").i_Answer = 3;
-    Row("Vantor_fn_bAcceptsAttack").i_Answer = 0;
+    Row("CombatMgr_fn_bMustKeepOut").i_Answer = 0;
     Vantor_fn_bMayPlaceBeside(nullptr, &answer, 1, 2);
     EXPECT_EQ(answer, 3);
     EXPECT_EQ(Row("Vantor_fn_bMayPlaceBeside").i_LastInt, 2) << "the actor recorded";
@@ -72,7 +72,7 @@ TEST_F(ModelStubTable, answersAreNeutralUntilATestSetsThemAndAResetRestoresThem)
     EXPECT_EQ(Row("Vantor_fn_bMayPlaceBeside").i_Answer, 0);
     EXPECT_EQ(Row("Vantor_fn_bMayPlaceBeside").ul_Calls, 0u);
     EXPECT_FLOAT_EQ(Row("RadiusZone_fn_FindPlace").st_Answer.x, 0.0f);
-    EXPECT_EQ(Row("Vantor_fn_bAcceptsAttack").i_Answer, 1) << "a non-zero neutral comes back";
+    EXPECT_EQ(Row("CombatMgr_fn_bMustKeepOut").i_Answer, 1) << "a non-zero neutral comes back";
 }
 
 TEST_F(ModelStubTable, theHerosOpenRowsAreOnlyThoseNoTextGivesARuleFor) {

@@ -133,15 +133,20 @@ TEST_F(SoldierAppear, AnArrivalFirstSeenInItsVanishingItemRisesAtOnce) {
     EXPECT_EQ(VM::mi_AppearGlowPhase(vars), 3) << "held one frame later";
 }
 
-TEST_F(SoldierAppear, ItComesBackOnceTheWaitIsOverAndTheManagerIsFree) {
+TEST_F(SoldierAppear, ItComesBackBesideItsTargetOnTheGroundOnceTheWaitIsOverAndTheManagerIsFree) {
     VM::mo_Target(vars) = AIModel_Ref(hero);
     VM::mi_PresenceState(vars) = 10;
     VM::mf_AppearGlowTime(vars) = GameTime;
     VM::mf_AppearDelay(vars) = 0.3f;
+    VM::mf_AttackReach(vars) = 2.0f;
+    VM::mf_ReachExtra(vars) = 1.0f;
     AI_EvalFunc_OBJHiddenSet_C(soldier, 1);
-    // A path point still ahead: coming back, the soldier walks on along its path.
+    // Vanished in the air far from the hero, with a path point farther still.
+    const MATH_tdst_Vector vanished{centre.x + 12.0f, centre.y, 4.0f};
+    Place(soldier, vanished);
+    VM::mv_Position(vars) = vanished;
     VM::mi_PathIndex(vars) = 0;
-    VM::av_PathPoints(vars, 0) = {centre.x + 8.0f, centre.y, 0.0f};
+    VM::av_PathPoints(vars, 0) = {centre.x + 20.0f, centre.y, 0.0f};
     Play(94, 2);
     GameTime += 0.2f;
     Run();
@@ -150,7 +155,9 @@ TEST_F(SoldierAppear, ItComesBackOnceTheWaitIsOverAndTheManagerIsFree) {
     CM::mi_FrameFlag(Vars(combatManager)) = 1;
     Run();
     EXPECT_EQ(VM::mi_PresenceState(vars), 10) << "the manager is busy";
-    EXPECT_EQ(VM::mi_OnPath(vars), 0) << "not walking before it comes back";
+    MATH_tdst_Vector at{};
+    AI_EvalFunc_OBJPosGet_C(soldier, &at);
+    EXPECT_FLOAT_EQ(at.x, vanished.x) << "not moved before it comes back";
     CM::mi_FrameFlag(Vars(combatManager)) = 0;
     Run();
     EXPECT_EQ(VM::mi_PresenceState(vars), 12);
@@ -158,7 +165,12 @@ TEST_F(SoldierAppear, ItComesBackOnceTheWaitIsOverAndTheManagerIsFree) {
     EXPECT_FALSE(Hidden());
     EXPECT_EQ(VM::mi_AppearGlowPhase(vars), 4);
     EXPECT_FLOAT_EQ(VM::mf_AppearFadeTime(vars), 1.0f) << "action 98 lasts 1 s";
-    EXPECT_EQ(VM::mi_OnPath(vars), 1) << "it follows its path";
+    AI_EvalFunc_OBJPosGet_C(soldier, &at);
+    const float beside = std::hypot(at.x - centre.x, at.y - centre.y);
+    EXPECT_GT(beside, 0.0f) << "not on the hero";
+    EXPECT_LE(beside, 2.0f) << "beside the hero: " << at.x << ", " << at.y;
+    EXPECT_NEAR(at.z, 0.0f, 1e-4f) << "on the ground";
+    EXPECT_FLOAT_EQ(VM::mv_Position(vars).x, at.x) << "its placement stored where it stands";
     EXPECT_EQ(Calls("Vantor_fn_bMayPlaceBeside"), 0u) << "not asked to join its group";
 }
 

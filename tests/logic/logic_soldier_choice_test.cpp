@@ -72,6 +72,11 @@ protected:
         AI_tdst_Instance *m = Vars(combatManager);
         SlotsCombatMgr::mt_Targets(m, 0) = AIModel_Ref(hero);
         SlotsCombatMgr::mt_LastAttacked(m, 0) = AI_EvalFunc_TIMEGet_C() - 10.0f;
+        // The hero side lets a teleport at him start: on ground, not attacked for 20 s, his first hit 20 s old.
+        World->l_NbReports = 0;
+        if (starts) OnGround(hero, 0);
+        SlotsCombatMgr::mf_EventStampB(m) = AI_EvalFunc_TIMEGet_C() - 20.0f;
+        SlotsCombatMgr::mf_FirstHitTime(m) = AI_EvalFunc_TIMEGet_C() - 20.0f;
     }
     // Free to act: reacting, with the free bit of the combat flags (its behaviour kind not 13).
     void FreeToAct(bool free) {

@@ -50,7 +50,12 @@ protected:
     // A new soldier in play, present and alive, with the hero as its target (its order queue empty), free to
     // engage him (within its engage distance, its height inside its zone band) but out of its blocking reach.
     void Fresh() {
-        soldier = Soldier({20.0f, 10.0f, 0.0f});
+        SlotsCombatMgr::mi_FrameFlag(Vars(combatManager)) = 0; // a new frame: the manager takes a request again
+        Enlist({20.0f, 10.0f, 0.0f});
+    }
+    // Such a soldier at the place, in the manager's current frame.
+    void Enlist(const MATH_tdst_Vector &at) {
+        soldier = Soldier(at);
         vars = Vars(soldier);
         VM::mi_PresenceState(vars) = 2;
         VM::mi_Life(vars) = 5;
@@ -137,6 +142,44 @@ TEST_F(SoldierDecisions, AnApproachOrderBeyondSixOrTenWithoutALayoutRow) {
     Run();
     EXPECT_EQ(VM::mi_NoBlockMark(vars), 1) << "it may not block a target in attack mode";
     EXPECT_TRUE(OrderedApproach());
+}
+
+// Soldiers ask the combat manager one at a time: a request marks it busy for the rest of its frame, so a second
+// soldier deciding in that frame asks nothing, and it counts each request in the word the actor lesson follows.
+TEST_F(SoldierDecisions, ARequestMarksTheManagerBusyForItsFrameAndCountsForTheActorLesson) {
+    auto requests = [&] {
+        int32_t seen = -1;
+        CombatManager_fn_iGetVar450(combatManager, &seen);
+        return seen;
+    };
+    auto available = [&] {
+        int32_t out = -1;
+        CombatActor_fn_bIsAvailable(combatManager, &out);
+        return out;
+    };
+    Fresh();
+    VM::mi_LayoutRow(vars) = 0;
+    VM::mf_Distance(vars) = 8.0f;
+    Run();
+    EXPECT_TRUE(OrderedApproach()) << "the first soldier's approach order";
+    EXPECT_EQ(requests(), 1);
+    EXPECT_EQ(available(), 0) << "busy for the rest of the frame";
+
+    Enlist({24.0f, 10.0f, 0.0f});
+    VM::mi_LayoutRow(vars) = 0;
+    VM::mf_Distance(vars) = 8.0f;
+    Run();
+    EXPECT_FALSE(OrderedApproach()) << "a second soldier in the same frame";
+    EXPECT_EQ(requests(), 1);
+
+    // The manager's own frames: it takes requests again once its eight-frame count comes round.
+    for (int frame = 0; frame < 8; ++frame) {
+        CombatMgr_fn_AdvanceFrame(combatManager);
+        EXPECT_EQ(available(), frame == 7 ? 1 : 0) << "frame " << frame;
+    }
+    Run();
+    EXPECT_TRUE(OrderedApproach()) << "the second soldier's turn";
+    EXPECT_EQ(requests(), 2);
 }
 
 TEST_F(SoldierDecisions, ASoldierFreeToEngageTauntsOrTakesTheHerosOrderBeforeAnyApproach) {

@@ -449,6 +449,9 @@ TEST_F(SoldierPredicates, AnAttackStartAsksTheCombatManagerFrom8AndAHalfOrWithTh
         {"a layout row", [](AI_tdst_Instance *v, AI_tdst_Instance *) { VM::mi_LayoutRow(v) = 1; }, 8.5f, 0},
         {"no target", [](AI_tdst_Instance *v, AI_tdst_Instance *) { VM::mo_Target(v) = 0; }, 8.5f, 0},
     };
+    // The hero stands on ground, no soldier's attack on him for 20 s and his first hit 20 s old: the hero side
+    // accepts a teleport at him.
+    OnGround(hero, 0);
     for (const Case &c : cases) {
         Fresh();
         AI_tdst_Instance *m = Vars(combatManager);
@@ -457,21 +460,46 @@ TEST_F(SoldierPredicates, AnAttackStartAsksTheCombatManagerFrom8AndAHalfOrWithTh
         VM::mv_Position(vars) = {20.0f, 10.0f, 0.0f};
         SlotsCombatMgr::mt_Targets(m, 0) = AIModel_Ref(hero);
         SlotsCombatMgr::mt_LastAttacked(m, 0) = AI_EvalFunc_TIMEGet_C() - 10.0f;
+        SlotsCombatMgr::mf_EventStampB(m) = AI_EvalFunc_TIMEGet_C() - 20.0f;
+        SlotsCombatMgr::mf_FirstHitTime(m) = AI_EvalFunc_TIMEGet_C() - 20.0f;
         c.arrange(vars, m);
         const MATH_tdst_Vector point{20.0f + c.distance, 10.0f, 0.0f};
         int32_t out = -1;
         Enemy_fn_MayStartAttack(soldier, &out, &point, 4.0f);
         EXPECT_EQ(out, c.want) << c.what;
     }
-    Fresh();
-    VM::mo_Target(vars) = AIModel_Ref(hero);
-    VM::mi_StartAttackEnabled(vars) = 1;
-    AIModel_FindStub("Vantor_fn_bAcceptsAttack")->i_Answer = 0;
-    const MATH_tdst_Vector far{40.0f, 10.0f, 0.0f};
-    int32_t out = -1;
-    Enemy_fn_MayStartAttack(soldier, &out, &far, 4.0f);
-    EXPECT_EQ(out, 0) << "the hero side refuses";
-    EXPECT_EQ(AIModel_FindStub("Vantor_fn_bAcceptsAttack")->i_LastInt, int32_t(AIModel_Ref(soldier)));
+}
+
+TEST_F(SoldierPredicates, TheHeroSideRefusesATeleportAtTheCompanionAnAirborneHeroOrAHeroAttackedWithin15Seconds) {
+    struct Case {
+        const char *what;
+        bool companion, grounded;
+        float sinceAttacked;
+        int32_t want;
+    } const cases[] = {
+        {"the hero on ground, attacked 15 s ago", false, true, 15.0f, 1},
+        {"the companion", true, true, 15.0f, 0},
+        {"the hero in the air", false, false, 15.0f, 0},
+        {"the hero attacked 14.9 s ago", false, true, 14.9f, 0},
+    };
+    for (const Case &c : cases) {
+        World->l_NbReports = 0;
+        if (c.grounded) OnGround(c.companion ? companion : hero, 0);
+        Fresh();
+        AI_tdst_Instance *m = Vars(combatManager);
+        OBJ_tdst_GameObject *target = c.companion ? companion : hero;
+        VM::mo_Target(vars) = AIModel_Ref(target);
+        VM::mi_StartAttackEnabled(vars) = 1;
+        VM::mv_Position(vars) = {20.0f, 10.0f, 0.0f};
+        SlotsCombatMgr::mt_Targets(m, 0) = AIModel_Ref(target);
+        SlotsCombatMgr::mt_LastAttacked(m, 0) = AI_EvalFunc_TIMEGet_C() - 10.0f;
+        SlotsCombatMgr::mf_FirstHitTime(m) = AI_EvalFunc_TIMEGet_C() - 20.0f;
+        SlotsCombatMgr::mf_EventStampB(m) = AI_EvalFunc_TIMEGet_C() - c.sinceAttacked;
+        const MATH_tdst_Vector far{40.0f, 10.0f, 0.0f};
+        int32_t out = -1;
+        Enemy_fn_MayStartAttack(soldier, &out, &far, 4.0f);
+        EXPECT_EQ(out, c.want) << c.what;
+    }
 }
 
 } // namespace

@@ -203,6 +203,8 @@ TEST_F(SoldierTracks, LyingSevenSecondsAfterTheLastHitTheSoldierDies) {
         SlotsVCR_Manager::mf_LockOutTime(Vars(rewind)) = 0.0f;
         VM::mi_SpecialState(vars) = 0;
         VM::mf_DissolveDeath(vars) = k.dissolve;
+        VM::mi_WeaponGlowEnabled(vars) = 1;
+        VM::mi_WeaponGlowMode(vars, 0) = 0;
         VM::mf_LastHitTime(vars) = AI_EvalFunc_TIMEGet_C();
         RealStep = 1.0f;
         for (int i = 0; i < 7; ++i) Frame();
@@ -212,6 +214,7 @@ TEST_F(SoldierTracks, LyingSevenSecondsAfterTheLastHitTheSoldierDies) {
         Run(VellMan_LyingDownTrack);
         EXPECT_FLOAT_EQ(SlotsVCR_Manager::mf_LockOutTime(Vars(rewind)), 0.3f) << "the rewind budget drained";
         EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), k.death);
+        EXPECT_EQ(VM::mi_WeaponGlowMode(vars, 0), k.dissolve > 0.0f ? 2 : 0) << "a dissolving death ends the dissolve";
         EXPECT_EQ(VM::mi_SpecialState(vars), 6) << "the reset: it dies";
     }
 }
