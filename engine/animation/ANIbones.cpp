@@ -10,9 +10,9 @@
 #include "engine/animation/ANIanim.h"
 #include "engine/animation/ANIplay.h"
 #include "engine/animation/GRPgroup.h"
-#include "graphics/effects/particle_state.h"
 #include "engine/modifiers/MDFobject.h"
 #include "engine/modifiers/MDFstruct.h"
+#include "graphics/effects/particle_state.h"
 #include "graphics/graphic_object.h"
 
 namespace {
@@ -57,13 +57,14 @@ void TakeAddEntries(OBJ_tdst_GameObject *owner, OBJ_tdst_GameObject *bone, const
 }
 
 // The position in the bone's group of the object whose graphic object the
-// bone shows, or -1.
+// bone shows, or -1 (also when it shows none).
 int32_t ShownGroupPosition(const OBJ_tdst_GameObject *bone, const GRP_tdst_Group *group) {
     const OBJ_tdst_Visual *visual = OBJ_pst_GetVisual(bone);
-    if (!group || !visual) return -1;
+    if (!group || !visual || !visual->pst_GraphicObject) return -1;
     for (uint32_t i = 0, n = GRP_SlotCount(group); i < n; ++i) {
-        const OBJ_tdst_Visual *member = OBJ_pst_GetVisual(GRP_GetObject(group, i));
-        if (member && member->pst_GraphicObject == visual->pst_GraphicObject) return int32_t(i);
+        const OBJ_tdst_GameObject *member = GRP_GetObject(group, i);
+        const OBJ_tdst_Visual *shown = member ? OBJ_pst_GetVisual(member) : nullptr;
+        if (shown && shown->pst_GraphicObject == visual->pst_GraphicObject) return int32_t(i);
     }
     return -1;
 }

@@ -604,6 +604,7 @@ struct BoneSwap : Scene {
         GRP_tdst_Group *templates = GRP_Create();
         GRP_AddObject(templates, plain);
         GRP_AddObject(templates, skinned);
+        PtrTable_Add(templates->pst_Objects, 1, 0); // a hole, as an object list can hold
         GRP_ObjAttachGroup(bone, templates);
         OBJ_pst_GetVisual(bone)->pst_RefObject = lamp;
         for (ANI_tdst_Shape *s : {&shape, &defaultShape}) {
@@ -667,7 +668,9 @@ TEST_F(BoneSwap, showingAndHidingByChannelKeepTheShownTemplateInTheShapes) {
         uint8_t written;
         bool hidden;
     };
-    for (const Case &c : {Case{-3, 0xFD, true}, Case{-1, 0xFD, true}, Case{-2, 1, false}}) {
+    // Shown again: the template it shows; after the plain one, which shows nothing, none.
+    for (const Case &c :
+         {Case{-3, 0xFD, true}, Case{-1, 0xFD, true}, Case{-2, 1, false}, Case{0, 0, false}, Case{-2, 0xFE, false}}) {
         SCOPED_TRACE(c.index);
         ANI_SetBoneVisual(owner, 5, c.index, 1);
         EXPECT_EQ(shape.auc_TableB[0], c.written);
