@@ -12,7 +12,11 @@
 // Shadows: 16 casters (cubes of 12 triangles) drawn into their shadow
 // textures and a receiver plane drawn once per shadow, through ShadowMgr. The
 // peer clears 16 R5G6B5 framebuffers, draws each cube with its shadow
-// camera's matrix and the plane with each shadow projected onto it.
+// camera's matrix and the plane with each shadow projected onto it. Our
+// objects draw first from their geometries' arrays, then, as a geometry file
+// with a device-buffer block gives them, from device buffers of vertex format
+// 4 with their colours in the visual's light stream (stream 1), as the peer
+// draws from buffers of its own.
 //
 // Each side's frame ends with glFinish; the sides run in alternating rounds
 // (bench::RunPairedRounds). The peer saves the device's OpenGL state before
@@ -27,6 +31,7 @@
 #include "graphics/geometry.h"
 #include "graphics/graphic_object.h"
 #include "graphics/material.h"
+#include "graphics/pc/buffers.h"
 #include "graphics/pc/pc_entry_points.h"
 #include "graphics/pc/pc_links.h"
 #include "graphics/pc/pc_render.h"
@@ -107,6 +112,9 @@ struct Ours {
     plat::Window *window = nullptr;
     DisplayData *display = nullptr;
     Geometry *cube = nullptr, *plane = nullptr;
+    // The same meshes in device buffers, their colours in light streams.
+    Geometry *bufferedCube = nullptr, *bufferedPlane = nullptr;
+    PCVertexBuffer *cubeStream = nullptr, *planeStream = nullptr;
     Material *receiving = nullptr, *plain = nullptr;
     rendertest::DrawableObject casters[kCasters];
     rendertest::DrawableObject receiver;
@@ -123,6 +131,39 @@ Geometry *Mesh(const std::vector<MATH_tdst_Vector> &points, const std::vector<ui
     Element_AllocTriangles(&element);
     for (int32_t t = 0; t < element.l_NbTriangles; ++t)
         for (int k = 0; k < 3; ++k) element.dst_Triangle[t].auw_Index[k] = triangles[size_t(3 * t + k)];
+    return g;
+}
+
+// A mesh in a device buffer of vertex format 4 (position, normal, texture
+// coordinates) with an index list, and its colour in a light stream.
+Geometry *BufferedMesh(const std::vector<MATH_tdst_Vector> &points, const std::vector<uint16_t> &triangles,
+                       uint32_t colour, PCVertexBuffer **stream) {
+    struct Vertex {
+        MATH_tdst_Vector position, normal;
+        float u, v;
+    };
+    struct LightVertex {
+        uint32_t colour;
+        float u, v;
+    };
+    Geometry *g = Mesh(points, triangles, colour);
+    // The kit's colours keep red in the low byte, the stream's D3DCOLOR blue.
+    const uint32_t argb = (colour & 0xFF00FF00u) | ((colour & 0xFFu) << 16) | ((colour >> 16) & 0xFFu);
+    const uint32_t n = uint32_t(points.size());
+    PCVertexBuffer *vertices = g_BufferMgr.CreateVertexBuffer(n, sizeof(Vertex), 0);
+    *stream = g_BufferMgr.CreateVertexBuffer(n, sizeof(LightVertex), 0);
+    for (uint32_t i = 0; i < n; ++i) {
+        reinterpret_cast<Vertex *>(vertices->Data())[i] = {points[i], {0, 0, -1}, 0.5f, 0.5f};
+        reinterpret_cast<LightVertex *>((*stream)->Data())[i] = {argb, 0.5f, 0.5f};
+    }
+    vertices->MarkDirty();
+    (*stream)->MarkDirty();
+    g->p_DeviceBuffers = vertices;
+    g->l_VertexFormat = 4;
+    g->l_NoDeviceBuffer = 0;
+    auto *indices = new PCElementIndices;
+    indices->Create(uint32_t(triangles.size() / 3), triangles.data());
+    g->dst_Element[0].p_DeviceIndices = indices;
     return g;
 }
 
@@ -182,9 +223,12 @@ bool StartOurs() {
     if (!LoadWhiteTexture()) return false;
     g_ours.cube = Mesh(CubeCorners(), kCubeTriangles, kCubeColour);
     g_ours.plane = Mesh(kPlaneCorners, kPlaneTriangles, kPlaneColour);
+    g_ours.bufferedCube = BufferedMesh(CubeCorners(), kCubeTriangles, kCubeColour, &g_ours.cubeStream);
+    g_ours.bufferedPlane = BufferedMesh(kPlaneCorners, kPlaneTriangles, kPlaneColour, &g_ours.planeStream);
     g_ours.receiving = PlainMaterial(0x80);
     g_ours.plain = PlainMaterial(0);
     for (void *object : {static_cast<void *>(g_ours.cube), static_cast<void *>(g_ours.plane),
+                         static_cast<void *>(g_ours.bufferedCube), static_cast<void *>(g_ours.bufferedPlane),
                          static_cast<void *>(g_ours.receiving), static_cast<void *>(g_ours.plain)})
         GRO_AddRef(object);
     g_ours.receiver.Place(&g_ours.plane->st_Header, &g_ours.receiving->st_Header, {0, 0, kPlaneZ});
@@ -210,10 +254,25 @@ bool StartOurs() {
     return true;
 }
 
+// Our objects draw from the device buffers and light streams, or from the arrays.
+void UseDeviceBuffers(bool buffers) {
+    g_ours.receiver.visual.pst_GraphicObject = buffers ? g_ours.bufferedPlane : g_ours.plane;
+    g_ours.receiver.visual.pst_VertexData = buffers ? g_ours.planeStream : nullptr;
+    for (rendertest::DrawableObject &caster : g_ours.casters) {
+        caster.visual.pst_GraphicObject = buffers ? g_ours.bufferedCube : g_ours.cube;
+        caster.visual.pst_VertexData = buffers ? g_ours.cubeStream : nullptr;
+    }
+}
+
 void StopOurs() {
+    UseDeviceBuffers(false);
     for (rendertest::DrawableObject &caster : g_ours.casters) g_ShadowMgr.FreeShadow(&caster.object);
     GRO_Release(g_ours.cube);
     GRO_Release(g_ours.plane);
+    GRO_Release(g_ours.bufferedCube);
+    GRO_Release(g_ours.bufferedPlane);
+    GEO_VertexDataRelease(g_ours.cubeStream);
+    GEO_VertexDataRelease(g_ours.planeStream);
     GRO_Release(g_ours.receiving);
     GRO_Release(g_ours.plain);
     PCGraphics_Close(g_ours.display);
@@ -887,6 +946,21 @@ int main() {
     bench::RunPairedRounds("postfx vs direct gl", {"postfx", OursPostFXFrame},
                            {"direct gl postfx", PeerPostFXFrame, saveGl, restoreGl}, 101, 2);
     bench::RunPairedRounds("shadows vs direct gl", {"shadows", OursShadowFrame},
+                           {"direct gl shadows", PeerShadowFrame, saveGl, restoreGl}, 101, 2);
+    UseDeviceBuffers(true);
+    for (int frame = 0; frame < 6; ++frame) OursShadowFrame();
+    OursShadowFrame();
+    const std::vector<uint32_t> buffered = OursPixels();
+    {
+        SavedGl saved;
+        PeerShadowFrame();
+        if (!Compare("shadows from device buffers", buffered, PeerPixels())) {
+            std::fprintf(stderr, "bench_postfx: a side drew nothing\n");
+            return 1;
+        }
+    }
+    bench::RunPairedRounds("shadows from device buffers with light streams vs direct gl",
+                           {"shadows from device buffers", OursShadowFrame},
                            {"direct gl shadows", PeerShadowFrame, saveGl, restoreGl}, 101, 2);
     StopOurs();
     return 0;

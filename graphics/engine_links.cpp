@@ -20,6 +20,7 @@ GFX_tdst_EngineLinks GFX_gst_EngineLinks = {
     .pfnul_ControlFlags = [](OBJ_tdst_GameObject *) -> uint32_t { return 0; },
     .pfnf_BoundingRadius = [](OBJ_tdst_GameObject *) { return 0.0f; },
     .pfnb_ShadowVolumesMeet = [](OBJ_tdst_GameObject *, OBJ_tdst_GameObject *) { return false; },
+    .pfnb_HasBaseVisual = [](OBJ_tdst_GameObject *) { return false; },
     .pfnv_RedrawObjectAt = [](OBJ_tdst_GameObject *, const MATH_tdst_Vector *, bool) {},
     .pfnv_DrawObjectWithMatrix = [](OBJ_tdst_GameObject *, const MATH_tdst_Matrix *) {},
     .pfnf_FrameDelta = [] { return 0.0f; },

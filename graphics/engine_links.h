@@ -71,6 +71,9 @@ struct GFX_tdst_EngineLinks {
     float (*pfnf_BoundingRadius)(OBJ_tdst_GameObject *object);
     // Whether the caster's volume, taken as a sphere, meets the receiver's.
     bool (*pfnb_ShadowVolumesMeet)(OBJ_tdst_GameObject *caster, OBJ_tdst_GameObject *receiver);
+    // The object has a base record whose first word (its visual, or its
+    // animation record for an animated object) is set.
+    bool (*pfnb_HasBaseVisual)(OBJ_tdst_GameObject *object);
     // Draws the object once more with its translation moved to `at` (plus its
     // own translation with `relative`), forced visible and flagged as redrawn
     // (control bit 0x2); the object's translation, visibility byte and control

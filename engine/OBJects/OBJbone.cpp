@@ -7,8 +7,6 @@
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/animation/ANIbones.h"
 #include "engine/animation/GRPgroup.h"
-#include "engine/modifiers/MDFobject.h"
-#include "engine/modifiers/MDFstruct.h"
 
 namespace {
 
@@ -50,11 +48,10 @@ OBJ_tdst_GameObject *OBJ_AttachBoneObject(OBJ_tdst_GameObject *object, int entry
     if (!bone) return nullptr;
     if (other && (other == bone || (other->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone))) return bone;
     if (other && !AddToBoneGroup(bone, other)) return bone;
-    const OBJ_tdst_GameObject *model = other ? other : GRP_GetObject(GRP_ObjGetGroup(bone), 0);
+    OBJ_tdst_GameObject *model = other ? other : GRP_GetObject(GRP_ObjGetGroup(bone), 0);
     if (!model) return bone;
-    ANI_BoneTakeVisual(bone, model);
+    ANI_BoneTakeVisual(object, bone, model);
     if (fitVolume) FitVolume(bone, model);
-    if (MDF_GetChain(model)) MDF_DuplicateChain(bone, const_cast<OBJ_tdst_GameObject *>(model));
     ANI_UpdateSkeletonFlag(object);
     return bone;
 }

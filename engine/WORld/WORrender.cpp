@@ -187,6 +187,15 @@ void WOR_VisibilityPass(WOR_tdst_World *world, DisplayData *display) {
     });
 }
 
+void WOR_DrawAnimatedObject(OBJ_tdst_GameObject *object, DisplayData *display) {
+    if (!display) return;
+    RefreshLightData(object, display);
+    const bool scripted = OBJ_HasAIInstance(object);
+    if (scripted) ENG_gst_ScriptLinks.pfni_RunCallback(object, 0);
+    OBJ_DrawSkeleton(object);
+    if (scripted) ENG_gst_ScriptLinks.pfni_RunCallback(object, 1);
+}
+
 void WOR_DrawDisplayList(WOR_tdst_World *world, DisplayData *display) {
     WOR_VisibilityPass(world, display);
     WOR_ForEachDisplayed(world, [display](OBJ_tdst_GameObject *o) {
@@ -196,11 +205,7 @@ void WOR_DrawDisplayList(WOR_tdst_World *world, DisplayData *display) {
             display->pst_OverlayMaterial = o->pst_Base->pst_OverlayMaterial;
             GFX_DrawObject(o);
         } else if (o->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims) {
-            RefreshLightData(o, display);
-            const bool scripted = OBJ_HasAIInstance(o);
-            if (scripted) ENG_gst_ScriptLinks.pfni_RunCallback(o, 0);
-            OBJ_DrawSkeleton(o);
-            if (scripted) ENG_gst_ScriptLinks.pfni_RunCallback(o, 1);
+            WOR_DrawAnimatedObject(o, display);
         }
         MDF_UnapplyFlagged(o);
         display->pst_OverlayMaterial = nullptr;

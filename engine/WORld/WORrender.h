@@ -25,5 +25,9 @@ uint8_t WOR_ComputeDetail(const OBJ_tdst_GameObject *object, const WOR_tdst_View
 // Gives every displayed object its detail byte and clears control flag 0x4
 // on those to draw in this view.
 void WOR_VisibilityPass(WOR_tdst_World *world, DisplayData *display);
+// An animated object prepared for drawing (its light data once per display
+// frame, its scripts' display callbacks 0 and 1 around the draw) and drawn
+// through its skeleton.
+void WOR_DrawAnimatedObject(OBJ_tdst_GameObject *object, DisplayData *display);
 // The visibility pass, then the drawing of the objects it kept.
 void WOR_DrawDisplayList(WOR_tdst_World *world, DisplayData *display);

@@ -208,16 +208,19 @@ void ANI_AttachSkeleton(GRP_tdst_Group *skeleton, OBJ_tdst_GameObject *object) {
         }
         bone->ul_IdentityFlags |= OBJ_C_IdentityFlag_Bone;
         if (bone->pst_World) WOR_RemoveObjectFromDisplay(bone, bone->pst_World);
-        const uint32_t borrowed = OBJ_C_IdentityFlag_AdditionalMatrix | OBJ_C_IdentityFlag_AddMatArePointer;
-        if ((bone->ul_IdentityFlags & borrowed) == borrowed && bone->pst_Base->pst_AddMatrices) {
-            OBJ_tdst_AddMatrices *add = bone->pst_Base->pst_AddMatrices;
-            auto *entries = static_cast<OBJ_tdst_AddMatrixRef *>(add->p_Entries);
-            for (int32_t e = 0; entries && e < add->l_Count; ++e) {
-                entries[e].ul_Owner = Mem_PtrToWord(owner);
-                entries[e].ul_Matrix = Mem_PtrToWord(ANI_AddMatrix(owner, int32_t(entries[e].ul_Index)));
-            }
-        }
+        ANI_LinkBoneMatrices(bone, owner);
     }, object);
+}
+
+void ANI_LinkBoneMatrices(OBJ_tdst_GameObject *bone, OBJ_tdst_GameObject *owner) {
+    const uint32_t borrowed = OBJ_C_IdentityFlag_AdditionalMatrix | OBJ_C_IdentityFlag_AddMatArePointer;
+    if ((bone->ul_IdentityFlags & borrowed) != borrowed || !bone->pst_Base || !bone->pst_Base->pst_AddMatrices) return;
+    OBJ_tdst_AddMatrices *add = bone->pst_Base->pst_AddMatrices;
+    auto *entries = static_cast<OBJ_tdst_AddMatrixRef *>(add->p_Entries);
+    for (int32_t e = 0; entries && e < add->l_Count; ++e) {
+        entries[e].ul_Owner = Mem_PtrToWord(owner);
+        entries[e].ul_Matrix = Mem_PtrToWord(ANI_AddMatrix(owner, int32_t(entries[e].ul_Index)));
+    }
 }
 
 void ANI_DuplicateSkeleton(WOR_tdst_World *world, GRP_tdst_Group *model, GRP_tdst_Group *group) {

@@ -32,6 +32,9 @@ void ANI_CopyPose(WOR_tdst_World *world, OBJ_tdst_GameObject *object, OBJ_tdst_G
 
 // The bones hang from object, are group members and leave the display list.
 void ANI_AttachSkeleton(GRP_tdst_Group *skeleton, OBJ_tdst_GameObject *object);
+// A bone's vector entries (a skinned bone's) point at the owner's additional
+// matrices of their stored indices.
+void ANI_LinkBoneMatrices(OBJ_tdst_GameObject *bone, OBJ_tdst_GameObject *owner);
 // Copies every bone of the template into the world and into group; fathers
 // among the template's bones become the matching copies.
 void ANI_DuplicateSkeleton(WOR_tdst_World *world, GRP_tdst_Group *model, GRP_tdst_Group *group);

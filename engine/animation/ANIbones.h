@@ -20,12 +20,16 @@ void ANI_UpdateSkeletonFlag(OBJ_tdst_GameObject *object);
 bool ANI_BoneShown(const OBJ_tdst_GameObject *bone);
 // The bone at position bone (or, byChannel, the one of that channel) takes
 // visual index of its own group: -1 nothing, -2 shown, -3 hidden, else that
-// group object's graphic object and material, and its volume is recomputed.
+// group object becomes its template (ANI_BoneTakeVisual) and its volume is
+// recomputed. By channel the index (for -2, the group position of the object
+// the bone shows) is written into the record's shapes.
 void ANI_SetBoneVisual(OBJ_tdst_GameObject *object, uint32_t bone, int index, int byChannel);
-// The bone shows the model's graphic object and material with its visual
-// flags (a visual record made when it has none) and is no longer hidden;
-// false, nothing changed, when the model has no visual.
-bool ANI_BoneTakeVisual(OBJ_tdst_GameObject *bone, const OBJ_tdst_GameObject *model);
+// The bone of owner's skeleton takes the model as template: its additional
+// entries (pointing into the owner's matrices, so a skinned template draws
+// skinned), a copy of its visual (the bone's reference objects kept where
+// the model has none) and of its modifiers; the bone is shown. False,
+// nothing changed, when the model has no visual.
+bool ANI_BoneTakeVisual(OBJ_tdst_GameObject *owner, OBJ_tdst_GameObject *bone, OBJ_tdst_GameObject *model);
 // Consumes the bone visuals the object's file listed: a bone showing the same
 // graphic object takes the listed visual's settings (keeping its own
 // buffers and counted references); the list is freed. The skeleton flag follows.

@@ -4,4 +4,5 @@
 
 struct OBJ_tdst_GameObject;
 
+// Name map: OBJ_RenderVisual = OBJ_DrawSkeleton.
 void OBJ_DrawSkeleton(OBJ_tdst_GameObject *object);

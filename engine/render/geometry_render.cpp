@@ -22,7 +22,7 @@
 #include "graphics/material.h"
 #include "graphics/pc/water_pass.h"
 #include "graphics/pc/pc_shader_state.h"
-#include "graphics/pc/pc_stream.h"
+#include "graphics/pc/pc_entry_points.h"
 #include "graphics/pc/shadow_mgr.h"
 #include "graphics/textures/lightmap.h"
 #include "graphics/vertex_lighting.h"
@@ -254,17 +254,16 @@ void RenderGeometry(OBJ_tdst_GameObject *object, bool recomputeNormals) {
         }
     }
     Geometry_SendFog(display, fogLight);
-    if (PCVertexBuffer *buffer = geometry->p_DeviceBuffers)
-        g_PCStream.SetDrawMode(geometry->l_VertexFormat == GEO_C_VertexFormatSkinned ? 3 : 2,
-                               reinterpret_cast<PCVertexBufferBase *>(buffer), nullptr);
+    // Elements of a device buffer that no declaration reads are left out.
+    const bool elementsDrawn = PCGraphics_BindGeometryStreams(geometry, visual);
 
-    DrawElements(display, geometry, material, m);
+    if (elementsDrawn) DrawElements(display, geometry, material, m);
     const uint32_t renderFlags = display->ul_RenderFlags;
     for (int32_t s = 0; s < geometry->l_NbSprites; ++s) {
         Layer_DrawSprites(geometry, material, &geometry->dst_Sprites[s]);
         display->ul_RenderFlags = renderFlags;
     }
-    DrawOverlay(display, geometry);
+    if (elementsDrawn) DrawOverlay(display, geometry);
 
     g_PCShaderState.SetLighting(false, 0);
     work->pul_ColorSource = work->aul_Colors;

@@ -9,6 +9,7 @@
 #include "engine/OBJects/OBJload.h"
 #include "engine/OBJects/OBJsoundslots.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/WORld/WORrender.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/WORld/WORview.h"
 #include "engine/WORld/WORworld.h"
@@ -20,6 +21,7 @@
 #include "engine/modifiers/MDFwater.h"
 #include "engine/recorder_playback.h"
 #include "engine/render/object_draw.h"
+#include "graphics/display.h"
 #include "graphics/engine_links.h"
 #include "graphics/graphic_object.h"
 #include "sound/sound_interface.h"
@@ -56,10 +58,12 @@ bool InWorldLists(OBJ_tdst_GameObject *object) {
     return !(object->ul_ControlFlags & OBJ_C_ControlFlag_RemovedFromLists);
 }
 
+bool HasBaseVisual(OBJ_tdst_GameObject *object) { return object->pst_Base && object->pst_Base->pst_Visual; }
+
 // The object drawn once more elsewhere, as a redraw (control bit 0x2), forced
 // visible; its translation, visibility byte and control flags are put back.
-// GFX_DrawObject prepares and draws the visual, so it also serves the objects
-// an animated visual would draw through OBJ_RenderVisual.
+// An animated object with its record draws its skeleton, as the display list
+// draws it.
 void RedrawObjectAt(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *at, bool relative) {
     if (!object->pst_Matrices) return;
     const uint32_t control = object->ul_ControlFlags;
@@ -69,7 +73,10 @@ void RedrawObjectAt(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *at, boo
     if (!visibility) object->uc_DisplaySize = 1;
     if (relative) Vec3_AddInPlace(&object->pst_Matrices->T, at);
     else OBJ_SetTranslation(object, at);
-    GFX_DrawObject(object);
+    if ((object->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims) && HasBaseVisual(object))
+        WOR_DrawAnimatedObject(object, GFX_gpst_CurrentDisplay);
+    else
+        GFX_DrawObject(object);
     object->pst_Matrices->T = translation;
     object->uc_DisplaySize = visibility;
     object->ul_ControlFlags = control;
@@ -179,6 +186,7 @@ extern const bool ENG_gb_RenderLinked = [] {
         .pfnul_ControlFlags = ControlFlags,
         .pfnf_BoundingRadius = BoundingRadius,
         .pfnb_ShadowVolumesMeet = ShadowVolumesMeet,
+        .pfnb_HasBaseVisual = HasBaseVisual,
         .pfnv_RedrawObjectAt = RedrawObjectAt,
         .pfnv_DrawObjectWithMatrix = DrawObjectWithMatrix,
         .pfnf_FrameDelta = FrameDelta,

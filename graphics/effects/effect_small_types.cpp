@@ -82,7 +82,7 @@ int EffectScreenTint_Render(SpecialEffect *effect) {
 }
 
 void *EffectObjectRedraw_Create(OBJ_tdst_GameObject *owner) {
-    if (!owner || !GFX_gst_EngineLinks.pfnpst_ObjectVisual(owner)) return nullptr;
+    if (!owner || !GFX_gst_EngineLinks.pfnb_HasBaseVisual(owner)) return nullptr;
     auto *redraw = Effect_NewRecord<EffectObjectRedraw>();
     redraw->pst_Object = owner;
     redraw->st_Placement = {1.0f, 1.0f, 1.0f};

@@ -14,6 +14,8 @@ struct DisplayCamera;
 struct GFX_tdst_Fog;
 struct GeometryStripData;
 struct GeometryElement;
+struct Geometry;
+struct OBJ_tdst_Visual;
 class PCVertexBufferBase;
 struct PCNamedTexture;
 
@@ -55,6 +57,11 @@ void PCGraphics_DrawPoints(void *sprites, const MATH_tdst_Vector *positions);
 void PCGraphics_SetFog(const GFX_tdst_Fog *fog);
 // Strips from two rows of vertices (a modifier's height grid).
 void PCGraphics_DrawStripPairs(const GeometryStripData *strips, const MATH_tdst_Vector *positions);
+// Binds a geometry's device buffer in the draw mode of its vertex format,
+// stream 1 the visual's light-data object (PCStream::SetGeometryDrawMode).
+// True without a device buffer (its elements draw from the arrays); false
+// when no declaration reads it: its indexed elements must not be drawn.
+bool PCGraphics_BindGeometryStreams(Geometry *geometry, const OBJ_tdst_Visual *visual);
 // Second pass of an object's elements with its per-vertex light stream: each
 // element that has an index list is drawn again over the object's vertex
 // buffer (stream 0) and the light stream (stream 1).

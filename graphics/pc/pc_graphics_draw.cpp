@@ -17,6 +17,7 @@
 #include "graphics/pc/pc_shader_state.h"
 #include "graphics/pc/pc_stream.h"
 #include "graphics/pc/postfx_mgr.h"
+#include "graphics/visual.h"
 #include "platform/d3d/device.h"
 
 #include <cmath>
@@ -356,6 +357,14 @@ void PCGraphics_DrawStripPairs(const GeometryStripData *strips, const MATH_tdst_
         }
         g_PCRender.DrawDynamic(d3d::PT_TRIANGLESTRIP, n - 2);
     }
+}
+
+bool PCGraphics_BindGeometryStreams(Geometry *geometry, const OBJ_tdst_Visual *visual) {
+    PCVertexBuffer *buffers = geometry->p_DeviceBuffers;
+    return !buffers ||
+           (visual && g_PCStream.SetGeometryDrawMode(geometry->l_VertexFormat,
+                                                     reinterpret_cast<PCVertexBufferBase *>(buffers),
+                                                     static_cast<PCVertexBufferBase *>(visual->pst_VertexData)));
 }
 
 void PCGraphics_DrawLightData(PCVertexBufferBase *lightStream, PCVertexBufferBase *vertices,

@@ -87,12 +87,12 @@ void PCStream::Bind(uint32_t mode, PCVertexBufferBase *b0, PCVertexBufferBase *b
     m_device->SetFVF(0);
 }
 
-void PCStream::SetDrawMode(uint32_t mode, PCVertexBufferBase *b0, PCVertexBufferBase *b1) {
-    if (mode >= kDrawModeCount || !m_device) return;
+bool PCStream::SetDrawMode(uint32_t mode, PCVertexBufferBase *b0, PCVertexBufferBase *b1) {
+    if (mode >= kDrawModeCount || !m_device) return false;
     PCShaderState &state = g_PCShaderState;
     bool twoStreams = mode <= 1 || mode == 4 || mode == 5;
-    if (twoStreams && (!b0 || !b1)) return;
-    if ((mode == 2 || mode == 3) && !b0) return;
+    if (twoStreams && (!b0 || !b1)) return false;
+    if ((mode == 2 || mode == 3) && !b0) return false;
     if (mode <= 5) {
         Bind(mode, b0, twoStreams ? b1 : nullptr);
         state.SetVertexColour(twoStreams);
@@ -110,6 +110,18 @@ void PCStream::SetDrawMode(uint32_t mode, PCVertexBufferBase *b0, PCVertexBuffer
     }
     state.SetTextureSets(kModes[mode].textureSets);
     m_mode = mode;
+    return true;
+}
+
+// A mode that binds nothing would leave the declaration and streams of an
+// earlier draw to read this geometry's indices. Formats 4 and 5 keep mode 2's
+// layout in stream 0: without their light stream they draw in mode 2, without
+// the baked colours. Formats 0 and 1 hold no normals nor room for them: no
+// one-stream declaration reads them, so they are not drawn.
+bool PCStream::SetGeometryDrawMode(int32_t format, PCVertexBufferBase *vertices, PCVertexBufferBase *lightData) {
+    if (format < 0 || !vertices) return false;
+    if (SetDrawMode(uint32_t(format), vertices, lightData)) return true;
+    return (format == 4 || format == 5) && SetDrawMode(kDrawModeStatic, vertices, nullptr);
 }
 
 void PCStream::Reapply() {

@@ -24,8 +24,13 @@ public:
     // Creates the twelve declarations; a failed one is logged and left empty.
     void Init(d3d::Device *device);
     void Release();
-    // Binds the buffers of `mode`; modes 0, 1, 4, 5 need both, 2 and 3 the first.
-    void SetDrawMode(uint32_t mode, PCVertexBufferBase *b0, PCVertexBufferBase *b1);
+    // Binds the buffers of `mode`; modes 0, 1, 4, 5 need both, 2 and 3 the
+    // first. False, nothing changed, for a mode above 11 or a missing buffer.
+    bool SetDrawMode(uint32_t mode, PCVertexBufferBase *b0, PCVertexBufferBase *b1);
+    // A geometry's device buffer drawn in the mode of its vertex format, the
+    // visual's light-data object as stream 1 (see the .cpp). False when no
+    // declaration reads the buffer: its elements must not be drawn.
+    bool SetGeometryDrawMode(int32_t format, PCVertexBufferBase *vertices, PCVertexBufferBase *lightData);
     void Reapply();
     void CopyDrawMode(const PCStream &other);
     void ResetStreams();

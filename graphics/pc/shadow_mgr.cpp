@@ -13,7 +13,6 @@
 #include "graphics/pc/pc_links.h"
 #include "graphics/pc/pc_render_state.h"
 #include "graphics/pc/pc_shader_state.h"
-#include "graphics/pc/pc_stream.h"
 #include "graphics/pc/pixel_shaders.h"
 #include "graphics/visual.h"
 
@@ -131,6 +130,10 @@ void ShadowMgr::RenderShadowTexture(OBJ_tdst_GameObject *object, Geometry *geome
     // Without a volume the shadow camera would see nothing.
     const float radius = GFX_gst_EngineLinks.pfnf_BoundingRadius(object);
     if (!(radius > 0.0f)) return;
+    // The drawn object's streams again: its sprites may have bound others since.
+    const OBJ_tdst_Visual *drawn =
+        display->pst_Object ? GFX_gst_EngineLinks.pfnpst_ObjectVisual(display->pst_Object) : nullptr;
+    if (!PCGraphics_BindGeometryStreams(geometry, drawn)) return;
     if (state->texture < 0 && !AssignShadowTextureIndex(*state)) return;
     state->rendered = 1;
     PCGraphics_SetRenderTarget(state->texture, state->clear);
@@ -201,10 +204,7 @@ void ShadowMgr::RenderReceivers() {
             auto *object = visual ? static_cast<GraphicObject *>(visual->pst_GraphicObject) : nullptr;
             if (!object || object->pst_Type->l_Type != GRO_C_TypeGeometry) continue;
             auto *geometry = reinterpret_cast<Geometry *>(object);
-            if (PCVertexBuffer *buffers = geometry->p_DeviceBuffers)
-                g_PCStream.SetDrawMode(geometry->l_VertexFormat == GEO_C_VertexFormatSkinned ? kDrawModeSkinned
-                                                                                         : kDrawModeStatic,
-                                       reinterpret_cast<PCVertexBufferBase *>(buffers), nullptr);
+            if (!PCGraphics_BindGeometryStreams(geometry, visual)) continue;
             // The draw takes its normals from the display's geometry, which
             // otherwise names the one drawn last (it may be gone since).
             display->pst_Geometry = geometry;

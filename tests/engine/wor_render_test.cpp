@@ -117,6 +117,37 @@ struct RenderFixture : testing::Test {
         g_materialFlags[material] = flags;
         OBJ_pst_GetVisual(o)->pst_Material = material;
     }
+    // An animated object of the world in the display list, whose skeleton's
+    // bones have visuals except one named "no visual".
+    OBJ_tdst_GameObject *MakeAnimated(const Names &boneNames, std::vector<OBJ_tdst_GameObject *> *bones) {
+        OBJ_tdst_GameObject *owner = OBJ_GameObject_Create(OBJ_C_IdentityFlag_Anims | OBJ_C_IdentityFlag_BaseObject |
+                                                           OBJ_C_IdentityFlag_ExtendedObject);
+        owner->pst_Matrices->T = {0.0f, -10.0f, 0.0f};
+        owner->pst_Matrices->lType |= MATH_Ci_Translation;
+        for (int i = 0; i < 3; ++i) owner->pst_BV[i] = -0.5f, owner->pst_BV[i + 3] = 0.5f;
+        owner->ul_ControlFlags |= OBJ_C_ControlFlag_ActiveThisFrame;
+        WOR_World_AddObject(world, owner);
+        WOR_AddObjectToDisplay(owner, world);
+        ANI_tdst_Anim *anim = ANI_ObjectAnim(owner);
+        anim->pst_Skeleton = GRP_Create();
+        anim->pst_Skeleton->l_NbUsers = 1;
+        for (const std::string &name : boneNames) {
+            const bool visual = name != "no visual";
+            OBJ_tdst_GameObject *bone = OBJ_GameObject_Create(
+                OBJ_C_IdentityFlag_Bone | OBJ_C_IdentityFlag_BaseObject | (visual ? OBJ_C_IdentityFlag_Visu : 0));
+            g_names[bone] = name;
+            bone->pst_Matrices->T = {1.0f, -10.0f, 0.0f};
+            bone->pst_Matrices->lType |= MATH_Ci_Translation;
+            for (int i = 0; i < 3; ++i) bone->pst_BV[i] = -0.5f, bone->pst_BV[i + 3] = 0.5f;
+            if (visual) {
+                OBJ_pst_GetVisual(bone)->pst_GraphicObject = NewGraphic(GRO_C_TypeGeometry);
+                GRO_AddRef(OBJ_pst_GetVisual(bone)->pst_GraphicObject);
+            }
+            GRP_AddObject(anim->pst_Skeleton, bone);
+            bones->push_back(bone);
+        }
+        return owner;
+    }
     Names DisplayOrder() {
         Names names;
         WOR_ForEachDisplayed(world, [&](OBJ_tdst_GameObject *o) { names.push_back(g_names[o]); });
@@ -285,33 +316,9 @@ TEST_F(RenderFixture, shouldMoveHiddenObjectsOutOfTheDisplayListAndBack) {
 TEST_F(RenderFixture, shouldDrawTheShownBonesOfASkeletonWithItsOwner) {
     // An animated owner in the display list; its bones: shown, hidden, without
     // a visual, and a skinned one (two matrices) drawn in the owner's frame.
-    OBJ_tdst_GameObject *owner = OBJ_GameObject_Create(OBJ_C_IdentityFlag_Anims | OBJ_C_IdentityFlag_BaseObject |
-                                                       OBJ_C_IdentityFlag_ExtendedObject);
-    owner->pst_Matrices->T = {0.0f, -10.0f, 0.0f};
-    owner->pst_Matrices->lType |= MATH_Ci_Translation;
-    for (int i = 0; i < 3; ++i) owner->pst_BV[i] = -0.5f, owner->pst_BV[i + 3] = 0.5f;
-    owner->ul_ControlFlags |= OBJ_C_ControlFlag_ActiveThisFrame;
-    WOR_World_AddObject(world, owner);
-    WOR_AddObjectToDisplay(owner, world);
-    ANI_tdst_Anim *anim = ANI_ObjectAnim(owner);
-    anim->pst_Skeleton = GRP_Create();
-    anim->pst_Skeleton->l_NbUsers = 1;
     std::vector<OBJ_tdst_GameObject *> bones;
-    for (const char *name : {"shown", "hidden", "no visual", "skinned"}) {
-        const bool visual = std::string(name) != "no visual";
-        OBJ_tdst_GameObject *bone = OBJ_GameObject_Create(OBJ_C_IdentityFlag_Bone | OBJ_C_IdentityFlag_BaseObject |
-                                                          (visual ? OBJ_C_IdentityFlag_Visu : 0));
-        g_names[bone] = name;
-        bone->pst_Matrices->T = {1.0f, -10.0f, 0.0f};
-        bone->pst_Matrices->lType |= MATH_Ci_Translation;
-        for (int i = 0; i < 3; ++i) bone->pst_BV[i] = -0.5f, bone->pst_BV[i + 3] = 0.5f;
-        if (visual) {
-            OBJ_pst_GetVisual(bone)->pst_GraphicObject = NewGraphic(GRO_C_TypeGeometry);
-            GRO_AddRef(OBJ_pst_GetVisual(bone)->pst_GraphicObject);
-        }
-        GRP_AddObject(anim->pst_Skeleton, bone);
-        bones.push_back(bone);
-    }
+    OBJ_tdst_GameObject *owner = MakeAnimated({"shown", "hidden", "no visual", "skinned"}, &bones);
+    ANI_tdst_Anim *anim = ANI_ObjectAnim(owner);
     bones[1]->ul_ControlFlags |= OBJ_C_ControlFlag_InitHidden;
     OBJ_SetAddMatrixCount(bones[3], 2, 0);
 
@@ -348,6 +355,32 @@ TEST_F(RenderFixture, shouldDrawTheShownBonesOfASkeletonWithItsOwner) {
     EXPECT_EQ(display->pst_ShadowOwner, nullptr);
     owner->pst_Extended->pst_Modifiers = nullptr;
     MDF_Destroy(shadow);
+    GFX_gpst_CurrentDisplay = nullptr;
+}
+
+// A redraw (effect type 17) draws an animated object through its skeleton, as
+// the display list does, and another object through its visual.
+TEST_F(RenderFixture, shouldRedrawAnAnimatedObjectThroughItsSkeleton) {
+    std::vector<OBJ_tdst_GameObject *> bones;
+    OBJ_tdst_GameObject *animated = MakeAnimated({"bone"}, &bones);
+    OBJ_tdst_GameObject *statue = Make("statue");
+    g_names[animated] = "animated";
+    SpecialEffect **keyed = Effect_WorldList(world, Effect_C_KeyedList);
+    struct Case {
+        OBJ_tdst_GameObject *object;
+        Names drawn;
+    };
+    for (const Case &c : {Case{animated, {"Render bone"}}, Case{statue, {"Render statue"}}}) {
+        SCOPED_TRACE(g_names[c.object]);
+        ASSERT_EQ(Effect_CreateWithKey(keyed, 17, 1, c.object), 1) << "its base record holds what it draws";
+        Effect_SetActiveBit(keyed, 1, 0, 1);
+        driver.Clear();
+        GFX_gpst_CurrentDisplay = display;
+        Effect_DrawWorldList(world, 1);
+        EXPECT_EQ(driver.Calls("Render"), c.drawn);
+        GFX_DestroyWorldEffects(world, 0);
+    }
+    Effect_FreeScratchGeometry();
     GFX_gpst_CurrentDisplay = nullptr;
 }
 

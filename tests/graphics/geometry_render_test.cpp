@@ -14,6 +14,11 @@
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/animation/ANIanim.h"
+#include "engine/animation/ANIbones.h"
+#include "engine/animation/ANIdraw.h"
+#include "engine/animation/ANIstruct.h"
+#include "engine/animation/GRPgroup.h"
 #include "engine/WORld/WORdisplay.h"
 #include "engine/WORld/WORlights.h"
 #include "engine/WORld/WORworld.h"
@@ -526,6 +531,152 @@ TEST_F(Scene, theSharedDrawKeepsTheGeometrysNormals) {
         EXPECT_FLOAT_EQ(std::abs(geometry->dst_Normal[0].z), recomputed ? 1.0f : 0.0f);
     }
     base.pst_AddMatrices = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// An animated owner whose one bone (channel 5) has a group of two templates
+// for its visual: 0 a plain object, 1 the scene's geometry skinned on the
+// owner's second bone with a colour table, a modifier (value 7) and a
+// reference object. The owner's shape shows template 1 on the bone.
+struct BoneSwap : Scene {
+    mdftest::ProbeRows probe{{0}};
+    OBJ_tdst_GameObject *owner = OBJ_GameObject_Create(OBJ_C_IdentityFlag_Anims | OBJ_C_IdentityFlag_BaseObject);
+    OBJ_tdst_GameObject *bone =
+        OBJ_GameObject_Create(OBJ_C_IdentityFlag_Bone | OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu);
+    OBJ_tdst_GameObject *plain = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu);
+    OBJ_tdst_GameObject *skinned = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu |
+                                                         OBJ_C_IdentityFlag_ExtendedObject);
+    OBJ_tdst_GameObject *lamp = OBJ_GameObject_Create(0);
+    ANI_tdst_Shape shape{}, defaultShape{};
+    Material *material = Material_Create(GRO_C_TypeMaterial);
+    static constexpr uint32_t kColours[4] = {0xFF102030u, 0xFF405060u, 0xFF708090u, 0xFFA0B0C0u};
+
+    BoneSwap() {
+        // Skin: every vertex wholly on skeleton bone 1.
+        geometry->pst_Skin = static_cast<GEO_tdst_Skin *>(Mem_AllocZeroed(sizeof(GEO_tdst_Skin)));
+        geometry->pst_Skin->uw_NumberOfBones = 1;
+        geometry->pst_Skin->dpst_Bones = static_cast<GEO_tdst_Bone **>(Mem_AllocZeroed(sizeof(void *)));
+        auto *skin = geometry->pst_Skin->dpst_Bones[0] =
+            static_cast<GEO_tdst_Bone *>(Mem_AllocZeroed(sizeof(GEO_tdst_Bone)));
+        skin->uw_Index = 1;
+        Matrix_SetIdentity(&skin->st_BindMatrix);
+        skin->uw_NumberOfWeights = 4;
+        skin->p_Weights = static_cast<uint32_t *>(Mem_AllocZeroed(8 * 4));
+        const float one = 1.0f;
+        uint32_t whole;
+        std::memcpy(&whole, &one, 4);
+        for (uint16_t v = 0; v < 4; ++v) skin->p_Weights[v] = (whole & 0xFFFF0000u) | v;
+
+        material->ul_RenderFlags = 0x10;
+        material->pst_FirstLayer = static_cast<MaterialLayer *>(Mem_AllocZeroed(sizeof(MaterialLayer)));
+        material->pst_FirstLayer->w_Texture = -1;
+        OBJ_tdst_Visual *v = OBJ_pst_GetVisual(skinned);
+        v->pst_GraphicObject = geometry;
+        v->pst_Material = material;
+        GRO_AddRef(geometry);
+        GRO_AddRef(material); // the template's use, given back with it
+        v->ul_VisualFlags = kVisible | 0x40 | 0x20000; // drawn with its own colours, skinned
+        v->uc_DrawOptions = 0x4;                       // drawn at once
+        v->pul_Table = static_cast<uint32_t *>(Mem_AllocZeroed(5 * 4));
+        v->pul_Table[0] = 4;
+        std::memcpy(v->pul_Table + 1, kColours, sizeof kColours);
+        OBJ_SetAddMatrixCount(skinned, 2, 1);
+        auto *refs = static_cast<OBJ_tdst_AddMatrixRef *>(skinned->pst_Base->pst_AddMatrices->p_Entries);
+        refs[0].ul_Index = 0;
+        refs[1].ul_Index = 1;
+        MDF_tdst_Modifier *modifier = MDF_Create(skinned, 0, nullptr);
+        static_cast<mdftest::ProbeData *>(modifier->p_Data)->value = 7;
+        skinned->pst_Extended->pst_Modifiers = modifier;
+
+        // The owner's second bone matrix lifts by 2.
+        OBJ_SetAddMatrixCount(owner, 2, 0);
+        for (int i = 0; i < 2; ++i) Matrix_SetIdentity(ANI_AddMatrix(owner, i));
+        ANI_AddMatrix(owner, 1)->T = {0, 2, 0};
+        ANI_AddMatrix(owner, 1)->lType |= MATH_Ci_Translation;
+        *owner->pst_Matrices = matrix;
+        ANI_tdst_Anim *anim = ANI_ObjectAnim(owner);
+        anim->pst_Skeleton = GRP_Create();
+        anim->pst_Skeleton->l_NbUsers = 1;
+        GRP_AddObject(anim->pst_Skeleton, bone);
+        GRP_tdst_Group *templates = GRP_Create();
+        GRP_AddObject(templates, plain);
+        GRP_AddObject(templates, skinned);
+        PtrTable_Add(templates->pst_Objects, 1, 0); // a hole, as an object list can hold
+        GRP_ObjAttachGroup(bone, templates);
+        OBJ_pst_GetVisual(bone)->pst_RefObject = lamp;
+        for (ANI_tdst_Shape *s : {&shape, &defaultShape}) {
+            std::memset(s->auc_TableA, 0xFF, sizeof s->auc_TableA);
+            std::memset(s->auc_TableB, 0xFF, sizeof s->auc_TableB);
+            s->auc_TableA[0] = 5;
+        }
+        shape.auc_TableB[0] = 1;
+        anim->pst_DefaultShape = &defaultShape;
+        display->ul_RenderMask = 0xFFFFFFFFu;
+        display->st_Driver.DrawElement = [](void *e, const MATH_tdst_Vector *, const void *, int) {
+            const DisplayData *d = GFX_gpst_CurrentDisplay;
+            g_calls.elements.push_back(e);
+            g_calls.firstColours.push_back(d->pul_ObjectColors ? d->pul_ObjectColors[2] : 0);
+        };
+    }
+    ~BoneSwap() override {
+        ANI_tdst_Anim *anim = ANI_ObjectAnim(owner);
+        anim->pst_DefaultShape = anim->pst_CurrentShape = nullptr;
+        GRP_ObjAttachGroup(bone, nullptr);
+        anim->pst_Skeleton = nullptr;
+        for (OBJ_tdst_GameObject *o : {bone, plain, skinned, lamp, owner}) OBJ_GameObject_Remove(o);
+    }
+};
+
+TEST_F(BoneSwap, aBoneTakingASkinnedTemplateDrawsItSkinnedWithItsColoursAndModifiers) {
+    ANI_SetShape(owner, &shape); // as an action item carrying the shape sets it
+    OBJ_tdst_Visual *v = OBJ_pst_GetVisual(bone);
+    ASSERT_EQ(v->pst_GraphicObject, geometry);
+    ASSERT_NE(v->pul_Table, nullptr);
+    EXPECT_NE(v->pul_Table, OBJ_pst_GetVisual(skinned)->pul_Table) << "a colour table of its own";
+    EXPECT_EQ(v->pst_RefObject, lamp) << "its reference object stays where the template has none";
+    ASSERT_NE(MDF_GetChain(bone), nullptr);
+    EXPECT_EQ(static_cast<mdftest::ProbeData *>(MDF_GetChain(bone)->p_Data)->copiedFrom, 7u);
+
+    mdftest::ProbeCalls().clear();
+    g_calls = {};
+    OBJ_DrawSkeleton(owner);
+    ASSERT_EQ(g_calls.elements.size(), 2u);
+    EXPECT_EQ(g_calls.firstColours[0], kColours[2]) << "drawn with the template's colours";
+    EXPECT_EQ(mdftest::ProbeCalls(), (std::vector<std::string>{"apply 7", "unapply 7"}));
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_FLOAT_EQ(display->pst_Vertices[p].x, geometry->dst_Point[p].x) << p;
+        EXPECT_FLOAT_EQ(display->pst_Vertices[p].y, geometry->dst_Point[p].y + 2) << "moved by the owner's bone " << p;
+    }
+
+    // Back to the plain template: its entries and colours go.
+    ANI_SetBoneVisual(owner, 5, 0, 1);
+    EXPECT_FALSE(bone->ul_IdentityFlags & OBJ_C_IdentityFlag_AdditionalMatrix);
+    EXPECT_EQ(v->pul_Table, nullptr);
+    EXPECT_EQ(shape.auc_TableB[0], 0) << "a swap by channel is kept in both shapes";
+    EXPECT_EQ(defaultShape.auc_TableB[0], 0);
+}
+
+TEST_F(BoneSwap, showingAndHidingByChannelKeepTheShownTemplateInTheShapes) {
+    ANI_SetShape(owner, &shape); // the bone takes its visual by table position: the shapes stay
+    EXPECT_EQ(shape.auc_TableB[0], 1);
+    EXPECT_EQ(defaultShape.auc_TableB[0], 0xFF);
+    struct Case {
+        int index;
+        uint8_t written;
+        bool hidden;
+    };
+    // Shown again: the template it shows; after the plain one, which shows nothing, none.
+    for (const Case &c :
+         {Case{-3, 0xFD, true}, Case{-1, 0xFD, true}, Case{-2, 1, false}, Case{0, 0, false}, Case{-2, 0xFE, false}}) {
+        SCOPED_TRACE(c.index);
+        ANI_SetBoneVisual(owner, 5, c.index, 1);
+        EXPECT_EQ(shape.auc_TableB[0], c.written);
+        EXPECT_EQ(defaultShape.auc_TableB[0], c.written);
+        EXPECT_EQ((bone->ul_ControlFlags & 0x20200000u) != 0, c.hidden);
+    }
 }
 
 } // namespace

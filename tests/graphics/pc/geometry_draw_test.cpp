@@ -21,6 +21,7 @@
 #include "graphics/pc/pc_entry_points.h"
 #include "graphics/pc/pc_render.h"
 #include "graphics/pc/pc_render_state.h"
+#include "graphics/pc/pc_stream.h"
 #include "graphics/textures.h"
 #include "graphics/textures/texture_file.h"
 #include "graphics/textures/lightmap.h"
@@ -257,6 +258,7 @@ TEST_F(GeometryDrawTest, lightmapSecondPass) {
     vertices->MarkDirty();
     stream->MarkDirty();
     quad->p_DeviceBuffers = vertices;
+    quad->l_VertexFormat = 2; // position, normal, coordinates
     quad->l_NoDeviceBuffer = 0;
     auto *indices = new PCElementIndices;
     indices->Create(2, triangles[0].data());
@@ -284,6 +286,79 @@ TEST_F(GeometryDrawTest, lightmapSecondPass) {
     GEO_VertexDataRelease(stream);
 }
 
+// A quad's device buffer is read in the draw mode of its vertex format, its
+// visual's light stream as stream 1: format 4 (position, normal, coordinates)
+// takes the stream's baked grey, which modulated twice leaves the texel;
+// format 0 (position, coordinates) reads its coordinates at its own offset.
+// Without a stream format 4 draws in mode 2, uncoloured (the texel doubled),
+// and format 0, which no one-stream declaration reads, is not drawn at all,
+// whatever an earlier draw left bound.
+TEST_F(GeometryDrawTest, theVertexFormatChoosesTheDrawModeAndTheLightStreamTheColours) {
+    // Texture 4: the left column green, the right purple; every vertex samples the left.
+    const uint32_t texels[4] = {0xFF20A020u, 0xFFA020A0u, 0xFF20A020u, 0xFFA020A0u};
+    ASSERT_TRUE(LoadTexels(4, texels));
+    const std::vector<MATH_tdst_Vector> corners = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    const std::vector<std::vector<uint16_t>> triangles = {{0, 1, 2, 0, 2, 3}};
+    struct NormalVertex {
+        MATH_tdst_Vector position, normal;
+        float u, v;
+    };
+    struct PlainVertex {
+        MATH_tdst_Vector position;
+        float u, v;
+    };
+    struct LightVertex {
+        uint32_t colour;
+        float u, v;
+    };
+    struct Case {
+        int32_t format;
+        bool stream;
+        uint32_t mode;   // bound after the draw
+        uint32_t centre; // 0: nothing drawn
+    };
+    const Case cases[] = {
+        {4, true, 4, 0xFF20A020u},  {4, false, 2, 0xFF40FF40u}, {0, true, 0, 0xFF20A020u},
+        {0, false, 0, 0},
+    };
+    Material *material = Own(Textured(4));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << (c.stream ? " with" : " without") << " stream");
+        Geometry *quad = Mesh(corners, triangles);
+        const bool normals = c.format == 4;
+        const uint32_t stride = normals ? sizeof(NormalVertex) : sizeof(PlainVertex);
+        PCVertexBuffer *vertices = g_BufferMgr.CreateVertexBuffer(4, stride, 0);
+        PCVertexBuffer *stream = c.stream ? g_BufferMgr.CreateVertexBuffer(4, sizeof(LightVertex), 0) : nullptr;
+        for (int i = 0; i < 4; ++i) {
+            if (normals)
+                reinterpret_cast<NormalVertex *>(vertices->Data())[i] = {corners[size_t(i)], {0, 0, -1}, 0.25f, 0.5f};
+            else
+                reinterpret_cast<PlainVertex *>(vertices->Data())[i] = {corners[size_t(i)], 0.25f, 0.5f};
+            if (stream) reinterpret_cast<LightVertex *>(stream->Data())[i] = {0xFF808080u, 0.5f, 0.5f};
+        }
+        vertices->MarkDirty();
+        if (stream) stream->MarkDirty();
+        quad->p_DeviceBuffers = vertices;
+        quad->l_VertexFormat = c.format;
+        quad->l_NoDeviceBuffer = 0;
+        auto *indices = new PCElementIndices;
+        indices->Create(2, triangles[0].data());
+        quad->dst_Element[0].p_DeviceIndices = indices;
+        DrawableObject drawable(&quad->st_Header, &material->st_Header, {0.0f, 0.0f, 3.0f});
+        drawable.visual.ul_VisualFlags |= PCDRAW_NoCulling;
+        drawable.visual.pst_VertexData = stream;
+
+        const golden::Frame frame = Draw({&drawable});
+        EXPECT_EQ(g_PCStream.Mode(), c.mode);
+        const uint32_t centre = frame.pixels[36 * 96 + 48] | 0xFF000000u;
+        if (c.centre)
+            EXPECT_TRUE(ColorNear(centre, c.centre, 3));
+        else
+            EXPECT_EQ(centre, 0xFF000000u) << "nothing drawn";
+        drawable.visual.pst_VertexData = nullptr;
+        GEO_VertexDataRelease(stream);
+    }
+}
 
 // A 2 x 2 grid of quads, its left column red and its right column blue, drawn
 // whole on the left; on the right a face set over the same geometry draws its
