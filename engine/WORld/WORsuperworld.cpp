@@ -97,8 +97,7 @@ void UseWorlds(const WOR_tdst_KeySet &wanted, uint32_t mainKey) {
     if (mainKey != BIG_C_NoKey && !std::count(g_resident.begin(), g_resident.end(), mainKey)) MakeResident(mainKey);
     WOR_tdst_World *main = mainKey == BIG_C_NoKey ? nullptr : WOR_FindLoadedWorld(mainKey);
     // The first main actor stands in the list's main world.
-    if (OBJ_tdst_GameObject *hero = ENG_gst_ScriptLinks.ppst_MainActors ? ENG_gst_ScriptLinks.ppst_MainActors[0] : nullptr)
-        if (main) hero->pst_World = main;
+    if (OBJ_tdst_GameObject *hero = ENG_gst_ScriptLinks.ppst_MainActors[0]; hero && main) hero->pst_World = main;
     std::sort(g_resident.begin(), g_resident.end());
     if (main) TEXT_LoadWorldText(main->ul_TextKey);
     // The SuperWorld goes onto the display again, whatever the display last showed.
