@@ -221,8 +221,8 @@ bool WOR_LeaveWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
     if (!PairTable_FindEntry(&world->st_AllWorldObjects, word)) return false;
     // The bits are the object's, the lists each world's: an object still
     // listed or displayed by another world keeps them for that world, whose
-    // own removal reads them.
-    const uint32_t held = (object->ul_WorldCount > 1) ? BitsHeldElsewhere(world, object) : 0;
+    // own removal reads them. A light world has no lists to leave.
+    const uint32_t held = world->b_Full && object->ul_WorldCount > 1 ? BitsHeldElsewhere(world, object) : 0;
     WOR_RemoveObjectFromLists(world, object);
     WOR_RemoveObjectFromDisplay(object, world);
     object->ul_ControlFlags |= held;
