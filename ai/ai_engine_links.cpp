@@ -93,6 +93,7 @@ extern const bool AI_gb_EngineLinked = [] {
         .pfnv_ObjectSectorLeave = AI_ObjectSectorLeave,
         .pfnv_FactoryResetKeyMap = AI_Factory_ResetKeyMap,
         .pfnv_ResolveDynamicCalls = AI_ResolveDynamicCalls,
+        .pfnv_FreeLoadedFunctions = AI_FreeLoadedFunctions,
         .pfnv_RemoveDelayedMessagesOf = AI_RemoveDelayedMessagesOf,
         .pfnv_SendInts = AI_EvalFunc_MSGSendInts_C,
         .pfnf_ScriptTime = AI_EvalFunc_TIMEGet_C,

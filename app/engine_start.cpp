@@ -136,11 +136,19 @@ void ENG_LinkGameClock(int32_t *loopRunning) {
     links.pfnv_SetGameTime = TIM_SetGameTime;
 }
 
+void APP_LinkDisplayWorld() {
+    ENG_gst_AppLinks.pb_ForceDisplayAttach = &APP_gb_ForceDisplayAttach;
+    ENG_gst_AppLinks.pfnv_AttachDisplayWorld = [] {
+        if (APP_gpst_Display) APP_AttachDisplayWorld(APP_gpst_Display);
+    };
+}
+
 void ENG_InitApplication() {
     APP_gpfn_EngineFrame = ENG_OneFrame;
     ENG_tdst_AppLinks &links = ENG_gst_AppLinks;
     links.pfnv_ResetWorld = ENG_ResetWorld;
     ENG_LinkGameClock(&APP_gi_LoopRunning);
+    APP_LinkDisplayWorld();
     links.pfnv_UpdateButtons = INO_UpdateButtons;
     PCHD_LinkScriptSaves();
     APP_LinkScriptFrontEnd();

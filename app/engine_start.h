@@ -14,5 +14,8 @@ void ENG_CloseModules();
 void ENG_InitApplication();
 // The engine's links to the game's frame clock and play time, and whether the loop runs.
 void ENG_LinkGameClock(int32_t *loopRunning);
+// The engine's link to the display binding: a world-list load forces the
+// view world onto the shell's display.
+void APP_LinkDisplayWorld();
 void ENG_CloseApplication();
 void ENG_InitMenuLibrary();

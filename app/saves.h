@@ -28,6 +28,7 @@ bool PCHD_GetSaveInfo(int n, uint32_t &callerValue, uint32_t &playTime, PCHD_Sav
 int PCHD_DeleteSave(int n);
 bool PCHD_SaveGame(int n, uint32_t callerValue, const void *data, uint32_t size);
 bool PCHD_LoadGame(int n, void *buffer, uint32_t size);
+// Name map: PCHD_GetLastError = PCHD_GetSaveStatus.
 int PCHD_GetSaveStatus(); // 0 done, 1 not written, 2 read-only, 3 not read, 4 not a valid save
 // The scripts found the last loaded block unusable (it names no map): the
 // load is recorded as failed on invalid data (status 4, load result 2).

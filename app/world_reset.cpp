@@ -25,6 +25,11 @@ void ENG_ResetWorld(WOR_tdst_World *world, int mode) {
     if (!world) return;
     ENG_gi_Resetting = 1;
     TIM_gf_ScriptTimeFactor = 1.0f;
+    // The pass counters start again from 0: every object the reset takes back
+    // is marked unhandled against the new count. Mode 20 keeps them: the
+    // objects it leaves alone hold marks made against the old count, and a
+    // count restarted at another parity would read them as handled for a pass.
+    if (mode != ENG_C_ResetDisabledOnly) world->ul_AICounter = world->ul_DynCounter = world->ul_HierarchyCounter = 0;
     AI_gpst_MainActors[0] = AI_gpst_MainActors[1] = nullptr;
     ENG_gi_FullResortRequest = 1;
     GRI_gai_PathOptions[0] = GRI_gai_PathOptions[1] = 0;

@@ -32,6 +32,7 @@ ENG_tdst_ScriptLinks ENG_gst_ScriptLinks = {
     .pfnv_ObjectSectorLeave = [](OBJ_tdst_GameObject *) {},
     .pfnv_FactoryResetKeyMap = [] {},
     .pfnv_ResolveDynamicCalls = [] {},
+    .pfnv_FreeLoadedFunctions = [] {},
     .pfnv_RemoveDelayedMessagesOf = [](OBJ_tdst_GameObject *) {},
     .pfnv_SendInts = [](OBJ_tdst_GameObject *, int32_t, int32_t, int32_t) {},
     .pfnf_ScriptTime = [] { return 0.0f; },

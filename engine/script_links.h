@@ -47,6 +47,7 @@ struct ENG_tdst_ScriptLinks {
     void (*pfnv_ObjectSectorLeave)(OBJ_tdst_GameObject *object);
     void (*pfnv_FactoryResetKeyMap)();
     void (*pfnv_ResolveDynamicCalls)();
+    void (*pfnv_FreeLoadedFunctions)(); // the script-defined functions' records
     // Messages.
     void (*pfnv_RemoveDelayedMessagesOf)(OBJ_tdst_GameObject *object);
     void (*pfnv_SendInts)(OBJ_tdst_GameObject *object, int32_t id, int32_t int1, int32_t int2);

@@ -56,6 +56,11 @@ struct ENG_tdst_AppLinks {
     void (*pfnv_SetSavePointIndex)(uint32_t index);
     int32_t (*pfni_GetOptionWord)();
     float (*pfnf_GetRealTimeSeconds)();
+    // The shell's display binding (app/main_loop.h), for a world-list load:
+    // the force flag makes the next binding attach again, and the binding
+    // gives the shell's display the view world; filled by APP_LinkDisplayWorld.
+    bool *pb_ForceDisplayAttach;
+    void (*pfnv_AttachDisplayWorld)();
 };
 extern ENG_tdst_AppLinks ENG_gst_AppLinks;
 

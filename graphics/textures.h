@@ -22,7 +22,8 @@ void TEX_Proc_FreeState(uint32_t type, void *state);
 void TextureOptions_Init(uint32_t *options);
 // Uploads the textures the world uses to the display's device (see
 // world_textures.cpp); the engine says which (Display_CollectWorldTextures,
-// engine/render/object_draw.h, through GFX_gst_EngineLinks).
+// engine/render/object_draw.h, through GFX_gst_EngineLinks). Only when a
+// texture was added for loading since the last set-up (TEX_List_HasNewTextures).
 void Display_LoadWorldTextures(DisplayData *display, WOR_tdst_World *world);
 struct TEX_tdst_Texture;
 // The header pass of one texture and what it depends on (arrays: the set-up's working arrays).

@@ -70,6 +70,14 @@ void FreeDescriptors(SetUp &s) {
     for (TEX_tdst_FileInfo &info : s.descriptors) TEX_File_FreeBuffers(&info);
 }
 
+// The list's new-textures mark is cleared once nothing waits to be loaded.
+// A texture the world did not use stays waiting, and keeps the mark: a world
+// that uses it later must still run a set-up that uploads it.
+void SettleNewTextures() {
+    List_tdst_Node *cursor = nullptr;
+    if (!TEX_List_NextTextureToLoad(&cursor)) TEX_List_ClearNewTextures();
+}
+
 } // namespace
 
 int64_t TEX_gl_DeviceBytes = 0;
@@ -130,6 +138,8 @@ void Display_ConvertPalettedTexture(DisplayData *display, TEX_tdst_Texture *text
 
 void Display_LoadWorldTextures(DisplayData *display, WOR_tdst_World *world) {
     if (!display || !world) return; // no device to upload to (tools, tests without a display)
+    // The set-up runs only when a texture was added for loading since the last one.
+    if (!TEX_List_HasNewTextures()) return;
     const uint32_t options = display->st_TextureOptions[0];
     const int n = TEX_List_GetMaxTextures();
     SetUp s;
@@ -141,7 +151,7 @@ void Display_LoadWorldTextures(DisplayData *display, WOR_tdst_World *world) {
     while (TEX_tdst_Texture *texture = TEX_List_NextTextureToLoad(&cursor))
         if (s.used[size_t(texture->w_Index)] == 1) s.textures.push_back(texture->w_Index);
     if (s.textures.empty()) {
-        TEX_List_ClearNewTextures();
+        SettleNewTextures();
         if (LOA_IsStreaming()) LOA_SkipToStreamMarker();
         return;
     }
@@ -160,7 +170,6 @@ void Display_LoadWorldTextures(DisplayData *display, WOR_tdst_World *world) {
         TEX_File_ReadPalette(TEX_List_GetPalette(index), options & TEX_C_OptionArgb);
         TEX_List_MarkPalettePrepared(index);
     }
-    TEX_List_ClearNewTextures();
 
     for (int16_t index : s.textures) {
         TEX_tdst_FileInfo &info = s.descriptors[size_t(index)];
@@ -210,6 +219,7 @@ void Display_LoadWorldTextures(DisplayData *display, WOR_tdst_World *world) {
             display->st_Driver.SetTexturePalette(display, index, texture->w_Param2, texture->w_Param1, -1);
     }
     TEX_Proc_AllocPixels();
+    SettleNewTextures();
     FreeDescriptors(s);
     for (int16_t index : s.palettes) {
         TEX_tdst_Palette *palette = TEX_List_GetPalette(index);

@@ -293,10 +293,12 @@ void InputManagerPC::CenterCursor() {
     if (m_mouse) m_mouse->CenterCursor();
 }
 
-// The menu cursor lives in a fixed 640 x 480 space, so a new screen size only
-// drops the movement the mouse gathered across the mode change.
+// The menu cursor lives in a fixed 640 x 480 space: a new or reset device
+// drops the movement the mouse gathered across the change and puts the
+// cursor back in the middle.
 void InputManagerPC::NotifyScreenSize(uint32_t, uint32_t) {
     if (m_mouse) m_mouse->Reset(false);
+    CenterCursor();
 }
 
 bool InputManagerPC::GetWalkKey(int slot, uint8_t &code) const {

@@ -77,7 +77,8 @@ public:
     bool IsTextEntry() const;
     void ForwardKey(uint32_t virtualKey);
     void CenterCursor();
-    // The back buffer's size, told by the renderer after creating or resetting its device.
+    // The back buffer's size, told by the renderer after creating or resetting
+    // its device: the gathered movement is dropped and the cursor centred.
     void NotifyScreenSize(uint32_t width, uint32_t height);
     float GetMouseSpeedFactor() const { return m_sensitivity + 1.0f; }
     bool GetWalkKey(int slot, uint8_t &code) const;

@@ -28,7 +28,6 @@ inline MATH_tdst_Matrix *OBJ_GetExtraMatrix(OBJ_tdst_GameObject *object) {
 void OBJ_GetSight(const OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);
 // Turns the global matrix to the sight, keeping its third axis as up.
 void OBJ_SetSight(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *sight);
-// Name map: OBJ_SetSightBanking = OBJ_SetSightAndBanking.
 // Turns the global matrix to the banking axis as up first, then the sight.
 void OBJ_SetSightAndBanking(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *sight,
                             const MATH_tdst_Vector *banking);

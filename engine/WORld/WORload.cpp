@@ -17,6 +17,11 @@
 #include "engine/animation/ANIbones.h"
 #include "engine/animation/ANIobject.h"
 #include "engine/collision/COLobject.h"
+#include "engine/modifiers/MDFshadow.h"
+#include "engine/modifiers/MDFstruct.h"
+#include "graphics/geometry.h"
+#include "graphics/material.h"
+#include "graphics/visual.h"
 #include "engine/world_change.h"
 #include "engine/GRId/GRI_load.h"
 #include "engine/WORld/WORkeylist.h"
@@ -189,6 +194,62 @@ WOR_tdst_World *WOR_ResolveWorld(uint32_t key) {
     return world;
 }
 
+namespace {
+
+constexpr uint32_t kVisualShadowReceiver = 0x10000;
+constexpr uint32_t kVisualNoShadowReceiver = 0x200;
+constexpr uint32_t kVisualShadowCaster = 0x80000000u;
+constexpr uint32_t kMaterialShadowReceiver = 0x80;
+
+bool ReceivesShadows(const Material *material) {
+    return material && (material->ul_Flags & kMaterialShadowReceiver);
+}
+
+// The visual's material makes it a shadow receiver: a single material by its
+// own flag, a multi-material when any sub-material the geometry's elements use has it.
+bool MaterialMakesReceiver(GraphicObject *material, const Geometry *geometry) {
+    if (GRO_GetType(material) != GRO_C_TypeMultiMaterial)
+        return ReceivesShadows(Material_GetSubMaterialData(material, -1));
+    for (int32_t e = 0; geometry && e < geometry->l_NbElements; ++e)
+        if (ReceivesShadows(Material_GetSubMaterialData(material, geometry->dst_Element[e].l_MaterialId))) return true;
+    return false;
+}
+
+// Readies a visual for its object's world: the colour table holds a colour
+// for every vertex of its geometry, the receiver flag follows the material,
+// and an object with a shadow modifier marks its visual.
+void PrepareVisual(OBJ_tdst_GameObject *object) {
+    if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu) || !object->pst_Base) return;
+    auto *visual = static_cast<OBJ_tdst_Visual *>(object->pst_Base->pst_Visual);
+    if (!visual) return;
+    auto *graphic = static_cast<GraphicObject *>(visual->pst_GraphicObject);
+    if (!graphic) {
+        Mem_Free(visual->pul_Table);
+        visual->pul_Table = nullptr;
+        return;
+    }
+// Not built: the visual's two lighting arrays, no rule given: preparing an object for its world rebuilds them, but nothing says what they hold or what reads them. They stay as the visual has them.
+    const int type = GRO_GetType(graphic);
+    Geometry *geometry = GraphicObject_GetGeometry(graphic);
+    if (type == GRO_C_TypeGeometry && visual->pul_Table && visual->pul_Table[0] < uint32_t(geometry->l_NbPoints)) {
+        const uint32_t count = uint32_t(geometry->l_NbPoints);
+        auto *table = static_cast<uint32_t *>(OBJ_AllocZeroed((count + 1) * 4));
+        std::memcpy(table + 1, visual->pul_Table + 1, visual->pul_Table[0] * 4);
+        table[0] = count;
+        Mem_Free(visual->pul_Table);
+        visual->pul_Table = table;
+    }
+    if (type == GRO_C_TypeGeometry || type == GRO_C_TypeLOD) {
+        visual->ul_VisualFlags &= ~kVisualShadowReceiver;
+        if (MaterialMakesReceiver(static_cast<GraphicObject *>(visual->pst_Material), geometry) &&
+            !(visual->ul_VisualFlags & kVisualNoShadowReceiver))
+            visual->ul_VisualFlags |= kVisualShadowReceiver;
+    }
+    if (MDF_FindModifier(object, MDF_C_TypeShadow, 1, 0)) visual->ul_VisualFlags |= kVisualShadowCaster;
+}
+
+} // namespace
+
 void OBJ_PrepareForWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object, int registerObject) {
     if (registerObject) {
         WOR_World_AddObject(world, object);
@@ -201,6 +262,7 @@ void OBJ_PrepareForWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object, int
     if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy)
         if (OBJ_tdst_Hierarchy *hierarchy = OBJ_pst_GetHierarchy(object))
             if (OBJ_IsObjectAddress(hierarchy->pst_Father)) hierarchy->pst_Father->ul_ControlFlags |= OBJ_C_ControlFlag_MayBeFather;
+    PrepareVisual(object);
     // An object with a kit starts action 0; the bones' geometry decides how its skeleton is drawn.
     if (ANI_tdst_Anim *anim = ANI_ObjectAnim(object)) {
         if (anim->pst_ActionKit) ACT_SetAction(object, 0, 0, nullptr);

@@ -22,6 +22,8 @@
 #include "engine/time_recorder.h"
 #include "engine/world.h"
 #include "engine/world_change.h"
+#include "graphics/depth_list.h"
+#include "graphics/display.h"
 #include "graphics/effects.h"
 #include "graphics/text/text_ops.h"
 #include "graphics/textures.h"
@@ -30,6 +32,7 @@
 #include "sdk/BIGfiles/BIGindex.h"
 #include "sdk/BIGfiles/BIGopen.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
+#include "sdk/INOut/INOjoystick.h"
 
 bool WOR_gb_GameMode = true;
 
@@ -92,9 +95,13 @@ void UseWorlds(const WOR_tdst_KeySet &wanted, uint32_t mainKey) {
     for (uint32_t key : wanted)
         if (key != mainKey && !std::count(g_resident.begin(), g_resident.end(), key)) MakeResident(key);
     if (mainKey != BIG_C_NoKey && !std::count(g_resident.begin(), g_resident.end(), mainKey)) MakeResident(mainKey);
+    WOR_tdst_World *main = mainKey == BIG_C_NoKey ? nullptr : WOR_FindLoadedWorld(mainKey);
+    // The first main actor stands in the list's main world.
+    if (OBJ_tdst_GameObject *hero = ENG_gst_ScriptLinks.ppst_MainActors[0]; hero && main) hero->pst_World = main;
     std::sort(g_resident.begin(), g_resident.end());
-    if (WOR_tdst_World *main = mainKey == BIG_C_NoKey ? nullptr : WOR_FindLoadedWorld(mainKey))
-        TEXT_LoadWorldText(main->ul_TextKey);
+    if (main) TEXT_LoadWorldText(main->ul_TextKey);
+    // The SuperWorld goes onto the display again, whatever the display last showed.
+    if (ENG_gst_AppLinks.pb_ForceDisplayAttach) *ENG_gst_AppLinks.pb_ForceDisplayAttach = true;
     WOR_gpst_CurrentWorld = g_superWorld;
     ENG_PrepareWorld(g_superWorld);
     g_superWorld->i_BroadPhaseRebuild = 1;
@@ -102,6 +109,7 @@ void UseWorlds(const WOR_tdst_KeySet &wanted, uint32_t mainKey) {
     if (g_pTimeRecorder && !g_pTimeRecorder->IsRecording() && !g_pTimeRecorder->IsPlayingBack())
         g_pTimeRecorder->StartRecording();
     WOR_gpst_ViewWorld = g_superWorld;
+    if (ENG_gst_AppLinks.pfnv_AttachDisplayWorld) ENG_gst_AppLinks.pfnv_AttachDisplayWorld();
     WOR_ActivateObjects(g_superWorld);
 }
 
@@ -153,7 +161,15 @@ bool LoadWorldList(uint32_t listKey, int keyLoaded) {
     const uint32_t mainKey = ExpandList(listKey, keyLoaded, LOA_IsStreaming(), &wanted);
     if (!Enterable(listKey, wanted)) return false;
     ENG_gi_WorldListChangeRequest = 1;
+    // The display lets its world go and the kit's depth-sorted list starts
+    // empty; the text tables, the buttons' enable mask and, at a game's first
+    // list, the script-defined functions start afresh.
+    if (DisplayData *display = GFX_gpst_CurrentDisplay) Display_DetachWorld(display);
+    DepthList_Reset();
+// Not built: the graphics kit's camera reset at a world-list load, no rule given: the load resets the kit's camera, but nothing says which of its values. The display camera keeps its values until the view's camera sets it.
     TEXT_FreeTables(1);
+    INO_ResetMasks();
+    if (g_firstLoad) ENG_gst_ScriptLinks.pfnv_FreeLoadedFunctions();
     UseWorlds(wanted, mainKey);
     SNDITF_SwitchListBanks(listKey, 1);
     ++ENG_gul_ReferenceGeneration;

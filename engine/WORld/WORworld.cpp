@@ -197,11 +197,35 @@ void WOR_RemoveObjectFromLists(WOR_tdst_World *world, OBJ_tdst_GameObject *objec
     for (const RunTimeList &list : kRunTimeLists) WOR_RemoveFromList(&(world->*list.pst_List), object);
 }
 
+// The control bits that say the object is listed (0x1) and displayed (0x2)
+// that some full world other than this one still backs with its lists.
+static uint32_t BitsHeldElsewhere(const WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
+    uint32_t held = 0;
+    auto look = [world, object, &held](WOR_tdst_World *other) {
+        if (!other || other == world || !other->b_Full) return;
+        if (PairTable_FindEntry(&other->st_ActivObjects, Mem_PtrToWord(object)))
+            held |= OBJ_C_ControlFlag_InActiveList;
+        for (List_tdst_Node *node = other->st_DisplayList.pst_Head; node; node = node->pst_Next)
+            if (node->p_Data == object) held |= OBJ_C_ControlFlag_InDisplayList;
+    };
+    for (int i = 0; i < WOR_gst_Universe.i_End; ++i) {
+        const WOR_tdst_WorldTableEntry &entry = WOR_gst_Universe.ast_Entries[i];
+        if ((entry.ul_Flags & WOR_C_EntryUsed) && entry.pst_World != WOR_gpst_CurrentWorld) look(entry.pst_World);
+    }
+    look(WOR_gpst_CurrentWorld);
+    return held;
+}
+
 bool WOR_LeaveWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
     uint32_t word = Mem_PtrToWord(object);
     if (!PairTable_FindEntry(&world->st_AllWorldObjects, word)) return false;
+    // The bits are the object's, the lists each world's: an object still
+    // listed or displayed by another world keeps them for that world, whose
+    // own removal reads them. A light world has no lists to leave.
+    const uint32_t held = world->b_Full && object->ul_WorldCount > 1 ? BitsHeldElsewhere(world, object) : 0;
     WOR_RemoveObjectFromLists(world, object);
     WOR_RemoveObjectFromDisplay(object, world);
+    object->ul_ControlFlags |= held;
     COL_BroadPhaseRemoveObject(object, world);
     // Effects keep their owner as a plain pointer: none may outlive the object's stay.
     for (SpecialEffect *&list : world->apst_Effects) Effect_ForgetOwner(&list, object);

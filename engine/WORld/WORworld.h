@@ -99,7 +99,8 @@ void WOR_RemoveFromHierarchyLists(WOR_tdst_World *world, OBJ_tdst_GameObject *ob
 // Takes a registered object out of every list of the world; clears control bit 0x1.
 void WOR_RemoveObjectFromLists(WOR_tdst_World *world, OBJ_tdst_GameObject *object);
 // Takes the object out of the world's lists and object table, and the world
-// out of its holders; false when the table did not hold it.
+// out of its holders; false when the table did not hold it. Control bits 0x1
+// and 0x2 stay set while another world it is in still lists or displays it.
 bool WOR_LeaveWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object);
 // Clears the object as owner of every effect of every world of the universe
 // and of the current world: scripts make effects in the current world's lists

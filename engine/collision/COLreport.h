@@ -49,6 +49,7 @@ int COL_TransferReport(int index, COL_tdst_Context *context);
 void COL_MarkTouchedObject(COL_tdst_Context *context, OBJ_tdst_GameObject *object, uint16_t bits);
 // One deciding contact per object among the rows of the current pass.
 void COL_ReduceReports(COL_tdst_Context *context);
+// Name map: COL_ApplyCorrections = COL_ApplyReports.
 // Reduces, then moves every object by its deciding corrections; after the
 // last iteration (or when nothing was touched) slides objects along walls and
 // puts blocked objects back.

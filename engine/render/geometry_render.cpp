@@ -159,20 +159,21 @@ void Geometry_PrepareColors(DisplayData *display, Geometry *geometry, OBJ_tdst_V
     DisplayWorkBuffer *work = display->pst_WorkBuffer;
     uint32_t *objectColours = visual->pul_Table ? visual->pul_Table + 1 : nullptr;
     uint32_t *geometryColours = geometry->dul_Colors ? geometry->dul_Colors + 1 : nullptr;
-    if ((visual->ul_VisualFlags & kVisual_ObjectColours) && objectColours) {
+    const bool objectOnly = (visual->ul_VisualFlags & kVisual_ObjectColours) && objectColours;
+    display->pul_ObjectColors = objectColours;
+    display->pul_GeometryColors = geometryColours;
+    // The layers and the lighting read a colour for every vertex of the geometry.
+    if (objectOnly && int32_t(visual->pul_Table[0]) >= geometry->l_NbPoints) {
         work->pul_ColorSource = objectColours;
         display->ul_RenderFlags &= ~kRender_SelectLights;
-        display->pul_ObjectColors = objectColours;
-        display->pul_GeometryColors = geometryColours;
         return;
     }
-    display->pul_ObjectColors = objectColours;
-    if (objectColours && (display->ul_RenderFlags & kRender_NoLight)) display->ul_RenderFlags &= ~kRender_SelectLights;
-    display->pul_GeometryColors = geometryColours;
-    // The object's table may be shorter than the geometry: the rest starts black.
+    const bool fromObject = objectColours && (objectOnly || (display->ul_RenderFlags & kRender_NoLight));
+    if (fromObject) display->ul_RenderFlags &= ~kRender_SelectLights;
+    // The object's table may be shorter than the geometry (one swapped in
+    // since it was prepared): the rest starts black.
     const int32_t n = std::min(geometry->l_NbPoints, GFX_C_WorkVertices);
-    const int32_t copied =
-        objectColours && (display->ul_RenderFlags & kRender_NoLight) ? std::min(n, int32_t(visual->pul_Table[0])) : 0;
+    const int32_t copied = fromObject ? std::min(n, int32_t(visual->pul_Table[0])) : 0;
     std::copy_n(objectColours ? objectColours : work->pul_ColorSource, copied, work->pul_ColorSource);
     std::fill(work->pul_ColorSource + copied, work->pul_ColorSource + n, 0u);
 }

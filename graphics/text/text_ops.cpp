@@ -80,7 +80,8 @@ int TextObj_ResolveCount(const TextObj_tdst_Data *text, const TextObj_tdst_Strin
         const int index = TextObj_FindGroup(text, s, (6 - code) & 15);
         if (index >= start) return index - start;
     } else if (code == -2) {
-        n = s->w_VisibleStart + s->w_VisibleCount - start;
+        // The visible range's letters from the start: an empty range means none, not the rest.
+        return std::clamp(s->w_VisibleStart + s->w_VisibleCount - start, 0, rest);
     } else {
         n = code;
     }

@@ -101,6 +101,7 @@ int OVL_AllocHandle(int table);
 int OVL_CreatePage(int32_t owner);
 int OVL_CreateListPage(int32_t owner);
 int OVL_CreateGridPage(int32_t owner, int columns, int rows);
+// Name map: OVL_CreateElement = OVL_CreateItem (a display element), OVL_CreateSequence = OVL_CreateElement.
 int OVL_CreateItem(int32_t owner);
 int OVL_CreateElement(int32_t owner);
 // Times in seconds; kinds other than 0 (alpha) and 1 (highlight) are refused.

@@ -5,6 +5,7 @@
 #include "sdk/MATHs/MATHtables.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -139,8 +140,11 @@ void Matrix_SetSightEx(MATH_tdst_Matrix *m, const MATH_tdst_Vector *sight, const
     if (up) {
         MATH_tdst_Vector u = Normalized(*up);
         i = Cross(j, u);
-        if (AllBelow(Cross(*sight, u), 1e-9f)) {
-            u.x += 0.0001f;
+        // An up along the sight is nudged off the line: along x when that
+        // helps, along y for a line that x alone cannot leave.
+        for (float MATH_tdst_Vector::*axis : {&MATH_tdst_Vector::x, &MATH_tdst_Vector::y}) {
+            if (!AllBelow(Cross(*sight, u), 1e-9f)) break;
+            u.*axis += 0.0001f;
             i = Cross(j, u);
         }
     } else {
@@ -159,8 +163,10 @@ void Matrix_SetUpEx(MATH_tdst_Matrix *m, const MATH_tdst_Vector *sight, const MA
     MATH_tdst_Vector k = Normalized(*up);
     MATH_tdst_Vector j = sight ? Backward(sight) : Matrix_GetRow(m, 1);
     MATH_tdst_Vector i = Cross(j, k);
-    if (AllBelow(i, 1e-7f)) {
-        j.x += 1.0f;
+    // A sight along up is moved off the line: along x, or along y when up lies along x.
+    for (float MATH_tdst_Vector::*axis : {&MATH_tdst_Vector::x, &MATH_tdst_Vector::y}) {
+        if (!AllBelow(i, 1e-7f)) break;
+        j.*axis += 1.0f;
         i = Cross(j, k);
     }
     i = Normalized(i);

@@ -1,4 +1,6 @@
 #include "app/input/input_services.h"
+#include "app/render_links.h"
+#include "graphics/pc/pc_links.h"
 #include "input_test_base.h"
 
 namespace {
@@ -139,13 +141,22 @@ TEST_F(InputDevicesTest, MouseMovementAndWheel) {
     EXPECT_EQ(Value(20), 0.0f);
 }
 
-TEST_F(InputDevicesTest, ANewScreenSizeDropsTheMouseMovement) {
+// The renderer tells the screen size through its link after every device
+// creation and reset.
+TEST_F(InputDevicesTest, ADeviceResetDropsTheMouseMovementAndCentresTheCursor) {
+    APP_InstallRenderLinks();
+    m_fake->pageCount = 1; // an open page moves the menu cursor
+    inputtest::PushMouseMotion(50, 20);
+    Frame();
+    ASSERT_NE(m_fake->cursor, Input_PositionWord(320, 240));
+    m_fake->pageCount = 0;
     inputtest::PushMouseMotion(50, 20);
     Frame();
     ASSERT_NE(g_pInputManager->GetMouseX(), 0.0f);
-    g_pInputManager->NotifyScreenSize(1024, 768);
+    PCRender_gst_Links.NotifyScreenSize(1024, 768);
     EXPECT_EQ(g_pInputManager->GetMouseX(), 0.0f);
     EXPECT_EQ(g_pInputManager->GetMouseY(), 0.0f);
+    EXPECT_EQ(m_fake->cursor, Input_PositionWord(320, 240));
 }
 
 TEST_F(InputDevicesTest, FocusLossReleasesEverythingUntilRegained) {

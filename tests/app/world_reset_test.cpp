@@ -6,6 +6,7 @@
 #include "app/frame_clock.h"
 #include "app/world_reset.h"
 #include "base/memory/address32.h"
+#include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJduplicate.h"
 #include "engine/OBJects/OBJsoundslots.h"
@@ -133,6 +134,35 @@ TEST_F(WorldResetFixture, modeTwentyResetsOnlyObjectsTakenOutAndLeavesThemOut) {
     EXPECT_EQ(takenOut->pst_Matrices[0].T.x, 1.0f);
     EXPECT_TRUE(takenOut->ul_ControlFlags & OBJ_C_ControlFlag_RemovedFromLists);
     EXPECT_EQ(PtrTable_FindWord(&world->st_ActivObjects, Mem_PtrToWord(takenOut)), nullptr);
+}
+
+// Every object the reset keeps runs in the next AI, dynamics and hierarchy
+// pass: after a full reset against counters started afresh, after mode 20
+// (which leaves the placed object as it was) against the counters it keeps.
+TEST_F(WorldResetFixture, everyObjectKeptRunsInTheNextPasses) {
+    struct Pass {
+        uint32_t WOR_tdst_World::*counter;
+        uint8_t mark;
+    } passes[] = {{&WOR_tdst_World::ul_AICounter, OBJ_C_StatusFlag_AIDone},
+                  {&WOR_tdst_World::ul_DynCounter, OBJ_C_StatusFlag_DynDone},
+                  {&WOR_tdst_World::ul_HierarchyCounter, OBJ_C_StatusFlag_HierarchyDone}};
+    struct Case {
+        int mode;
+        uint32_t counterAfter; // all three counters start at 7
+    } cases[] = {{15, 0u}, {3, 0u}, {ENG_C_ResetDisabledOnly, 7u}};
+    for (const Case &c : cases) {
+        for (const Pass &p : passes) {
+            world->*p.counter = 7;
+            // Both were handled by the pass before (6), as a frame leaves them.
+            for (OBJ_tdst_GameObject *o : {placed, takenOut}) OBJ_MarkHandled(o, 6, p.mark);
+        }
+        ENG_ResetWorld(world, c.mode);
+        for (const Pass &p : passes) {
+            EXPECT_EQ(world->*p.counter, c.counterAfter) << "mode " << c.mode;
+            for (OBJ_tdst_GameObject *o : {placed, takenOut})
+                EXPECT_FALSE(OBJ_IsHandled(o, world->*p.counter, p.mark)) << "mode " << c.mode;
+        }
+    }
 }
 
 TEST_F(WorldResetFixture, removingGeneratedObjectsLeavesTheRestAlone) {

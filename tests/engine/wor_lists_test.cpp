@@ -9,6 +9,7 @@
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/OBJects/OBJload.h"
+#include "engine/WORld/WORdisplay.h"
 #include "engine/WORld/WORframe.h"
 #include "engine/WORld/WORload.h"
 #include "engine/WORld/WORworld.h"
@@ -257,6 +258,39 @@ TEST_F(WorldLists, detachingCutsTheChildrenLooseAndHidesAndDisablesTheObject) {
     EXPECT_EQ(shared->ul_ControlFlags & 0x600001u, OBJ_C_ControlFlag_InActiveList);
     EXPECT_EQ(shared->ul_WorldCount, 1u);
     WOR_World_Destroy(light);
+}
+
+// An object two full worlds hold, list and display: leaving one keeps its
+// listed and displayed bits while the other still backs them, so that the
+// other's own removal still finds it.
+TEST_F(WorldLists, leavingOneOfTwoWorldsKeepsTheBitsTheOtherBacks) {
+    constexpr uint32_t kBits = OBJ_C_ControlFlag_InActiveList | OBJ_C_ControlFlag_InDisplayList;
+    WOR_tdst_World *other = WOR_World_Create("other", 4, true);
+    for (bool currentLists : {true, false}) {
+        OBJ_tdst_GameObject *o = OBJ_GameObject_Create(B | OBJ_C_IdentityFlag_Visu);
+        WOR_World_AddObject(world, o);
+        if (currentLists) {
+            WOR_AddObjectToLists(world, o);
+            WOR_AddObjectToDisplay(o, world);
+            o->ul_ControlFlags &= ~kBits; // so that the other world lists it too
+        }
+        WOR_World_AddObject(other, o);
+        WOR_AddObjectToLists(other, o);
+        WOR_AddObjectToDisplay(o, other);
+        ASSERT_EQ(o->ul_WorldCount, 2u);
+        ASSERT_EQ(o->ul_ControlFlags & kBits, kBits);
+        EXPECT_TRUE(WOR_DetachObject(other, o));
+        EXPECT_EQ(ValueIn(other->st_ActivObjects, o), nullptr);
+        EXPECT_EQ(other->st_DisplayList.pst_Head, nullptr);
+        EXPECT_EQ(o->ul_ControlFlags & kBits, currentLists ? kBits : 0u)
+            << (currentLists ? "the current world still lists it" : "no world lists it");
+        EXPECT_TRUE(WOR_DetachObject(world, o));
+        EXPECT_EQ(ValueIn(world->st_ActivObjects, o), nullptr);
+        EXPECT_EQ(world->st_DisplayList.pst_Head, nullptr) << "the current world's removal found it";
+        EXPECT_EQ(o->ul_ControlFlags & kBits, 0u);
+        OBJ_GameObject_Remove(o);
+    }
+    WOR_World_Destroy(other);
 }
 
 TEST_F(WorldLists, visualsForgetTheLightingArraysTheirFlagsName) {

@@ -8,12 +8,19 @@
 #include "engine/WORld/WORkeylist.h"
 #include "engine/WORld/WORview.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/modifiers/MDFstruct.h"
+#include "graphics/geometry.h"
+#include "graphics/material.h"
+#include "graphics/visual.h"
 #include "engine/world.h"
 #include "sdk/BIGfiles/BIGread.h"
 #include "tests/engine/allocator_counts.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tests/sdk/big_test_support.h"
 #include "tools/datakit/gao_writer.h"
+#include "tools/datakit/geometry_writer.h"
+#include "tools/datakit/material_writer.h"
+#include "tools/datakit/modifier_writer.h"
 #include "tools/datakit/wow_writer.h"
 
 namespace {
@@ -214,6 +221,84 @@ TEST_F(WorldLoadTest, wrongMatrixTypeGivesIdentity) {
 #include "tools/datakit/wow_start_world.h"
 
 namespace {
+
+// Preparing a world's visuals: the receiver flag follows the material (any
+// sub-material the geometry uses, for a multi-material), flag 0x200 refuses it;
+// a colour table shorter than the geometry grows to it with black; a visual
+// without a graphic object drops its table; a shadow modifier marks the visual.
+TEST_F(WorldLoadTest, visualsAreReadiedForTheirGeometryAndMaterial) {
+    GFX_InitTypeTable();
+    GEO_Register();
+    MAT_Register();
+    MDF_InitTypes();
+    constexpr uint32_t kReceiving = 0x3D000100, kPlain = 0x3D000101, kMulti = 0x3D000102;
+    constexpr uint32_t kBothElements = 0x3D000110, kFirstElement = 0x3D000111, kObjects = 0x3D000200;
+    constexpr uint32_t kReceiver = 0x10000, kRefused = 0x200, kObjectColours = 0x40, kShadowed = 0x80000000u;
+    datakit::ArchiveWriter writer;
+    datakit::MaterialRecord receiving, plain;
+    receiving.flags = 0x80;
+    writer.AddFile(kReceiving, datakit::WriteMaterial(6, receiving));
+    writer.AddFile(kPlain, datakit::WriteMaterial(6, plain));
+    writer.AddFile(kMulti, datakit::WriteMultiMaterial({kPlain, kReceiving}));
+    datakit::GeometryRecord geometry;
+    geometry.points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    geometry.elements = {{0, {{{0, 1, 2}, {0, 0, 0}, 0}}, {}, 1}, {1, {{{1, 3, 2}, {0, 0, 0}, 0}}, {}, 1}};
+    writer.AddFile(kBothElements, datakit::WriteGeometry(7, geometry));
+    geometry.elements.pop_back();
+    writer.AddFile(kFirstElement, datakit::WriteGeometry(7, geometry));
+    struct Case {
+        const char *what;
+        uint32_t graphic, material, flags;
+        bool shadowModifier;
+        uint32_t flagsAfter; // of kReceiver, kShadowed
+        bool tableKept;
+    } cases[] = {
+        {"receiving material", kFirstElement, kReceiving, 0, false, kReceiver, true},
+        {"plain material, receiver by file", kFirstElement, kPlain, kReceiver, false, 0, true},
+        {"receiving material refused", kFirstElement, kReceiving, kRefused, false, 0, true},
+        {"multi-material, receiving element used", kBothElements, kMulti, 0, false, kReceiver, true},
+        {"multi-material, receiving element unused", kFirstElement, kMulti, kReceiver, false, 0, true},
+        {"shadow modifier", kFirstElement, kPlain, 0, true, kShadowed, true},
+        {"no graphic object", datakit::kNoKey, kReceiving, kReceiver, false, kReceiver, false},
+    };
+    std::vector<uint32_t> keys;
+    for (const Case &c : cases) {
+        datakit::GaoObject gao;
+        gao.identity = 0x1000 | 0x2000 | 0x4000;
+        gao.visual.graphicObjectKey = c.graphic;
+        gao.visual.materialKey = c.material;
+        gao.visual.flags = c.flags | kObjectColours;
+        gao.visual.table = {0xFF0000FFu, 0xFF00FF00u};
+        if (c.shadowModifier)
+            gao.modifiers = datakit::ModifierListBuilder().Add(6, 0, datakit::ShadowPayload({})).Bytes();
+        keys.push_back(kObjects + uint32_t(keys.size()));
+        writer.AddFile(keys.back(), datakit::WriteGao(gao));
+    }
+    world.objectListKey = kList;
+    world.objectCount = uint32_t(keys.size());
+    world.muteListKey = 0;
+    writer.AddFile(kWorld, datakit::WriteWow(world));
+    writer.AddFile(kList, datakit::WriteObjectList(keys, false));
+    Open(writer);
+    loaded = WOR_LoadWorld(kWorld, 0);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->st_AllWorldObjects.ul_NbUsed, uint32_t(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.what);
+        auto *o = Mem_WordTo<OBJ_tdst_GameObject>(PtrTable_FirstPair(&loaded->st_AllWorldObjects)[i].ul_Key);
+        const auto *visual = static_cast<const OBJ_tdst_Visual *>(o->pst_Base->pst_Visual);
+        EXPECT_EQ(visual->ul_VisualFlags & (kReceiver | kShadowed), c.flagsAfter);
+        if (!c.tableKept) {
+            EXPECT_EQ(visual->pul_Table, nullptr);
+            continue;
+        }
+        ASSERT_NE(visual->pul_Table, nullptr);
+        EXPECT_EQ(std::vector<uint32_t>(visual->pul_Table, visual->pul_Table + 5),
+                  (std::vector<uint32_t>{4, 0xFF0000FFu, 0xFF00FF00u, 0, 0}))
+            << "a colour for each of the four vertices, the missing ones black";
+    }
+}
 
 TEST_F(WorldLoadTest, demoStartWorldLoadsItsHierarchy) {
     datakit::ArchiveWriter writer;

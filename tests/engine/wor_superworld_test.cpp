@@ -9,7 +9,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ai/AIdynfunc.h"
+#include "ai/AIinterp.h"
+#include "ai/ai.h"
 #include "ai/builtins/AIobjlife.h"
+#include "app/engine_start.h"
+#include "app/main_loop.h"
+#include "app/window.h"
 #include "base/memory/address32.h"
 #include "base/memory/allocator.h"
 #include "base/memory/packedallocator.h"
@@ -26,12 +32,16 @@
 #include "engine/modifiers/MDFstruct.h"
 #include "engine/time_recorder.h"
 #include "engine/world.h"
+#include "engine/world_change.h"
+#include "graphics/display.h"
 #include "graphics/textures.h"
+#include "sdk/INOut/INOjoystick.h"
 #include "sdk/BIGfiles/BIGread.h"
 #include "support/log_capture.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tests/sdk/big_test_support.h"
 #include "tools/datakit/gao_writer.h"
+#include "tools/datakit/script_writer.h"
 #include "tools/datakit/streamgroup_writer.h"
 #include "tools/datakit/worldlist_writer.h"
 #include "tools/datakit/wow_start_world.h"
@@ -284,6 +294,47 @@ TEST_F(WorldListLoadTest, listsMergeTheirWorldsAndSwitchingRemovesTheOthers) {
     EXPECT_EQ(Loaded(W2), second);
     EXPECT_EQ(Object(Shared)->ul_WorldCount, 2u);
     EXPECT_EQ(SuperObjects(), ObjectKeysOf({Own(W1), Own(W2), Own(W3), Shared}));
+}
+
+// A game's first list load through the shell's links: the display lets its
+// old world go and is bound to the SuperWorld by the load's own force flag,
+// the buttons a script disabled work again, and the first main actor stands
+// in the list's main world.
+TEST_F(WorldListLoadTest, aFirstListLoadRebindsTheDisplayFreesTheButtonsAndPlacesTheHero) {
+    DisplayData *display = Display_Create();
+    APP_gpst_Display = display;
+    APP_LinkDisplayWorld();
+    WOR_tdst_World *shown = WOR_World_Create("shown before", 4, true);
+    display->pst_World = shown;
+    OBJ_tdst_GameObject *hero = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
+    AI_gpst_MainActors[0] = hero;
+    INO_gl_EnableMask = 0; // every button disabled by a script
+    const std::vector<uint8_t> table = datakit::TranslationTable({{77, 0x1234, 0x5678, 0, {}}});
+    auto loadFunctions = [&table] {
+        ASSERT_EQ(AI_LoadTranslationTable(reinterpret_cast<const char *>(table.data()), uint32_t(table.size())),
+                  nullptr);
+    };
+    loadFunctions();
+
+    WOR_LoadWOL(L12, 0);
+    EXPECT_EQ(display->pst_World, WOR_GetSuperWorld());
+    EXPECT_FALSE(APP_gb_ForceDisplayAttach) << "the binding took the load's force";
+    EXPECT_EQ(INO_gl_EnableMask, -1);
+    EXPECT_EQ(hero->pst_World, Loaded(W2)) << "the list's main world";
+    EXPECT_EQ(AI_gi_DynAIFunctionCount, 0) << "the game's first list frees the script-defined functions";
+    loadFunctions();
+    WOR_SwitchWOL(L2);
+    EXPECT_EQ(AI_gi_DynAIFunctionCount, 1) << "a later list keeps them";
+    AI_FreeLoadedFunctions();
+
+    hero->pst_World = nullptr;
+    AI_gpst_MainActors[0] = nullptr;
+    OBJ_GameObject_Remove(hero);
+    ENG_gst_AppLinks.pb_ForceDisplayAttach = nullptr;
+    ENG_gst_AppLinks.pfnv_AttachDisplayWorld = nullptr;
+    APP_gpst_Display = nullptr;
+    WOR_World_Destroy(shown);
+    Display_Destroy(display);
 }
 
 TEST_F(WorldListLoadTest, aListLoadStartsTheRecorderUnlessItRecordsOrPlaysBack) {

@@ -244,10 +244,32 @@ TEST_F(Scene, colourArraysComeFromTheObjectOrTheGeometry) {
     EXPECT_TRUE(display->ul_RenderFlags & kSelectLights);
     EXPECT_EQ(work.aul_Colors[0], 0u) << "lit from black";
 
-    visual.ul_VisualFlags |= 0x40; // the object's colours are drawn as they are
-    Geometry_PrepareColors(display, geometry, &visual);
-    EXPECT_EQ(work.pul_ColorSource, table + 1);
-    EXPECT_FALSE(display->ul_RenderFlags & kSelectLights);
+    // The object's colours are drawn as they are, without lights; a table
+    // shorter than the geometry is drawn from a copy whose missing colours
+    // are black (the layers read one colour for each of its four vertices).
+    visual.ul_VisualFlags |= 0x40;
+    auto *shortTable = static_cast<uint32_t *>(Mem_AllocZeroed(3 * 4)); // exactly its count + 1 words
+    shortTable[0] = 2;
+    shortTable[1] = 0xFF0000FFu;
+    shortTable[2] = 0xFF00FF00u;
+    uint32_t fullTable[5] = {4, 0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFFFFFFFFu};
+    const struct {
+        uint32_t *table;
+        bool direct;
+        std::vector<uint32_t> drawn;
+    } cases[] = {{shortTable, false, {0xFF0000FFu, 0xFF00FF00u, 0u, 0u}},
+                 {fullTable, true, {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFFFFFFFFu}}};
+    for (const auto &c : cases) {
+        visual.pul_Table = c.table;
+        work.pul_ColorSource = work.aul_Colors;
+        std::fill_n(work.aul_Colors, 4, 0x12345678u);
+        display->ul_RenderFlags = kSelectLights;
+        Geometry_PrepareColors(display, geometry, &visual);
+        EXPECT_EQ(work.pul_ColorSource == c.table + 1, c.direct) << c.table[0];
+        EXPECT_FALSE(display->ul_RenderFlags & kSelectLights) << c.table[0];
+        EXPECT_EQ(std::vector<uint32_t>(work.pul_ColorSource, work.pul_ColorSource + 4), c.drawn) << c.table[0];
+    }
+    Mem_Free(shortTable);
     work.pul_ColorSource = work.aul_Colors;
     visual.pul_Table = nullptr;
 }

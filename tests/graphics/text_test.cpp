@@ -255,6 +255,9 @@ TEST_F(Texts, shouldSelectLinesGroupsAndRangesAndCountThem) {
     EXPECT_EQ(w.w_VisibleCount, 2) << "the second word";
     TextObj_SelectGroups(object, 1, 1, 0);
     EXPECT_EQ(w.w_VisibleCount, 0);
+    TextObj_SetLettersColor(text, 1, -2, -2, 0xFF0000FF);
+    for (int letter : {3, 4, 7})
+        EXPECT_EQ(TextObj_GetLetterColor(text, 1, letter), 0xFFFFFFFFu) << "an empty visible range colours no letter";
     TextObj_SelectGroups(object, 1, 3, 1);
     EXPECT_EQ(w.w_VisibleStart, 3) << "no third separator: unchanged";
 }

@@ -30,7 +30,10 @@ using Bytes = std::vector<uint8_t>;
 // The textures each test graphic object uses.
 std::map<const GraphicObject *, std::vector<int16_t>> g_uses;
 
+int g_marks = 0; // graphic objects asked for their textures
+
 void MarkUses(GraphicObject *graphic, uint8_t *used, GraphicObject *) {
+    ++g_marks;
     for (int16_t index : g_uses[graphic]) used[index] = 1;
 }
 
@@ -99,7 +102,7 @@ TEST_F(WorldTextures, shouldUploadExactlyTheUsedTexturesInKeyOrderWhileUnusedOne
     EXPECT_EQ(Waiting(), std::set<uint32_t>{0x20}) << "the unused texture waits";
     EXPECT_EQ(display->l_TexturesLoaded, 2);
     EXPECT_EQ(TEX_List_GetTexture(first)->l_DeviceSize, 2 * 2 * 4);
-    EXPECT_FALSE(TEX_List_HasNewTextures());
+    EXPECT_TRUE(TEX_List_HasNewTextures()) << "a waiting texture keeps the new-textures mark";
 
     // Once the world uses it, the next set-up uploads it alone.
     driver.Clear();
@@ -107,6 +110,14 @@ TEST_F(WorldTextures, shouldUploadExactlyTheUsedTexturesInKeyOrderWhileUnusedOne
     Display_LoadWorldTextures(display, world);
     EXPECT_EQ(Loads(), (std::vector<std::string>{Load(TEX_List_FindByKey(0x20)->w_Index)}));
     EXPECT_TRUE(Waiting().empty());
+    EXPECT_FALSE(TEX_List_HasNewTextures());
+
+    // Nothing new to load: the set-up does not even look at the world's objects.
+    driver.Clear();
+    g_marks = 0;
+    Display_LoadWorldTextures(display, world);
+    EXPECT_EQ(g_marks, 0);
+    EXPECT_TRUE(Loads().empty());
 }
 
 TEST_F(WorldTextures, shouldDrawAPalettePairsAlternativeTextureWithoutFullPaletteSupport) {

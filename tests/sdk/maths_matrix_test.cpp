@@ -224,7 +224,8 @@ TEST(Matrix, RotationAroundPointLeavesThePointInPlace) {
 TEST(Matrix, SightAndUpFrames) {
     struct Case {
         MATH_tdst_Vector sight, up;
-    } cases[] = {{{0, 5, 0}, {0, 0, 1}}, {{1, 2, 3}, {0, 0, 1}}, {{0, 0, 2}, {0, 0, 1}}, {{0, 0, -1}, {0, 0, 3}}};
+    } cases[] = {{{0, 5, 0}, {0, 0, 1}}, {{1, 2, 3}, {0, 0, 1}}, {{0, 0, 2}, {0, 0, 1}},  {{0, 0, -1}, {0, 0, 3}},
+                 {{2, 0, 0}, {1, 0, 0}}, {{-1, 0, 0}, {3, 0, 0}}, {{0, 4, 0}, {0, -1, 0}}}; // the last three: sight along up
     for (const Case &c : cases) {
         MATH_tdst_Matrix m = MATH_IdentityMatrix;
         Matrix_SetSightEx(&m, &c.sight, &c.up, true);
