@@ -228,6 +228,7 @@ void PrepareVisual(OBJ_tdst_GameObject *object) {
         visual->pul_Table = nullptr;
         return;
     }
+// Not built: a particle generator's instance made ready as its object enters a world, no rule given: nothing says what the readying does. The instance is made at its first use.
 // Not built: the visual's two lighting arrays, no rule given: preparing an object for its world rebuilds them, but nothing says what they hold or what reads them. They stay as the visual has them.
     const int type = GRO_GetType(graphic);
     Geometry *geometry = GraphicObject_GetGeometry(graphic);

@@ -31,6 +31,7 @@
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGindex.h"
 #include "sdk/BIGfiles/BIGopen.h"
+#include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "sdk/INOut/INOjoystick.h"
 
@@ -105,7 +106,10 @@ void UseWorlds(const WOR_tdst_KeySet &wanted, uint32_t mainKey) {
     WOR_gpst_CurrentWorld = g_superWorld;
     ENG_PrepareWorld(g_superWorld);
     g_superWorld->i_BroadPhaseRebuild = 1;
+// Not built: display command 35 to the first view's display and its renderer counter set to another counter plus 2000, no rule given: nothing says what either means to the graphics kit. Neither is sent.
     WOR_ResolveSubRecordKeys(g_superWorld);
+    ENG_gst_ScriptLinks.pfnv_ResolveDynamicCalls();
+    BIG_FreeTempBuffers();
     if (g_pTimeRecorder && !g_pTimeRecorder->IsRecording() && !g_pTimeRecorder->IsPlayingBack())
         g_pTimeRecorder->StartRecording();
     WOR_gpst_ViewWorld = g_superWorld;
