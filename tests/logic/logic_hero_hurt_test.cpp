@@ -304,6 +304,23 @@ TEST_F(HeroHurt, nestedCinematicsNeedAsManyEndsBeforeTheControlsReturn) {
     EXPECT_EQ(Cinematic(9), 0);
 }
 
+// A cinematic's start switches the body zones (0x13 of the zones' active
+// mask) off, its end and a trap switch them back; the cobs keep their flags.
+TEST_F(HeroHurt, cinematicsAndTrapsSwitchTheBodyZonesAndLeaveTheCobsAlone) {
+    const COL_tdst_Cob *cob = GiveHeroCob(0x0A);
+    AI_EvalFunc_COLZoneActiveMaskSetMask_C(hero, 0x17, -1);
+    ASSERT_EQ(Cinematic(2), 1);
+    EXPECT_EQ(ZoneMask(), 0x04) << "the cinematic's start";
+    EXPECT_EQ(cob->uc_Flags, 0x0A);
+    ASSERT_EQ(Cinematic(3), 1);
+    EXPECT_EQ(ZoneMask(), 0x17) << "the cinematic's end";
+    EXPECT_EQ(cob->uc_Flags, 0x0A);
+    AI_EvalFunc_COLZoneActiveMaskSetMask_C(hero, 0x04, -1);
+    ASSERT_EQ(Hurt(Trap(3, 10.0f, 1)), 1);
+    EXPECT_EQ(ZoneMask(), 0x17) << "a trap";
+    EXPECT_EQ(cob->uc_Flags, 0x0A);
+}
+
 TEST_F(HeroHurt, knockedOffAHoldCostsNothingWhileProtectedAndKillsAtZero) {
     HV::i_HealValue3248(Vars()) = 1;
     HV::mi_Health(Vars()) = 10;
