@@ -180,6 +180,41 @@ TEST_F(HeroPoleRope, theLandingIsTheFastOneAboveEightMetresASecondDown) {
     }
 }
 
+// A hero who lost the line (none near the grip) is still handled: each
+// frame traces the loss, then a jump-off asked, the ground and the attack
+// take him off as on a line; with none of them he stays on the track.
+TEST_F(HeroPoleRope, withNoLineNearTheGripTheHeroStillLandsJumpsOffAndStrikes) {
+    AI_tdst_Function *const jumpOff = BindFunction(0x33000641, StayingTrack);
+    AI_tdst_Function *const lineAttack = BindFunction(0x33000926, StayingTrack);
+    HV::i_ClimbAction8(Vars()) = 208;
+    const struct {
+        const char *what;
+        bool ground, request;
+        uint32_t pressed;
+        AI_tdst_Function *after;
+        int32_t action;
+    } cases[] = {
+        {"the ground lands him", true, false, 0, movement, 208},
+        {"a jump-off asked", false, true, 0, jumpOff, 264},
+        {"button 2 strikes", false, false, 1u << 2, lineAttack, 209},
+        {"nothing keeps the hold", false, false, 0, track, 200},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Hold(1091);
+        AI_EvalFunc_ACTActionSet_C(hero, 200);
+        World->l_NbReports = 0;
+        if (c.ground) Report(64, nullptr);
+        HV::b_LeaveLineRequest(Vars()) = c.request;
+        INO_ButtonMask = {c.pressed, 0};
+        const uint32_t traces = AIModel_gul_TraceCount;
+        Frame();
+        EXPECT_GT(AIModel_gul_TraceCount, traces) << "the lost line is traced";
+        EXPECT_EQ(Track2(), c.after);
+        EXPECT_EQ(Action(), c.action);
+    }
+}
+
 TEST_F(HeroPoleRope, releaseFromAPoleOrAColumnFallsByTheStateAndElsewhereOnlyTraces) {
     const struct {
         int32_t state;
