@@ -170,6 +170,6 @@ void CombatMgr_fn_iGetSlotDebugId(OBJ_tdst_GameObject *manager, int32_t *out, in
 void CombatMgr_fn_DebugShowRing(OBJ_tdst_GameObject *manager, int32_t target, int32_t ring, int32_t mode) {
     SlotsCombatMgr::Procedure scope(manager);
     if (!TargetOk(target) || ring < 0 || ring >= kRings) return;
-    for (int32_t slot = 0; slot < BuiltSlots(target); ++slot)
+    for (int32_t slot = 0; slot < BuiltSlots(target, ring); ++slot)
         CombatMgr_fn_DebugShowSlot(manager, target, ring, slot, mode, 0);
 }

@@ -34,8 +34,8 @@ int32_t TargetIndex(uint32_t target) {
     return -1;
 }
 
-int32_t BuiltSlots(int32_t target) {
-    const int32_t count = SlotsCombatMgr::mt_RingSlotCount(Self(), 0, target);
+int32_t BuiltSlots(int32_t target, int32_t ring) {
+    const int32_t count = SlotsCombatMgr::mt_RingSlotCount(Self(), ring, target);
     return count < 0 ? 0 : count > kSlots ? kSlots : count;
 }
 

@@ -19,8 +19,8 @@ constexpr int32_t kRunsAi = 0x40000;
 
 // The target's index (0 or 1) among the two layout targets, -1 when absent or none.
 int32_t TargetIndex(uint32_t target);
-// The slots built for the target's layout 0, never more than the ring holds.
-int32_t BuiltSlots(int32_t target);
+// The slots built for the target's ring (layout 0 unless given), never more than the ring holds.
+int32_t BuiltSlots(int32_t target, int32_t ring = 0);
 uint32_t &Occupant(int32_t target, int32_t slot);
 bool Active(OBJ_tdst_GameObject *object);
 bool IsSoldier(OBJ_tdst_GameObject *object);

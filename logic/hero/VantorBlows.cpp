@@ -356,7 +356,8 @@ void Vantor_fn_HurtOnBeam(OBJ_tdst_GameObject *hero, float angle, float damage) 
         AI_EvalFunc_MATHSegClosestPointInset_C(&at, &a, &b, 0.7f, &target);
         along = FlatDirection(a, b, sight);
     }
-    AI_EvalFunc_COLCobFlagsSetMask_C(hero, 0, 0x13);
+    // The body zones go off (the collision-element flags are the zones' active mask).
+    AI_EvalFunc_COLZoneActiveMaskSetMask_C(hero, 0, 0x13);
     Vantor_fn_SetHangActions(hero, edge ? 4 : 8);
     AI_EvalFunc_DYNFlagsSetMask_C(hero, 0, int32_t(kHoldingSwitch));
     Vantor_fn_SnapSword(hero, 0, 3);

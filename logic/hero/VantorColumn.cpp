@@ -54,6 +54,9 @@ constexpr float kReach = 0.55f, kGrid = 0.5f, kStickHeld = 0.25f, kStickFull = 0
 constexpr uint32_t kCatchLines = 0x4ff40f;
 constexpr int32_t kRestart = int32_t(0x80000000u);
 
+// Not built: the column's side-jump track, no rule given: its key 0x330005a0 is only named as the track the side
+// jump switches to, and no row or behaviour is given for it. Without that function in the level's data the side jump
+// goes to the airborne track in state 1043, with a trace.
 enum ColumnRef { R_RayOrigin, R_Particles, R_Grip, R_Slide, R_Attack, R_Airborne, R_SideJump, R_Hang, R_Column,
                  R_ColumnCount };
 RefCache<R_ColumnCount> g_columnRefs(std::array<AIModel_tdst_Key, R_ColumnCount>{{{'(', 0x330057fd},

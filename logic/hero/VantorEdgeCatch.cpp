@@ -161,7 +161,8 @@ int32_t BarGrab(EdgeCatchCatch &c) {
     const bool swing = action == 359;
     S::mv_HangOffset(self) = {0.0f, -0.05f, 2.4f};
     S::i_BehaviourState(self) = kHang;
-    AI_EvalFunc_COLCobFlagsSetMask_C(c.hero, 0, 0x13);
+    // The collision-element flags here and below are the zones' active mask, as the hang's.
+    AI_EvalFunc_COLZoneActiveMaskSetMask_C(c.hero, 0, 0x13);
     AI_EvalFunc_COLZoneFlagsSetMask_C(c.hero, kEdgeCatchHangZoneFlag, kEdgeCatchWallZoneFlag);
     MATH_tdst_Vector offset;
     AI_EvalFunc_MATHVecTransform_C(c.hero, &S::mv_HangOffset(self), &offset);
@@ -243,7 +244,7 @@ int32_t Ledge(EdgeCatchCatch &c) {
         action = set == 2 ? 187 + ((c.flags & kHighHand) ? 1 : 0) : 186;
     }
     if ((set == 2 && c.flags == 0x80000) || (set == 1 && (c.flags & kLowerOffsetSet1))) offset.y -= 0.15f;
-    if (set == 2) AI_EvalFunc_COLCobFlagsSetMask_C(c.hero, 0, 0x12);
+    if (set == 2) AI_EvalFunc_COLZoneActiveMaskSetMask_C(c.hero, 0, 0x12);
     S::mv_HangOffset(self) = offset;
     Vantor_fn_StoreReferenceVectors(c.hero, &ref, 0.5f);
 
@@ -262,7 +263,7 @@ int32_t Ledge(EdgeCatchCatch &c) {
     AI_EvalFunc_COLZoneFlagsSetMask_C(c.hero, kEdgeCatchHangZoneFlag, kEdgeCatchWallZoneFlag);
 
     float time = 0.2f;
-    if (shortTime) AI_EvalFunc_COLCobFlagsSetMask_C(c.hero, 0, 0x13);
+    if (shortTime) AI_EvalFunc_COLZoneActiveMaskSetMask_C(c.hero, 0, 0x13);
     if (!shortTime && S::i_CurrentAction(self) != 268)
         Vantor_fn_fGetTimeToTravelAtSpeed(c.hero, &time, VectorOps::Length(Minus(Plus(c.position, offset), c.at)), 2.0f * c.speed);
     if (time < 0.05f) time = 0.05f;

@@ -243,7 +243,8 @@ void Vantor_ProcessEventMessages(OBJ_tdst_GameObject *hero, const AI_tdst_Messag
     case 234: Vantor_fn_EnableControls(hero, p); break;
     case 235:
         Vantor_SetupZde(hero, p);
-        if (AI_EvalFunc_ACTCurrentActionGet_C(hero) == 42) AI_EvalFunc_COLCobFlagsSetMask_C(hero, 0x13, 0);
+        // The body zones come back after the roll (the collision-element flags are the zones' active mask).
+        if (AI_EvalFunc_ACTCurrentActionGet_C(hero) == 42) AI_EvalFunc_COLZoneActiveMaskSetMask_C(hero, 0x13, 0);
         break;
     case 236: S::mi_AttackCount(self) = p; break;
     case 237: S::f_EventTime496(self) = AI_EvalFunc_TIMEGet_C(); break;

@@ -293,7 +293,8 @@ template <typename Refs> void DebugFly(OBJ_tdst_GameObject *hero, AI_tdst_Instan
     Vantor_fn_StartModeBlend(hero, 0, -1.0f, 0.0f);
     Vantor_fn_StartHandBlend(hero, 0, -1.0f);
     AI_EvalFunc_OBJHierarchyDetach_C(hero);
-    AI_EvalFunc_COLCobFlagsSetMask_C(hero, 0, -1);
+    // Every zone goes off (the collision-element flags are the zones' active mask).
+    AI_EvalFunc_COLZoneActiveMaskSetMask_C(hero, 0, -1);
     AI_EvalFunc_COLInstanceFlags_C(hero, 0, 255);
     AI_EvalFunc_DYNFlagsSetMask_C(hero, 0, kGroundProbeFlag);
     if (FrameControlHeld(hero, kHealthButton)) S::mi_MaxHealth(self) = kBoostedHealth;

@@ -51,7 +51,9 @@ constexpr int32_t kAbsorbClass = 1, kDeadClass = 21, kPowerClass = 23, kCarryCla
 constexpr int32_t kHurtHangClass = 7, kLineClass = 8, kPoleClass = 9;
 constexpr int32_t kTimeOutTrap = 12, kFallTrap = 2, kDeathFall = 405;
 constexpr float kDeathFallDamage = 2000.0f;
-constexpr int32_t kBodyFlags = 0x13, kTrapZoneFlags = 0x208;
+// The hero's collision-element flags are his zones' active mask, as the
+// hang's: 0x13 is the body zones 0, 1 and 4. His cobs' own flags stay.
+constexpr int32_t kBodyZones = 0x13, kTrapZoneFlags = 0x208;
 constexpr uint32_t kHoldingSwitch = 0x40000000;
 constexpr int32_t kBarHold = 4096;
 constexpr uint32_t kHurtSwingPoleModel = 0x33000f88, kSecondWeaponFx = 0x2e010f40;
@@ -279,7 +281,7 @@ void StartCinematic(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, const AI_
     Vantor_fn_EndTimePower(hero, 0);
     Vantor_SetupZde(hero, 0);
     S::mi_CinematicDepth(self) += 1;
-    AI_EvalFunc_COLCobFlagsSetMask_C(hero, 0, kBodyFlags);
+    AI_EvalFunc_COLZoneActiveMaskSetMask_C(hero, 0, kBodyZones);
     const MATH_tdst_Vector none{0.0f, 0.0f, 0.0f};
     AI_EvalFunc_DYNSpeedSet_C(hero, &none);
     AI_EvalFunc_DYNGravitySet_C(hero, &none);
@@ -326,7 +328,7 @@ int32_t EndCinematic(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, const AI
         S::mi_RewindTanks(self) = 0;
         S::mi_Vell(self) = 0;
     }
-    AI_EvalFunc_COLCobFlagsSetMask_C(hero, kBodyFlags, 0);
+    AI_EvalFunc_COLZoneActiveMaskSetMask_C(hero, kBodyZones, 0);
     const MATH_tdst_Vector gravity{0.0f, 0.0f, -25.0f};
     AI_EvalFunc_DYNGravitySet_C(hero, &gravity);
     Vantor_fn_StartModeBlend(hero, 1, 1.0f, 0.0f);
@@ -396,7 +398,7 @@ void Vantor_fn_bProcessTrapMessages(OBJ_tdst_GameObject *hero, int32_t *result, 
     if (InClass(self, {kAbsorbClass, kPowerClass})) return;
 
     Vantor_fn_ResetStandingZde(hero);
-    AI_EvalFunc_COLCobFlagsSetMask_C(hero, kBodyFlags, 0);
+    AI_EvalFunc_COLZoneActiveMaskSetMask_C(hero, kBodyZones, 0);
     if (type != 10) AI_EvalFunc_COLZoneFlagsSetMask_C(hero, 0, kTrapZoneFlags);
 
     if (type == kTimeOutTrap) {

@@ -538,7 +538,9 @@ void StartJump(const MovementFrame &f) {
         }
         return;
     }
-    AI_EvalFunc_COLCobFlagsSetMask_C(f.hero, 1, 18);
+    // The roll turns zone 0 on and the head and chest zones (1 and 4) off, as
+    // the hang does: the collision-element flags are the zones' active mask.
+    AI_EvalFunc_COLZoneActiveMaskSetMask_C(f.hero, 1, 18);
     Vantor_SetupZde(f.hero, kRollZoneMode);
     if (!S::mb_InWater(self)) {
         Vantor_fn_SoilClothes(f.hero, 1);

@@ -7,7 +7,10 @@
 // 0 within 0.15 s; rope: button 1), the attack, the pole's drop by button 1,
 // turns, the rope at rest, the bottom, sliding down, the rope's jump by
 // button 5, and the climb, which stops 1.1 before an end no line continues.
-// No line near the grip only traces: the steps that read the line are skipped.
+// No line near the grip is traced and the hold is then neither a pole nor a
+// rope: the steps that need no line still run (a jump-off asked, the ground,
+// a release by the surface, the attack), the hang and the moves along the
+// line are skipped.
 #include "logic/hero/VantorPoleRope.h"
 
 #include <array>
@@ -201,7 +204,7 @@ void Land(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, const Line &l) {
         S::o_LinkedObject(self) = AIModel_Ref(AI_EvalFunc_MDFRopeValueGet_C(owner));
         AI_EvalFunc_MDFRopeReset_C(owner);
         AI_EvalFunc_MDFRopeGet_C(owner);
-    } else {
+    } else if (l.Pole()) {
         NoReference(hero);
     }
     S::o_LineOwner(self) = 0;
@@ -418,12 +421,14 @@ int Vantor_trk_PoleAndRope() {
         l.index = AI_EvalFunc_COLLineEvtNearestGet_C(0, &grip, kSegment, int32_t(kHeldLines));
     if (S::b_DebugDraw(self)) AIModel_Trace("Vantor->trk_PoleAndRope : grip sphere");
     if (l.index < 0) {
+        // The line's flags read -1 here, which the pole's and the rope's
+        // tests (flags 32, flags 64) both refuse; flags 0 refuse them too.
         AIModel_Trace("Vantor->trk_PoleAndRope : no line near the grip point");
-        return Done;
+    } else {
+        l.flags = Flags(0, l.index);
+        l.owner = AI_EvalFunc_COLLineEvtOwnerGet_C(0, l.index);
+        HangFrom(hero, self, l, grip);
     }
-    l.flags = Flags(0, l.index);
-    l.owner = AI_EvalFunc_COLLineEvtOwnerGet_C(0, l.index);
-    HangFrom(hero, self, l, grip);
 
     OBJ_tdst_GameObject *owner = AIModel_ResolveRef(S::o_LineOwner(self));
     if (S::b_LeaveLineRequest(self)) {
@@ -444,6 +449,9 @@ int Vantor_trk_PoleAndRope() {
             if (!AI_EvalFunc_ACTActionFlagTest_C(hero, 1)) SetAction(hero, S::i_ClimbAction1(self));
             return Done;
         }
+        // A ground of surface flag 32 releases the hold before any other
+        // ground lands the hero: taken after the landing, which takes every
+        // ground, that release could never happen.
         if (AI_EvalFunc_COLReportSurfaceFlagsGet_C(hero, kGround) & kGroundRelease) {
             Vantor_fn_ReleaseFromColumn(hero, C_NoAction);
             return Done;
@@ -468,7 +476,7 @@ int Vantor_trk_PoleAndRope() {
             JumpAwayFromPole(hero, self, l);
             return Done;
         }
-    } else if (Pressed(hero, 1) || !AI_EvalFunc_MDFRopeHoldsObject_C(owner)) {
+    } else if (l.Rope() && (Pressed(hero, 1) || !AI_EvalFunc_MDFRopeHoldsObject_C(owner))) {
         SlideSoundOff(self);
         AI_EvalFunc_COLZoneFlagsSetMask_C(hero, 0, 2);
         AI_EvalFunc_OBJHierarchyDetach_C(hero);
@@ -493,7 +501,7 @@ int Vantor_trk_PoleAndRope() {
         return Done;
     }
     // The grip has landed on the hold point.
-    Move(hero, self, l, l.h);
+    if (l.index >= 0) Move(hero, self, l, l.h);
     return Done;
 }
 

@@ -62,7 +62,9 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     // The swing-bar track and the bar release are one track under two names.
     {386, 0x057cc9cb, "Vantor_trk_SwingBar", "Vantor_bhv_BarSwingRelease", Vantor_trk_SwingBar},
     {387, Vantor_C_BeamWalkKey, nullptr, "Vantor_bhv_BeamWalk", Vantor_bhv_BeamWalk},
-    {388, Vantor_RowKey(388), nullptr, "Vantor_bhv_OrbitAndRelease", Vantor_bhv_OrbitAndRelease},
+    // The orbit is the pole's jump-away track: the pole hold fills the orbit's
+    // five inputs and switches to it by this key.
+    {388, 0x33000bb9, nullptr, "Vantor_bhv_OrbitAndRelease", Vantor_bhv_OrbitAndRelease},
     {389, Vantor_RowKey(389), nullptr, "Vantor_bhv_ClimbUp", Vantor_bhv_ClimbUp},
     {390, 0x057ccb4d, nullptr, "Vantor_bhv_Combat", Vantor_bhv_Combat},
     {391, Vantor_RowKey(391), nullptr, "Vantor_bhv_HealthSource", Vantor_bhv_HealthSource},

@@ -47,7 +47,7 @@ namespace {
 // Set-up.
 constexpr float kCollisionFloat = 0.694658f;
 constexpr int32_t kDynamicsFlags = 0x40021004, kZoneFlagsSet = 0x2CC4, kZoneFlagsClear = 0x220;
-constexpr int32_t kCobFlags = 23, kUserBit1 = 0x2;
+constexpr int32_t kActiveZones = 23, kUserBit1 = 0x2;
 constexpr MATH_tdst_Vector kGravity{0.0f, 0.0f, -25.0f}, kDown{0.0f, 0.0f, -1.0f}, kZero{0.0f, 0.0f, 0.0f};
 constexpr MATH_tdst_Vector kBodyZoneCentres[3] = {{0.0f, 0.0f, 0.5f}, {0.0f, -0.1f, 1.6f}, {0.0f, -0.1f, 1.2f}};
 constexpr int32_t kStartBodyZones[3] = {0, 1, 4};
@@ -147,7 +147,10 @@ int Vantor_bhv_Setup() {
 
     AI_EvalFunc_COLGlobalFloatSet_C(kCollisionFloat);
     AI_EvalFunc_COLZoneFlagsSetMask_C(hero, kZoneFlagsSet, kZoneFlagsClear);
-    AI_EvalFunc_COLCobFlagsSetMask_C(hero, kCobFlags, 0);
+    // The hero's collision-element flags are his zones' active mask, as the
+    // initialisation's and the hang's: 23 makes zones 0, 1, 2 and 4 active.
+    // His cobs' own flags (0x04 and 0x10 are the engine's) are left alone.
+    AI_EvalFunc_COLZoneActiveMaskSetMask_C(hero, kActiveZones, 0);
     for (int i = 0; i < 3; ++i) AI_EvalFunc_COLZoneCenterSet_C(hero, kStartBodyZones[i], &kBodyZoneCentres[i]);
     Vantor_SetupZde(hero, 0);
     AI_EvalFunc_COLZoneTagSet_C(hero, 2, 1);

@@ -93,6 +93,9 @@ void Vantor_fn_EndTimePower(OBJ_tdst_GameObject *hero, int32_t reset) {
     CombatMgr_fn_SetTimeFreeze(g_timePowerRefs.Object(R_CombatManager), 0);
     AI_EvalFunc_GFXEffectIntSet_C(hero, S::mi_CombatPowerEffectKey(self), kEffectPhase, kPhaseEnding);
     AI_EvalFunc_SNDCall_C(hero, kEndSoundGroup, g_timePowerRefs.Value(R_EndSound));
+    // The glow's type-23 modifiers go off, as the body effect's reset does:
+    // the switch read as "on (index 0)" is the built-in MDFEnable with
+    // (23, 0), whose last argument 1 disables; left on, the glow would stay.
     Vantor_fn_ClearPowerGlow(hero);
     if (reset) Vantor_fn_ResetState(hero, kEndAction);
 }

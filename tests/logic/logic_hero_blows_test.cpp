@@ -5,6 +5,8 @@
 #include "VellManLayout.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIcollision.h"
+#include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/combat/VellManHurt.h"
@@ -89,6 +91,72 @@ TEST_F(HeroBlows, theHitActionFollowsTheAngleAndTheStrength) {
             EXPECT_NEAR(sight.y, -1.0f, 1e-4f) << "a heavy blow turns him to the attacker";
         }
     }
+}
+
+// A plain blow from ahead (hit action 409, damage 10) by the hero's
+// behaviour class: any other class plays the hit and knocks him back (class
+// 18, id 1801); a hang, a balance walk, a hurt fall already running and the
+// guard action knock him off his hold into the air (396); on a pole he lets
+// go with 396, thrown back at 3 m/s; on a beam he drops to hang from it
+// (class 7, id 1073) through the orientation (its action 0x8E, + 1 for a
+// blow from ahead, + 0x20 off a plain beam), his body zones off, or, killed
+// there, turns a quarter left and falls as id 2101 (346 into 399).
+TEST_F(HeroBlows, aBlowsReactionFollowsTheBehaviourClass) {
+    AI_tdst_Function *orient = BindFunction(0xbb000014, StayingTrack);
+    LineChain(kBeamFlags, {{-3.0f, 0.0f, 0.0f}, {3.0f, 0.0f, 0.0f}});
+    struct Case {
+        const char *what;
+        int32_t bhvClass, health;
+        bool falling, guarding;
+        int32_t action, afterClass, afterId, afterHealth;
+    } cases[] = {
+        {"any other class", 3, 100, false, false, 409, 18, 1801, 90},
+        {"a hang", 7, 100, false, false, 396, 4, -1, 90},
+        {"a balance walk", 8, 100, false, false, 396, 4, -1, 90},
+        {"already falling from a hurt", 3, 100, true, false, 396, 4, -1, 90},
+        {"in the guard action", 3, 100, false, true, 396, 4, -1, 90},
+        {"on a beam", 15, 100, false, false, 175, 7, 1073, 90},
+        {"killed on a beam", 15, 10, false, false, 346, -1, 2101, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset(c.bhvClass, 0);
+        HV::mi_Health(Vars()) = c.health;
+        HV::mb_HurtFalling(Vars()) = c.falling;
+        if (c.guarding) HV::mi_GuardAction(Vars()) = 0;
+        HV::mi_DeathCause(Vars()) = -1;
+        AI_EvalFunc_COLZoneActiveMaskSetMask_C(hero, 0x17, -1);
+        Blow(0.0f, 0, 5);
+        EXPECT_EQ(Action(), c.action);
+        if (c.afterClass >= 0) {
+            EXPECT_EQ(HV::mi_BhvClass(Vars()), c.afterClass);
+        }
+        if (c.afterId >= 0) {
+            EXPECT_EQ(HV::mi_BhvId(Vars()), c.afterId);
+        }
+        EXPECT_EQ(HV::mi_Health(Vars()), c.afterHealth);
+        if (c.bhvClass != 3 || c.falling || c.guarding) {
+            EXPECT_EQ(HV::mi_DeathCause(Vars()), 0);
+        }
+        if (c.afterId == 1073) {
+            EXPECT_EQ(Vars()->apst_TrackFunction[2], orient) << "into the hang through the orientation";
+            EXPECT_EQ(ZoneMask(), 0x04) << "the body zones off";
+        }
+        if (c.afterId == 2101) {
+            MATH_tdst_Vector sight;
+            AI_EvalFunc_OBJSightGet_C(hero, &sight);
+            EXPECT_NEAR(sight.x, -1.0f, 1e-4f) << "a quarter turn left";
+        }
+    }
+    // On a pole: he lets go with 396, thrown away from the attacker at 3 m/s, the hit playing nothing.
+    Reset(9, 0);
+    Blow(0.0f, 0, 5);
+    EXPECT_EQ(Action(), 396);
+    EXPECT_EQ(HV::mi_Health(Vars()), 90);
+    MATH_tdst_Vector speed;
+    AI_EvalFunc_DYNSpeedGet_C(hero, &speed);
+    EXPECT_NEAR(speed.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(speed.y, -3.0f, 1e-4f);
 }
 
 // A soldier's strike, packed from its running action, is read by the hero as any blow: the side it comes from,

@@ -16,6 +16,7 @@
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIparticles.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIobjflags.h"
@@ -105,6 +106,22 @@ TEST_F(HeroEvents, healthUpgradesStopAt250AndStillRefill) {
         EXPECT_EQ(HV::mi_MaxHealth(Vars()), c.newMax);
         EXPECT_EQ(HV::mi_Health(Vars()), c.newMax);
         EXPECT_EQ(HudParts_Restarted(), 0u) << "the upgrade's HUD event only sounds";
+    }
+}
+
+// Event 235 sets the zone mode and, in the roll (action 42) only, brings the
+// body zones back in the zones' active mask; the cobs keep their flags.
+TEST_F(HeroEvents, theZoneEventBringsTheBodyZonesBackOnlyInTheRoll) {
+    WidenActionKit(64);
+    const COL_tdst_Cob *cob = GiveHeroCob(0x0A);
+    for (const int32_t action : {42, 1}) {
+        SCOPED_TRACE(action);
+        AI_EvalFunc_ACTActionSet_C(hero, action);
+        AI_EvalFunc_COLZoneActiveMaskSetMask_C(hero, 0x04, -1);
+        Event(235, 1);
+        EXPECT_EQ(HV::i_ZdeMode(Vars()), 1);
+        EXPECT_EQ(ZoneMask(), action == 42 ? 0x17 : 0x04);
+        EXPECT_EQ(cob->uc_Flags, 0x0A);
     }
 }
 

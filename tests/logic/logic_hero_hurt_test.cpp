@@ -124,6 +124,70 @@ TEST_F(HeroHurt, eachTrapTypeChoosesItsActionsCauseAndPush) {
     }
 }
 
+// A trap (type 4: hurt 391, pushed along its second vector, here -x) by the
+// hero's behaviour class: the combat classes and any class ready for it take
+// the hurt action; on a pole he is pushed off with 396 at three times the
+// push; a hang, a balance walk outside actions 202-205, a hurt fall already
+// running and the guard action knock him off his hold into the air (396).
+TEST_F(HeroHurt, aTrapsReactionFollowsTheBehaviourClass) {
+    const MATH_tdst_Vector left{-1.0f, 0.0f, 0.0f};
+    struct Case {
+        const char *what;
+        int32_t bhvClass, id, action;
+        bool falling, guarding;
+        int32_t afterAction, afterClass;
+        bool knockedOff; // the hold is left: mb_HurtFalling set
+    } cases[] = {
+        {"combat, id 1142", 10, 1142, 1, false, false, 391, 19, false},
+        {"hurt recovery, id 1601", 18, 1601, 1, false, false, 391, 19, false},
+        {"a hang", 7, 0, 1, false, false, 396, 4, true},
+        {"a balance walk in action 203", 8, 0, 203, false, false, 391, 19, false},
+        {"a balance walk in another action", 8, 0, 1, false, false, 396, 4, true},
+        {"already falling from a hurt", 3, 0, 1, true, false, 396, 4, true},
+        {"in the guard action", 3, 0, 2, false, true, 396, 4, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PlaceHero({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+        HV::mi_BhvClass(Vars()) = c.bhvClass;
+        HV::mi_BhvId(Vars()) = c.id;
+        HV::mi_Health(Vars()) = 100;
+        HV::mb_HurtFalling(Vars()) = c.falling;
+        HV::mi_GuardAction(Vars()) = c.guarding ? c.action : -1;
+        AI_EvalFunc_ACTActionSet_C(hero, c.action);
+        HV::mi_CurrentAction(Vars()) = c.action;
+        AI_tdst_Message m = Trap(4, 10.0f);
+        SetVector(m.af_Vector2, left);
+        ASSERT_EQ(Hurt(m), 1);
+        EXPECT_EQ(HV::mi_Health(Vars()), 90);
+        EXPECT_EQ(Action(), c.afterAction);
+        EXPECT_EQ(HV::mi_BhvClass(Vars()), c.afterClass);
+        EXPECT_EQ(HV::mb_HurtFalling(Vars()), c.knockedOff ? 1 : 0);
+        if (c.afterAction == 391) {
+            EXPECT_EQ(Track2(), hurtRecover);
+            MATH_tdst_Vector sight;
+            AI_EvalFunc_OBJSightGet_C(hero, &sight);
+            EXPECT_NEAR(sight.x, -1.0f, 1e-4f) << "turned to the push";
+        }
+    }
+    // On a pole: action 396, the speed three times against the push, the hit without a hurt action.
+    PlaceHero({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+    HV::mi_BhvClass(Vars()) = 9;
+    HV::mi_Health(Vars()) = 100;
+    HV::mb_HurtFalling(Vars()) = 0;
+    HV::mi_GuardAction(Vars()) = -1;
+    AI_tdst_Message m = Trap(4, 10.0f);
+    SetVector(m.af_Vector2, left);
+    ASSERT_EQ(Hurt(m), 1);
+    EXPECT_EQ(Action(), 396);
+    EXPECT_EQ(HV::mi_Health(Vars()), 90);
+    EXPECT_FLOAT_EQ(HV::mf_HurtFallTime(Vars()), AI_EvalFunc_TIMEGet_C());
+    MATH_tdst_Vector speed;
+    AI_EvalFunc_DYNSpeedGet_C(hero, &speed);
+    EXPECT_NEAR(speed.x, 3.0f, 1e-4f);
+    EXPECT_NEAR(speed.y, 0.0f, 1e-4f);
+}
+
 TEST_F(HeroHurt, anUnknownVariantOfTrapFiveIsRefusedAfterTheZonesWereReset) {
     AI_EvalFunc_COLZoneFlagsSetMask_C(hero, 0x208, 0);
     AI_EvalFunc_ACTActionSet_C(hero, 3);
@@ -302,6 +366,23 @@ TEST_F(HeroHurt, nestedCinematicsNeedAsManyEndsBeforeTheControlsReturn) {
     EXPECT_EQ(HV::mi_CinematicDepth(Vars()), 0);
     EXPECT_EQ(Cinematic(5), 1);
     EXPECT_EQ(Cinematic(9), 0);
+}
+
+// A cinematic's start switches the body zones (0x13 of the zones' active
+// mask) off, its end and a trap switch them back; the cobs keep their flags.
+TEST_F(HeroHurt, cinematicsAndTrapsSwitchTheBodyZonesAndLeaveTheCobsAlone) {
+    const COL_tdst_Cob *cob = GiveHeroCob(0x0A);
+    AI_EvalFunc_COLZoneActiveMaskSetMask_C(hero, 0x17, -1);
+    ASSERT_EQ(Cinematic(2), 1);
+    EXPECT_EQ(ZoneMask(), 0x04) << "the cinematic's start";
+    EXPECT_EQ(cob->uc_Flags, 0x0A);
+    ASSERT_EQ(Cinematic(3), 1);
+    EXPECT_EQ(ZoneMask(), 0x17) << "the cinematic's end";
+    EXPECT_EQ(cob->uc_Flags, 0x0A);
+    AI_EvalFunc_COLZoneActiveMaskSetMask_C(hero, 0x04, -1);
+    ASSERT_EQ(Hurt(Trap(3, 10.0f, 1)), 1);
+    EXPECT_EQ(ZoneMask(), 0x17) << "a trap";
+    EXPECT_EQ(cob->uc_Flags, 0x0A);
 }
 
 TEST_F(HeroHurt, knockedOffAHoldCostsNothingWhileProtectedAndKillsAtZero) {

@@ -220,6 +220,21 @@ TEST_F(HeroMovement, runningOnOpenGroundTheJumpButtonRollsAndSoilsOrCleans) {
     }
 }
 
+// The roll turns zone 0 on and the head and chest zones off in the zones'
+// active mask; the hero's cobs keep their flags.
+TEST_F(HeroMovement, theRollLowersTheHeadAndChestZonesAndLeavesTheCobsAlone) {
+    const COL_tdst_Cob *cob = GiveHeroCob(0x0A);
+    Stick(1.0f);
+    Frame();
+    Frame();
+    ASSERT_EQ(MoveClass(), 2);
+    AI_EvalFunc_COLZoneActiveMaskSetMask_C(hero, 0x16, -1); // zone 0 off before
+    FrameWith(0x1);
+    ASSERT_EQ(Action(), 42);
+    EXPECT_EQ(ZoneMask(), 0x05) << "zone 0 on, zones 1 and 4 off, zone 2 kept";
+    EXPECT_EQ(cob->uc_Flags, 0x0A);
+}
+
 TEST_F(HeroMovement, theSwordButtonsWaitTwoTenthsAfterADrawOrSheathe) {
     HV::mb_SwordShown(Vars()) = 1;
     Frame();

@@ -1,13 +1,15 @@
 // The hero on a pole or a rope: the pole's radius bound, the climb that
 // stops 1.1 before an end no line continues, the actor he may stand on, the
 // rope's attach, drop, jump by button 5 and jump asked from outside with its
-// impulse, the pole's jump away to a track no data gives, and the release
-// from a pole or a column.
+// impulse, the pole's jump away and the orbit about the pole it hands over
+// to, and the release from a pole or a column.
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "CameraLayout.h"
+#include "ai/AItime.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIanimation.h"
 #include "ai/builtins/AIdynamics.h"
@@ -21,6 +23,7 @@
 #include "engine/modifiers/MDFrope.h"
 #include "logic/hero/VantorLines.h"
 #include "logic/hero/VantorPoleRope.h"
+#include "logic/hero/VantorRows.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
@@ -174,6 +177,41 @@ TEST_F(HeroPoleRope, theLandingIsTheFastOneAboveEightMetresASecondDown) {
         Frame();
         EXPECT_EQ(Action(), c.action);
         EXPECT_NE(Track2(), track) << "off the pole";
+    }
+}
+
+// A hero who lost the line (none near the grip) is still handled: each
+// frame traces the loss, then a jump-off asked, the ground and the attack
+// take him off as on a line; with none of them he stays on the track.
+TEST_F(HeroPoleRope, withNoLineNearTheGripTheHeroStillLandsJumpsOffAndStrikes) {
+    AI_tdst_Function *const jumpOff = BindFunction(0x33000641, StayingTrack);
+    AI_tdst_Function *const lineAttack = BindFunction(0x33000926, StayingTrack);
+    HV::i_ClimbAction8(Vars()) = 208;
+    const struct {
+        const char *what;
+        bool ground, request;
+        uint32_t pressed;
+        AI_tdst_Function *after;
+        int32_t action;
+    } cases[] = {
+        {"the ground lands him", true, false, 0, movement, 208},
+        {"a jump-off asked", false, true, 0, jumpOff, 264},
+        {"button 2 strikes", false, false, 1u << 2, lineAttack, 209},
+        {"nothing keeps the hold", false, false, 0, track, 200},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Hold(1091);
+        AI_EvalFunc_ACTActionSet_C(hero, 200);
+        World->l_NbReports = 0;
+        if (c.ground) Report(64, nullptr);
+        HV::b_LeaveLineRequest(Vars()) = c.request;
+        INO_ButtonMask = {c.pressed, 0};
+        const uint32_t traces = AIModel_gul_TraceCount;
+        Frame();
+        EXPECT_GT(AIModel_gul_TraceCount, traces) << "the lost line is traced";
+        EXPECT_EQ(Track2(), c.after);
+        EXPECT_EQ(Action(), c.action);
     }
 }
 
@@ -376,15 +414,55 @@ TEST_F(HeroPoleRope, slidingDownASurfaceOfKindTwoThrowsAParticleEveryTenthOfASec
     }
 }
 
-TEST_F(HeroPoleRope, aPoleJumpAwayWithNoTrackInTheDataGoesAirborne) {
-    Pole(0.3f);
+// The jump away hands the hero to the orbit by the row's own key: he turns
+// about the pole's axis (at his height), 0.7 from it, from his sight to the
+// jump's direction over the turn's time, then is let go into the air and the
+// camera gets the hero request.
+TEST_F(HeroPoleRope, aJumpAwayOrbitsThePoleAndReleasesTheHeroIntoTheAir) {
+    const Vantor_tdst_Row *row = Vantor_FindRow("Vantor_bhv_OrbitAndRelease");
+    ASSERT_NE(row, nullptr);
+    AI_tdst_Function *orbit = BindFunction(row->ul_Key, row->pfn_Native);
+    OBJ_tdst_GameObject *cameraModel = ModelObject<SlotsCamera>(0);
+    ASSERT_TRUE(AIModel_BindKey(kCameraKey, AIModel_Ref(cameraModel)));
+    OBJ_tdst_GameObject *pole = Pole(0.3f);
+    HV::o_LinkedObject(Vars()) = AIModel_Ref(pole);
     Hold(1091);
     Frame();
+    ASSERT_NE(HV::v_CameraHint(Vars()).z, 0.0f) << "the hold aims the camera below the grip";
+    // The stick mostly aside: the jump goes to +x, a quarter turn taking half of action 249.
+    Stick(0.9f, -0.3f, 1.0f);
     PressedAgo(0, 0.05f);
     Frame();
-    EXPECT_EQ(Track2(), airborne) << "0x33000bb9 names no function";
-    EXPECT_EQ(HV::i_BehaviourState(Vars()), 1043);
+    ASSERT_EQ(Track2(), orbit);
     EXPECT_EQ(Action(), 249);
+    EXPECT_EQ(HV::i_BehaviourMode(Vars()), 4);
+    EXPECT_EQ(HV::i_BehaviourState(Vars()), 1043);
+    const float start = HV::mf_HangPhaseTime(Vars()), duration = HV::mt_OrientTimes(Vars(), 0);
+    ASSERT_NEAR(duration, 0.5f * AI_EvalFunc_ACTActionDurationGet_C(hero, 249), 1e-5f);
+    const MATH_tdst_Vector anchor = HV::mv_OrientStartPos(Vars());
+    EXPECT_NEAR(anchor.x, 0.0f, 1e-4f) << "on the pole's axis";
+    EXPECT_NEAR(anchor.y, 0.0f, 1e-4f);
+    int turning = 0;
+    for (int frame = 0; frame < 40 && Track2() == orbit; ++frame) {
+        Frame();
+        const float t = std::min((AI_EvalFunc_TIMEGet_C() - start) / duration, 1.0f);
+        SCOPED_TRACE(t);
+        const MATH_tdst_Vector d{std::sin(t * 1.5707964f), std::cos(t * 1.5707964f), 0.0f};
+        MATH_tdst_Vector sight;
+        AI_EvalFunc_OBJSightGet_C(hero, &sight);
+        AI_Test_ExpectVec(sight, d, "facing");
+        AI_Test_ExpectVec(VectorOps::PositionOf(hero), VectorOps::AddScaled(anchor, d, -0.7f), "0.7 before the axis");
+        if (t < 1.0f) {
+            ++turning;
+            EXPECT_EQ(SlotsCamera::SlowMotionRequestA(AI_InstanceOf(cameraModel)), 0) << "no request while turning";
+        }
+    }
+    EXPECT_GT(turning, 3) << "the turn takes frames";
+    EXPECT_EQ(Track2(), airborne) << "let go into the air";
+    EXPECT_EQ(SlotsCamera::SlowMotionRequestA(AI_InstanceOf(cameraModel)), 1);
+    EXPECT_EQ(AI_EvalFunc_OBJFatherGet_C(hero), nullptr);
+    const MATH_tdst_Vector hint = HV::v_CameraHint(Vars());
+    EXPECT_EQ(hint.x == 0.0f && hint.y == 0.0f && hint.z == 0.0f, true) << "the target offset cleared";
 }
 
 } // namespace hero_pole_rope_test

@@ -72,7 +72,7 @@ class HeroOrbit : public HeroTestWorld {
                HV::v_CameraHint(Vars()).z == 0.0f;
     }
 
-    static constexpr uint32_t kOrbitKey = 0xBB000100 + 388;
+    static constexpr uint32_t kOrbitKey = 0x33000bb9;
     static constexpr MATH_tdst_Vector kAnchor{1.0f, 2.0f, 3.0f};
     AI_tdst_Function *airborne = nullptr, *orbit = nullptr;
     OBJ_tdst_GameObject *cameraModel = nullptr, *father = nullptr;

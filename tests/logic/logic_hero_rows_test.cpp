@@ -55,7 +55,7 @@ TEST(HeroRows, keysAreTheStatedOrMatchedOnesElseTheRowsOwn) {
         {"Vantor_bhv_ColumnClimb", 0x057cc848},  {"Vantor_trk_Column", 0x057cc848},
         {"Vantor_bhv_Combat", 0x057ccb4d},       {"Vantor_bhv_HealthUpgrade", 0x33001341},
         {"Vantor_bhv_BoxGrabSnap", 0x0a0007b9},  {"Vantor_bhv_AirborneAlt", 0xBB000100 + 382},
-        {"Vantor_bhv_OrbitAndRelease", 0xBB000100 + 388},
+        {"Vantor_bhv_OrbitAndRelease", 0x33000bb9},
         // The walling attack is the leap over an enemy: one row under both names.
         {"Vantor_bhv_WallingAttack", 0x33000166},  {"Vantor_trk_EnemyVault", 0x33000166},
         {"Vantor_bhv_CombatTimePower", 0xBB000100 + 415},

@@ -19,6 +19,7 @@
 #include "ai/builtins/AIgfxeffects.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AImaths.h"
+#include "ai/builtins/AImodifiers.h"
 #include "ai/builtins/AIobjmove.h"
 #include "ai/ai_messages.h"
 #include "engine/OBJects/OBJmessages.h"
@@ -36,6 +37,7 @@
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
 #include "sdk/INOut/INOjoystick.h"
+#include "support/blades_modifiers.h"
 #include "support/hero_test_world.h"
 #include "support/soldier_answers.h"
 #include "support/world_effects.h"
@@ -532,6 +534,35 @@ TEST_F(HeroTimePower, thePowerEndsFifteenSecondsAfterItsWholeSecondStartOrOnTheS
         EXPECT_EQ(EffectInt(26100), 2);
         EXPECT_EQ(LastNotice(listener) == 345, c.notice);
     }
+}
+
+// The power's end (here by the sheathe button) switches the type-23
+// modifiers of the four fade objects off, their value 10 to 0.
+TEST_F(HeroTimePower, thePowersEndSwitchesTheGlowModifiersOff) {
+    OBJ_tdst_GameObject *parts[4];
+    uint32_t *slots[4] = {&HV::o_Body(Vars()), &HV::o_BodyPart4592(Vars()), &HV::o_BodyPart3348(Vars()),
+                          &HV::o_BodyPart1908(Vars())};
+    for (int i = 0; i < 4; ++i) {
+        parts[i] = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, 0.0f, 0.0f});
+        GiveBlades(parts[i], {0});
+        *slots[i] = AIModel_Ref(parts[i]);
+    }
+    PressPower();
+    ASSERT_EQ(Track2(), power);
+    for (OBJ_tdst_GameObject *part : parts) {
+        AI_EvalFunc_MDFType23ParamSet_C(part, 0, 10, 1.0f);
+        ASSERT_EQ(BladesOn(part, 0), 1);
+    }
+    HV::f_BodyFade(Vars()) = 1.0f;
+    Buttons(1u << 1);
+    Frame();
+    Buttons(0);
+    ASSERT_NE(HV::mi_BhvClass(Vars()), 23);
+    for (OBJ_tdst_GameObject *part : parts) {
+        EXPECT_EQ(BladesOn(part, 0), 0);
+        EXPECT_EQ(BladesValue(part, 0, 10), 0.0f);
+    }
+    EXPECT_EQ(HV::f_BodyFade(Vars()), 0.0f);
 }
 
 TEST_F(HeroTimePower, endingOutsideThePowerDoesNothing) {

@@ -10,6 +10,7 @@
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIgfxeffects.h"
 #include "ai/builtins/AIobjflags.h"
 #include "base/memory/address32.h"
@@ -188,6 +189,18 @@ TEST_F(HeroStart, setUpReadsTheSavedValuesOverItsDefaults) {
     EXPECT_EQ(HV::mi_Health(Vars()), 70);
     EXPECT_EQ(HV::mi_MaxHealth(Vars()), 130);
     EXPECT_EQ(HV::mi_Vell(Vars()), 6);
+}
+
+// Set-up makes zones 0, 1, 2 and 4 active (23 in the zones' active mask,
+// added to what is there) and leaves the hero's cobs' flags alone.
+TEST_F(HeroStart, setUpActivatesTheBodyZonesAndLeavesTheCobsAlone) {
+    const COL_tdst_Cob *cob = GiveHeroCob(0x0A);
+    AI_EvalFunc_COLZoneActiveMaskSetMask_C(hero, 0x20, -1);
+    Vars()->apst_TrackFunction[0] = NativeFunction(Vantor_bhv_Setup);
+    Vars()->apst_TrackNode[0] = AI_NativePosition();
+    Frame();
+    EXPECT_EQ(ZoneMask(), 0x37);
+    EXPECT_EQ(cob->uc_Flags, 0x0A);
 }
 
 TEST_F(HeroStart, setUpThenInitialisationGiveAFullHeroAndHandTheTracksOver) {

@@ -6,6 +6,7 @@
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
 #include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIobjmove.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJstruct.h"
@@ -124,6 +125,16 @@ void HeroTestWorld::SetUp() {
         SlotsVantor::mt_WeaponFx(Vars(), n) = AIModel_Ref(weaponFx[n]);
     }
 }
+
+COL_tdst_Cob *HeroTestWorld::GiveHeroCob(uint8_t flags) const {
+    hero->ul_IdentityFlags |= OBJ_C_IdentityFlag_ColMap;
+    const MATH_tdst_Vector centre{0.0f, 0.0f, 1.0f};
+    COL_tdst_Cob *cob = COL_CobAdd(hero, COL_C_CobSphere, nullptr, nullptr, &centre);
+    cob->uc_Flags = flags;
+    return cob;
+}
+
+int32_t HeroTestWorld::ZoneMask() const { return AI_EvalFunc_COLZoneActiveMaskGet_C(hero); }
 
 uint8_t HeroTestWorld::BladeFlags(int weapon) const {
     return weaponCob[weapon]->pst_Extended->pst_Collision->pst_CobMap->dpst_Cob[0]->uc_Flags;

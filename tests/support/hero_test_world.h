@@ -150,6 +150,11 @@ protected:
     void ClearReports();
     // Whether the object is hidden (forced invisible).
     static bool Hidden(const OBJ_tdst_GameObject *object);
+    // Gives the hero a collision map of one sphere cob of the flags (the
+    // tests that his zone switches leave his cobs alone read it back).
+    COL_tdst_Cob *GiveHeroCob(uint8_t flags) const;
+    // The active mask of the hero's zones.
+    int32_t ZoneMask() const;
     // Flags of the weapon's blade cob; whether its trail is switched on.
     uint8_t BladeFlags(int weapon) const;
     bool TrailOn(int weapon) const;
