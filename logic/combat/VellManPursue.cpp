@@ -122,12 +122,10 @@ int VellMan_Pursue() {
         CombatActor::fn_StoreTargetMessage(soldier);
         return AIModel_C_TrackDone;
     }
-    int32_t granted = 0;
-    if (foe) CombatManager_fn_bIsTargetAvailable(combat, &granted, target);
-    if (granted) {
-        VellMan_fn_TakeActionForSituation(soldier, inRange);
-        return AIModel_C_TrackDone;
-    }
+    // Away from its place at its path's end it plans its way again, whether or not the target may be attacked
+    // now: taking the chooser's action there instead (once the target was left alone for 2 s) stands it where
+    // the path ended, short of its place, so a crowd never reaches the places it strikes from and the target
+    // stays left alone.
     MATH_tdst_Vector destination = S::mv_OrderPoint(self);
     if (foe) Enemy_fn_GetBestTargetPosition(soldier, foe, &destination);
     int32_t path = -1;
