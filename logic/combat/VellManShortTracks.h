@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-
 constexpr uint32_t VellMan_C_Action88TrackKey = 0x320012af;
 constexpr uint32_t VellMan_C_StopTrackKey = 0x32002799;
 constexpr uint32_t VellMan_C_ScriptedActionTrackKey = 0x3200319f;

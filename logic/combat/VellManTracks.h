@@ -2,12 +2,11 @@
 // Rows of the compiled-function table and their keys: 576 the message track
 // (0x320007bd), 589 the start-up (0x320007cd), 590 lying down (0x320007ce);
 // 593 falling (0x320007d1, rows 590 to 598 taking the keys 0x320007ce to
-// 0x320007d6 in order); the wait (583, 0x320007c4) and recovery (586,
+// 0x320007d6 in order); the wait (583, 0x320007c4) and the recovery (586,
 // 0x320007c9). The rows 576 to 616 take the model's keys in key order.
 #pragma once
 
 #include <cstdint>
-
 
 constexpr uint32_t VellMan_C_MessageTrackKey = 0x320007bd;
 constexpr uint32_t VellMan_C_StartUpKey = 0x320007cd;
