@@ -122,10 +122,11 @@ int VellMan_Pursue() {
         CombatActor::fn_StoreTargetMessage(soldier);
         return AIModel_C_TrackDone;
     }
-    // Away from its place at its path's end it plans its way again, whether or not the target may be attacked
-    // now: taking the chooser's action there instead (once the target was left alone for 2 s) stands it where
-    // the path ended, short of its place, so a crowd never reaches the places it strikes from and the target
-    // stays left alone.
+    // Away from its place at its path's end it plans its way again, whether or not the combat manager would
+    // grant the target (CombatManager_fn_bIsTargetAvailable: left alone for 2 s). Taking the chooser's action
+    // on that grant instead, as the pursuit's description offers, stands the soldier where its path ended,
+    // short of its place: a crowd then never reaches the places it strikes from, nobody strikes, and the target
+    // stays left alone, granted for good.
     MATH_tdst_Vector destination = S::mv_OrderPoint(self);
     if (foe) Enemy_fn_GetBestTargetPosition(soldier, foe, &destination);
     int32_t path = -1;
