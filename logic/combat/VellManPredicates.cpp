@@ -294,7 +294,7 @@ void Enemy_fn_MayStartAttack(OBJ_tdst_GameObject *soldier, int32_t *out, const M
         const float dx = point->x - own.x, dy = point->y - own.y, dz = point->z - own.z;
         ask = std::sqrt(dx * dx + dy * dy + dz * dz) >= kFarEnough || S::mf_RaisedHeight(Self()) > own.z + kRaised;
     }
-    if (ask) CombatMgr_fn_WasTargetLeftAlone(combat, out, target);
+    if (ask) CombatManager_fn_bIsTargetAvailable(combat, out, target);
 }
 
 void Enemy_fn_ClearSightFlag(OBJ_tdst_GameObject *soldier) {

@@ -122,12 +122,11 @@ int VellMan_Pursue() {
         CombatActor::fn_StoreTargetMessage(soldier);
         return AIModel_C_TrackDone;
     }
-    int32_t granted = 0;
-    if (foe) CombatManager_fn_bIsTargetAvailable(combat, &granted, target);
-    if (granted) {
-        VellMan_fn_TakeActionForSituation(soldier, inRange);
-        return AIModel_C_TrackDone;
-    }
+    // Away from its place at its path's end it plans its way again, whether or not the combat manager would
+    // grant the target (CombatManager_fn_bIsTargetAvailable: left alone for 2 s). Taking the chooser's action
+    // on that grant instead, as the pursuit's description offers, stands the soldier where its path ended,
+    // short of its place: a crowd then never reaches the places it strikes from, nobody strikes, and the target
+    // stays left alone, granted for good.
     MATH_tdst_Vector destination = S::mv_OrderPoint(self);
     if (foe) Enemy_fn_GetBestTargetPosition(soldier, foe, &destination);
     int32_t path = -1;

@@ -51,8 +51,7 @@ void CombatMgr_fn_ChooseTarget(OBJ_tdst_GameObject *manager, uint32_t *out, uint
 void CombatMgr_fn_ReleaseAttackToken(OBJ_tdst_GameObject *manager, uint32_t actor, uint32_t target);
 // More than 2 s since the layout target was last attacked.
 void CombatMgr_fn_WasTargetLeftAlone(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target);
-// The pursuit's grant and the attack start's availability check: the target may be attacked now once it was left
-// alone.
+// The attack start's availability check: the target may be attacked now once it was left alone.
 inline constexpr auto &CombatManager_fn_bIsTargetAvailable = CombatMgr_fn_WasTargetLeftAlone;
 void CombatMgr_fn_SetBusy(OBJ_tdst_GameObject *manager);
 void CombatMgr_fn_IncrementCounters(OBJ_tdst_GameObject *manager);

@@ -1,15 +1,14 @@
-// The soldier's action-88 track, its stop track and its scripted-action
-// track, which carry the keys of their rows of the compiled-function table
-// (606, 614 and 615).
+// The soldier's action-88 track (row 606 of the compiled-function table,
+// 0x320012af), its stop track (614, 0x32002799) and its scripted-action
+// track (615, 0x3200319f): the rows 576 to 616 take the model's keys in key
+// order.
 #pragma once
 
 #include <cstdint>
 
-#include "logic/shared/AIModel.h"
-
-constexpr uint32_t VellMan_C_Action88TrackKey = AIModel_RowKey(606);
-constexpr uint32_t VellMan_C_StopTrackKey = AIModel_RowKey(614);
-constexpr uint32_t VellMan_C_ScriptedActionTrackKey = AIModel_RowKey(615);
+constexpr uint32_t VellMan_C_Action88TrackKey = 0x320012af;
+constexpr uint32_t VellMan_C_StopTrackKey = 0x32002799;
+constexpr uint32_t VellMan_C_ScriptedActionTrackKey = 0x3200319f;
 
 // The soldier down in action 88: its idle reactions every 3 s when asked, the action replayed when its flags
 // say so, its effect objects in its last 2 s, then its channel mode; else action 88 again, with dust or the

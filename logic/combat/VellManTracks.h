@@ -2,19 +2,17 @@
 // Rows of the compiled-function table and their keys: 576 the message track
 // (0x320007bd), 589 the start-up (0x320007cd), 590 lying down (0x320007ce);
 // 593 falling (0x320007d1, rows 590 to 598 taking the keys 0x320007ce to
-// 0x320007d6 in order); the wait (583) and recovery (586) tracks carry the
-// keys of their rows.
+// 0x320007d6 in order); the wait (583, 0x320007c4) and the recovery (586,
+// 0x320007c9). The rows 576 to 616 take the model's keys in key order.
 #pragma once
 
 #include <cstdint>
 
-#include "logic/shared/AIModel.h"
-
 constexpr uint32_t VellMan_C_MessageTrackKey = 0x320007bd;
 constexpr uint32_t VellMan_C_StartUpKey = 0x320007cd;
 constexpr uint32_t VellMan_C_LyingDownKey = 0x320007ce;
-constexpr uint32_t VellMan_C_WaitTrackKey = AIModel_RowKey(583);
-constexpr uint32_t VellMan_C_RecoveryTrackKey = AIModel_RowKey(586);
+constexpr uint32_t VellMan_C_WaitTrackKey = 0x320007c4;
+constexpr uint32_t VellMan_C_RecoveryTrackKey = 0x320007c9;
 constexpr uint32_t VellMan_C_FallingTrackKey = 0x320007d1;
 constexpr uint32_t VellMan_C_Row612Key = 0x32001f76;
 

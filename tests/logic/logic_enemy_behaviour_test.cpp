@@ -5,12 +5,25 @@
 #include <map>
 
 #include "VellManLayout.h"
+#include "ai/AIcompiled.h"
 #include "ai/AIinterp.h"
+#include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIanimation.h"
+#include "ai/builtins/AIobjmove.h"
+#include "logic/shared/CombatActor.h"
 #include "logic/combat/CombatManager.h"
 #include "logic/combat/CombatMgr.h"
 #include "logic/combat/EnemyBehaviour.h"
 #include "logic/combat/EnemyState.h"
 #include "logic/combat/Morrak.h"
+#include "logic/combat/VellMan.h"
+#include "logic/combat/VellManChoice.h"
+#include "logic/combat/VellManActionTracks.h"
+#include "logic/combat/VellManAppear.h"
+#include "logic/combat/VellManDecisions.h"
+#include "logic/combat/VellManShortTracks.h"
+#include "logic/combat/VellManSlice.h"
+#include "logic/combat/VellManTracks.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/Slots.h"
@@ -30,7 +43,18 @@ class EnemyBehaviour : public CombatArena {
 protected:
     void SetUp() override {
         CombatArena::SetUp();
-        for (uint32_t key : kTrackKeys) tracks[key] = BindFunction(key, AIModel_MessageSinkTrack);
+        // The soldier's own rows, as the game registers them: every key the switch names has one.
+        VellManActionTracks_Register();
+        VellManAppear_Register();
+        VellManTracks_Register();
+        VellManDecisions_Register();
+        VellManShortTracks_Register();
+        VellManSlice_Register();
+        for (uint32_t key : kTrackKeys) {
+            AI_tdpfn_Native native = AI_FindCompiledFunction(key);
+            if (!native) ADD_FAILURE() << std::hex << "no row for the track key 0x" << key;
+            tracks[key] = BindFunction(key, native);
+        }
         Place(hero, {5.0f, 0.0f, 0.0f});
     }
     // A soldier facing +x at the origin, the hero its target, one combo and one attack action, its spawner idle.
@@ -364,6 +388,98 @@ TEST_F(EnemyBehaviour, TheSightClearsItsTurnedFlagEvenWithoutATarget) {
     VM::mi_SightTurned(Vars(soldier)) = 1;
     VellEnemy_fn_SetSight(soldier, nullptr, 1.0f, 0);
     EXPECT_EQ(VM::mi_SightTurned(Vars(soldier)), 0);
+}
+
+// The tracks the switch puts on track 3 run through the soldier's own rows, frame after frame.
+class SoldierOwnRows : public EnemyBehaviour {
+protected:
+    void SetUp() override {
+        EnemyBehaviour::SetUp();
+        soldier = CombatArena::Soldier({2.0f, 0.0f, 0.0f});
+        v = Vars(soldier);
+        VM::mi_LifeMax(v) = 9;
+        VM::mi_Life(v) = 1;
+        VellMan_fn_RegisterActions(soldier); // as his start-up does
+    }
+    void Switch(int32_t word) {
+        int32_t out = 0;
+        fn_ChangeBehavior(soldier, &out, word);
+        ASSERT_EQ(out, word);
+    }
+    int32_t Action() const { return AI_EvalFunc_ACTCurrentActionGet_C(soldier); }
+    OBJ_tdst_GameObject *soldier = nullptr;
+    AI_tdst_Instance *v = nullptr;
+};
+
+// Knocked down (88), the soldier lies in the downed loop until its time is up, then takes mode 44, whose
+// recovery gives him half his life (by integer division) once its action ends.
+TEST_F(SoldierOwnRows, Action88LeadsToTheDownedLoopThenMode44AndTheRecoveryToHalfLife) {
+    VM::mf_Action88Duration(v) = 1.0f;
+    Enemy_fn_StartAction(soldier, 87, 0, 0);
+    SetActionFinished(soldier); // the fall has ended
+    Switch(88);
+    Frame();
+    EXPECT_EQ(Action(), 88) << "the downed loop";
+    EXPECT_FLOAT_EQ(VM::mf_Action88Start(v), GameTime);
+    SetActionFinished(soldier, false);
+    Frame();
+    EXPECT_EQ(Action(), 88) << "still within its time";
+    EXPECT_EQ(v->apst_TrackFunction[3], tracks[0x320012af]);
+    GameTime += 1.0f;
+    Frame();
+    EXPECT_EQ(Action(), 44) << "its time is up: mode 44";
+    EXPECT_EQ(v->apst_TrackFunction[3], tracks[0x320007c9]) << "the recovery";
+    SetActionFinished(soldier, false);
+    Frame();
+    EXPECT_EQ(VM::mi_Life(v), 1) << "still getting up";
+    EXPECT_EQ(VM::mi_BehaviourDone(v), 0);
+    SetActionFinished(soldier);
+    Frame();
+    EXPECT_EQ(VM::mi_Life(v), 4) << "up with half his life";
+    EXPECT_EQ(VM::mi_BehaviourDone(v), 1);
+    EXPECT_EQ(Traces("AI Error"), 0);
+}
+
+// A level script's action (130) plays at its time, place and rate, and gives way to the guard stance once it
+// has finished.
+TEST_F(SoldierOwnRows, AScriptedActionRunsItsTrack) {
+    VM::mi_ScriptedAction(v) = 40;
+    VM::mf_ScriptedStart(v) = 0.05f; // after the start
+    VM::mv_ScriptedPosition(v) = {6.0f, 7.0f, 0.0f};
+    VM::mf_ScriptedRate(v) = 0.5f;
+    VellMan_fn_StartScriptedAction(soldier);
+    EXPECT_EQ(v->apst_TrackFunction[3], tracks[0x3200319f]);
+    SetActionFinished(soldier, false);
+    Frame();
+    EXPECT_EQ(Action(), 40);
+    EXPECT_EQ(VM::mi_ScriptedStarted(v), 1);
+    MATH_tdst_Vector at{};
+    AI_EvalFunc_OBJPosGet_C(soldier, &at);
+    EXPECT_FLOAT_EQ(at.x, 6.0f);
+    EXPECT_FLOAT_EQ(at.y, 7.0f);
+    EXPECT_FLOAT_EQ(AI_EvalFunc_ANIPlayerRateGet_C(soldier, 0), 0.5f);
+    SetActionFinished(soldier);
+    Frame();
+    EXPECT_EQ(Action(), 16) << "finished: the guard stance";
+    EXPECT_EQ(Traces("AI Error"), 0);
+}
+
+// Actions 34 and 35 wait for their end, then let the behaviour go.
+TEST_F(SoldierOwnRows, Actions34And35SetBehaviourDoneOnceTheyEnd) {
+    for (int32_t word : {34, 35}) {
+        SCOPED_TRACE(word);
+        Enemy_fn_StartAction(soldier, word, 0, 0);
+        EXPECT_EQ(v->apst_TrackFunction[3], tracks[0x320007c4]);
+        SetActionFinished(soldier, false);
+        Frame();
+        EXPECT_EQ(VM::mi_BehaviourDone(v), 0) << "the action runs";
+        VM::mi_AttackCounter(v) = 3;
+        SetActionFinished(soldier);
+        Frame();
+        EXPECT_EQ(VM::mi_BehaviourDone(v), 1);
+        EXPECT_EQ(VM::mi_AttackCounter(v), 0);
+    }
+    EXPECT_EQ(Traces("AI Error"), 0);
 }
 
 } // namespace

@@ -3,8 +3,7 @@
 // target it takes the combat manager's nearest one within its engage radius
 // and height band; on its way it follows its path, walks and plans again when
 // its path ends away from its place; at the end it takes the fight in its
-// layout place, the chooser's action when the manager grants its target (left
-// alone for more than 2 s), or plans again.
+// layout place, or plans again, whether or not its target was left alone.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -120,10 +119,10 @@ TEST_F(SoldierPursue, InItsLayoutPlaceItOrdersItselfIntoTheFight) {
     EXPECT_EQ(SlotsCombatActor::mm_CurrentOrder(vars).i_Id, 0);
 }
 
-// Away from its layout place at its path's end, the soldier takes the chooser's action when the combat manager
-// grants its target: a target of its layout left alone (not attacked) for more than 2 s. Otherwise, and without a
-// target, it plans its way again.
-TEST_F(SoldierPursue, AtItsPathsEndItTakesTheChoosersActionWhenItsTargetWasLeftAloneElsePlansAgain) {
+// Away from its layout place at its path's end, the soldier plans its way again: to its order point without a
+// target, else to its layout place, also when its target was left alone (not attacked) for more than 2 s and may
+// be attacked now. Standing there instead would leave it short of the place it strikes from.
+TEST_F(SoldierPursue, AtItsPathsEndAwayFromItsPlaceItPlansAgainEvenWhenItsTargetWasLeftAlone) {
     VM::mo_Target(vars) = 0;
     Heading({20.5f, 10.5f, 0.0f}, -1);
     VM::mv_Path(vars, 0) = {};
@@ -137,12 +136,11 @@ TEST_F(SoldierPursue, AtItsPathsEndItTakesTheChoosersActionWhenItsTargetWasLeftA
         const char *what;
         bool hero;
         float since;
-        bool granted;
     } const cases[] = {
-        {"attacked a second ago", true, 1.0f, false},
-        {"attacked 2 s ago", true, 2.0f, false},
-        {"left alone 2.5 s", true, 2.5f, true},
-        {"not a target of its layout", false, 2.5f, false},
+        {"attacked a second ago", true, 1.0f},
+        {"attacked 2 s ago", true, 2.0f},
+        {"left alone 2.5 s", true, 2.5f},
+        {"not a target of its layout", false, 2.5f},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -154,15 +152,10 @@ TEST_F(SoldierPursue, AtItsPathsEndItTakesTheChoosersActionWhenItsTargetWasLeftA
         VM::mf_NoActionSince(vars) = 0.0f;
         Heading({20.5f, 10.5f, 0.0f}, -1);
         Run();
-        if (c.granted) {
-            EXPECT_EQ(VM::mi_PathIndex(vars), -1) << "no new plan";
-            EXPECT_EQ(VM::mf_NoActionSince(vars), GameTime) << "no action to take: the chooser's wait starts";
-        } else {
-            EXPECT_GE(VM::mi_PathIndex(vars), 0) << "a new plan";
-            EXPECT_FLOAT_EQ(VM::mv_Path(vars, 0).x, 30.5f) << "to its layout place";
-            EXPECT_FLOAT_EQ(VM::mv_Path(vars, 0).y, 12.5f);
-            EXPECT_EQ(VM::mf_NoActionSince(vars), 0.0f);
-        }
+        EXPECT_GE(VM::mi_PathIndex(vars), 0) << "a new plan";
+        EXPECT_FLOAT_EQ(VM::mv_Path(vars, 0).x, 30.5f) << "to its layout place";
+        EXPECT_FLOAT_EQ(VM::mv_Path(vars, 0).y, 12.5f);
+        EXPECT_EQ(VM::mf_NoActionSince(vars), 0.0f) << "no chooser's wait";
         EXPECT_EQ(Orders(), 0);
     }
 }

@@ -724,11 +724,12 @@ TEST_F(DemoScript, theArenasNetworkLeadsEverySoldierFromItsSpotToTheCentre) {
 // blade's segment), a player with the channels its turns weigh, and the
 // words that choose its blows and its reach; its
 // model names every track its behaviour switch and its orders put on
-// tracks 3 and 4. The hero's kit holds the throws a soldier's blow plays on
+// tracks 3 and 4, each a row of the soldier's compiled model. The hero's kit holds the throws a soldier's blow plays on
 // him, and his sword has the zone set whose kept matrix his blade search
 // sweeps it from.
 constexpr int32_t kBladeTargetTags = 0x43; // the zone tags the hero's blade search strikes
 TEST_F(DemoScript, theSoldierTemplatesHaveWhatAFightNeeds) {
+    LOGIC_RegisterModels();
     ASSERT_NE(StartDemo(datakit::ScriptLayout::Speed, false), nullptr);
     for (uint32_t key : mkdemo::kDemoSoldierTemplateKeys) {
         SCOPED_TRACE(key);
@@ -876,7 +877,8 @@ TEST_F(DemoScript, theSoldierTemplatesHaveWhatAFightNeeds) {
                                  CombatActor::C_OrderTrackKind3});
     for (uint32_t track : tracks) {
         const uint32_t word = AI_ResolveReference('\'', track);
-        EXPECT_TRUE(word != track && word != AI_C_RefNotLoaded) << std::hex << "track 0x" << track;
+        ASSERT_TRUE(word != track && word != AI_C_RefNotLoaded) << std::hex << "track 0x" << track;
+        EXPECT_NE(Mem_WordTo<AI_tdst_Function>(word)->pfn_Native, nullptr) << std::hex << "track 0x" << track;
     }
 }
 
