@@ -521,14 +521,14 @@ TEST_F(Scene, theSkinMovesEachVertexByItsWeightedBones) {
 }
 
 
-// A skinned draw recomputes the geometry's normals from the moved vertices;
-// the shared draw (a face set lending its elements) leaves them to the
-// geometry's other holders.
-TEST_F(Scene, theSharedDrawKeepsTheGeometrysNormals) {
+// Gives the four-vertex geometry a skin of one bone (skeleton entry index)
+// that holds every vertex wholly.
+void SkinWhollyOnBone(Geometry *geometry, uint16_t index) {
     geometry->pst_Skin = static_cast<GEO_tdst_Skin *>(Mem_AllocZeroed(sizeof(GEO_tdst_Skin)));
     geometry->pst_Skin->uw_NumberOfBones = 1;
     geometry->pst_Skin->dpst_Bones = static_cast<GEO_tdst_Bone **>(Mem_AllocZeroed(sizeof(void *)));
     auto *bone = geometry->pst_Skin->dpst_Bones[0] = static_cast<GEO_tdst_Bone *>(Mem_AllocZeroed(sizeof(GEO_tdst_Bone)));
+    bone->uw_Index = index;
     Matrix_SetIdentity(&bone->st_BindMatrix);
     bone->uw_NumberOfWeights = 4;
     bone->p_Weights = static_cast<uint32_t *>(Mem_AllocZeroed(8 * 4));
@@ -536,6 +536,13 @@ TEST_F(Scene, theSharedDrawKeepsTheGeometrysNormals) {
     uint32_t whole;
     std::memcpy(&whole, &one, 4);
     for (uint16_t v = 0; v < 4; ++v) bone->p_Weights[v] = (whole & 0xFFFF0000u) | v;
+}
+
+// A skinned draw recomputes the geometry's normals from the moved vertices;
+// the shared draw (a face set lending its elements) leaves them to the
+// geometry's other holders.
+TEST_F(Scene, theSharedDrawKeepsTheGeometrysNormals) {
+    SkinWhollyOnBone(geometry, 0);
     MATH_tdst_Matrix bones[1];
     Matrix_SetIdentity(&bones[0]);
     OBJ_tdst_AddMatrices add{1, bones};
@@ -577,20 +584,7 @@ struct BoneSwap : Scene {
     static constexpr uint32_t kColours[4] = {0xFF102030u, 0xFF405060u, 0xFF708090u, 0xFFA0B0C0u};
 
     BoneSwap() {
-        // Skin: every vertex wholly on skeleton bone 1.
-        geometry->pst_Skin = static_cast<GEO_tdst_Skin *>(Mem_AllocZeroed(sizeof(GEO_tdst_Skin)));
-        geometry->pst_Skin->uw_NumberOfBones = 1;
-        geometry->pst_Skin->dpst_Bones = static_cast<GEO_tdst_Bone **>(Mem_AllocZeroed(sizeof(void *)));
-        auto *skin = geometry->pst_Skin->dpst_Bones[0] =
-            static_cast<GEO_tdst_Bone *>(Mem_AllocZeroed(sizeof(GEO_tdst_Bone)));
-        skin->uw_Index = 1;
-        Matrix_SetIdentity(&skin->st_BindMatrix);
-        skin->uw_NumberOfWeights = 4;
-        skin->p_Weights = static_cast<uint32_t *>(Mem_AllocZeroed(8 * 4));
-        const float one = 1.0f;
-        uint32_t whole;
-        std::memcpy(&whole, &one, 4);
-        for (uint16_t v = 0; v < 4; ++v) skin->p_Weights[v] = (whole & 0xFFFF0000u) | v;
+        SkinWhollyOnBone(geometry, 1);
 
         material->ul_RenderFlags = 0x10;
         material->pst_FirstLayer = static_cast<MaterialLayer *>(Mem_AllocZeroed(sizeof(MaterialLayer)));
