@@ -114,35 +114,6 @@ void GridMark(int32_t group, int32_t amount) {
     AI_EvalFunc_GRIDRectAdd_C(&CF::mv_GroupBounds(Self(), 0, group), &CF::mv_GroupBounds(Self(), 1, group), amount);
 }
 
-void FloorSave() {
-    AI_tdst_Instance *self = Self();
-    const int32_t count = std::clamp(CF::mi_GroupCount(self), 0, kFloorGroups);
-    int32_t bits = 0;
-    for (int32_t i = 0; i < count; ++i)
-        if (GroupState(i) > kArmed) bits |= 1 << (count - 1 - i);
-    IO_SaveState(CF::mi_OwnerKey(self), kFloorKeyNotSet, bits);
-}
-
-void FloorLoad() {
-    AI_tdst_Instance *self = Self();
-    const IO_tdst_SavedState saved = IO_RestoreState(CF::mi_OwnerKey(self), kFloorKeyNotSet);
-    if (!saved.b_Integer) return;
-    const int32_t count = std::clamp(CF::mi_GroupCount(self), 0, kFloorGroups);
-    if (saved.i_Integer < 0 || (count < 31 && saved.i_Integer >= (1 << count))) {
-        AIModel_Trace("CollapsingFloor : the saved state is not this floor's, every group starts armed");
-        return;
-    }
-    for (int32_t i = 0; i < count; ++i) {
-        if (!(saved.i_Integer & (1 << (count - 1 - i)))) continue;
-        SetGroupState(i, kDone);
-        for (int32_t j = 0; j < Pieces(i); ++j)
-            if (OBJ_tdst_GameObject *piece = Piece(i, j)) {
-                AI_EvalFunc_OBJPosSet_C(piece, &CF::mv_LandPosition(self, j, i));
-                if (CF::mi_HideWhenDone(self)) HidePiece(piece);
-            }
-    }
-}
-
 void InitGroup(int32_t i) {
     AI_tdst_Instance *self = Self();
     MATH_tdst_Vector &lo = CF::mv_GroupBounds(self, 0, i), &hi = CF::mv_GroupBounds(self, 1, i);
@@ -196,12 +167,33 @@ void InitGroup(int32_t i) {
 
 void CollapsingFloor_fn_SaveState(OBJ_tdst_GameObject *floor) {
     CF::Procedure scope(floor);
-    FloorSave();
+    AI_tdst_Instance *self = Self();
+    const int32_t count = std::clamp(CF::mi_GroupCount(self), 0, kFloorGroups);
+    int32_t bits = 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (GroupState(i) > kArmed) bits |= 1 << (count - 1 - i);
+    IO_SaveState(CF::mi_OwnerKey(self), kFloorKeyNotSet, bits);
 }
 
 void CollapsingFloor_fn_LoadState(OBJ_tdst_GameObject *floor) {
     CF::Procedure scope(floor);
-    FloorLoad();
+    AI_tdst_Instance *self = Self();
+    const IO_tdst_SavedState saved = IO_RestoreState(CF::mi_OwnerKey(self), kFloorKeyNotSet);
+    if (!saved.b_Integer) return;
+    const int32_t count = std::clamp(CF::mi_GroupCount(self), 0, kFloorGroups);
+    if (saved.i_Integer < 0 || (count < 31 && saved.i_Integer >= (1 << count))) {
+        AIModel_Trace("CollapsingFloor : the saved state is not this floor's, every group starts armed");
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        if (!(saved.i_Integer & (1 << (count - 1 - i)))) continue;
+        SetGroupState(i, kDone);
+        for (int32_t j = 0; j < Pieces(i); ++j)
+            if (OBJ_tdst_GameObject *piece = Piece(i, j)) {
+                AI_EvalFunc_OBJPosSet_C(piece, &CF::mv_LandPosition(self, j, i));
+                if (CF::mi_HideWhenDone(self)) HidePiece(piece);
+            }
+    }
 }
 
 void CollapsingFloor_fn_WobblePiece(OBJ_tdst_GameObject *floor, int32_t group, int32_t piece) {
@@ -237,7 +229,7 @@ int CollapsingFloor_InitTrack() {
     }
     CF::mi_GroupCount(self) = 0;
     for (int32_t i = 0; i < kFloorGroups; ++i) InitGroup(i);
-    FloorLoad();
+    CollapsingFloor_fn_LoadState(FloorMe());
     AI_EvalFunc_AITrackChange_C(0, g_floorRefs.Function(kFloorMessageRow));
     if (CF::mi_Started(self))
         AI_EvalFunc_AITrackCurChange_C(g_floorRefs.Function(kFloorGroupRow));
@@ -259,7 +251,7 @@ int CollapsingFloor_MessageTrack() {
                 if (CF::mi_GroupState(self, i) & kArmed) SetGroupState(i, kTriggered);
             AI_EvalFunc_AITrackChange_C(kFloorGroupTrack, g_floorRefs.Function(kFloorGroupRow));
         } else if (message.i_Id == 7 && message.i_Int1 == 1) {
-            FloorSave();
+            CollapsingFloor_fn_SaveState(FloorMe());
         }
     }
     return AIModel_C_TrackDone;
@@ -424,7 +416,7 @@ int CollapsingFloor_ResyncTrack() {
 
 int CollapsingFloor_SaveTrack() {
     if (!CF::Fits(Self())) return AIModel_C_TrackDone;
-    FloorSave();
+    CollapsingFloor_fn_SaveState(FloorMe());
     return AIModel_C_TrackDone;
 }
 

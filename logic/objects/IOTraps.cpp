@@ -122,21 +122,6 @@ void TrapsStop() {
     }
 }
 
-void TrapsSave() {
-    AI_tdst_Instance *self = Self();
-    IO_SaveState(SlotsIO_Traps::OwnerKey(self), kTrapsKeyNotSet, Stopping() ? 0 : SlotsIO_Traps::mi_RunMode(self));
-}
-
-void Restore() {
-    const IO_tdst_SavedState saved = IO_RestoreState(SlotsIO_Traps::OwnerKey(Self()), kTrapsKeyNotSet);
-    if (!saved.b_Integer) return;
-    if (saved.i_Integer < 0 || saved.i_Integer > kLastMode) {
-        AIModel_Trace("IO Traps: the saved run mode is not one of the trap's, the trap starts afresh");
-        return;
-    }
-    if (SlotsIO_Traps::mi_RunMode(Self()) == 0 && saved.i_Integer != 0) Trigger(0);
-}
-
 } // namespace
 
 void IO_Traps_fn_SetRunMode(OBJ_tdst_GameObject *trap, int32_t mode) {
@@ -156,12 +141,19 @@ void IO_Traps_fn_Stop(OBJ_tdst_GameObject *trap) {
 
 void IO_Traps_fn_SaveState(OBJ_tdst_GameObject *trap) {
     SlotsIO_Traps::Procedure scope(trap);
-    TrapsSave();
+    AI_tdst_Instance *self = Self();
+    IO_SaveState(SlotsIO_Traps::OwnerKey(self), kTrapsKeyNotSet, Stopping() ? 0 : SlotsIO_Traps::mi_RunMode(self));
 }
 
 void IO_Traps_fn_RestoreState(OBJ_tdst_GameObject *trap) {
     SlotsIO_Traps::Procedure scope(trap);
-    Restore();
+    const IO_tdst_SavedState saved = IO_RestoreState(SlotsIO_Traps::OwnerKey(Self()), kTrapsKeyNotSet);
+    if (!saved.b_Integer) return;
+    if (saved.i_Integer < 0 || saved.i_Integer > kLastMode) {
+        AIModel_Trace("IO Traps: the saved run mode is not one of the trap's, the trap starts afresh");
+        return;
+    }
+    if (SlotsIO_Traps::mi_RunMode(Self()) == 0 && saved.i_Integer != 0) Trigger(0);
 }
 
 void Trap_fn_Arm(OBJ_tdst_GameObject *trap) {
@@ -204,7 +196,7 @@ int IO_Traps_InitTrack() {
 int IO_Traps_StartTrack() {
     if (!SlotsIO_Traps::Fits(Self())) return AIModel_C_TrackDone;
     g_trapsRefs.Refresh();
-    Restore();
+    IO_Traps_fn_RestoreState(TrapsMe());
     AI_EvalFunc_AITrackChange_C(0, g_trapsRefs.Function(kMessageRow));
     if (SlotsIO_Traps::mi_AutoStart(Self())) Trigger(0);
     return AIModel_C_TrackDone;
@@ -234,7 +226,7 @@ int IO_Traps_MessageTrack() {
         } else if (message.i_Id == kStopMessage) {
             TrapsStop();
         } else if (message.i_Id == kTrapsSave && message.i_Int1 == 1) {
-            TrapsSave();
+            IO_Traps_fn_SaveState(TrapsMe());
         } else if (message.i_Id == kEvent) {
             switch (message.i_Int1) {
             case kArm: TrapParts::SetArmed(trap, true); break;
@@ -419,7 +411,7 @@ int IO_Traps_ResetTrack() {
 int IO_Traps_CleanUpTrack() {
     AI_tdst_Instance *self = Self();
     if (!SlotsIO_Traps::Fits(self)) return AIModel_C_TrackDone;
-    TrapsSave();
+    IO_Traps_fn_SaveState(TrapsMe());
     TrapParts::ClearHits();
     SlotsIO_Traps::mo_Activator(self) = 0;
     return TrapParts::Destroy();
@@ -443,7 +435,7 @@ int IO_Traps_FollowTrack() {
 }
 
 int IO_Traps_SaveRow() {
-    if (SlotsIO_Traps::Fits(Self())) TrapsSave();
+    if (SlotsIO_Traps::Fits(Self())) IO_Traps_fn_SaveState(TrapsMe());
     return AIModel_C_TrackDone;
 }
 
