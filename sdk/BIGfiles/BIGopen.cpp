@@ -52,6 +52,7 @@ void CloseArchiveStream() {
     g_pNativeFile = nullptr;
 }
 
+// Name map: BIG_ReadHeader = ReadHeader.
 void ReadHeader() {
     BIG_tdst_Header *header = &BIG_gst.st_ToSave;
     if (BIG_fseek(BIG_gst.h_CLibFileHandle, 0, SEEK_SET)) BIG_Fatal("fseek error");
