@@ -262,10 +262,12 @@ void Camera_fn_ClampDistanceShift(OBJ_tdst_GameObject *camera, int32_t *out, flo
 
 void Camera_fn_GetZoneVector(OBJ_tdst_GameObject *camera, MATH_tdst_Vector *out) {
     S::Procedure scope(camera);
-    AI_tdst_Instance *self = Self(), *zone = ActiveZoneVars();
+    AI_tdst_Instance *self = Self();
+    OBJ_tdst_GameObject *zone = AIModel_ResolveRef(S::ActiveZone(self));
     *out = S::mv_DefaultZoneVector(self);
-    if (!zone || !AIModel_ResolveRef(S::FollowedActor(self))) return;
-    const MATH_tdst_Vector &v = Z::mv_ZoneVector(zone);
+    if (!AI_InstanceOf(zone) || !AIModel_ResolveRef(S::FollowedActor(self))) return;
+    MATH_tdst_Vector v{};
+    CamZone_fn_GetVector0(zone, &v);
     if (v.x != 0.0f || v.y != 0.0f || v.z != 0.0f) *out = v;
 }
 
