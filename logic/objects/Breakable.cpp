@@ -62,7 +62,12 @@ constexpr float kBreakHeroReach2 = 9.0f, kBreakHideDelay = 3.0f;
 constexpr float kBreakValues[] = {10.0f, 50.0f, 200.0f, 1000.0f};
 
 OBJ_tdst_GameObject *BreakMe() { return AI_gpst_CurrentGameObject; }
-bool BreakBroken() { return BR::mf_BreakTime(Self()) != 0.0f; }
+// Through the model's own procedure, as its tracks ask it.
+bool BreakBroken() {
+    int32_t broken = 0;
+    Breakable_fn_bIsBroken(BreakMe(), &broken);
+    return broken != 0;
+}
 
 bool BreakHeroNear() {
     OBJ_tdst_GameObject *hero = g_breakableRefs.Object(kBreakHero);
@@ -151,7 +156,7 @@ void Breakable_fn_Remove(OBJ_tdst_GameObject *breakable) {
 
 void Breakable_fn_bIsBroken(OBJ_tdst_GameObject *breakable, int32_t *out) {
     BR::Procedure scope(breakable);
-    *out = BreakBroken() ? 1 : 0;
+    *out = BR::mf_BreakTime(Self()) != 0.0f ? 1 : 0;
 }
 
 void Breakable_fn_FreeGridCell(OBJ_tdst_GameObject *breakable) {
