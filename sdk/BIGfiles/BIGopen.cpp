@@ -102,7 +102,6 @@ void BIG_Open(const char *path) {
     std::strncpy(BIG_gst.asz_Name, path, sizeof BIG_gst.asz_Name - 1);
 }
 
-bool BIG_IsOpen() { return BIG_gst.h_CLibFileHandle != nullptr; }
 
 void BIG_Close() {
     BIG_FreeKeyTable();
