@@ -58,6 +58,7 @@ bool SameName(const char16_t *a, const char16_t *b) {
 
 std::u16string Wide(const char16_t *name) { return name ? std::u16string(name) : std::u16string(); }
 
+// Name map: PCHD_ForEachFile = ForEachFile.
 // Calls back with the full path of every regular file of FOLDER whose name starts with PREFIX and ends with SUFFIX.
 template <typename Callback>
 void ForEachFile(const std::string &folder, const char *prefix, const char *suffix, Callback callback) {
@@ -327,6 +328,7 @@ void PCHD_WriteDefaultProfile() {
         LOG_Printf("[Error] Error while writing the default profile\n");
 }
 
+// Name map: PCHD_WriteChunks = the chunk loop of PCHD_SaveProfileFile.
 bool PCHD_SaveProfileFile(const char *path, const char16_t *name, uint32_t mask) {
     std::vector<uint8_t> bytes(kProfileMagic, kProfileMagic + 4);
     std::u16string wide = Wide(name).substr(0, PCHD_kMaxName);

@@ -9,6 +9,7 @@ public:
     static constexpr unsigned kMessageSize = 4096;
 
     Exception();
+    // Name map: Exception_SetMessage = this constructor (the text copied through Append).
     explicit Exception(const char *message);
 
     const char *GetMessage() const { return m_szMessage; }

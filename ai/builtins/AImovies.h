@@ -16,6 +16,7 @@ int32_t AI_EvalFunc_VIDPlayNumbered_C(int32_t kind, int32_t number, int32_t skip
 // A movie file of the movie folder, with the track of the text language (modulo 5); 1.
 int32_t AI_EvalFunc_VIDPlayFile_C(const char *file, int32_t skippable, int32_t looping);
 // Names the movie the video player plays after the loading movie (the kinds as above).
+// Name map: VIDEO_SetClosingMovie = AI_EvalFunc_VIDClosingSet_C.
 void AI_EvalFunc_VIDClosingSet_C(int32_t kind, int32_t number);
 
 AI_tdst_Node *AI_EvalFunc_VIDPlayFile(AI_tdst_Node *node);

@@ -32,6 +32,7 @@ void AI_EvalFunc_GFXParticleParamSet_C(OBJ_tdst_GameObject *object, int32_t numb
 // Parameters 0-30; 0 for any other number.
 float AI_EvalFunc_GFXParticleParamGet_C(OBJ_tdst_GameObject *object, int32_t number);
 // The reference object of the motion modes; its current matrix becomes the reference matrix.
+// Name map: AI_EvalFunc_GFXParticleLinkSet_C = AI_EvalFunc_GFXParticleRefObjectSet_C.
 void AI_EvalFunc_GFXParticleRefObjectSet_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *reference);
 void AI_EvalFunc_GFXParticleRefMatrixSet_C(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *position,
                                            const MATH_tdst_Vector *axis1, const MATH_tdst_Vector *axis2,

@@ -16,7 +16,6 @@ void NormaliseBools(uint8_t *destination, uint32_t count, uint32_t stride) {
 
 } // namespace
 
-uint32_t Serializer::SizeOf(ValueKind kind) { return kSizes[kind]; }
 
 void ReadSerializer::Trace(ValueKind kind, uint32_t count) {
     if (m_pTracer) m_pTracer->OnRead(m_pStream->GetPosition(), kind, count);

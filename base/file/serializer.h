@@ -50,8 +50,6 @@ public:
         return ReadValues(KindOf<T>(), destination, count, stride);
     }
 
-    static uint32_t SizeOf(ValueKind kind);
-
 protected:
     virtual void ReadValue(ValueKind kind, void *destination) = 0;
     virtual uint32_t ReadValues(ValueKind kind, void *destination, uint32_t count, uint32_t stride) = 0;

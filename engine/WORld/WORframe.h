@@ -25,6 +25,7 @@ void WOR_RebuildFlagList(PtrTable *list, uint32_t mask, const PtrTable *source);
 void WOR_RefreshListFlags(PtrTable *list);
 // Frees every slot whose value word and object's identity flags differ under mask.
 void WOR_DropChangedFromList(PtrTable *list, uint32_t mask);
+// Name map: WOR_SortOrderedTable = WOR_SortAIList.
 // Sorts an AI list in place by the objects' AI priority bytes, lowest first
 // (a counting sort; a free slot met compacts the list first).
 void WOR_SortAIList(PtrTable *list);

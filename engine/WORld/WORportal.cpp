@@ -43,6 +43,7 @@ void FreePortal(WOR_tdst_Portal *portal) {
     Mem_Free(portal);
 }
 
+// Name map: WOR_Portal_Init = InitPortal.
 void InitPortal(WOR_tdst_Portal *portal, OBJ_tdst_GameObject *object) {
     const MATH_tdst_Matrix *m = object->pst_Matrices;
     const float *bv = object->pst_BV;

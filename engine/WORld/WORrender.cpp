@@ -67,6 +67,7 @@ void DrawMiddleEffects(WOR_tdst_World *world, DisplayData *display) {
     driver.Request(DRV_C_Request_MiddleEffectsEnd, 0);
 }
 
+// Name map: Visual_GetLightingHandle = Light_UpdateObjectData, run through RefreshLightData.
 // An animated object's precomputed light data, once per display frame.
 void RefreshLightData(OBJ_tdst_GameObject *object, const DisplayData *display) {
     ANI_tdst_Anim *anim = ANI_ObjectAnim(object);

@@ -31,6 +31,7 @@ bool MaterialMatches(const COL_tdst_Context *context, const COL_tdst_Material *m
     return material && (material->ul_Flags & context->pst_ZoneSet->uw_ZoneFlags & 0xFFFF);
 }
 
+// Name map: COL_PointInTriangle = GEO_TriangleContainsPoint, which PointInTriangle runs on the face's corners.
 bool PointInTriangle(const COL_tdst_Context *context, const MATH_tdst_Vector *point, const MATH_tdst_Vector *normal) {
     const auto *geometry = static_cast<const COL_tdst_IndexedTriangles *>(context->pst_Cob->p_Geometry);
     const uint16_t *index = context->pst_Triangle->auw_Index;

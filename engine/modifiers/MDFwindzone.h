@@ -54,6 +54,7 @@ uint32_t MDF_WindZone_LoadSettings(MDF_tdst_WindZone *zone, LOA_tdst_Cursor *cur
 void MDF_WindZone_Update(MDF_tdst_WindZone *zone);
 void MDF_WindZone_Retain(MDF_tdst_WindZone *zone);
 // Drops a reference; the last frees the zone.
+// Name map: OBJ_ReleaseShape = MDF_WindZone_Release.
 void MDF_WindZone_Release(MDF_tdst_WindZone *zone);
 
 // The zone of the object's first modifier when that is a wind zone, else null.

@@ -27,6 +27,7 @@ struct OBJ_tdst_GameObject;
 struct OBJ_tdst_Visual;
 struct WOR_tdst_World;
 
+// Name map: Visual_Submit = GFX_DrawObject.
 // Draws one game object's visual through its graphic object's row.
 void GFX_DrawObject(OBJ_tdst_GameObject *object);
 void GFX_DrawObjectWrapper(OBJ_tdst_GameObject *object);

@@ -122,10 +122,6 @@ void PhaseLook(const Look &g, const Particle *p, uint32_t *colour, float *size) 
 
 } // namespace
 
-void ParticleGen_PhaseLook(const ParticleGenerator *g, const Particle *p, uint32_t *colour, float *size) {
-    PhaseLook(LookOf(g), p, colour, size);
-}
-
 bool ParticleGen_SelectAxes(OBJ_tdst_GameObject *object, const ParticleGenerator *g, const ParticleInstance *instance,
                             const DisplayData *display, MATH_tdst_Vector *a, MATH_tdst_Vector *b) {
     const MATH_tdst_Matrix *e = ParticleInstance_Frame(instance, object);

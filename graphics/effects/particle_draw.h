@@ -26,6 +26,3 @@ bool ParticleGen_SelectAxes(OBJ_tdst_GameObject *object, const ParticleGenerator
                             MATH_tdst_Vector *axisB);
 void ParticleGen_DrawBillboards(OBJ_tdst_GameObject *object);
 void ParticleGen_DrawMeshes(OBJ_tdst_GameObject *object);
-// A particle's colour and size factor by its phase and the time left in it.
-void ParticleGen_PhaseLook(const ParticleGenerator *generator, const Particle *particle, uint32_t *colour,
-                           float *size);

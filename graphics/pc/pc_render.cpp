@@ -108,8 +108,6 @@ PCRender::PCRender() {
 
 PCRender *PCRender::GetInstance() { return &g_PCRender; }
 
-const PCResetStep *PCRender::ReleaseSteps() { return kReleaseSteps; }
-const PCResetStep *PCRender::RestoreSteps() { return kRestoreSteps; }
 
 uint32_t PCRender::GetBackBufferFormat() const { return m_pDevice ? uint32_t(m_PresentParams.backBufferFormat) : 0; }
 

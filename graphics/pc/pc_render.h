@@ -95,9 +95,6 @@ public:
     PCDynVertexBuffer *DynamicBuffer() const { return m_pDynVB; }
     float Gamma() const { return m_fGamma; }
 
-    // The reset order: every manager's release, then every restore.
-    static const PCResetStep *ReleaseSteps();
-    static const PCResetStep *RestoreSteps();
     // Tests: where adapter identifiers come from (null: the Direct3D object),
     // and a function told the name of each reset step as it runs.
     void SetAdapterSource(PCAdapterSource *source) { m_adapters = source; }

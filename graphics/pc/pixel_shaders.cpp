@@ -76,7 +76,6 @@ const char *const kSources[kPixelShaderSlots] = {
 
 } // namespace
 
-const char *PCPixelShader_Source(uint32_t slot) { return slot < kPixelShaderSlots ? kSources[slot] : nullptr; }
 
 PCProgrammablePixelShader::PCProgrammablePixelShader(const char *text, uint32_t length) {
     const char *function = "PCProgrammablePixelShader::PCProgrammablePixelShader";

@@ -77,5 +77,3 @@ private:
 };
 
 extern PCPixelShaderSet g_PixelShaders;
-// The texts of the programmable slots (null for slot 0, which is always fixed, and slot 10).
-const char *PCPixelShader_Source(uint32_t slot);

@@ -44,6 +44,7 @@ struct LIGHT_tdst_DrawQueue {
 
 extern LIGHT_tdst_DrawQueue LIGHT_gst_DrawQueue;
 
+// Name map: Visual_FindColourBlock = LIGHT_GetPage.
 // The page of the key; created (use 1) when missing and asked to; with
 // addUse an existing page gains a use and a texture use. Null when missing
 // and not created.
@@ -57,6 +58,7 @@ void LIGHT_MarkPageTextures(uint8_t *used);
 // (one logged line a run) and the object gets no lightmap pass.
 void LIGHT_QueueDraw(OBJ_tdst_GameObject *object);
 
+// Name map: Visual_ReadVertexData = VIS_ReadLightStream.
 // The visual's lightmap stream: inline at the cursor in compact streamed
 // mode, else from the archive file of the key. A block that does not hold
 // together is refused with a logged line naming the key; the visual then has

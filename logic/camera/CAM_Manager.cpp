@@ -201,7 +201,9 @@ int CAM_Manager_PathTrack() {
     g_refs.Refresh();
     OBJ_tdst_GameObject *pathObject = AIModel_ResolveRef(SlotsCAM_Manager::ScriptedPath(self));
     AI_tdst_Instance *path = pathObject ? AI_InstanceOf(pathObject) : nullptr;
-    if (path && P::mi_Playing(path) == 0 && P::mi_Finished(path) == 0) {
+    int32_t playing = 0;
+    if (path) ScriptedPath_fn_IsPlaying(pathObject, &playing);
+    if (path && playing == 0 && P::mi_Finished(path) == 0) {
         int32_t running = 0;
         ScriptedPath_fn_IsRunning(pathObject, &running);
         if (running) Send(pathObject, kStartPath, AIModel_Ref(manager), 0, 0);

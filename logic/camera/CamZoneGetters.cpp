@@ -170,7 +170,7 @@ void CamZone_fn_GetTarget(OBJ_tdst_GameObject *zone, uint32_t *out) {
 
 void CamZone_fn_bLookAtActor(OBJ_tdst_GameObject *zone, int32_t *out) {
     SlotsCamZone::Procedure scope(zone);
-    *out = SlotsCamZone::mi_LookAtActor(Self());
+    *out = SlotsCamZone::mi_LookAtActor(Self()) != 0;
 }
 
 void ScriptedPath_fn_GetFinished(OBJ_tdst_GameObject *path, int32_t *out) {

@@ -785,7 +785,7 @@ int Camera_FollowTrack() {
 
     // 27. Finish.
     S::FollowDone(self) = 1;
-    S::AxisSpeeds(self) = Z::mv_FollowSpeeds(f.zone);
+    CamZone_fn_GetFollowSpeeds(f.zoneObject, &S::AxisSpeeds(self));
     int32_t arrived = 0;
     Camera_fn_StepTransition(camera, &arrived);
     Camera_fn_Aim(camera);

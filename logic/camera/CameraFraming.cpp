@@ -89,12 +89,12 @@ void PlaceFramed(OBJ_tdst_GameObject *camera, AI_tdst_Instance *self, OBJ_tdst_G
 }
 
 // The sight turned from the framed view to the hero as the view narrows from FramingWideFov to FovLimit.
-void TurnToHero(OBJ_tdst_GameObject *camera, AI_tdst_Instance *self, AI_tdst_Instance *zone) {
+void TurnToHero(OBJ_tdst_GameObject *camera, AI_tdst_Instance *self, bool lookAtActor) {
     const float f = AI_EvalFunc_VIEWFovGet_C(0), wide = S::FramingWideFov(self), limit = S::FovLimit(self);
     AI_tdst_Instance *hero = AI_InstanceOf(g_framingRefs.Object(kFramingHero));
     const float height = hero && SlotsVantor::mi_BhvClass(hero) == 7 ? 1.0f : 1.45f;
     const V a = Unit(Sub(Add(S::ReferencePos(self), {0.0f, 0.0f, height}), PositionOf(camera)));
-    const float t = Z::mi_LookAtActor(zone) || wide == limit ? 1.0f : 1.0f - (f - limit) / (wide - limit);
+    const float t = lookAtActor || wide == limit ? 1.0f : 1.0f - (f - limit) / (wide - limit);
     V sight;
     AI_EvalFunc_MATHVecBlend_C(&S::FramingSight(self), &a, std::fmin(std::fmax(t, 0.0f), 1.0f), &sight);
     if (!IsZero(sight)) AI_EvalFunc_OBJRotationSet_C(camera, &sight, &kUp);
@@ -132,8 +132,10 @@ int Camera_FramingTrack() {
 
     AI_tdst_Instance *manager = AI_InstanceOf(g_framingRefs.Object(kFramingManager));
     const bool onPath = manager && SlotsCAM_Manager::State(manager) == 4;
+    int32_t lookAtActor = 0;
+    CamZone_fn_bLookAtActor(z, &lookAtActor);
     if (!onPath && S::FovLimit(self) != -1.0f && S::TransitionProgress(self) >= 1.0f &&
-        (AI_EvalFunc_VIEWFovGet_C(0) <= S::FramingWideFov(self) || Z::mi_LookAtActor(zone)))
-        TurnToHero(camera, self, zone);
+        (AI_EvalFunc_VIEWFovGet_C(0) <= S::FramingWideFov(self) || lookAtActor))
+        TurnToHero(camera, self, lookAtActor);
     return AIModel_C_TrackDone;
 }

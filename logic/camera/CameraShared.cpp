@@ -171,15 +171,16 @@ void fnf_ComputeZShift(OBJ_tdst_GameObject *camera, float *out, float, int32_t s
     *out = 0.0f;
     float top, bottom, linear, exponent;
     if (source == 0) {
-        AI_tdst_Instance *zone = ActiveZoneVars();
+        OBJ_tdst_GameObject *zoneObject = AIModel_ResolveRef(S::ActiveZone(self));
+        AI_tdst_Instance *zone = AI_InstanceOf(zoneObject);
         if (!zone) {
             AIModel_Trace("Cam Warning:fnf_ComputeZShift() No active zones, can't evaluate ZShift");
             return;
         }
         top = Z::mf_RangeTop(zone);
         bottom = Z::mf_RangeBottom(zone);
-        linear = Z::mf_ZShiftLinear(zone);
-        exponent = Z::mf_ZShiftExponent(zone);
+        CamZone_fn_GetZShiftLinear(zoneObject, &linear);
+        CamZone_fn_GetZShiftExponent(zoneObject, &exponent);
     } else if (source == 1) {
         // The combat parameters (CombatParams) the state track copies from the zone.
         top = S::CombatTrajMax(self);
@@ -261,10 +262,12 @@ void Camera_fn_ClampDistanceShift(OBJ_tdst_GameObject *camera, int32_t *out, flo
 
 void Camera_fn_GetZoneVector(OBJ_tdst_GameObject *camera, MATH_tdst_Vector *out) {
     S::Procedure scope(camera);
-    AI_tdst_Instance *self = Self(), *zone = ActiveZoneVars();
+    AI_tdst_Instance *self = Self();
+    OBJ_tdst_GameObject *zone = AIModel_ResolveRef(S::ActiveZone(self));
     *out = S::mv_DefaultZoneVector(self);
-    if (!zone || !AIModel_ResolveRef(S::FollowedActor(self))) return;
-    const MATH_tdst_Vector &v = Z::mv_ZoneVector(zone);
+    if (!AI_InstanceOf(zone) || !AIModel_ResolveRef(S::FollowedActor(self))) return;
+    MATH_tdst_Vector v{};
+    CamZone_fn_GetVector0(zone, &v);
     if (v.x != 0.0f || v.y != 0.0f || v.z != 0.0f) *out = v;
 }
 

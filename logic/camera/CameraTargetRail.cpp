@@ -285,7 +285,9 @@ int Camera_TargetTrack() {
     }();
     V look{};
     bool aimed = true;
-    if (!Z::mi_LookAtActor(z)) {
+    int32_t lookAtActor = 0;
+    CamZone_fn_bLookAtActor(zone, &lookAtActor);
+    if (!lookAtActor) {
         CamZone_fn_GetTargetPosition(zone, &look);
         look = Add(look, off);
     } else {
@@ -387,7 +389,9 @@ int Camera_RailTrack() {
 
     // 9. The sight.
     const V at = PositionOf(camera), off2 = TurnedWithActor(z, actor, Z::RailLookOffset(z));
-    if (!Z::mi_LookAtActor(z)) {
+    int32_t lookAtActor = 0;
+    CamZone_fn_bLookAtActor(zone, &lookAtActor);
+    if (!lookAtActor) {
         V l;
         CamZone_fn_GetTargetPosition(zone, &l);
         const V d = Unit(Sub(Add(l, off2), at));

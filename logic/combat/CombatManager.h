@@ -70,6 +70,7 @@ void CombatMgr_fn_iGetSlotDebugId(OBJ_tdst_GameObject *manager, int32_t *out, in
                                   int32_t sub);
 void CombatMgr_fn_DebugShowRing(OBJ_tdst_GameObject *manager, int32_t target, int32_t ring, int32_t mode);
 // A slot's debug display: the game has no display to hand the slot's place to, so the call has no effect.
+// Name map: MatrixLayout_fn_DrawSlot = CombatMgr_fn_DebugShowSlot.
 inline void CombatMgr_fn_DebugShowSlot(OBJ_tdst_GameObject *, int32_t, int32_t, int32_t, int32_t, int32_t) {}
 // The per-frame upkeep: updates the attack window (CombatMgr_fn_UpdateTokenDuration), frees the expired
 // attack stamps, recomputes whether each target may take another attack, lowers slot flags up for a second.

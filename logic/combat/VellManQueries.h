@@ -66,6 +66,11 @@ void CombatMgr_fn_GetLayoutPoint1(OBJ_tdst_GameObject *manager, MATH_tdst_Vector
 // The flyers' name of it: the point of the layout's last placement.
 inline constexpr auto &Layout_fn_GetPoint = CombatMgr_fn_GetLayoutPoint1;
 void CombatMgr_fn_GetLayoutPoint2(OBJ_tdst_GameObject *manager, MATH_tdst_Vector *out);
+// Name map: Layout_fn_GetRow = MatrixLayout_fn_GetPlacedSlotIndex.
+// Name map: Layout_fn_GetValue = MatrixLayout_fn_GetPlacedValue, Layout_fn_GetValue2 = MatrixLayout_fn_GetPlacedSide.
+// Name map: Layout_fn_GetOffset = MatrixLayout_fn_GetPlacedRatio (the caller takes the centre off).
+// Name map: Layout_fn_GetFirstPoint = Layout_fn_GetPoint = CombatMgr_fn_GetLayoutPoint1.
+// Name map: Layout_fn_Query = CombatMgr_fn_TargetCellTest.
 // The layout target's attackers per slot of its ring (integer division), half a slot less for behaviour codes
 // 220 and 230 (never below 0); 0 for a target without a layout.
 void CombatMgr_fn_GetTargetPressure(OBJ_tdst_GameObject *manager, float *out, uint32_t target, int32_t behaviour);

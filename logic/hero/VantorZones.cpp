@@ -98,7 +98,3 @@ void Vantor_fn_SnapFootZDE(OBJ_tdst_GameObject *hero, int32_t foot) {
     AI_EvalFunc_OBJLocalMatrixSet_C(carrier, &translation, &a, &b, &c);
 }
 
-void Vantor_fn_bCountsOnPlate(OBJ_tdst_GameObject *hero, int32_t *out) {
-    constexpr int32_t kOffThePlateAction = 89;
-    *out = AI_EvalFunc_ACTCurrentActionGet_C(hero) != kOffThePlateAction;
-}

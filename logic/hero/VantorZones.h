@@ -31,4 +31,6 @@ void Vantor_fn_SnapFootZDE(OBJ_tdst_GameObject *hero, int32_t foot);
 inline void Vantor_fn_ResetStandingZde(OBJ_tdst_GameObject *hero) { Vantor_fn_ResetZoneCentres(hero); }
 inline void Vantor_fn_RefreshReferenceVectors(OBJ_tdst_GameObject *hero) { Vantor_fn_ApplyZoneBlend(hero); }
 // Whether the hero weighs on a floor plate: 1 unless his current action is 89.
-void Vantor_fn_bCountsOnPlate(OBJ_tdst_GameObject *hero, int32_t *out);
+void Vantor_fn_bNotInAction89(OBJ_tdst_GameObject *hero, int32_t *out);
+// Name map: Vantor_fn_bCountsOnPlate = Vantor_fn_bNotInAction89, the plate's occupant test.
+inline void Vantor_fn_bCountsOnPlate(OBJ_tdst_GameObject *hero, int32_t *out) { Vantor_fn_bNotInAction89(hero, out); }

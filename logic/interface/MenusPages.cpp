@@ -171,18 +171,19 @@ void BuildMessageLayouts(OBJ_tdst_GameObject *menus) {
     constexpr int32_t kButtons[6] = {0, 1, 2, 3, 0, 2};
     constexpr int32_t kPairLayout = 5;
     OBJ_tdst_GameObject *owner = LayoutOwner(menus);
+    const int32_t ownerCode = int32_t(AIModel_Ref(owner));
     for (int32_t layout = 0; layout < 6; ++layout) {
         int32_t page = -1;
-        MenusPage_Create(Menus_gst_PageSlots, owner, &page, kOwnSelf, 0, kPageX, kPageY, kSpacing);
+        Menus_fn_PageCreate(menus, &page, ownerCode, 0, kPageX, kPageY, kSpacing);
         int32_t items[3] = {-1, -1, -1}, answers[3] = {-1, -1, -1};
         for (int32_t i = 0; i < kButtons[layout]; ++i) {
-            MenusPage_AddTogglableItem(Menus_gst_PageSlots, owner, &items[i], kOwnSelf, nullptr);
+            Menus_fn_PageAddBlankTogglableItem(menus, &items[i], ownerCode);
             answers[i] = AI_EvalFunc_OVLActionAnswerCreate_C(owner, i + 1);
         }
-        MenusPage_LinkItems(Menus_gst_PageSlots, owner, kOwnSelf);
+        Menus_fn_PageLinkItems(menus, ownerCode);
         for (int32_t i = 0; i < kButtons[layout] && layout != kPairLayout; ++i) {
             int32_t reaction = -1;
-            MenusPage_ItemAddAction(Menus_gst_PageSlots, owner, &reaction, kOwnSelf, answers[i], items[i]);
+            Menus_fn_ItemAddAction(menus, &reaction, ownerCode, answers[i], items[i]);
         }
         if (layout == kPairLayout) {
             int32_t second = -1;

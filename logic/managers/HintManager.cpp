@@ -62,12 +62,6 @@ bool Available(AI_tdst_Instance *self, int32_t entry) {
     return requested == Hint_C_None || Priority(self, entry) > Priority(self, requested);
 }
 
-float MinDurationOf(int32_t entry) {
-    for (const MinDuration &row : kMinDurations)
-        if (row.entry == entry) return row.seconds;
-    return -1.0f;
-}
-
 bool Elapsed(float since, float seconds) { return AI_EvalFunc_TIMEElapsed_C(since, seconds) != 0; }
 
 void StartFadeOut() {
@@ -143,7 +137,7 @@ void HintManager_fn_SelectEntry(OBJ_tdst_GameObject *manager, int32_t entry) {
         }
     } else if (entry != last) {
         HMS::mf_SelectTime(self) = AI_EvalFunc_TIMEGet_C();
-        HMS::mf_MinDuration(self) = MinDurationOf(entry);
+        HintManager_fnf_GetEntryMinDuration(AI_gpst_CurrentGameObject, &HMS::mf_MinDuration(self), entry);
         if (HMS::mi_Entry(self) != HMS::mi_Requested(self)) {
             HMS::mi_Entry(self) = HMS::mi_Requested(self);
             HMS::mt_ShownText(self, 0) = HMS::mt_RequestedText(self, 0);
@@ -159,7 +153,9 @@ void HintManager_fn_SelectEntry(OBJ_tdst_GameObject *manager, int32_t entry) {
 }
 
 void HintManager_fnf_GetEntryMinDuration(OBJ_tdst_GameObject *, float *out, int32_t entry) {
-    *out = hint_manager::MinDurationOf(entry);
+    *out = -1.0f;
+    for (const hint_manager::MinDuration &row : hint_manager::kMinDurations)
+        if (row.entry == entry) *out = row.seconds;
 }
 
 void HintManager_fni_IsHighlightedEntry(OBJ_tdst_GameObject *, int32_t *out, int32_t entry) {

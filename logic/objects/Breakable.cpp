@@ -62,7 +62,12 @@ constexpr float kBreakHeroReach2 = 9.0f, kBreakHideDelay = 3.0f;
 constexpr float kBreakValues[] = {10.0f, 50.0f, 200.0f, 1000.0f};
 
 OBJ_tdst_GameObject *BreakMe() { return AI_gpst_CurrentGameObject; }
-bool BreakBroken() { return BR::mf_BreakTime(Self()) != 0.0f; }
+// Through the model's own procedure, as its tracks ask it.
+bool BreakBroken() {
+    int32_t broken = 0;
+    Breakable_fn_bIsBroken(BreakMe(), &broken);
+    return broken != 0;
+}
 
 bool BreakHeroNear() {
     OBJ_tdst_GameObject *hero = g_breakableRefs.Object(kBreakHero);
@@ -98,35 +103,10 @@ void BreakCollision(bool on) {
     AI_EvalFunc_COLInstanceFlags_C(me, on ? -1 : 0, on ? 0 : -1);
 }
 
-void BreakRemove() {
-    BreakLeave();
-    BreakCollision(false);
-    // A break at game time 0 must still read as broken.
-    BR::mf_BreakTime(Self()) = std::max(AI_EvalFunc_TIMEGet_C(), FLT_MIN);
-}
-
 MATH_tdst_Vector BreakAt() {
     MATH_tdst_Vector at{};
     AI_EvalFunc_OBJPosGet_C(BreakMe(), &at);
     return at;
-}
-
-void BreakFreeCell() {
-    int32_t &blocked = BR::mi_CellBlocked(Self());
-    if (!blocked || AI_EvalFunc_GRIDCountGet_C() <= 0) return;
-    const MATH_tdst_Vector at = BreakAt();
-    AI_EvalFunc_GRIDFlagsSet_C(1);
-    AI_EvalFunc_GRIDCellSet_C(&at, 0);
-    AI_EvalFunc_GRIDFlagsSet_C(0);
-    blocked = 0;
-}
-
-void BreakBlockCell() {
-    int32_t &blocked = BR::mi_CellBlocked(Self());
-    if (blocked || AI_EvalFunc_GRIDCountGet_C() <= 0) return;
-    const MATH_tdst_Vector at = BreakAt();
-    AI_EvalFunc_GRIDCellSet_C(&at, kBreakCell);
-    blocked = 1;
 }
 
 // Action 0 of the type-28 modifier, the sound and the broken track.
@@ -152,21 +132,6 @@ void BreakChooseType() {
     BR::mf_TypeValueC(self) = 20.0f;
 }
 
-void BreakableSave() {
-    IO_SaveState(BR::mi_OwnerKey(Self()), kBreakKeyNotSet, BreakBroken() ? 1 : 0);
-}
-
-void BreakableLoad() {
-    const IO_tdst_SavedState saved = IO_RestoreState(BR::mi_OwnerKey(Self()), kBreakKeyNotSet);
-    if (!saved.b_Integer || saved.i_Integer == 0) return;
-    if (saved.i_Integer != 1) {
-        AIModel_Trace("Breakable : the saved state is not a breakable's, the object starts whole");
-        return;
-    }
-    BreakRemove();
-    AI_EvalFunc_OBJHiddenSet_C(BreakMe(), 1);
-}
-
 } // namespace
 
 void Breakable_fn_Break(OBJ_tdst_GameObject *breakable) {
@@ -174,8 +139,8 @@ void Breakable_fn_Break(OBJ_tdst_GameObject *breakable) {
     g_breakableRefs.Refresh();
     if (BreakBroken()) return;
     AI_EvalFunc_OBJFlagsSetMask_C(breakable, 0, kBreakWhole);
-    BreakRemove();
-    BreakFreeCell();
+    Breakable_fn_Remove(BreakMe());
+    Breakable_fn_FreeGridCell(BreakMe());
     BreakTell(0.125f, 140.0f);
     BreakEffects();
 }
@@ -183,33 +148,53 @@ void Breakable_fn_Break(OBJ_tdst_GameObject *breakable) {
 void Breakable_fn_Remove(OBJ_tdst_GameObject *breakable) {
     BR::Procedure scope(breakable);
     g_breakableRefs.Refresh();
-    BreakRemove();
+    BreakLeave();
+    BreakCollision(false);
+    // A break at game time 0 must still read as broken.
+    BR::mf_BreakTime(Self()) = std::max(AI_EvalFunc_TIMEGet_C(), FLT_MIN);
 }
 
 void Breakable_fn_bIsBroken(OBJ_tdst_GameObject *breakable, int32_t *out) {
     BR::Procedure scope(breakable);
-    *out = BreakBroken() ? 1 : 0;
+    *out = BR::mf_BreakTime(Self()) != 0.0f ? 1 : 0;
 }
 
 void Breakable_fn_FreeGridCell(OBJ_tdst_GameObject *breakable) {
     BR::Procedure scope(breakable);
-    BreakFreeCell();
+    int32_t &blocked = BR::mi_CellBlocked(Self());
+    if (!blocked || AI_EvalFunc_GRIDCountGet_C() <= 0) return;
+    const MATH_tdst_Vector at = BreakAt();
+    AI_EvalFunc_GRIDFlagsSet_C(1);
+    AI_EvalFunc_GRIDCellSet_C(&at, 0);
+    AI_EvalFunc_GRIDFlagsSet_C(0);
+    blocked = 0;
 }
 
 void Breakable_fn_BlockGridCell(OBJ_tdst_GameObject *breakable) {
     BR::Procedure scope(breakable);
-    BreakBlockCell();
+    int32_t &blocked = BR::mi_CellBlocked(Self());
+    if (blocked || AI_EvalFunc_GRIDCountGet_C() <= 0) return;
+    const MATH_tdst_Vector at = BreakAt();
+    AI_EvalFunc_GRIDCellSet_C(&at, kBreakCell);
+    blocked = 1;
 }
 
 void Breakable_fn_SaveState(OBJ_tdst_GameObject *breakable) {
     BR::Procedure scope(breakable);
-    BreakableSave();
+    IO_SaveState(BR::mi_OwnerKey(Self()), kBreakKeyNotSet, BreakBroken() ? 1 : 0);
 }
 
 void Breakable_fn_LoadState(OBJ_tdst_GameObject *breakable) {
     BR::Procedure scope(breakable);
     g_breakableRefs.Refresh();
-    BreakableLoad();
+    const IO_tdst_SavedState saved = IO_RestoreState(BR::mi_OwnerKey(Self()), kBreakKeyNotSet);
+    if (!saved.b_Integer || saved.i_Integer == 0) return;
+    if (saved.i_Integer != 1) {
+        AIModel_Trace("Breakable : the saved state is not a breakable's, the object starts whole");
+        return;
+    }
+    Breakable_fn_Remove(BreakMe());
+    AI_EvalFunc_OBJHiddenSet_C(BreakMe(), 1);
 }
 
 void Breakable_fn_iGetResistance(OBJ_tdst_GameObject *breakable, int32_t *out) {
@@ -229,10 +214,10 @@ int Breakable_InitTrack() {
     AI_EvalFunc_COLZoneFlagsSetMask_C(me, kBreakZoneFlag, 0);
     if (BR::mi_OwnerKey(self) == IO_C_OwnerKeyNotSet) AIModel_Trace(kBreakKeyNotSet);
     if (!AI_EvalFunc_OBJExtFlagsTest_C(me, 0x1000)) AIModel_Trace("Breakable : the object lacks the extended flag 0x1000");
-    BreakableLoad();
+    Breakable_fn_LoadState(BreakMe());
     if (!BreakBroken()) {
         const MATH_tdst_Vector at = BreakAt();
-        if (AI_EvalFunc_GRIDCountGet_C() > 0 && AI_EvalFunc_GRIDPosIsOnGrid_C(&at)) BreakBlockCell();
+        if (AI_EvalFunc_GRIDCountGet_C() > 0 && AI_EvalFunc_GRIDPosIsOnGrid_C(&at)) Breakable_fn_BlockGridCell(BreakMe());
         BreakJoin();
     }
     AI_EvalFunc_AIKeyedEntryAdd_C(me, me, kBreakRemovalCallback, g_breakableRefs.Function(kBreakDeactivationRow));
@@ -247,19 +232,19 @@ int Breakable_MessageTrack() {
     while (AI_EvalFunc_MSGCount_C(me) > 0) {
         const AI_tdst_Message message = *AI_EvalFunc_MSGGetLast_C(me);
         if (message.i_Id == kBreakSave) {
-            if (message.i_Int1 == 1) BreakableSave();
+            if (message.i_Int1 == 1) Breakable_fn_SaveState(BreakMe());
             continue;
         }
         if (BreakBroken()) continue;
         if (message.i_Id == kBreakHurt) {
             if (AI_BitFieldGet(message.i_Int1, 0, 4) != 4 || AI_BitFieldGet(message.i_Int1, 4, 4) != 1) continue;
-            BreakRemove();
-            BreakFreeCell();
+            Breakable_fn_Remove(BreakMe());
+            Breakable_fn_FreeGridCell(BreakMe());
             BreakTell(0.15f, 150.0f);
             BreakEffects();
         } else if (message.i_Id == kBreakNow) {
-            BreakRemove();
-            BreakFreeCell();
+            Breakable_fn_Remove(BreakMe());
+            Breakable_fn_FreeGridCell(BreakMe());
             BreakEffects();
         }
     }
@@ -270,9 +255,9 @@ int Breakable_BrokenTrack() {
     if (!BR::Fits(Self())) return AIModel_C_TrackDone;
     g_breakableRefs.Refresh();
     if (!AI_EvalFunc_TIMEElapsed_C(BR::mf_BreakTime(Self()), kBreakHideDelay)) return AIModel_C_TrackDone;
-    BreakRemove();
+    Breakable_fn_Remove(BreakMe());
     AI_EvalFunc_OBJHiddenSet_C(BreakMe(), 1);
-    BreakFreeCell();
+    Breakable_fn_FreeGridCell(BreakMe());
     AI_EvalFunc_AITrackCurClear_C();
     return AIModel_C_TrackDone;
 }
@@ -286,12 +271,12 @@ int Breakable_ResyncTrack() {
         BreakCollision(false);
         AI_EvalFunc_OBJHiddenSet_C(me, 1);
         AI_EvalFunc_GFXVisualFlagsSetMask_C(me, 0, kBreakVisible);
-        BreakFreeCell();
+        Breakable_fn_FreeGridCell(BreakMe());
     } else if (!BreakBroken() && !BR::mi_CellBlocked(self)) {
         BreakCollision(true);
         AI_EvalFunc_OBJHiddenSet_C(me, 0);
         AI_EvalFunc_GFXVisualFlagsSetMask_C(me, kBreakVisible, 0);
-        BreakBlockCell();
+        Breakable_fn_BlockGridCell(BreakMe());
         BreakJoin();
     }
     return AIModel_C_TrackDone;
@@ -300,17 +285,17 @@ int Breakable_ResyncTrack() {
 int Breakable_DeactivationTrack() {
     if (!BR::Fits(Self())) return AIModel_C_TrackDone;
     g_breakableRefs.Refresh();
-    BreakableSave();
+    Breakable_fn_SaveState(BreakMe());
     if (!BreakBroken()) {
         if (IO_ListsEnabled()) BreakLeave();
-        BreakFreeCell();
+        Breakable_fn_FreeGridCell(BreakMe());
     }
     return AIModel_C_TrackDone;
 }
 
 int Breakable_SaveTrack() {
     if (!BR::Fits(Self())) return AIModel_C_TrackDone;
-    BreakableSave();
+    Breakable_fn_SaveState(BreakMe());
     return AIModel_C_TrackDone;
 }
 

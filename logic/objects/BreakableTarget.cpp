@@ -117,13 +117,22 @@ void TargetStartBreak() {
     if (Self()->apst_TrackFunction[kTargetBreakTrack] != row) AI_EvalFunc_AITrackChange_C(kTargetBreakTrack, row);
 }
 
-void TargetSave() {
+} // namespace
+
+void IO_BreakableTarget_fn_iGetHeroValue(OBJ_tdst_GameObject *target, int32_t *out) {
+    BT::Procedure scope(target);
+    *out = BT::mi_HeroValue(Self());
+}
+
+void IO_BreakableTarget_fn_SaveState(OBJ_tdst_GameObject *target) {
+    BT::Procedure scope(target);
     AI_tdst_Instance *self = Self();
     const MATH_tdst_Vector kept{BT::mf_Health(self), 0.0f, 0.0f};
     IO_SaveState(BT::OwnerKey(self), kTargetKeyNotSet, BT::mi_BrokenLook(self), &kept);
 }
 
-void TargetLoad() {
+void IO_BreakableTarget_fn_LoadState(OBJ_tdst_GameObject *target) {
+    BT::Procedure scope(target);
     AI_tdst_Instance *self = Self();
     const IO_tdst_SavedState saved = IO_RestoreState(BT::OwnerKey(self), kTargetKeyNotSet);
     const float health = saved.st_Position.x;
@@ -145,23 +154,6 @@ void TargetLoad() {
     TargetLook(saved.b_Integer && saved.i_Integer == 1);
 }
 
-} // namespace
-
-void IO_BreakableTarget_fn_iGetHeroValue(OBJ_tdst_GameObject *target, int32_t *out) {
-    BT::Procedure scope(target);
-    *out = BT::mi_HeroValue(Self());
-}
-
-void IO_BreakableTarget_fn_SaveState(OBJ_tdst_GameObject *target) {
-    BT::Procedure scope(target);
-    TargetSave();
-}
-
-void IO_BreakableTarget_fn_LoadState(OBJ_tdst_GameObject *target) {
-    BT::Procedure scope(target);
-    TargetLoad();
-}
-
 int IO_BreakableTarget_InitTrack() {
     OBJ_tdst_GameObject *me = TargetMe();
     AI_tdst_Instance *self = Self();
@@ -181,7 +173,7 @@ int IO_BreakableTarget_InitTrack() {
     AI_EvalFunc_OBJUserBitsSetMask_C(me, 2, 0);
     AI_EvalFunc_OBJFlagsSetMask_C(me, kTargetDone, 0);
     TargetSolid(true);
-    TargetLoad();
+    IO_BreakableTarget_fn_LoadState(TargetMe());
     AI_EvalFunc_AITrackCurClear_C();
     if (BT::mf_Health(self) > 0.0f) AI_EvalFunc_AITrackChange_C(0, g_targetRefs.Function(kTargetMessageRow));
     return AIModel_C_TrackDone;
@@ -216,7 +208,7 @@ int IO_BreakableTarget_MessageTrack() {
             break;
         case kTargetLook: TargetLook(true); break;
         case kTargetSave:
-            if (message.i_Int1 == 1) TargetSave();
+            if (message.i_Int1 == 1) IO_BreakableTarget_fn_SaveState(TargetMe());
             if (self->apst_TrackFunction[kTargetBreakTrack] != g_targetRefs.Function(kTargetBreakRow))
                 AI_EvalFunc_OBJFlagsSetMask_C(me, kTargetDone, 0);
             break;
@@ -283,7 +275,7 @@ int IO_BreakableTarget_BreakTrack() {
 
 int IO_BreakableTarget_SaveTrack() {
     if (!BT::Fits(Self())) return AIModel_C_TrackDone;
-    TargetSave();
+    IO_BreakableTarget_fn_SaveState(TargetMe());
     return AIModel_C_TrackDone;
 }
 

@@ -89,58 +89,14 @@ bool InPieceBox(OBJ_tdst_GameObject *piece, const MATH_tdst_Vector &point) {
     return AI_EvalFunc_MATHPointInBox_C(&a, &b, &point) != 0;
 }
 
-void FlagGroup8(int32_t group, bool on) {
-    for (int32_t j = 0; j < Pieces(group); ++j)
-        if (OBJ_tdst_GameObject *piece = Piece(group, j))
-            AI_EvalFunc_OBJFlagsSetMask_C(piece, on ? kFloorFlag8 : 0, on ? 0 : kFloorFlag8);
-}
-
 void HidePiece(OBJ_tdst_GameObject *piece) {
     AI_EvalFunc_OBJHiddenSet_C(piece, 1);
     AI_EvalFunc_COLInstanceFlags_C(piece, 0, -1);
 }
 
-void Wobble(int32_t group, int32_t j) {
-    OBJ_tdst_GameObject *piece = Piece(group, j);
-    if (!piece) return;
-    MATH_tdst_Vector at{};
-    AI_EvalFunc_OBJInitPosGet_C(piece, &at);
-    at.z += 0.02f * std::cos(50.0f * float(j + 1) * (FloorNow() - CF::mf_GroupTime(Self(), group)));
-    AI_EvalFunc_OBJPosSet_C(piece, &at);
-}
-
 void GridMark(int32_t group, int32_t amount) {
     if (!CF::mi_GridMarking(Self()) || AI_EvalFunc_GRIDCountGet_C() <= 0) return;
     AI_EvalFunc_GRIDRectAdd_C(&CF::mv_GroupBounds(Self(), 0, group), &CF::mv_GroupBounds(Self(), 1, group), amount);
-}
-
-void FloorSave() {
-    AI_tdst_Instance *self = Self();
-    const int32_t count = std::clamp(CF::mi_GroupCount(self), 0, kFloorGroups);
-    int32_t bits = 0;
-    for (int32_t i = 0; i < count; ++i)
-        if (GroupState(i) > kArmed) bits |= 1 << (count - 1 - i);
-    IO_SaveState(CF::mi_OwnerKey(self), kFloorKeyNotSet, bits);
-}
-
-void FloorLoad() {
-    AI_tdst_Instance *self = Self();
-    const IO_tdst_SavedState saved = IO_RestoreState(CF::mi_OwnerKey(self), kFloorKeyNotSet);
-    if (!saved.b_Integer) return;
-    const int32_t count = std::clamp(CF::mi_GroupCount(self), 0, kFloorGroups);
-    if (saved.i_Integer < 0 || (count < 31 && saved.i_Integer >= (1 << count))) {
-        AIModel_Trace("CollapsingFloor : the saved state is not this floor's, every group starts armed");
-        return;
-    }
-    for (int32_t i = 0; i < count; ++i) {
-        if (!(saved.i_Integer & (1 << (count - 1 - i)))) continue;
-        SetGroupState(i, kDone);
-        for (int32_t j = 0; j < Pieces(i); ++j)
-            if (OBJ_tdst_GameObject *piece = Piece(i, j)) {
-                AI_EvalFunc_OBJPosSet_C(piece, &CF::mv_LandPosition(self, j, i));
-                if (CF::mi_HideWhenDone(self)) HidePiece(piece);
-            }
-    }
 }
 
 void InitGroup(int32_t i) {
@@ -196,24 +152,52 @@ void InitGroup(int32_t i) {
 
 void CollapsingFloor_fn_SaveState(OBJ_tdst_GameObject *floor) {
     CF::Procedure scope(floor);
-    FloorSave();
+    AI_tdst_Instance *self = Self();
+    const int32_t count = std::clamp(CF::mi_GroupCount(self), 0, kFloorGroups);
+    int32_t bits = 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (GroupState(i) > kArmed) bits |= 1 << (count - 1 - i);
+    IO_SaveState(CF::mi_OwnerKey(self), kFloorKeyNotSet, bits);
 }
 
 void CollapsingFloor_fn_LoadState(OBJ_tdst_GameObject *floor) {
     CF::Procedure scope(floor);
-    FloorLoad();
+    AI_tdst_Instance *self = Self();
+    const IO_tdst_SavedState saved = IO_RestoreState(CF::mi_OwnerKey(self), kFloorKeyNotSet);
+    if (!saved.b_Integer) return;
+    const int32_t count = std::clamp(CF::mi_GroupCount(self), 0, kFloorGroups);
+    if (saved.i_Integer < 0 || (count < 31 && saved.i_Integer >= (1 << count))) {
+        AIModel_Trace("CollapsingFloor : the saved state is not this floor's, every group starts armed");
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        if (!(saved.i_Integer & (1 << (count - 1 - i)))) continue;
+        SetGroupState(i, kDone);
+        for (int32_t j = 0; j < Pieces(i); ++j)
+            if (OBJ_tdst_GameObject *piece = Piece(i, j)) {
+                AI_EvalFunc_OBJPosSet_C(piece, &CF::mv_LandPosition(self, j, i));
+                if (CF::mi_HideWhenDone(self)) HidePiece(piece);
+            }
+    }
 }
 
 void CollapsingFloor_fn_WobblePiece(OBJ_tdst_GameObject *floor, int32_t group, int32_t piece) {
     CF::Procedure scope(floor);
     if (group < 0 || group >= kFloorGroups || piece < 0 || piece >= kFloorPieces) return;
-    Wobble(group, piece);
+    OBJ_tdst_GameObject *object = Piece(group, piece);
+    if (!object) return;
+    MATH_tdst_Vector at{};
+    AI_EvalFunc_OBJInitPosGet_C(object, &at);
+    at.z += 0.02f * std::cos(50.0f * float(piece + 1) * (FloorNow() - CF::mf_GroupTime(Self(), group)));
+    AI_EvalFunc_OBJPosSet_C(object, &at);
 }
 
 void CollapsingFloor_fn_SetGroupFlag8(OBJ_tdst_GameObject *floor, int32_t group, int32_t on) {
     CF::Procedure scope(floor);
     if (group < 0 || group >= kFloorGroups) return;
-    FlagGroup8(group, on != 0);
+    for (int32_t j = 0; j < Pieces(group); ++j)
+        if (OBJ_tdst_GameObject *piece = Piece(group, j))
+            AI_EvalFunc_OBJFlagsSetMask_C(piece, on ? kFloorFlag8 : 0, on ? 0 : kFloorFlag8);
 }
 
 int CollapsingFloor_InitTrack() {
@@ -237,7 +221,7 @@ int CollapsingFloor_InitTrack() {
     }
     CF::mi_GroupCount(self) = 0;
     for (int32_t i = 0; i < kFloorGroups; ++i) InitGroup(i);
-    FloorLoad();
+    CollapsingFloor_fn_LoadState(FloorMe());
     AI_EvalFunc_AITrackChange_C(0, g_floorRefs.Function(kFloorMessageRow));
     if (CF::mi_Started(self))
         AI_EvalFunc_AITrackCurChange_C(g_floorRefs.Function(kFloorGroupRow));
@@ -259,7 +243,7 @@ int CollapsingFloor_MessageTrack() {
                 if (CF::mi_GroupState(self, i) & kArmed) SetGroupState(i, kTriggered);
             AI_EvalFunc_AITrackChange_C(kFloorGroupTrack, g_floorRefs.Function(kFloorGroupRow));
         } else if (message.i_Id == 7 && message.i_Int1 == 1) {
-            FloorSave();
+            CollapsingFloor_fn_SaveState(FloorMe());
         }
     }
     return AIModel_C_TrackDone;
@@ -316,7 +300,7 @@ int CollapsingFloor_GroupTrack() {
                 if (occupied) {
                     if (hero && AI_EvalFunc_COLReportExists_C(hero, 64)) heroOnGround = true;
                     if (!CF::mi_NoWobble(self, i))
-                        for (int32_t j = 0; j < Pieces(i); ++j) Wobble(i, j);
+                        for (int32_t j = 0; j < Pieces(i); ++j) CollapsingFloor_fn_WobblePiece(FloorMe(), i, j);
                 } else {
                     CF::mf_GroupTime(self, i) -= CF::mf_ShakeTime(self);
                     state = kFallStarts;
@@ -336,7 +320,7 @@ int CollapsingFloor_GroupTrack() {
             }
             FloorSound(CF::mi_FallSound(self), CF::mi_FallSoundGroup(self), i);
             state = kFalling;
-            FlagGroup8(i, true);
+            CollapsingFloor_fn_SetGroupFlag8(FloorMe(), i, 1);
         } else if (state == kFalling) {
             bool above = false;
             for (int32_t j = 0; j < Pieces(i); ++j) {
@@ -364,7 +348,7 @@ int CollapsingFloor_GroupTrack() {
                 }
             }
             if (!above) {
-                FlagGroup8(i, false);
+                CollapsingFloor_fn_SetGroupFlag8(FloorMe(), i, 0);
                 state = kLanded;
             }
         }
@@ -397,7 +381,7 @@ int CollapsingFloor_ResyncTrack() {
     for (int32_t i = 0; i < count; ++i) {
         const int32_t state = GroupState(i);
         if (state >= kFinishing) continue;
-        FlagGroup8(i, (state & kFalling) != 0);
+        CollapsingFloor_fn_SetGroupFlag8(FloorMe(), i, (state & kFalling) != 0);
         for (int32_t j = 0; j < Pieces(i); ++j) {
             OBJ_tdst_GameObject *piece = Piece(i, j);
             if (!piece) continue;
@@ -424,7 +408,7 @@ int CollapsingFloor_ResyncTrack() {
 
 int CollapsingFloor_SaveTrack() {
     if (!CF::Fits(Self())) return AIModel_C_TrackDone;
-    FloorSave();
+    CollapsingFloor_fn_SaveState(FloorMe());
     return AIModel_C_TrackDone;
 }
 

@@ -35,18 +35,6 @@ int32_t &Boolean(AI_tdst_Instance *self, int32_t mask) {
 }
 constexpr int32_t kBooleans[] = {0x10, 0x20, 0x40, 0x80, 0x100, 0x200};
 
-void Line(const MATH_tdst_Vector &start, const MATH_tdst_Vector &extent, int32_t value) {
-    if (!SlotsEventObject::mi_FootprintKind(Self()) || AI_EvalFunc_GRIDCountGet_C() <= 0) return;
-    const float length = std::sqrt(extent.x * extent.x + extent.y * extent.y + extent.z * extent.z);
-    if (length <= 0.0f) return;
-    const MATH_tdst_Vector unit{extent.x / length, extent.y / length, extent.z / length};
-    for (int32_t i = 0; float(i) * kGridStep < length; ++i) {
-        const float walked = float(i) * kGridStep;
-        const MATH_tdst_Vector at{start.x + unit.x * walked, start.y + unit.y * walked, start.z + unit.z * walked};
-        AI_EvalFunc_GRIDCellSet_C(&at, value);
-    }
-}
-
 void EventObjectGridFootprint(OBJ_tdst_GameObject *object, int32_t value) {
     AI_tdst_Instance *self = Self();
     if (SlotsEventObject::mi_FootprintKind(self) == kLine) {
@@ -57,7 +45,7 @@ void EventObjectGridFootprint(OBJ_tdst_GameObject *object, int32_t value) {
         AI_EvalFunc_OBJPosGet_C(object, &at);
         const MATH_tdst_Vector start{at.x - axis.x, at.y - axis.y, at.z - axis.z};
         const MATH_tdst_Vector extent{2.0f * axis.x, 2.0f * axis.y, 2.0f * axis.z};
-        Line(start, extent, value);
+        EventObject_fn_GridLine(object, &start, &extent, value);
     } else if (SlotsEventObject::mi_FootprintKind(self) == kRectangle && AI_EvalFunc_GRIDCountGet_C() > 0) {
         AI_EvalFunc_GRIDRectAdd_C(&SlotsEventObject::mv_RectMin(self), &SlotsEventObject::mv_RectMax(self), SlotsEventObject::mi_GridMarkValue(self));
     }
@@ -68,7 +56,15 @@ void EventObjectGridFootprint(OBJ_tdst_GameObject *object, int32_t value) {
 void EventObject_fn_GridLine(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *start,
                              const MATH_tdst_Vector *extent, int32_t value) {
     SlotsEventObject::Procedure scope(object);
-    Line(*start, *extent, value);
+    if (!SlotsEventObject::mi_FootprintKind(Self()) || AI_EvalFunc_GRIDCountGet_C() <= 0) return;
+    const float length = std::sqrt(extent->x * extent->x + extent->y * extent->y + extent->z * extent->z);
+    if (length <= 0.0f) return;
+    const MATH_tdst_Vector unit{extent->x / length, extent->y / length, extent->z / length};
+    for (int32_t i = 0; float(i) * kGridStep < length; ++i) {
+        const float walked = float(i) * kGridStep;
+        const MATH_tdst_Vector at{start->x + unit.x * walked, start->y + unit.y * walked, start->z + unit.z * walked};
+        AI_EvalFunc_GRIDCellSet_C(&at, value);
+    }
 }
 
 void EventObject_fn_MarkGrid(OBJ_tdst_GameObject *object) {

@@ -35,12 +35,16 @@ bool SequencerPlayerDone(OBJ_tdst_GameObject *player, bool twoTracks) {
     return AI_EvalFunc_EVETrackFinished_C(player, 0) && AI_EvalFunc_EVETrackFinished_C(player, 1);
 }
 
-void SequencerSave() {
+} // namespace
+
+void IO_EventSequencer_fn_SaveState(OBJ_tdst_GameObject *sequencer) {
+    SQ::Procedure scope(sequencer);
     AI_tdst_Instance *self = Self();
     IO_SaveState(SQ::OwnerKey(self), kSequencerKeyNotSet, SQ::mi_SavedState(self));
 }
 
-void SequencerLoad() {
+void IO_EventSequencer_fn_LoadState(OBJ_tdst_GameObject *sequencer) {
+    SQ::Procedure scope(sequencer);
     AI_tdst_Instance *self = Self();
     const IO_tdst_SavedState saved = IO_RestoreState(SQ::OwnerKey(self), kSequencerKeyNotSet);
     if (!saved.b_Integer) return;
@@ -49,18 +53,6 @@ void SequencerLoad() {
         return;
     }
     SQ::mi_SavedState(self) = saved.i_Integer;
-}
-
-} // namespace
-
-void IO_EventSequencer_fn_SaveState(OBJ_tdst_GameObject *sequencer) {
-    SQ::Procedure scope(sequencer);
-    SequencerSave();
-}
-
-void IO_EventSequencer_fn_LoadState(OBJ_tdst_GameObject *sequencer) {
-    SQ::Procedure scope(sequencer);
-    SequencerLoad();
 }
 
 int IO_EventSequencer_InitTrack() {
@@ -78,7 +70,7 @@ int IO_EventSequencer_StartTrack() {
     AI_tdst_Instance *self = Self();
     if (!SQ::Fits(self)) return AIModel_C_TrackDone;
     g_sequencerRefs.Refresh();
-    SequencerLoad();
+    IO_EventSequencer_fn_LoadState(SequencerMe());
     if (SQ::mi_SavedState(self) == kSequencerDone) {
         AI_EvalFunc_AITrackCurClear_C();
         return AIModel_C_TrackDone;
@@ -107,7 +99,7 @@ int IO_EventSequencer_MessageTrack() {
         } else if (stop) {
             return AIModel_C_TrackDone;
         } else if (message.i_Id == kSequencerSave && message.i_Int1 == 1) {
-            SequencerSave();
+            IO_EventSequencer_fn_SaveState(SequencerMe());
         } else if (message.i_Id == kSequencerSave && message.i_Int1 == 5) {
             AIModel_Trace("IO_EventSequencer : final save");
             if (AI_tdst_Function *final = g_sequencerRefs.Function(kSequencerFinal)) {

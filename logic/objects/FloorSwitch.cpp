@@ -71,34 +71,6 @@ template <typename Delay> void FloorSwitchSend(int32_t code, Delay delay) {
 }
 float AtOnce(int32_t) { return 0.0f; }
 
-void Save() {
-    AI_tdst_Instance *self = Self();
-    const int32_t word = std::clamp(SlotsFloorSwitch::mi_AnswerCount(self), 0, kFieldMax) +
-                         16 * std::clamp(SlotsFloorSwitch::mi_Occupants(self), 0, kFieldMax) + 256 * (SlotsFloorSwitch::mi_ResetRequested(self) != 0) +
-                         512 * (SlotsFloorSwitch::mi_Disabled(self) != 0);
-    IO_SaveState(SlotsFloorSwitch::mi_OwnerKey(self), kFloorSwitchKeyNotSet, word);
-}
-
-void Load() {
-    AI_tdst_Instance *self = Self();
-    const IO_tdst_SavedState saved = IO_RestoreState(SlotsFloorSwitch::mi_OwnerKey(self), kFloorSwitchKeyNotSet);
-    if (!saved.b_Integer) return;
-    if (saved.i_Integer & ~0x3FF) {
-        AIModel_Trace("FloorSwitch : the saved state is not a floor switch's, the plate starts afresh");
-        return;
-    }
-    SlotsFloorSwitch::mi_AnswerCount(self) = saved.i_Integer & 15;
-    SlotsFloorSwitch::mi_Occupants(self) = (saved.i_Integer >> 4) & 15;
-    SlotsFloorSwitch::mi_ResetRequested(self) = (saved.i_Integer >> 8) & 1;
-    SlotsFloorSwitch::mi_Disabled(self) = (saved.i_Integer >> 9) & 1;
-    if (SlotsFloorSwitch::mi_Occupants(self) > 0) {
-        SlotsFloorSwitch::mi_Active(self) = 1;
-        AI_EvalFunc_OBJPosSet_C(FloorSwitchMe(), &SlotsFloorSwitch::mv_DownPosition(self));
-        SlotsFloorSwitch::mf_StateTime(self) = FloorSwitchNow();
-        SlotsFloorSwitch::mi_PlateState(self) = 3;
-    }
-}
-
 // Counts the objects on the plate when an actor is close; the first found presses it.
 OBJ_tdst_GameObject *TestOccupants() {
     AI_tdst_Instance *self = Self();
@@ -142,12 +114,32 @@ bool Travel(const MATH_tdst_Vector &from, const MATH_tdst_Vector &to) {
 
 void FloorSwitch_fn_SaveState(OBJ_tdst_GameObject *plate) {
     SlotsFloorSwitch::Procedure scope(plate);
-    Save();
+    AI_tdst_Instance *self = Self();
+    const int32_t word = std::clamp(SlotsFloorSwitch::mi_AnswerCount(self), 0, kFieldMax) +
+                         16 * std::clamp(SlotsFloorSwitch::mi_Occupants(self), 0, kFieldMax) + 256 * (SlotsFloorSwitch::mi_ResetRequested(self) != 0) +
+                         512 * (SlotsFloorSwitch::mi_Disabled(self) != 0);
+    IO_SaveState(SlotsFloorSwitch::mi_OwnerKey(self), kFloorSwitchKeyNotSet, word);
 }
 
 void FloorSwitch_fn_LoadState(OBJ_tdst_GameObject *plate) {
     SlotsFloorSwitch::Procedure scope(plate);
-    Load();
+    AI_tdst_Instance *self = Self();
+    const IO_tdst_SavedState saved = IO_RestoreState(SlotsFloorSwitch::mi_OwnerKey(self), kFloorSwitchKeyNotSet);
+    if (!saved.b_Integer) return;
+    if (saved.i_Integer & ~0x3FF) {
+        AIModel_Trace("FloorSwitch : the saved state is not a floor switch's, the plate starts afresh");
+        return;
+    }
+    SlotsFloorSwitch::mi_AnswerCount(self) = saved.i_Integer & 15;
+    SlotsFloorSwitch::mi_Occupants(self) = (saved.i_Integer >> 4) & 15;
+    SlotsFloorSwitch::mi_ResetRequested(self) = (saved.i_Integer >> 8) & 1;
+    SlotsFloorSwitch::mi_Disabled(self) = (saved.i_Integer >> 9) & 1;
+    if (SlotsFloorSwitch::mi_Occupants(self) > 0) {
+        SlotsFloorSwitch::mi_Active(self) = 1;
+        AI_EvalFunc_OBJPosSet_C(FloorSwitchMe(), &SlotsFloorSwitch::mv_DownPosition(self));
+        SlotsFloorSwitch::mf_StateTime(self) = FloorSwitchNow();
+        SlotsFloorSwitch::mi_PlateState(self) = 3;
+    }
 }
 
 int FloorSwitch_InitTrack() {
@@ -167,7 +159,7 @@ int FloorSwitch_InitTrack() {
     if (!AI_EvalFunc_OBJExtFlagsTest_C(plate, 0x1000) || !AI_EvalFunc_OBJExtFlagsTest_C(plate, 0x100))
         AIModel_Trace("FloorSwitch : the object lacks the extended flags 0x1000 and 0x100");
     if (SlotsFloorSwitch::mi_OwnerKey(self) == IO_C_OwnerKeyNotSet) AIModel_Trace(kFloorSwitchKeyNotSet);
-    Load();
+    FloorSwitch_fn_LoadState(FloorSwitchMe());
     AI_EvalFunc_AITrackChange_C(0, g_refs.Function(kMessageTrack));
     if (!SlotsFloorSwitch::mi_Active(self)) return AI_EvalFunc_AITrackCurClear_C(), AIModel_C_TrackDone;
     if (IO_ListsEnabled())
@@ -248,7 +240,7 @@ int FloorSwitch_MessageTrack() {
     while (AI_EvalFunc_MSGCount_C(plate) > 0) {
         const AI_tdst_Message message = *AI_EvalFunc_MSGGetLast_C(plate);
         if (message.i_Id == kSave && message.i_Int1 == 1) {
-            Save();
+            FloorSwitch_fn_SaveState(FloorSwitchMe());
         } else if (message.i_Id == kEnable || message.i_Id == kStart) {
             SlotsFloorSwitch::mi_Disabled(self) = 0;
             AI_EvalFunc_AITrackChange_C(2, g_refs.Function(kPlateTrack));
@@ -267,13 +259,13 @@ int FloorSwitch_DeactivationTrack() {
     AI_tdst_Instance *self = Self();
     if (!SlotsFloorSwitch::Fits(self)) return AIModel_C_TrackDone;
     g_refs.Refresh();
-    Save();
+    FloorSwitch_fn_SaveState(FloorSwitchMe());
     if (IO_ListsEnabled()) IOListManager::fn_ClearKeyedValue(g_refs.Object(kRegistry), AIModel_Ref(FloorSwitchMe()));
     return AIModel_C_TrackDone;
 }
 
 int FloorSwitch_SaveRow() {
-    if (SlotsFloorSwitch::Fits(Self())) Save();
+    if (SlotsFloorSwitch::Fits(Self())) FloorSwitch_fn_SaveState(FloorSwitchMe());
     return AIModel_C_TrackDone;
 }
 

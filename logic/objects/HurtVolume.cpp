@@ -113,7 +113,7 @@ int Start() {
     g_volumeRefs.Refresh();
     if (S::mi_HurtKind(self) == 0)
         S::mi_HurtKind(self) = kDefaultKind;
-    Load();
+    IO_HurtVolume_fn_LoadState(VolumeMe());
     if (S::mi_Active(self))
         AI_EvalFunc_AITrackChange_C(kHurtTrack, g_volumeRefs.Function(kHurtRow));
     AI_EvalFunc_AITrackChange_C(0, g_volumeRefs.Function(kMessageRow));
@@ -129,7 +129,7 @@ int Messages() {
     while (AI_EvalFunc_MSGCount_C(volume) > 0) {
         const AI_tdst_Message message = *AI_EvalFunc_MSGGetLast_C(volume);
         if (message.i_Id == kSave && message.i_Int1 == 1) {
-            Save();
+            IO_HurtVolume_fn_SaveState(VolumeMe());
         } else if (S::mi_CustomMessages(self)) {
             if (IO_SelectorMatches(IO_SelectorOr(S::mi_OnMessage(self), kOn), message)) {
                 Activate();
@@ -172,7 +172,7 @@ int Hurt() {
 
 int SaveRow() {
     if (S::Fits(Self()))
-        Save();
+        IO_HurtVolume_fn_SaveState(VolumeMe());
     return AIModel_C_TrackDone;
 }
 

@@ -79,17 +79,6 @@ int32_t FacePair(const MATH_tdst_Vector &direction, float *along) {
     return 2;
 }
 
-void ClearBlocked() {
-    for (int32_t i = 0; i < kFaces; ++i) S::mo_Blocked(Self(), i) = 0;
-}
-
-void BoxSendEvent() {
-    for (int32_t i = 0; i < kBoxTargets; ++i)
-        if (OBJ_tdst_GameObject *target = AIModel_ResolveRef(S::mo_EventTargets(Self(), i)))
-            AI_EvalFunc_MSGSendSimple_C(target, 2, kBoxPressed);
-    IO_BroadcastEvent(BoxMe(), S::mi_EventNumber(Self()));
-}
-
 // Dynamics bit 31 and every collision-element flag on while the box moves;
 // off (flags 19) once it rests.
 void Moving() {
@@ -109,124 +98,11 @@ bool Unstable() {
 
 // The box starts sliding: its event, no push, the slide factor 1.
 void StartSliding() {
-    BoxSendEvent();
+    IO_Box_fn_SendEvent(BoxMe());
     S::mi_Pushed(Self()) = 0;
     S::mf_PushSettle(Self()) = 0.0f;
     BoxState() = IO_Box_C_Sliding;
     AI_EvalFunc_DYNSubParamSet_C(BoxMe(), 1.0f);
-}
-
-bool StepPush() {
-    AI_tdst_Instance *self = Self();
-    if (!S::mi_Pushed(self)) return false;
-    if (S::mf_PushSettle(self) > 0.0f) {
-        S::mf_PushSettle(self) -= Dt();
-        if (S::mf_PushSettle(self) >= 0.0f) return false;
-        S::mi_Pushed(self) = 0;
-        return true;
-    }
-    const float before = S::mf_PushTravelled(self);
-    float after = before + kSpeed * Dt();
-    if (after >= S::mf_PushDistance(self)) {
-        after = S::mf_PushDistance(self);
-        S::mf_PushSettle(self) = kSettle;
-    }
-    S::mf_PushTravelled(self) = after;
-    // Set through the position so that a box on a father keeps the move.
-    const MATH_tdst_Vector &d = S::mv_PushDirection(self), p = VectorOps::PositionOf(BoxMe());
-    const float step = after - before;
-    const MATH_tdst_Vector moved{p.x + d.x * step, p.y + d.y * step, p.z + d.z * step};
-    AI_EvalFunc_OBJPosSet_C(BoxMe(), &moved);
-    return false;
-}
-
-void UpdateBlocked() {
-    AI_tdst_Instance *self = Self();
-    OBJ_tdst_GameObject *box = BoxMe();
-    const MATH_tdst_Vector p = VectorOps::PositionOf(box), &last = S::mv_LastPosition(self);
-    MATH_tdst_Vector m{p.x - last.x, p.y - last.y, 0.0f};
-    const float length = std::sqrt(m.x * m.x + m.y * m.y);
-    if (length > kMoved) {
-        m.x /= length;
-        m.y /= length;
-        float along = 0.0f;
-        const int32_t kept = FacePair(m, &along) + (along >= 0.0f ? 0 : 1);
-        for (int32_t i = 0; i < kFaces; ++i)
-            if (i != kept) S::mo_Blocked(self, i) = 0;
-    }
-    MATH_tdst_Vector u, v, w;
-    Axes(&u, &v, &w);
-    const MATH_tdst_Vector faces[kFaces] = {u, {-u.x, -u.y, -u.z}, v, {-v.x, -v.y, -v.z}, w, {-w.x, -w.y, -w.z}};
-    OBJ_tdst_GameObject *hero = AIModel_ResolveRef(1);
-    for (int32_t i = 0; i < kFaces; ++i) {
-        uint32_t row = 0;
-        OBJ_tdst_GameObject *other = AI_EvalFunc_COLReportOpposingGet_C(box, &faces[i], kReportCos, &row);
-        if (other && other != hero) S::mo_Blocked(self, i) = AIModel_Ref(other);
-    }
-    int32_t report = AI_EvalFunc_COLReportFindBySurfaceFlags_C(box, kFrontHit, kHitSurface);
-    if (report == -1) report = AI_EvalFunc_COLReportFindBySurfaceFlags_C(box, kGround, kHitSurface);
-    if (report == -1) return;
-    OBJ_tdst_GameObject *actor = AI_EvalFunc_COLReportOtherGet_C(box, report);
-    if (!actor || AI_EvalFunc_COLZoneRadiusGet_C(actor, 2) >= kSmallActor) return;
-    AI_EvalFunc_MSGSendSimple_C(actor, kHurt, kSmallHit);
-    const uint32_t ref = AIModel_Ref(actor);
-    for (int32_t i = 0; i < kFaces; ++i)
-        if (S::mo_Blocked(self, i) == ref) S::mo_Blocked(self, i) = 0;
-}
-
-void FillGridRect(const MATH_tdst_Vector &min, const MATH_tdst_Vector &max, int32_t value) {
-    const float z = VectorOps::PositionOf(BoxMe()).z;
-    for (float x = min.x; x < max.x; x += kBoxGridStep)
-        for (float y = min.y; y < max.y; y += kBoxGridStep) {
-            const MATH_tdst_Vector point{x, y, z};
-            if (AI_EvalFunc_GRIDPosIsOnGrid_C(&point) && AI_EvalFunc_GRIDCellGet_C(&point) != value)
-                AI_EvalFunc_GRIDCellSet_C(&point, value);
-        }
-}
-
-void UpdateGridFootprint() {
-    AI_tdst_Instance *self = Self();
-    OBJ_tdst_GameObject *box = BoxMe();
-    if (!S::mi_GridMarking(self) || AI_EvalFunc_GRIDCountGet_C() <= 0) return;
-    const MATH_tdst_Vector p = VectorOps::PositionOf(box);
-    MATH_tdst_Vector &min = S::mv_GridMin(self), &max = S::mv_GridMax(self);
-    const bool placed = !VectorOps::IsZero(min) && !VectorOps::IsZero(max);
-    if (AIModel_VecEqual(&p, &S::mv_GridPosition(self))) {
-        if (AI_EvalFunc_AIEvery11Frames_C(box) && S::mi_GridValue(self) && placed)
-            FillGridRect(min, max, S::mi_GridValue(self));
-        return;
-    }
-    if (placed) AI_EvalFunc_GRIDRectAdd_C(&min, &max, -S::mi_GridValue(self));
-    if (S::mi_GridShape(self) == 3) {
-        min = {p.x - kSquareHalf, p.y - kSquareHalf, p.z};
-        max = {p.x + kSquareHalf, p.y + kSquareHalf, p.z};
-    } else {
-        MATH_tdst_Vector low{}, high{};
-        AI_EvalFunc_COLBVMinGet_C(box, &low);
-        AI_EvalFunc_COLBVMaxGet_C(box, &high);
-        min = {p.x + low.x, p.y + low.y, p.z + low.z};
-        max = {p.x + high.x, p.y + high.y, p.z + high.z};
-    }
-    S::mv_GridPosition(self) = p;
-    AI_EvalFunc_GRIDRectAdd_C(&min, &max, S::mi_GridValue(self));
-}
-
-void BoxSave() {
-    MATH_tdst_Vector p = VectorOps::PositionOf(BoxMe());
-    if (Physics()) AI_EvalFunc_DYNUprightPositionGet_C(BoxMe(), &p);
-    IO_SaveState(S::mk_owner(Self()), kBoxKeyNotSet, 0, &p);
-}
-
-void BoxLoad() {
-    const IO_tdst_SavedState saved = IO_RestoreState(S::mk_owner(Self()), kBoxKeyNotSet);
-    if (!saved.b_Position) return;
-    const MATH_tdst_Vector &p = saved.st_Position;
-    if (!(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))) {
-        AIModel_Trace("IO Box: the saved position is not a position, the box stays where it starts");
-        return;
-    }
-    AI_EvalFunc_OBJPosSet_C(BoxMe(), &p);
-    AI_EvalFunc_COLZoneOffsetSet_C(BoxMe(), &p);
 }
 
 void Release() {
@@ -246,7 +122,7 @@ void Release() {
     AI_EvalFunc_DYNExtVecGet_C(BoxMe(), &speed);
     if (!VectorOps::IsZero(speed)) return;
     Resting();
-    ClearBlocked();
+    IO_Box_fn_ClearBlocked(BoxMe());
 }
 
 bool BoxGrounded() { return AI_EvalFunc_COLReportExists_C(BoxMe(), kGround) != 0; }
@@ -347,43 +223,134 @@ void IO_Box_fn_Release(OBJ_tdst_GameObject *box) {
 
 void IO_Box_fn_UpdateGridFootprint(OBJ_tdst_GameObject *box) {
     S::Procedure scope(box);
-    UpdateGridFootprint();
+    AI_tdst_Instance *self = Self();
+    if (!S::mi_GridMarking(self) || AI_EvalFunc_GRIDCountGet_C() <= 0) return;
+    const MATH_tdst_Vector p = VectorOps::PositionOf(box);
+    MATH_tdst_Vector &min = S::mv_GridMin(self), &max = S::mv_GridMax(self);
+    const bool placed = !VectorOps::IsZero(min) && !VectorOps::IsZero(max);
+    if (AIModel_VecEqual(&p, &S::mv_GridPosition(self))) {
+        if (AI_EvalFunc_AIEvery11Frames_C(box) && S::mi_GridValue(self) && placed)
+            IO_Box_fn_FillGridRect(box, &min, &max, S::mi_GridValue(self));
+        return;
+    }
+    if (placed) AI_EvalFunc_GRIDRectAdd_C(&min, &max, -S::mi_GridValue(self));
+    if (S::mi_GridShape(self) == 3) {
+        min = {p.x - kSquareHalf, p.y - kSquareHalf, p.z};
+        max = {p.x + kSquareHalf, p.y + kSquareHalf, p.z};
+    } else {
+        MATH_tdst_Vector low{}, high{};
+        AI_EvalFunc_COLBVMinGet_C(box, &low);
+        AI_EvalFunc_COLBVMaxGet_C(box, &high);
+        min = {p.x + low.x, p.y + low.y, p.z + low.z};
+        max = {p.x + high.x, p.y + high.y, p.z + high.z};
+    }
+    S::mv_GridPosition(self) = p;
+    AI_EvalFunc_GRIDRectAdd_C(&min, &max, S::mi_GridValue(self));
 }
 
 void IO_Box_fn_ClearBlocked(OBJ_tdst_GameObject *box) {
     S::Procedure scope(box);
-    ClearBlocked();
+    for (int32_t i = 0; i < kFaces; ++i) S::mo_Blocked(Self(), i) = 0;
 }
 
 void IO_Box_fn_SendEvent(OBJ_tdst_GameObject *box) {
     S::Procedure scope(box);
-    BoxSendEvent();
+    for (int32_t i = 0; i < kBoxTargets; ++i)
+        if (OBJ_tdst_GameObject *target = AIModel_ResolveRef(S::mo_EventTargets(Self(), i)))
+            AI_EvalFunc_MSGSendSimple_C(target, 2, kBoxPressed);
+    IO_BroadcastEvent(BoxMe(), S::mi_EventNumber(Self()));
 }
 
 void IO_Box_fn_StepPush(OBJ_tdst_GameObject *box, int32_t *out) {
     S::Procedure scope(box);
-    *out = StepPush() ? 1 : 0;
+    AI_tdst_Instance *self = Self();
+    *out = 0;
+    if (!S::mi_Pushed(self)) return;
+    if (S::mf_PushSettle(self) > 0.0f) {
+        S::mf_PushSettle(self) -= Dt();
+        if (S::mf_PushSettle(self) >= 0.0f) return;
+        S::mi_Pushed(self) = 0;
+        *out = 1;
+        return;
+    }
+    const float before = S::mf_PushTravelled(self);
+    float after = before + kSpeed * Dt();
+    if (after >= S::mf_PushDistance(self)) {
+        after = S::mf_PushDistance(self);
+        S::mf_PushSettle(self) = kSettle;
+    }
+    S::mf_PushTravelled(self) = after;
+    // Set through the position so that a box on a father keeps the move.
+    const MATH_tdst_Vector &d = S::mv_PushDirection(self), p = VectorOps::PositionOf(box);
+    const float step = after - before;
+    const MATH_tdst_Vector moved{p.x + d.x * step, p.y + d.y * step, p.z + d.z * step};
+    AI_EvalFunc_OBJPosSet_C(box, &moved);
 }
 
 void IO_Box_fn_UpdateBlocked(OBJ_tdst_GameObject *box) {
     S::Procedure scope(box);
-    UpdateBlocked();
+    AI_tdst_Instance *self = Self();
+    const MATH_tdst_Vector p = VectorOps::PositionOf(box), &last = S::mv_LastPosition(self);
+    MATH_tdst_Vector m{p.x - last.x, p.y - last.y, 0.0f};
+    const float length = std::sqrt(m.x * m.x + m.y * m.y);
+    if (length > kMoved) {
+        m.x /= length;
+        m.y /= length;
+        float along = 0.0f;
+        const int32_t kept = FacePair(m, &along) + (along >= 0.0f ? 0 : 1);
+        for (int32_t i = 0; i < kFaces; ++i)
+            if (i != kept) S::mo_Blocked(self, i) = 0;
+    }
+    MATH_tdst_Vector u, v, w;
+    Axes(&u, &v, &w);
+    const MATH_tdst_Vector faces[kFaces] = {u, {-u.x, -u.y, -u.z}, v, {-v.x, -v.y, -v.z}, w, {-w.x, -w.y, -w.z}};
+    OBJ_tdst_GameObject *hero = AIModel_ResolveRef(1);
+    for (int32_t i = 0; i < kFaces; ++i) {
+        uint32_t row = 0;
+        OBJ_tdst_GameObject *other = AI_EvalFunc_COLReportOpposingGet_C(box, &faces[i], kReportCos, &row);
+        if (other && other != hero) S::mo_Blocked(self, i) = AIModel_Ref(other);
+    }
+    int32_t report = AI_EvalFunc_COLReportFindBySurfaceFlags_C(box, kFrontHit, kHitSurface);
+    if (report == -1) report = AI_EvalFunc_COLReportFindBySurfaceFlags_C(box, kGround, kHitSurface);
+    if (report == -1) return;
+    OBJ_tdst_GameObject *actor = AI_EvalFunc_COLReportOtherGet_C(box, report);
+    if (!actor || AI_EvalFunc_COLZoneRadiusGet_C(actor, 2) >= kSmallActor) return;
+    AI_EvalFunc_MSGSendSimple_C(actor, kHurt, kSmallHit);
+    const uint32_t ref = AIModel_Ref(actor);
+    for (int32_t i = 0; i < kFaces; ++i)
+        if (S::mo_Blocked(self, i) == ref) S::mo_Blocked(self, i) = 0;
 }
 
 void IO_Box_fn_FillGridRect(OBJ_tdst_GameObject *box, const MATH_tdst_Vector *min, const MATH_tdst_Vector *max,
                             int32_t value) {
     S::Procedure scope(box);
-    FillGridRect(*min, *max, value);
+    const float z = VectorOps::PositionOf(BoxMe()).z;
+    for (float x = min->x; x < max->x; x += kBoxGridStep)
+        for (float y = min->y; y < max->y; y += kBoxGridStep) {
+            const MATH_tdst_Vector point{x, y, z};
+            if (AI_EvalFunc_GRIDPosIsOnGrid_C(&point) && AI_EvalFunc_GRIDCellGet_C(&point) != value)
+                AI_EvalFunc_GRIDCellSet_C(&point, value);
+        }
 }
 
 void IO_Box_fn_SaveState(OBJ_tdst_GameObject *box) {
     S::Procedure scope(box);
-    BoxSave();
+    MATH_tdst_Vector p = VectorOps::PositionOf(BoxMe());
+    if (Physics()) AI_EvalFunc_DYNUprightPositionGet_C(BoxMe(), &p);
+    IO_SaveState(S::mk_owner(Self()), kBoxKeyNotSet, 0, &p);
 }
 
 void IO_Box_fn_LoadState(OBJ_tdst_GameObject *box) {
     S::Procedure scope(box);
-    BoxLoad();
+    const IO_tdst_SavedState saved = IO_RestoreState(S::mk_owner(Self()), kBoxKeyNotSet);
+    if (!saved.b_Position) return;
+    const MATH_tdst_Vector &p = saved.st_Position;
+    if (!(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))) {
+        AIModel_Trace("IO Box: the saved position is not a position, the box stays where it starts");
+        return;
+    }
+    AI_EvalFunc_OBJPosSet_C(BoxMe(), &p);
+    AI_EvalFunc_COLZoneOffsetSet_C(BoxMe(), &p);
 }
 
 int IO_Box_InitTrack() {
@@ -394,7 +361,7 @@ int IO_Box_InitTrack() {
     AI_EvalFunc_MSGEnable_C(box);
     AI_EvalFunc_DYNHighFlagClear_C(box);
     BoxState() = IO_Box_C_AtRest;
-    ClearBlocked();
+    IO_Box_fn_ClearBlocked(BoxMe());
     if (Physics()) {
         AI_EvalFunc_DYNFlagsSetMask_C(box, 0x30004, 0);
         AI_EvalFunc_DYNExtFlagsSetMask_C(box, 2, 0);
@@ -409,7 +376,7 @@ int IO_Box_InitTrack() {
     AI_EvalFunc_COLInstanceFlags_C(box, 0, kSlidingFlags);
     AI_EvalFunc_OBJFlagsSetMask_C(box, 0x80, 0);
     IO_Box_MakeEffectCopy(box);
-    BoxLoad();
+    IO_Box_fn_LoadState(BoxMe());
     AI_EvalFunc_OBJControlFlagsSetMask_C(box, 0x4000, 0);
     AI_EvalFunc_COLBVMaxGet_C(box, &S::mv_BVMax(self));
     S::mv_StartPosition(self) = VectorOps::PositionOf(box);
@@ -434,12 +401,12 @@ int IO_Box_MainTrack() {
     AI_tdst_Instance *self = Self();
     if (!S::Fits(self)) return AIModel_C_TrackDone;
     g_boxRefs.Refresh();
-    UpdateGridFootprint();
+    IO_Box_fn_UpdateGridFootprint(BoxMe());
     while (AI_EvalFunc_MSGCount_C(box) > 0) {
         const AI_tdst_Message message = *AI_EvalFunc_MSGGetLast_C(box);
         switch (message.i_Id) {
         case kBoxSave:
-            if (message.i_Int1 == 1) BoxSave();
+            if (message.i_Int1 == 1) IO_Box_fn_SaveState(BoxMe());
             break;
         case kRelease: Release(); break;
         case kScriptRow: AI_EvalFunc_AITrackChange_C(kPushTrack, g_boxRefs.Function(kScript)); break;
@@ -456,7 +423,7 @@ int IO_Box_MainTrack() {
             AI_EvalFunc_DYNSpeedSet_C(box, &zero);
             AI_EvalFunc_DYNBodySnapUpright_C(box);
             BoxState() = IO_Box_C_Falling;
-            ClearBlocked();
+            IO_Box_fn_ClearBlocked(BoxMe());
             if (S::mf_FallDelay(self) > 0.0f) {
                 Resting();
                 S::mf_FallRequestTime(self) = AI_EvalFunc_TIMEGet_C();
@@ -473,7 +440,7 @@ int IO_Box_MainTrack() {
             AI_EvalFunc_OBJIdentityFlagsSetMask_C(box, 0, kIdentityMessages);
             AI_EvalFunc_AITrackClear_C(kPushTrack);
             AI_EvalFunc_AITrackClear_C(0);
-            BoxSave();
+            IO_Box_fn_SaveState(BoxMe());
             return AIModel_C_TrackDone;
         default: break;
         }
@@ -487,14 +454,15 @@ int IO_Box_PushTrack() {
     if (!S::Fits(self)) return AIModel_C_TrackDone;
     g_boxRefs.Refresh();
     Moving();
-    const bool finished = StepPush();
-    UpdateBlocked();
+    int32_t finished = 0;
+    IO_Box_fn_StepPush(box, &finished);
+    IO_Box_fn_UpdateBlocked(BoxMe());
     IO_Box_fn_UpdateDust(box);
     S::mv_LastPosition(self) = VectorOps::PositionOf(box);
     OBJ_tdst_GameObject *father = AI_EvalFunc_OBJFatherGet_C(box);
     if (Unstable()) {
         if (father) IO_Box_StopEffects(box);
-        ClearBlocked();
+        IO_Box_fn_ClearBlocked(BoxMe());
         StartSliding();
         Vantor_fn_ResetLinkedObject(g_boxRefs.Object(kBoxHero));
         AI_EvalFunc_AITrackCurChange_C(g_boxRefs.Function(kSliding));
@@ -516,8 +484,8 @@ int IO_Box_PushTrack() {
         message.st_Sender = Ref32::Of(father);
         AI_EvalFunc_MSGSend_C(father, &message);
         AI_EvalFunc_OBJHierarchyDetach_C(box);
-        ClearBlocked();
-        BoxSendEvent();
+        IO_Box_fn_ClearBlocked(BoxMe());
+        IO_Box_fn_SendEvent(BoxMe());
         AI_EvalFunc_AITrackCurClear_C();
     }
     if (OBJ_tdst_GameObject *watched = AIModel_ResolveRef(S::mo_ProximityObject(self))) {
@@ -525,7 +493,7 @@ int IO_Box_PushTrack() {
         const MATH_tdst_Vector gap{w.x - p.x, w.y - p.y, w.z - p.z};
         const float d = Vec3_Length(&gap), limit = S::mf_ProximityDistance(self);
         if (S::mi_ProximityFar(self) ? d > limit : d < limit) {
-            BoxSendEvent();
+            IO_Box_fn_SendEvent(BoxMe());
             S::mo_ProximityObject(self) = 0;
         }
     }
@@ -621,13 +589,13 @@ int IO_Box_DeactivationTrack() {
         if (result != AIModel_C_TrackDone) return result;
         S::mo_EffectCopy(self) = 0;
     }
-    BoxSave();
+    IO_Box_fn_SaveState(BoxMe());
     return AIModel_C_TrackDone;
 }
 
 int IO_Box_SaveRow() {
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
-    BoxSave();
+    IO_Box_fn_SaveState(BoxMe());
     return AIModel_C_TrackDone;
 }
 

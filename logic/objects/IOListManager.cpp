@@ -187,10 +187,6 @@ void IOList_fn_GetLineLength(OBJ_tdst_GameObject *registry, float *out) {
     *out = SlotsIOListManager::mf_LineLength(Self());
 }
 
-void IOList_fn_GetObjectType(OBJ_tdst_GameObject *registry, int32_t *out, uint32_t object) {
-    IOList_fn_iGetObjectKind(registry, out, AIModel_ResolveRef(object));
-}
-
 } // namespace IOListManager
 
 namespace {

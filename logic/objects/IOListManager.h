@@ -67,6 +67,8 @@ void IOList_fn_iGetObjectKind(OBJ_tdst_GameObject *registry, int32_t *out, OBJ_t
 // segment than its bounding radius x sqrt(1.2).
 void IOList_fn_BreakAlongSegment(OBJ_tdst_GameObject *registry, const MATH_tdst_Vector *a, const MATH_tdst_Vector *b);
 
+OBJ_tdst_GameObject *AIModel_ResolveRef(uint32_t ref);
+
 // The same procedures under the names other families give them.
 namespace IOListManager {
 inline void IOList_fn_GetLinePoint(OBJ_tdst_GameObject *registry, MATH_tdst_Vector *out) {
@@ -75,8 +77,10 @@ inline void IOList_fn_GetLinePoint(OBJ_tdst_GameObject *registry, MATH_tdst_Vect
 inline void IOList_fn_GetLineNormal(OBJ_tdst_GameObject *registry, MATH_tdst_Vector *out) {
     IOList_fn_vGetGrabDirection(registry, out);
 }
-// The object as a reference word.
-void IOList_fn_GetObjectType(OBJ_tdst_GameObject *registry, int32_t *out, uint32_t object);
+// Name map: IOList_fn_GetObjectType = IOList_fn_iGetObjectKind, the object as a reference word.
+inline void IOList_fn_GetObjectType(OBJ_tdst_GameObject *registry, int32_t *out, uint32_t object) {
+    IOList_fn_iGetObjectKind(registry, out, AIModel_ResolveRef(object));
+}
 } // namespace IOListManager
 inline void IOList_fn_FindInReach(OBJ_tdst_GameObject *registry, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *actor,
                                   float reach) {

@@ -79,8 +79,10 @@ void Sleep() {
     AI_EvalFunc_AITrackClear_C(kRunTrack);
 }
 
-// Procedures run on the current instance: the callers set the context.
-void SetRunMode(int32_t mode) {
+} // namespace
+
+void IO_Traps_fn_SetRunMode(OBJ_tdst_GameObject *trap, int32_t mode) {
+    SlotsIO_Traps::Procedure scope(trap);
     g_trapsRefs.Refresh();
     switch (mode) {
     case 0: AI_EvalFunc_AITrackClear_C(kRunTrack); break;
@@ -93,13 +95,14 @@ void SetRunMode(int32_t mode) {
     SlotsIO_Traps::mi_RunMode(Self()) = mode;
 }
 
-void Trigger(uint32_t activator) {
+void IO_Traps_fn_Trigger(OBJ_tdst_GameObject *trap, uint32_t activator) {
+    SlotsIO_Traps::Procedure scope(trap);
     g_trapsRefs.Refresh();
     AI_tdst_Instance *self = Self();
     if (SlotsIO_Traps::mi_RunMode(self) == 0) {
         SlotsIO_Traps::mo_Activator(self) = activator ? activator : g_trapsRefs.Value(kTrapsHero);
         SlotsIO_Traps::mi_StopPending(self) = 0;
-        SetRunMode(1);
+        IO_Traps_fn_SetRunMode(trap, 1);
         ++SlotsIO_Traps::mi_RestartCount(self);
         return;
     }
@@ -110,7 +113,8 @@ void Trigger(uint32_t activator) {
         ++SlotsIO_Traps::mi_RestartCount(self);
 }
 
-void TrapsStop() {
+void IO_Traps_fn_Stop(OBJ_tdst_GameObject *trap) {
+    SlotsIO_Traps::Procedure scope(trap);
     g_trapsRefs.Refresh();
     AI_tdst_Instance *self = Self();
     if (SlotsIO_Traps::mi_RunMode(self) == 0) return;
@@ -122,46 +126,21 @@ void TrapsStop() {
     }
 }
 
-void TrapsSave() {
+void IO_Traps_fn_SaveState(OBJ_tdst_GameObject *trap) {
+    SlotsIO_Traps::Procedure scope(trap);
     AI_tdst_Instance *self = Self();
     IO_SaveState(SlotsIO_Traps::OwnerKey(self), kTrapsKeyNotSet, Stopping() ? 0 : SlotsIO_Traps::mi_RunMode(self));
 }
 
-void Restore() {
+void IO_Traps_fn_RestoreState(OBJ_tdst_GameObject *trap) {
+    SlotsIO_Traps::Procedure scope(trap);
     const IO_tdst_SavedState saved = IO_RestoreState(SlotsIO_Traps::OwnerKey(Self()), kTrapsKeyNotSet);
     if (!saved.b_Integer) return;
     if (saved.i_Integer < 0 || saved.i_Integer > kLastMode) {
         AIModel_Trace("IO Traps: the saved run mode is not one of the trap's, the trap starts afresh");
         return;
     }
-    if (SlotsIO_Traps::mi_RunMode(Self()) == 0 && saved.i_Integer != 0) Trigger(0);
-}
-
-} // namespace
-
-void IO_Traps_fn_SetRunMode(OBJ_tdst_GameObject *trap, int32_t mode) {
-    SlotsIO_Traps::Procedure scope(trap);
-    SetRunMode(mode);
-}
-
-void IO_Traps_fn_Trigger(OBJ_tdst_GameObject *trap, uint32_t activator) {
-    SlotsIO_Traps::Procedure scope(trap);
-    Trigger(activator);
-}
-
-void IO_Traps_fn_Stop(OBJ_tdst_GameObject *trap) {
-    SlotsIO_Traps::Procedure scope(trap);
-    TrapsStop();
-}
-
-void IO_Traps_fn_SaveState(OBJ_tdst_GameObject *trap) {
-    SlotsIO_Traps::Procedure scope(trap);
-    TrapsSave();
-}
-
-void IO_Traps_fn_RestoreState(OBJ_tdst_GameObject *trap) {
-    SlotsIO_Traps::Procedure scope(trap);
-    Restore();
+    if (SlotsIO_Traps::mi_RunMode(Self()) == 0 && saved.i_Integer != 0) IO_Traps_fn_Trigger(TrapsMe(), 0);
 }
 
 void Trap_fn_Arm(OBJ_tdst_GameObject *trap) {
@@ -204,9 +183,9 @@ int IO_Traps_InitTrack() {
 int IO_Traps_StartTrack() {
     if (!SlotsIO_Traps::Fits(Self())) return AIModel_C_TrackDone;
     g_trapsRefs.Refresh();
-    Restore();
+    IO_Traps_fn_RestoreState(TrapsMe());
     AI_EvalFunc_AITrackChange_C(0, g_trapsRefs.Function(kMessageRow));
-    if (SlotsIO_Traps::mi_AutoStart(Self())) Trigger(0);
+    if (SlotsIO_Traps::mi_AutoStart(Self())) IO_Traps_fn_Trigger(TrapsMe(), 0);
     return AIModel_C_TrackDone;
 }
 
@@ -219,7 +198,7 @@ int IO_Traps_SetUpTrack() {
         return AIModel_C_TrackDone;
     }
     TrapParts::SetUp(trap);
-    TrapParts::SetArmed(trap, false);
+    Trap_fn_Disarm(trap);
     AI_EvalFunc_AITrackCurClear_C();
     return AIModel_C_TrackDone;
 }
@@ -230,15 +209,15 @@ int IO_Traps_MessageTrack() {
     while (AI_EvalFunc_MSGCount_C(trap) > 0) {
         const AI_tdst_Message message = *AI_EvalFunc_MSGGetLast_C(trap);
         if (message.i_Id == kTrapsStart) {
-            Trigger(message.st_Sender.ul_Word);
+            IO_Traps_fn_Trigger(TrapsMe(), message.st_Sender.ul_Word);
         } else if (message.i_Id == kStopMessage) {
-            TrapsStop();
+            IO_Traps_fn_Stop(TrapsMe());
         } else if (message.i_Id == kTrapsSave && message.i_Int1 == 1) {
-            TrapsSave();
+            IO_Traps_fn_SaveState(TrapsMe());
         } else if (message.i_Id == kEvent) {
             switch (message.i_Int1) {
-            case kArm: TrapParts::SetArmed(trap, true); break;
-            case kDisarm: TrapParts::SetArmed(trap, false); break;
+            case kArm: Trap_fn_Arm(trap); break;
+            case kDisarm: Trap_fn_Disarm(trap); break;
             case kTrapsRelease: TrapParts::ReleaseHeld(trap); break;
             case kHurtParam: SlotsIO_Traps::mi_HurtParam(Self()) = message.i_Int2; break;
             case kForget: TrapParts::ClearHits(); break;
@@ -268,11 +247,11 @@ int IO_Traps_WarmUpTrack() {
             if (TrapsType() == 1) {
                 if (Stopping()) {
                     SlotsIO_Traps::mi_StopPending(self) = 0;
-                    SetRunMode(0);
+                    IO_Traps_fn_SetRunMode(TrapsMe(), 0);
                     return AIModel_C_TrackDone;
                 }
                 if (!TrapParts::HeroInReach(trap)) return AIModel_C_TrackDone;
-                TrapParts::SetArmed(trap, true);
+                Trap_fn_Arm(trap);
             }
             TrapParts::WarmUp(trap);
             if (SlotsIO_Traps::mi_UseArmAction(self)) {
@@ -284,20 +263,20 @@ int IO_Traps_WarmUpTrack() {
             }
             break;
         case 2:
-            if (TrapsType() == 4) TrapParts::CheckHit(trap);
+            if (TrapsType() == 4) Trap_fn_CheckHit(trap);
             if (!TrapsFinished()) return AIModel_C_TrackDone;
             SlotsIO_Traps::mi_RunMode(self) = 3;
             SlotsIO_Traps::mf_ModeTime(self) = TrapsNow();
             break;
         case 3:
             if (Stopping()) {
-                SetRunMode(7);
+                IO_Traps_fn_SetRunMode(TrapsMe(), 7);
             } else {
                 if (TrapsType() == TrapParts::C_BladeWall) TrapParts::ChooseSide(trap);
                 if (TrapsType() == 5 || TrapsType() == 9) TrapParts::ShowEffects(true);
-                SetRunMode(4);
+                IO_Traps_fn_SetRunMode(TrapsMe(), 4);
             }
-            TrapParts::CheckHit(trap);
+            Trap_fn_CheckHit(trap);
             return AIModel_C_TrackDone;
         default: return AIModel_C_TrackDone;
         }
@@ -325,7 +304,7 @@ int IO_Traps_AttackTrack() {
             break;
         case 5: {
             if (!bladeWall && SlotsIO_Traps::mi_LeftSide(self) && TrapsFinished()) TrapsPlay(kLeftAction);
-            TrapParts::CheckHit(trap);
+            Trap_fn_CheckHit(trap);
             const bool checked = TrapParts::AttackDone(trap);
             const bool swung = (SlotsIO_Traps::mi_RightSide(self) || (bladeWall && SlotsIO_Traps::mi_LeftSide(self))) && TrapsFinished();
             if (!(swung || Stopping() || checked)) return AIModel_C_TrackDone;
@@ -336,19 +315,19 @@ int IO_Traps_AttackTrack() {
         case 6:
             if (SlotsIO_Traps::mf_ModeTime(self) == 0.0f) {
                 SlotsIO_Traps::mf_ModeTime(self) = TrapsNow();
-                if (TrapsType() != 1) TrapParts::SetArmed(trap, false);
+                if (TrapsType() != 1) Trap_fn_Disarm(trap);
             }
             if (Stopping()) {
                 if (TrapsFinished()) {
                     SlotsIO_Traps::mf_RateTarget(self) = 1.0f;
-                    SetRunMode(7);
+                    IO_Traps_fn_SetRunMode(TrapsMe(), 7);
                 }
                 return AIModel_C_TrackDone;
             }
             if (!Waited(SlotsIO_Traps::mf_CoolDown(self))) return AIModel_C_TrackDone;
             if (TrapsType() == 1) {
                 SlotsIO_Traps::mf_RateTarget(self) = 1.0f;
-                SetRunMode(7);
+                IO_Traps_fn_SetRunMode(TrapsMe(), 7);
                 return AIModel_C_TrackDone;
             }
             if (bladeWall) {
@@ -360,7 +339,7 @@ int IO_Traps_AttackTrack() {
             }
             SlotsIO_Traps::mf_ModeTime(self) = 0.0f;
             SlotsIO_Traps::mi_RunMode(self) = 5;
-            TrapParts::SetArmed(trap, true);
+            Trap_fn_Arm(trap);
             return AIModel_C_TrackDone;
         default: return AIModel_C_TrackDone;
         }
@@ -378,7 +357,7 @@ int IO_Traps_ResetTrack() {
             if (!Waited(SlotsIO_Traps::mf_ResetDelay(self))) return AIModel_C_TrackDone;
             if (TrapsType() == 5 || TrapsType() == 9) SlotsIO_Traps::mi_Modifier15On(self) = 1;
             if (TrapsType() == 5 || TrapsType() == 8) AI_EvalFunc_COLInstanceFlags_C(trap, 0, 255);
-            if (TrapsType() == 4) TrapParts::SetArmed(trap, true);
+            if (TrapsType() == 4) Trap_fn_Arm(trap);
             if (SlotsIO_Traps::mi_UseResetAction(self)) {
                 TrapsPlay(kResetAction);
                 SlotsIO_Traps::mi_RunMode(self) = 8;
@@ -387,13 +366,13 @@ int IO_Traps_ResetTrack() {
             }
             break;
         case 8:
-            if (TrapsType() == 4) TrapParts::CheckHit(trap);
+            if (TrapsType() == 4) Trap_fn_CheckHit(trap);
             if (!TrapsFinished()) return AIModel_C_TrackDone;
             SlotsIO_Traps::mi_RunMode(self) = 9;
             if (TrapsType() == 1) SlotsIO_Traps::mf_ModeTime(self) = TrapsNow();
             break;
         case 9:
-            TrapParts::SetArmed(trap, false);
+            Trap_fn_Disarm(trap);
             if (Stopping()) {
                 if (TrapsType() == 5 || TrapsType() == 9) {
                     TrapParts::ShowEffects(false);
@@ -401,11 +380,11 @@ int IO_Traps_ResetTrack() {
                 }
                 SlotsIO_Traps::mi_StopPending(self) = 0;
             } else if (TrapsType() == 1) {
-                if (Waited(SlotsIO_Traps::mf_RearmDelay(self))) SetRunMode(1);
+                if (Waited(SlotsIO_Traps::mf_RearmDelay(self))) IO_Traps_fn_SetRunMode(TrapsMe(), 1);
                 return AIModel_C_TrackDone;
             }
             if (SlotsIO_Traps::mi_RestartCount(self)) {
-                SetRunMode(1);
+                IO_Traps_fn_SetRunMode(TrapsMe(), 1);
                 SlotsIO_Traps::mi_RestartCount(self) = 0;
             } else {
                 Sleep();
@@ -419,7 +398,7 @@ int IO_Traps_ResetTrack() {
 int IO_Traps_CleanUpTrack() {
     AI_tdst_Instance *self = Self();
     if (!SlotsIO_Traps::Fits(self)) return AIModel_C_TrackDone;
-    TrapsSave();
+    IO_Traps_fn_SaveState(TrapsMe());
     TrapParts::ClearHits();
     SlotsIO_Traps::mo_Activator(self) = 0;
     return TrapParts::Destroy();
@@ -443,7 +422,7 @@ int IO_Traps_FollowTrack() {
 }
 
 int IO_Traps_SaveRow() {
-    if (SlotsIO_Traps::Fits(Self())) TrapsSave();
+    if (SlotsIO_Traps::Fits(Self())) IO_Traps_fn_SaveState(TrapsMe());
     return AIModel_C_TrackDone;
 }
 

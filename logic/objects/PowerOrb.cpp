@@ -96,24 +96,6 @@ void OrbLeave() {
     if (kind) IOListManager::fn_UnregisterObject(registry, kOrbList, AIModel_Ref(OrbMe()));
 }
 
-void PowerOrbSave() {
-    AI_tdst_Instance *self = Self();
-    if (AI_EvalFunc_OBJIdentityFlagsTest_C(OrbMe(), kOrbNoSave) || PO::mi_Kind(self) != kOrbDressed) return;
-    IO_SaveState(PO::OwnerKey(self), kOrbKeyNotSet, OrbUsed() ? 1 : 0);
-}
-
-void PowerOrbLoad() {
-    AI_tdst_Instance *self = Self();
-    const IO_tdst_SavedState saved = IO_RestoreState(PO::OwnerKey(self), kOrbKeyNotSet);
-    if (!saved.b_Integer) return;
-    if (saved.i_Integer != 0 && saved.i_Integer != 1) {
-        AIModel_Trace("IO_PowerOrb : the saved state is not an orb's, the orb starts afresh");
-        return;
-    }
-    // A use restored at time 0 must still read as used.
-    if (PO::mi_Kind(self) == kOrbDressed && saved.i_Integer == 1) PO::mf_UsedTime(self) = std::max(OrbNow(), FLT_MIN);
-}
-
 // Duplicates the five templates at home, dressed as the glow needs them.
 void OrbDress() {
     AI_tdst_Instance *self = Self();
@@ -238,12 +220,22 @@ void UsableObject_fn_SetInUse(OBJ_tdst_GameObject *object, int32_t value) { IO_H
 
 void IO_PowerOrb_fn_SaveState(OBJ_tdst_GameObject *orb) {
     PO::Procedure scope(orb);
-    PowerOrbSave();
+    AI_tdst_Instance *self = Self();
+    if (AI_EvalFunc_OBJIdentityFlagsTest_C(OrbMe(), kOrbNoSave) || PO::mi_Kind(self) != kOrbDressed) return;
+    IO_SaveState(PO::OwnerKey(self), kOrbKeyNotSet, OrbUsed() ? 1 : 0);
 }
 
 void IO_PowerOrb_fn_LoadState(OBJ_tdst_GameObject *orb) {
     PO::Procedure scope(orb);
-    PowerOrbLoad();
+    AI_tdst_Instance *self = Self();
+    const IO_tdst_SavedState saved = IO_RestoreState(PO::OwnerKey(self), kOrbKeyNotSet);
+    if (!saved.b_Integer) return;
+    if (saved.i_Integer != 0 && saved.i_Integer != 1) {
+        AIModel_Trace("IO_PowerOrb : the saved state is not an orb's, the orb starts afresh");
+        return;
+    }
+    // A use restored at time 0 must still read as used.
+    if (PO::mi_Kind(self) == kOrbDressed && saved.i_Integer == 1) PO::mf_UsedTime(self) = std::max(OrbNow(), FLT_MIN);
 }
 
 int IO_PowerOrb_InitTrack() {
@@ -291,7 +283,7 @@ int IO_PowerOrb_StartTrack() {
     OBJ_tdst_GameObject *orb = OrbMe();
     if (!PO::Fits(Self())) return AIModel_C_TrackDone;
     g_powerOrbRefs.Refresh();
-    PowerOrbLoad();
+    IO_PowerOrb_fn_LoadState(OrbMe());
     if (!OrbUsed()) {
         AI_EvalFunc_OBJHiddenSet_C(orb, 0);
         OrbJoin();
@@ -332,7 +324,7 @@ int IO_PowerOrb_MessageTrack() {
             if (OBJ_tdst_GameObject *manager = g_powerOrbRefs.Object(kOrbCameraManager))
                 CAM_Manager_fn_ActivateZone(manager, PO::mo_CameraZone(self), 0);
         } else if (message.i_Id == kOrbSave && message.i_Int1 == 1) {
-            PowerOrbSave();
+            IO_PowerOrb_fn_SaveState(OrbMe());
         }
     }
     return AIModel_C_TrackDone;
@@ -423,14 +415,14 @@ int IO_PowerOrb_RemovalWaitTrack() {
 int IO_PowerOrb_CleanUpTrack() {
     if (!PO::Fits(Self())) return AIModel_C_TrackDone;
     g_powerOrbRefs.Refresh();
-    PowerOrbSave();
+    IO_PowerOrb_fn_SaveState(OrbMe());
     OrbLeave();
     return OrbDestroyEffects();
 }
 
 int IO_PowerOrb_SaveTrack() {
     if (!PO::Fits(Self())) return AIModel_C_TrackDone;
-    PowerOrbSave();
+    IO_PowerOrb_fn_SaveState(OrbMe());
     return AIModel_C_TrackDone;
 }
 

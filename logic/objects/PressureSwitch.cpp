@@ -80,14 +80,18 @@ bool Move(const MATH_tdst_Vector &from, const MATH_tdst_Vector &to, float second
     return t >= 1.0f;
 }
 
-void PressureSwitchSave() {
+} // namespace
+
+void IO_PressureSwitch_fn_SaveState(OBJ_tdst_GameObject *button) {
+    SlotsIO_PressureSwitch::Procedure scope(button);
     AI_tdst_Instance *self = Self();
     MATH_tdst_Vector at{};
     AI_EvalFunc_OBJPosGet_C(PressureSwitchMe(), &at);
     IO_SaveState(SlotsIO_PressureSwitch::OwnerKey(self), kSaveKeyNotSet, SlotsIO_PressureSwitch::mi_Exhausted(self), SlotsIO_PressureSwitch::mi_Exhausted(self) ? &at : nullptr);
 }
 
-void PressureSwitchLoad() {
+void IO_PressureSwitch_fn_LoadState(OBJ_tdst_GameObject *button) {
+    SlotsIO_PressureSwitch::Procedure scope(button);
     AI_tdst_Instance *self = Self();
     const IO_tdst_SavedState saved = IO_RestoreState(SlotsIO_PressureSwitch::OwnerKey(self), kRestoreKeyNotSet);
     if (!saved.b_Integer) return;
@@ -99,18 +103,6 @@ void PressureSwitchLoad() {
     }
     SlotsIO_PressureSwitch::mi_Exhausted(self) = saved.i_Integer;
     if (saved.i_Integer == 1 && saved.b_Position) AI_EvalFunc_OBJPosSet_C(PressureSwitchMe(), &saved.st_Position);
-}
-
-} // namespace
-
-void IO_PressureSwitch_fn_SaveState(OBJ_tdst_GameObject *button) {
-    SlotsIO_PressureSwitch::Procedure scope(button);
-    PressureSwitchSave();
-}
-
-void IO_PressureSwitch_fn_LoadState(OBJ_tdst_GameObject *button) {
-    SlotsIO_PressureSwitch::Procedure scope(button);
-    PressureSwitchLoad();
 }
 
 int IO_PressureSwitch_InitTrack() {
@@ -128,7 +120,7 @@ int IO_PressureSwitch_InitTrack() {
     AI_EvalFunc_OBJPosGet_C(button, &at);
     SlotsIO_PressureSwitch::mv_UpPosition(self) = at;
     SlotsIO_PressureSwitch::mv_DownPosition(self) = {at.x, at.y, at.z - SlotsIO_PressureSwitch::mf_Depth(self)};
-    PressureSwitchLoad();
+    IO_PressureSwitch_fn_LoadState(PressureSwitchMe());
     if (IO_ListsEnabled()) {
         IOListManager::fn_RegisterObject(g_pressureSwitchRefs.Object(kRegistry), kList, AIModel_Ref(button));
         IOListManager::fn_SetKeyedValue(g_pressureSwitchRefs.Object(kRegistry), AIModel_Ref(button), SlotsIO_PressureSwitch::mi_EventNumber(self, 0));
@@ -196,7 +188,7 @@ int IO_PressureSwitch_MessageTrack() {
             if (self->apst_TrackFunction[kPressTrack] != g_pressureSwitchRefs.Function(kPressRow))
                 AI_EvalFunc_AITrackChange_C(kPressTrack, g_pressureSwitchRefs.Function(kPressRow));
         } else if (message.i_Id == kSave && message.i_Int1 == 1) {
-            PressureSwitchSave();
+            IO_PressureSwitch_fn_SaveState(PressureSwitchMe());
         } else if (message.i_Id == kSave && message.i_Int1 == 5) {
             AIModel_Trace("IO_PressureSwitch : final save");
             const int result = AI_EvalFunc_AIExecute_C(g_pressureSwitchRefs.Function(kSaveRow));
@@ -213,7 +205,7 @@ int IO_PressureSwitch_SaveAndLeaveTrack() {
         IOListManager::fn_UnregisterObject(g_pressureSwitchRefs.Object(kRegistry), kList, AIModel_Ref(PressureSwitchMe()));
         IOListManager::fn_ClearKeyedValue(g_pressureSwitchRefs.Object(kRegistry), AIModel_Ref(PressureSwitchMe()));
     }
-    PressureSwitchSave();
+    IO_PressureSwitch_fn_SaveState(PressureSwitchMe());
     return AIModel_C_TrackDone;
 }
 

@@ -97,46 +97,6 @@ float SliderProgress(float travel) {
     return most > 0.0f ? travel / most : 0.0f;
 }
 
-void SliderSave() {
-    AI_tdst_Instance *self = Self();
-    const int32_t word = S::mi_SliderState(self) + kEnabledFlag * (S::mi_Enabled(self) != 0) +
-                         kReachedFlag * (S::mi_Reached(self) != 0) + kReturnFlag * (S::mi_ReturnEnabled(self) != 0) +
-                         kDisabledFlag * (S::mi_Disabled(self) != 0) + kWaitFlag * (S::mi_WaitAtHome(self) != 0);
-    const MATH_tdst_Vector times{
-        S::mf_HeldTime(self), S::mf_HomeTime(self),
-        SliderProgress(VectorOps::Distance(VectorOps::PositionOf(SliderMe()), S::mv_SliderHome(self)))};
-    IO_SaveState(S::OwnerKey(self), kSliderKeyNotSet, word, &times);
-}
-
-// The saved progress has no direction, so the slider stays home: one saved
-// with its full travel reached ends its return on its first frame.
-void SliderLoad() {
-    AI_tdst_Instance *self = Self();
-    const IO_tdst_SavedState saved = IO_RestoreState(S::OwnerKey(self), kSliderKeyNotSet);
-    if (!saved.b_Integer)
-        return;
-    const int32_t state = saved.i_Integer & kStateMask;
-    const bool known =
-        (saved.i_Integer & ~(kStateMask | 0x1F00)) == 0 && (state == 0 || state == kStopped || state == kHomeAfterFull);
-    const bool finite = !saved.b_Position || (std::isfinite(saved.st_Position.x) &&
-                                              std::isfinite(saved.st_Position.y) && std::isfinite(saved.st_Position.z));
-    if (!known || !finite) {
-        AIModel_Trace("IO_SpringSlider : the saved state is not a slider's, the "
-                      "slider starts afresh");
-        return;
-    }
-    S::mi_SliderState(self) = state;
-    S::mi_Enabled(self) = (saved.i_Integer & kEnabledFlag) != 0;
-    S::mi_Reached(self) = (saved.i_Integer & kReachedFlag) != 0;
-    S::mi_ReturnEnabled(self) = (saved.i_Integer & kReturnFlag) != 0;
-    S::mi_Disabled(self) = (saved.i_Integer & kDisabledFlag) != 0;
-    S::mi_WaitAtHome(self) = (saved.i_Integer & kWaitFlag) != 0;
-    if (!saved.b_Position)
-        return;
-    S::mf_HeldTime(self) = saved.st_Position.x;
-    S::mf_HomeTime(self) = saved.st_Position.y;
-}
-
 // Held: the travel from home, stopping at full travel.
 void Held(float &travel) {
     AI_tdst_Instance *self = Self();
@@ -284,12 +244,44 @@ void HeroValue(OBJ_tdst_GameObject *object, int32_t *out) {
 
 void SaveState(OBJ_tdst_GameObject *slider) {
     S::Procedure scope(slider);
-    SliderSave();
+    AI_tdst_Instance *self = Self();
+    const int32_t word = S::mi_SliderState(self) + kEnabledFlag * (S::mi_Enabled(self) != 0) +
+                         kReachedFlag * (S::mi_Reached(self) != 0) + kReturnFlag * (S::mi_ReturnEnabled(self) != 0) +
+                         kDisabledFlag * (S::mi_Disabled(self) != 0) + kWaitFlag * (S::mi_WaitAtHome(self) != 0);
+    const MATH_tdst_Vector times{
+        S::mf_HeldTime(self), S::mf_HomeTime(self),
+        SliderProgress(VectorOps::Distance(VectorOps::PositionOf(SliderMe()), S::mv_SliderHome(self)))};
+    IO_SaveState(S::OwnerKey(self), kSliderKeyNotSet, word, &times);
 }
 
+// The saved progress has no direction, so the slider stays home: one saved
+// with its full travel reached ends its return on its first frame.
 void LoadState(OBJ_tdst_GameObject *slider) {
     S::Procedure scope(slider);
-    SliderLoad();
+    AI_tdst_Instance *self = Self();
+    const IO_tdst_SavedState saved = IO_RestoreState(S::OwnerKey(self), kSliderKeyNotSet);
+    if (!saved.b_Integer)
+        return;
+    const int32_t state = saved.i_Integer & kStateMask;
+    const bool known =
+        (saved.i_Integer & ~(kStateMask | 0x1F00)) == 0 && (state == 0 || state == kStopped || state == kHomeAfterFull);
+    const bool finite = !saved.b_Position || (std::isfinite(saved.st_Position.x) &&
+                                              std::isfinite(saved.st_Position.y) && std::isfinite(saved.st_Position.z));
+    if (!known || !finite) {
+        AIModel_Trace("IO_SpringSlider : the saved state is not a slider's, the "
+                      "slider starts afresh");
+        return;
+    }
+    S::mi_SliderState(self) = state;
+    S::mi_Enabled(self) = (saved.i_Integer & kEnabledFlag) != 0;
+    S::mi_Reached(self) = (saved.i_Integer & kReachedFlag) != 0;
+    S::mi_ReturnEnabled(self) = (saved.i_Integer & kReturnFlag) != 0;
+    S::mi_Disabled(self) = (saved.i_Integer & kDisabledFlag) != 0;
+    S::mi_WaitAtHome(self) = (saved.i_Integer & kWaitFlag) != 0;
+    if (!saved.b_Position)
+        return;
+    S::mf_HeldTime(self) = saved.st_Position.x;
+    S::mf_HomeTime(self) = saved.st_Position.y;
 }
 
 int Init() {
@@ -328,7 +320,7 @@ int Start() {
         IOListManager::fn_RegisterObject(g_sliderRefs.Object(kRegistry), kList, AIModel_Ref(slider));
         IOListManager::fn_SetKeyedValue(g_sliderRefs.Object(kRegistry), AIModel_Ref(slider), S::mi_EventNumber(self));
     }
-    SliderLoad();
+    IO_SpringSlider_fn_LoadState(SliderMe());
     AI_EvalFunc_AITrackChange_C(0, g_sliderRefs.Function(kMessageRow));
     AI_EvalFunc_AIKeyedEntryAdd_C(slider, slider, kRemovalKind, g_sliderRefs.Function(kSaveRow));
     return AIModel_C_TrackDone;
@@ -343,7 +335,7 @@ int Messages() {
     while (AI_EvalFunc_MSGCount_C(slider) > 0) {
         const AI_tdst_Message message = *AI_EvalFunc_MSGGetLast_C(slider);
         if (message.i_Id == kSave && message.i_Int1 == 1) {
-            SliderSave();
+            IO_SpringSlider_fn_SaveState(SliderMe());
         } else if (message.i_Id == kStart) {
             if (S::mi_Enabled(self))
                 continue;
@@ -391,7 +383,7 @@ int SaveAndLeave() {
         IOListManager::fn_UnregisterObject(g_sliderRefs.Object(kRegistry), kList, AIModel_Ref(SliderMe()));
         IOListManager::fn_ClearKeyedValue(g_sliderRefs.Object(kRegistry), AIModel_Ref(SliderMe()));
     }
-    SliderSave();
+    IO_SpringSlider_fn_SaveState(SliderMe());
     return AIModel_C_TrackDone;
 }
 

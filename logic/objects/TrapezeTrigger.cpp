@@ -89,7 +89,20 @@ void TrapezeTell(bool resetOnly) {
     }
 }
 
-void TrapezeSave() {
+void TrapezeArm(bool forced) {
+    AI_tdst_Instance *self = Self();
+    if (TT::mi_Fired(self)) return;
+    TT::mi_Enabled(self) = 1;
+    TT::mi_ResetRequested(self) = 0;
+    TT::mi_TriggerState(self) = kTrapezeIdle;
+    if (forced) TT::mi_ForcedTrigger(self) = 1;
+    AI_EvalFunc_AITrackChange_C(kTrapezeTriggerTrack, g_trapezeRefs.Function(kTrapezeTriggerRow));
+}
+
+} // namespace
+
+void IO_TrapezeTrigger_fn_SaveState(OBJ_tdst_GameObject *trigger) {
+    TT::Procedure scope(trigger);
     AI_tdst_Instance *self = Self();
     const int32_t integer =
         (TT::mi_KeptFlag(self) & 1) | (TT::mi_Fired(self) ? 2 : 0) | (TT::mi_TriggerState(self) << 16);
@@ -98,7 +111,8 @@ void TrapezeSave() {
     IO_SaveState(TT::mi_OwnerKey(self), kTrapezeKeyNotSet, integer, &at);
 }
 
-void TrapezeLoad() {
+void IO_TrapezeTrigger_fn_LoadState(OBJ_tdst_GameObject *trigger) {
+    TT::Procedure scope(trigger);
     AI_tdst_Instance *self = Self();
     const IO_tdst_SavedState saved = IO_RestoreState(TT::mi_OwnerKey(self), kTrapezeKeyNotSet);
     if (!saved.b_Integer) return;
@@ -114,28 +128,6 @@ void TrapezeLoad() {
     TT::mi_Fired(self) = (saved.i_Integer >> 1) & 1;
     TT::mi_TriggerState(self) = state;
     if (saved.b_Position) AI_EvalFunc_OBJPosSet_C(TrapezeMe(), &saved.st_Position);
-}
-
-void TrapezeArm(bool forced) {
-    AI_tdst_Instance *self = Self();
-    if (TT::mi_Fired(self)) return;
-    TT::mi_Enabled(self) = 1;
-    TT::mi_ResetRequested(self) = 0;
-    TT::mi_TriggerState(self) = kTrapezeIdle;
-    if (forced) TT::mi_ForcedTrigger(self) = 1;
-    AI_EvalFunc_AITrackChange_C(kTrapezeTriggerTrack, g_trapezeRefs.Function(kTrapezeTriggerRow));
-}
-
-} // namespace
-
-void IO_TrapezeTrigger_fn_SaveState(OBJ_tdst_GameObject *trigger) {
-    TT::Procedure scope(trigger);
-    TrapezeSave();
-}
-
-void IO_TrapezeTrigger_fn_LoadState(OBJ_tdst_GameObject *trigger) {
-    TT::Procedure scope(trigger);
-    TrapezeLoad();
 }
 
 int IO_TrapezeTrigger_InitTrack() {
@@ -154,7 +146,7 @@ int IO_TrapezeTrigger_InitTrack() {
     TT::mi_Resetting(self) = 0;
     TT::mi_ResetRequested(self) = 0;
     TT::mi_Enabled(self) = 1;
-    TrapezeLoad();
+    IO_TrapezeTrigger_fn_LoadState(TrapezeMe());
     if (IO_ListsEnabled())
         if (OBJ_tdst_GameObject *registry = g_trapezeRefs.Object(kTrapezeRegistry)) {
             IOListManager::fn_RegisterObject(registry, kTrapezeList, AIModel_Ref(me));
@@ -243,7 +235,7 @@ int IO_TrapezeTrigger_MessageTrack() {
             TT::mi_TriggerState(self) = kTrapezeResetStart;
             AI_EvalFunc_AITrackChange_C(kTrapezeTriggerTrack, g_trapezeRefs.Function(kTrapezeTriggerRow));
         } else if (message.i_Id == kTrapezeSave && message.i_Int1 == 1) {
-            TrapezeSave();
+            IO_TrapezeTrigger_fn_SaveState(TrapezeMe());
         }
     }
     return AIModel_C_TrackDone;
@@ -258,7 +250,7 @@ int IO_TrapezeTrigger_DeactivationTrack() {
             IOListManager::fn_UnregisterObject(registry, kTrapezeList, AIModel_Ref(me));
             IOListManager::fn_ClearKeyedValue(registry, AIModel_Ref(me));
         }
-    TrapezeSave();
+    IO_TrapezeTrigger_fn_SaveState(TrapezeMe());
     return AIModel_C_TrackDone;
 }
 

@@ -148,7 +148,7 @@ void VCR_Manager_fn_StartRewind(OBJ_tdst_GameObject *manager, int32_t *out, floa
     SlotsVCR_Manager::mf_RewindSpeed(self) = kStartSpeed;
     SlotsVCR_Manager::mf_RewindStart(self) = AI_EvalFunc_TIMEGet_C();
     AI_EvalFunc_RECSpeedSet_C(kStartSpeed);
-    CreateEffect(manager, true);
+    VCR_Manager_fn_SetupRewindEffect(manager);
     AI_EvalFunc_RECPlaybackStart_C();
     AI_EvalFunc_AITrackChange_C(2, g_vCRManagerRefs.Function(kPlaybackTrack));
     AI_EvalFunc_OBJFlagsSetMask_C(manager, 0, kIdleFlag);

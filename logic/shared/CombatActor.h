@@ -31,6 +31,7 @@ void fni_GetListedActionData(OBJ_tdst_GameObject *actor, int32_t *out, int32_t a
 void fni_GetListedActionCount(OBJ_tdst_GameObject *actor, int32_t *out, int32_t action);
 void VellEnemy_fn_bIsActionAllowed(OBJ_tdst_GameObject *actor, int32_t *out, int32_t action);
 void VellEnemy_fn_bIsAction23to28(OBJ_tdst_GameObject *actor, int32_t *out, int32_t action);
+// Name map: VellEnemy_fn_bIsUninterruptibleAction = fni_IsOneOfFiveActions.
 void fni_IsOneOfFiveActions(OBJ_tdst_GameObject *actor, int32_t *out, int32_t action);
 void fn_CheckAttackAction(OBJ_tdst_GameObject *actor, int32_t action);
 void fn_CheckListedAction(OBJ_tdst_GameObject *actor, int32_t action);

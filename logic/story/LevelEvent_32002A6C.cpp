@@ -56,11 +56,6 @@ OBJ_tdst_GameObject *Entry(int32_t role, int32_t entry) {
     return AIModel_ResolveRef(S::ao_Entry(Self(), role, entry));
 }
 
-void Save() {
-    const int32_t key = S::mi_OwnerKey(Self());
-    if (key != IO_C_OwnerKeyNotSet) IO_SelectRecord(key);
-}
-
 } // namespace beam_cross
 
 using namespace beam_cross;
@@ -82,7 +77,8 @@ int32_t LevelEvent_32002A6C_fn_CreateBeam(OBJ_tdst_GameObject *object, int32_t *
 
 void LevelEvent_32002A6C_fn_SaveState(OBJ_tdst_GameObject *object) {
     S::Procedure scope(object);
-    Save();
+    const int32_t key = S::mi_OwnerKey(Self());
+    if (key != IO_C_OwnerKeyNotSet) IO_SelectRecord(key);
 }
 
 void LevelEvent_32002A6C_fn_LoadState(OBJ_tdst_GameObject *object) {
@@ -211,7 +207,7 @@ int LevelEvent_32002A6C_MessageTrack() {
     while (AI_EvalFunc_MSGCount_C(Me()) > 0) {
         const AI_tdst_Message message = *AI_EvalFunc_MSGGetLast_C(Me());
         if (message.i_Id == LevelEvent_C_SaveId && message.i_Int1 == 1) {
-            Save();
+            LevelEvent_32002A6C_fn_SaveState(Me());
         } else if (message.i_Id == LevelEvent_C_SaveId && (message.i_Int1 == 2 || message.i_Int1 == 3)) {
             AI_EvalFunc_MSGClearAll_C(Me());
         } else if (message.i_Id == LevelEvent_C_EventId && message.i_Int1 == kSenderMessage) {

@@ -183,54 +183,9 @@ void StartPuzzle() {
 
 int32_t Bit(bool on, int32_t bit) { return on ? int32_t(1u << bit) : 0; }
 
-void Save() {
-    AI_tdst_Instance *self = Self();
-    const int32_t key = S::mi_OwnerKey(self);
-    if (key == IO_C_OwnerKeyNotSet) return;
-    int32_t saved = Bit(S::mi_Running(self) != 0, kRunningBit) | Bit(S::mi_SecondMessage(self) != 0, kSecondBit);
-    for (int32_t e = 0; e < kReceivers; ++e)
-        saved |= Bit(S::ai_ReceiverLit(self, e) != 0, ReceiverLitBit(e)) | Bit(S::ai_EverHit(self, e) != 0, EverHitBit(e));
-    for (int32_t i = 0; i < kElements; ++i) saved |= Bit(S::ai_ElementLit(self, i) != 0, ElementLitBit(i));
-    IO_SelectRecord(key);
-    AI_EvalFunc_FACTIntegerSet_C(saved);
-}
-
 // A saved bit of 1 sets its flag; a 0 leaves the flag as it is.
 void SetWhenSaved(int32_t saved, int32_t bit, int32_t &flag) {
     if (AI_BitFieldGet(saved, bit, 1)) flag = 1;
-}
-
-void Load() {
-    AI_tdst_Instance *self = Self();
-    const IO_tdst_SavedState state = IO_RestoreState(S::mi_OwnerKey(self), kKeyNotSet);
-    if (!state.b_Integer) return;
-    const int32_t saved = state.i_Integer;
-    if (uint32_t(saved) & ~kSavedBits) {
-        LOG_Printf("AI: LevelEvent_32002B82 refused the saved flags %08X of key %08X\n", uint32_t(saved),
-                   uint32_t(S::mi_OwnerKey(self)));
-        return;
-    }
-    if (AI_BitFieldGet(saved, kRunningBit, 1)) {
-        S::mi_Running(self) = 1;
-        if (!S::mi_StartAtOnce(self))
-            AI_EvalFunc_AITrackChange_C(kPuzzleTrackIndex, g_beamPuzzleRefs.Function(kPuzzleTrack));
-    } else {
-        S::mi_Running(self) = 0;
-    }
-    S::mi_SecondMessage(self) = AI_BitFieldGet(saved, kSecondBit, 1);
-    for (int32_t e = 0; e < kReceivers; ++e) {
-        SetWhenSaved(saved, ReceiverLitBit(e), S::ai_ReceiverLit(self, e));
-        SetWhenSaved(saved, EverHitBit(e), S::ai_EverHit(self, e));
-    }
-    for (int32_t i = 0; i < kElements; ++i) SetWhenSaved(saved, ElementLitBit(i), S::ai_ElementLit(self, i));
-    // A receiver lit at the save fades in again.
-    const float now = AI_EvalFunc_TIMEGet_C();
-    for (int32_t e = 0; e < kReceivers; ++e) {
-        if (!Receiver(e) || S::ai_ReceiverLit(self, e) != 1) continue;
-        S::af_LastHit(self, e) = now;
-        S::af_FadeStart(self, e) = now - kFadeTime;
-        S::ai_FadeState(self, e) = kFadeIn;
-    }
 }
 
 // The layers of the receiver's faded sub-materials.
@@ -285,7 +240,7 @@ int LevelEvent_32002B82_StartTrack() {
     g_beamPuzzleRefs.Refresh();
     if (!AI_EvalFunc_OBJExtFlagsTest_C(Me(), kStartFlag))
         AIModel_Trace("LevelEvent_32002B82: the object lacks its extended flag 0x1000");
-    Load();
+    LevelEvent_32002B82_fn_LoadState(Me());
     if (S::mi_StartAtOnce(Self())) StartPuzzle();
     AI_EvalFunc_AITrackChange_C(kMessageTrackIndex, g_beamPuzzleRefs.Function(kMessageTrack));
     return AIModel_C_TrackDone;
@@ -302,7 +257,7 @@ int LevelEvent_32002B82_MessageTrack() {
         else if (message.i_Id == kSecondId && S::mi_Running(self))
             S::mi_SecondMessage(self) = 1;
         else if (message.i_Id == LevelEvent_C_SaveId && message.i_Int1 == 1)
-            Save();
+            LevelEvent_32002B82_fn_SaveState(Me());
     }
     return AIModel_C_TrackDone;
 }
@@ -311,7 +266,7 @@ int LevelEvent_32002B82_MessageTrack() {
 int LevelEvent_32002B82_StopTrack() {
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     AI_tdst_Instance *self = Self();
-    Save();
+    LevelEvent_32002B82_fn_SaveState(Me());
     for (int32_t i = 0; i < kElements; ++i) {
         if (!Element(i) || S::ai_BeamKey(self, i) == -1) continue;
         AI_EvalFunc_GFXEffectDestroy_C(Me(), S::ai_BeamKey(self, i));
@@ -341,7 +296,7 @@ int LevelEvent_32002B82_RefreshTrack() {
 }
 
 int LevelEvent_32002B82_SaveTrack() {
-    if (S::Fits(Self())) Save();
+    if (S::Fits(Self())) LevelEvent_32002B82_fn_SaveState(Me());
     return AIModel_C_TrackDone;
 }
 
@@ -462,11 +417,48 @@ void LevelEvent_32002B82_fnv_ReflectDirection(OBJ_tdst_GameObject *object, MATH_
 
 void LevelEvent_32002B82_fn_SaveState(OBJ_tdst_GameObject *object) {
     S::Procedure scope(object);
-    Save();
+    AI_tdst_Instance *self = Self();
+    const int32_t key = S::mi_OwnerKey(self);
+    if (key == IO_C_OwnerKeyNotSet) return;
+    int32_t saved = Bit(S::mi_Running(self) != 0, kRunningBit) | Bit(S::mi_SecondMessage(self) != 0, kSecondBit);
+    for (int32_t e = 0; e < kReceivers; ++e)
+        saved |= Bit(S::ai_ReceiverLit(self, e) != 0, ReceiverLitBit(e)) | Bit(S::ai_EverHit(self, e) != 0, EverHitBit(e));
+    for (int32_t i = 0; i < kElements; ++i) saved |= Bit(S::ai_ElementLit(self, i) != 0, ElementLitBit(i));
+    IO_SelectRecord(key);
+    AI_EvalFunc_FACTIntegerSet_C(saved);
 }
 
 void LevelEvent_32002B82_fn_LoadState(OBJ_tdst_GameObject *object) {
     S::Procedure scope(object);
     g_beamPuzzleRefs.Refresh();
-    Load();
+    AI_tdst_Instance *self = Self();
+    const IO_tdst_SavedState state = IO_RestoreState(S::mi_OwnerKey(self), kKeyNotSet);
+    if (!state.b_Integer) return;
+    const int32_t saved = state.i_Integer;
+    if (uint32_t(saved) & ~kSavedBits) {
+        LOG_Printf("AI: LevelEvent_32002B82 refused the saved flags %08X of key %08X\n", uint32_t(saved),
+                   uint32_t(S::mi_OwnerKey(self)));
+        return;
+    }
+    if (AI_BitFieldGet(saved, kRunningBit, 1)) {
+        S::mi_Running(self) = 1;
+        if (!S::mi_StartAtOnce(self))
+            AI_EvalFunc_AITrackChange_C(kPuzzleTrackIndex, g_beamPuzzleRefs.Function(kPuzzleTrack));
+    } else {
+        S::mi_Running(self) = 0;
+    }
+    S::mi_SecondMessage(self) = AI_BitFieldGet(saved, kSecondBit, 1);
+    for (int32_t e = 0; e < kReceivers; ++e) {
+        SetWhenSaved(saved, ReceiverLitBit(e), S::ai_ReceiverLit(self, e));
+        SetWhenSaved(saved, EverHitBit(e), S::ai_EverHit(self, e));
+    }
+    for (int32_t i = 0; i < kElements; ++i) SetWhenSaved(saved, ElementLitBit(i), S::ai_ElementLit(self, i));
+    // A receiver lit at the save fades in again.
+    const float now = AI_EvalFunc_TIMEGet_C();
+    for (int32_t e = 0; e < kReceivers; ++e) {
+        if (!Receiver(e) || S::ai_ReceiverLit(self, e) != 1) continue;
+        S::af_LastHit(self, e) = now;
+        S::af_FadeStart(self, e) = now - kFadeTime;
+        S::ai_FadeState(self, e) = kFadeIn;
+    }
 }

@@ -30,18 +30,6 @@ void Act(int32_t state) {
     AI_EvalFunc_ACTActionSet_C(Me(), state);
 }
 
-// A moving state is saved as the state it runs to. The running gate keeps
-// its own state: written back, the run would take the reached state as its
-// start and run on to 4 at once.
-void Save() {
-    AI_tdst_Instance *self = Self();
-    const int32_t state = S::mi_State(self);
-    const int32_t key = S::mi_OwnerKey(self);
-    if (key == IO_C_OwnerKeyNotSet) return;
-    IO_SelectRecord(key);
-    AI_EvalFunc_FACTIntegerSet_C(state == 1 || state == 3 ? state + 1 : state);
-}
-
 } // namespace wake_gate
 
 using namespace wake_gate;
@@ -63,7 +51,7 @@ int LevelEvent_3200E5DC_MessageTrack() {
         if (IO_SelectorMatches(S::mi_WakeMessage(Self()), message))
             AI_EvalFunc_AITrackChange_C(kRunTrackIndex, g_wakeGateRefs.Function(kRunTrack));
         else if (message.i_Id == LevelEvent_C_SaveId && message.i_Int1 == 1)
-            Save();
+            LevelEvent_3200E5DC_fn_SaveState(Me());
     }
     return AIModel_C_TrackDone;
 }
@@ -86,12 +74,20 @@ int LevelEvent_3200E5DC_RunTrack() {
     return AIModel_C_TrackDone;
 }
 
+// A moving state is saved as the state it runs to. The running gate keeps
+// its own state: written back, the run would take the reached state as its
+// start and run on to 4 at once.
 void LevelEvent_3200E5DC_fn_SaveState(OBJ_tdst_GameObject *object) {
     S::Procedure scope(object);
-    Save();
+    AI_tdst_Instance *self = Self();
+    const int32_t state = S::mi_State(self);
+    const int32_t key = S::mi_OwnerKey(self);
+    if (key == IO_C_OwnerKeyNotSet) return;
+    IO_SelectRecord(key);
+    AI_EvalFunc_FACTIntegerSet_C(state == 1 || state == 3 ? state + 1 : state);
 }
 
 int LevelEvent_3200E5DC_SaveTrack() {
-    if (S::Fits(Self())) Save();
+    if (S::Fits(Self())) LevelEvent_3200E5DC_fn_SaveState(Me());
     return AIModel_C_TrackDone;
 }

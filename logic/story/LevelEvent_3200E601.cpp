@@ -29,17 +29,6 @@ void Move(int32_t state) {
     AI_EvalFunc_ACTActionSet_C(Me(), state);
 }
 
-void Save() {
-    AI_tdst_Instance *self = Self();
-    int32_t &state = S::mi_State(self);
-    if (state == kOpening) state = kOpen;
-    if (state == kClosing) state = kClosed;
-    const int32_t key = S::mi_OwnerKey(self);
-    if (key == IO_C_OwnerKeyNotSet) return;
-    IO_SelectRecord(key);
-    AI_EvalFunc_FACTIntegerSet_C(state);
-}
-
 } // namespace two_way_gate
 
 using namespace two_way_gate;
@@ -65,7 +54,7 @@ int LevelEvent_3200E601_MessageTrack() {
         } else if (IO_SelectorMatches(S::mi_OpenMessage(self), message)) {
             if (state != kOpening && state != kOpen) Move(kOpening);
         } else if (message.i_Id == LevelEvent_C_SaveId && message.i_Int1 == 1) {
-            Save();
+            LevelEvent_3200E601_fn_SaveState(Me());
         }
     }
     return AIModel_C_TrackDone;
@@ -73,10 +62,17 @@ int LevelEvent_3200E601_MessageTrack() {
 
 void LevelEvent_3200E601_fn_SaveState(OBJ_tdst_GameObject *object) {
     S::Procedure scope(object);
-    Save();
+    AI_tdst_Instance *self = Self();
+    int32_t &state = S::mi_State(self);
+    if (state == kOpening) state = kOpen;
+    if (state == kClosing) state = kClosed;
+    const int32_t key = S::mi_OwnerKey(self);
+    if (key == IO_C_OwnerKeyNotSet) return;
+    IO_SelectRecord(key);
+    AI_EvalFunc_FACTIntegerSet_C(state);
 }
 
 int LevelEvent_3200E601_SaveTrack() {
-    if (S::Fits(Self())) Save();
+    if (S::Fits(Self())) LevelEvent_3200E601_fn_SaveState(Me());
     return AIModel_C_TrackDone;
 }

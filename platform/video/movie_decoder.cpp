@@ -142,7 +142,6 @@ bool SelectAudioTrack(Movie *movie, int track, int rate, float volume) {
     return movie->audio != nullptr;
 }
 
-void SetMovieVolume(Movie *movie, float volume) { movie->volume = volume; }
 
 namespace {
 

@@ -26,7 +26,6 @@ const MovieInfo &GetMovieInfo(const Movie *movie);
 // Plays audio track `track` (track 0 when the movie has no such track) at the
 // rate, scaled by the volume (0..1). False when the movie has no audio.
 bool SelectAudioTrack(Movie *movie, int track, int rate, float volume);
-void SetMovieVolume(Movie *movie, float volume);
 
 enum class FrameResult { Frame, End, Failed };
 // Decodes the next frame into pixels (rows of `pitch` bytes); the audio

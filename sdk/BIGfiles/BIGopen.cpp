@@ -52,6 +52,7 @@ void CloseArchiveStream() {
     g_pNativeFile = nullptr;
 }
 
+// Name map: BIG_ReadHeader = ReadHeader.
 void ReadHeader() {
     BIG_tdst_Header *header = &BIG_gst.st_ToSave;
     if (BIG_fseek(BIG_gst.h_CLibFileHandle, 0, SEEK_SET)) BIG_Fatal("fseek error");
@@ -101,7 +102,6 @@ void BIG_Open(const char *path) {
     std::strncpy(BIG_gst.asz_Name, path, sizeof BIG_gst.asz_Name - 1);
 }
 
-bool BIG_IsOpen() { return BIG_gst.h_CLibFileHandle != nullptr; }
 
 void BIG_Close() {
     BIG_FreeKeyTable();

@@ -80,7 +80,6 @@ void BIG_Open(const char *path);
 // The open archive's read-ahead stream; null when no archive is open or the
 // file manager could not open it (streamed loads then read the file directly).
 zyl::ReadAheadStream *BIG_GetReadAheadStream();
-bool BIG_IsOpen();
 // Frees the tables and closes the file and its read-ahead stream; safe on a
 // partly opened archive.
 void BIG_Close();

@@ -32,5 +32,4 @@ void SND_CloseDisks();
 // Installs a disk; null restores the pack files. Closes the open disks, so
 // the next file call opens them anew through the new operations.
 void SND_SetDiskOps(const SND_tdst_DiskOps *ops);
-const SND_tdst_DiskOps *SND_GetDiskOps();
 const SND_tdst_DiskOps *SND_PackDiskOps();

@@ -55,7 +55,6 @@ void SND_SetDiskOps(const SND_tdst_DiskOps *ops) {
     g_pOps = ops ? ops : SND_PackDiskOps();
 }
 
-const SND_tdst_DiskOps *SND_GetDiskOps() { return g_pOps; }
 
 bool SND_fn_bDiskNameSnd(const char *name, bool slashes, char *out) {
     uint32_t i = 0;

@@ -179,6 +179,22 @@ TEST_F(CameraZones, aTriggerSetsAndClearsTheEngineParameterFlag) {
     }
 }
 
+// The look-at-actor answer is a flag: any word but 0 answers 1, whatever the word holds.
+TEST_F(CameraZones, theLookAtActorAnswerIsOneForAnyWordButZero) {
+    struct Case {
+        int32_t word, answer;
+    };
+    for (const Case &k : {Case{0, 0}, Case{1, 1}, Case{5, 1}, Case{-1, 1}}) {
+        ZoneSpec spec;
+        spec.registered = false;
+        OBJ_tdst_GameObject *zone = Zone(spec);
+        ZS::mi_LookAtActor(Vars(zone)) = k.word;
+        int32_t answer = -7;
+        CamZone_fn_bLookAtActor(zone, &answer);
+        EXPECT_EQ(answer, k.answer) << "word " << k.word;
+    }
+}
+
 TEST_F(CameraZones, initByTypeAndTheBox) {
     OBJ_tdst_GameObject *reference = NativeObject({}, nullptr, OBJ_C_IdentityFlag_BaseObject);
     reference->pst_Matrices[0].T = {3.0f, 4.0f, 5.0f};

@@ -6,6 +6,7 @@
 
 #include "FloorSwitchLayout.h"
 #include "IO_PressureSwitchLayout.h"
+#include "VantorLayout.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIhierarchy.h"
@@ -82,6 +83,8 @@ TEST_F(Switches, aPlateIsTestedOnlyWithAnActorNearAndTheHeroCountsUnlessBelowOrI
         AI_EvalFunc_AIGlobalSet_C(companion, 1);
         PlaceHero({x + c.hero.x, c.hero.y, c.hero.z}, {0.0f, 1.0f, 0.0f});
         AI_EvalFunc_ACTActionSet_C(hero, c.heroAction89 ? 89 : 1);
+        // The hero's own frame keeps the word; its tracks do not run here.
+        SlotsVantor::i_CurrentAction(Vars()) = c.heroAction89 ? 89 : 1;
         for (int i = 0; i < 6; ++i) Frame();
         EXPECT_EQ(State(plate) != 0, c.pressed != 0) << "state " << State(plate);
         if (load) Remove(load);
