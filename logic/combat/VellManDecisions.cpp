@@ -82,16 +82,12 @@ bool CurrentIsListed() {
     return false;
 }
 
-// The target message takes the two values and is stored. Every request follows the manager's availability test:
-// the manager takes one request a frame, so the request marks it busy for the rest of the frame and is counted
-// (the count the actor lesson follows).
+// The target message takes the two values and is stored; the manager counts the request (the count the actor
+// lesson follows).
 void RequestOrders(OBJ_tdst_GameObject *soldier, int32_t a, int32_t b) {
     CombatActor::fn_UpdateTargetMessage(soldier, a, b);
     CombatActor::fn_StoreTargetMessage(soldier);
-    if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat)) {
-        CombatMgr_fn_SetBusy(combat);
-        CombatMgr_fn_IncrementCounters(combat);
-    }
+    if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat)) CombatMgr_fn_IncrementCounters(combat);
 }
 
 // The order in the soldier's own queue becomes its target message.
@@ -458,6 +454,11 @@ int VellMan_ApproachDecisionTrack() {
         AI_tdst_Message order{};
         CombatOrder_fn_BuildKind3(soldier, &order, target);
         PostToSelf(soldier, order, 1);
+        // The manager's availability is its answer to whether it takes an attack now: an attack order claims the
+        // rest of its frame. Approach orders and requests for the hero's order claim nothing: were they to, the
+        // soldiers met first in a crowd would take every frame the manager is free, and those behind them would
+        // neither pursue nor plan their way, nor ever strike.
+        if (combat) CombatMgr_fn_SetBusy(combat);
         return AIModel_C_TrackDone;
     }
     int32_t inRange = 0;

@@ -144,9 +144,10 @@ TEST_F(SoldierDecisions, AnApproachOrderBeyondSixOrTenWithoutALayoutRow) {
     EXPECT_TRUE(OrderedApproach());
 }
 
-// Soldiers ask the combat manager one at a time: a request marks it busy for the rest of its frame, so a second
-// soldier deciding in that frame asks nothing, and it counts each request in the word the actor lesson follows.
-TEST_F(SoldierDecisions, ARequestMarksTheManagerBusyForItsFrameAndCountsForTheActorLesson) {
+// The combat manager takes one attack a frame: a soldier's attack order marks it busy for the rest of the frame,
+// so a second soldier ready to strike in that frame orders nothing, while approach orders leave it free for
+// others. It counts every request in the word the actor lesson follows.
+TEST_F(SoldierDecisions, AnAttackOrderTakesTheManagersFrameAndEveryRequestCountsForTheActorLesson) {
     auto requests = [&] {
         int32_t seen = -1;
         CombatManager_fn_iGetVar450(combatManager, &seen);
@@ -157,29 +158,45 @@ TEST_F(SoldierDecisions, ARequestMarksTheManagerBusyForItsFrameAndCountsForTheAc
         CombatActor_fn_bIsAvailable(combatManager, &out);
         return out;
     };
+    auto approaches = [&](const MATH_tdst_Vector &at) {
+        Enlist(at);
+        VM::mi_LayoutRow(vars) = 0;
+        VM::mf_Distance(vars) = 8.0f;
+        Run();
+        return OrderedApproach();
+    };
+    // A soldier that cannot engage but chases the hero and may strike from its place.
+    auto attacks = [&](const MATH_tdst_Vector &at) {
+        Enlist(at);
+        EngagePossible(false);
+        Defends(false);
+        ChasePossible(true);
+        StrikePossible(true);
+        VM::mi_PathIndex(vars) = 0;
+        Run(VellMan_ApproachDecisionTrack);
+        return CurrentOrderKind() == 3;
+    };
+    Actor_Manager_AddActor(actorManager, 0, hero);
     Fresh();
-    VM::mi_LayoutRow(vars) = 0;
-    VM::mf_Distance(vars) = 8.0f;
-    Run();
-    EXPECT_TRUE(OrderedApproach()) << "the first soldier's approach order";
-    EXPECT_EQ(requests(), 1);
+    EXPECT_TRUE(approaches({20.0f, 10.0f, 0.0f})) << "the first soldier's approach order";
+    EXPECT_TRUE(approaches({24.0f, 10.0f, 0.0f})) << "a second approach order in the same frame";
+    EXPECT_EQ(requests(), 2);
+    EXPECT_EQ(available(), 1) << "approach orders leave the manager free";
+
+    EXPECT_TRUE(attacks({28.0f, 10.0f, 0.0f})) << "the first attack order";
+    EXPECT_EQ(requests(), 3);
     EXPECT_EQ(available(), 0) << "busy for the rest of the frame";
+    EXPECT_FALSE(attacks({32.0f, 10.0f, 0.0f})) << "a second attack order in the same frame";
+    EXPECT_EQ(requests(), 3);
 
-    Enlist({24.0f, 10.0f, 0.0f});
-    VM::mi_LayoutRow(vars) = 0;
-    VM::mf_Distance(vars) = 8.0f;
-    Run();
-    EXPECT_FALSE(OrderedApproach()) << "a second soldier in the same frame";
-    EXPECT_EQ(requests(), 1);
-
-    // The manager's own frames: it takes requests again once its eight-frame count comes round.
+    // The manager's own frames: it takes an attack again once its eight-frame count comes round.
     for (int frame = 0; frame < 8; ++frame) {
         CombatMgr_fn_AdvanceFrame(combatManager);
         EXPECT_EQ(available(), frame == 7 ? 1 : 0) << "frame " << frame;
     }
-    Run();
-    EXPECT_TRUE(OrderedApproach()) << "the second soldier's turn";
-    EXPECT_EQ(requests(), 2);
+    Run(VellMan_ApproachDecisionTrack);
+    EXPECT_EQ(CurrentOrderKind(), 3) << "the second soldier's turn";
+    EXPECT_EQ(requests(), 4);
 }
 
 TEST_F(SoldierDecisions, ASoldierFreeToEngageTauntsOrTakesTheHerosOrderBeforeAnyApproach) {
