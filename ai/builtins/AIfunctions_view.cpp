@@ -107,17 +107,11 @@ void AI_EvalFunc_VIEWFovBlendSet_C(int32_t n, float a, float b) {
 }
 
 void AI_EvalFunc_VIEWOriginSet_C(int32_t n, const MATH_tdst_Vector *origin) {
-    if (WOR_tdst_View *view = ViewAt(n)) {
-        view->af_Viewport[0] = origin->x;
-        view->af_Viewport[1] = origin->y;
-    }
+    if (WOR_tdst_View *view = ViewAt(n)) WOR_View_SetRect(view, origin->x, origin->y, view->af_Viewport[2], view->af_Viewport[3]);
 }
 
 void AI_EvalFunc_VIEWSizeSet_C(int32_t n, const MATH_tdst_Vector *size) {
-    if (WOR_tdst_View *view = ViewAt(n)) {
-        view->af_Viewport[2] = size->x;
-        view->af_Viewport[3] = size->y;
-    }
+    if (WOR_tdst_View *view = ViewAt(n)) WOR_View_SetRect(view, view->af_Viewport[0], view->af_Viewport[1], size->x, size->y);
 }
 
 void AI_EvalFunc_VIEWPosToScreen_C(int32_t n, const MATH_tdst_Vector *position, MATH_tdst_Vector *out) {

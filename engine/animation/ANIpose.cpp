@@ -130,9 +130,11 @@ uint32_t FatherIndex(const ANI_tdst_Anim *anim, const OBJ_tdst_GameObject *fathe
     return n;
 }
 
-// anim: the owner's animation record.
-void PlaceBone(OBJ_tdst_GameObject *bone, OBJ_tdst_GameObject *owner, const ANI_tdst_Anim *anim,
-               MATH_tdst_Matrix *out, int write, uint32_t near) {
+} // namespace
+
+void OBJ_PlaceBone(OBJ_tdst_GameObject *bone, OBJ_tdst_GameObject *owner, MATH_tdst_Matrix *out, int write,
+                   uint32_t near) {
+    const ANI_tdst_Anim *anim = ANI_ObjectAnim(owner);
     OBJ_tdst_Hierarchy *h = OBJ_pst_GetHierarchy(bone);
     OBJ_tdst_GameObject *father = OBJ_GetHierarchyFather(bone);
     if (father == owner && h) {
@@ -156,12 +158,6 @@ void PlaceBone(OBJ_tdst_GameObject *bone, OBJ_tdst_GameObject *owner, const ANI_
     MATH_tdst_Matrix product;
     Matrix_Mul(&product, out, owner->pst_Matrices);
     *global = product;
-}
-
-} // namespace
-
-void OBJ_PlaceBone(OBJ_tdst_GameObject *bone, OBJ_tdst_GameObject *owner, MATH_tdst_Matrix *out, int write) {
-    PlaceBone(bone, owner, ANI_ObjectAnim(owner), out, write, 0);
 }
 
 void ANI_RunPoseHooks(OBJ_tdst_GameObject *object) {
@@ -191,7 +187,7 @@ void ANI_ApplyPose(OBJ_tdst_GameObject *object) {
             MDF_ApplyMasked(bone, MDF_C_Flag_WorldPass | MDF_C_Flag_ApplyAtDraw);
             MDF_UnapplyFlagged(bone);
         }
-        if (bone && out) PlaceBone(bone, object, anim, out, 1, i ? i - 1 : 0);
+        if (bone && out) OBJ_PlaceBone(bone, object, out, 1, i ? i - 1 : 0);
     }
 }
 

@@ -28,5 +28,8 @@ void ANI_WorldPosePass(WOR_tdst_World *world);
 void ANI_RunPoseHooks(OBJ_tdst_GameObject *object);
 void ANI_ApplyPose(OBJ_tdst_GameObject *object);
 // out = the bone's matrix relative to its owner; with write the bone's global
-// matrix follows (unless it keeps its own, control 0x80000000).
-void OBJ_PlaceBone(OBJ_tdst_GameObject *bone, OBJ_tdst_GameObject *owner, MATH_tdst_Matrix *out, int write);
+// matrix follows (unless it keeps its own, control 0x80000000). near: the
+// bone table index the father's search starts from (the pose pass gives the
+// previous bone's, where a chain's father usually stands).
+void OBJ_PlaceBone(OBJ_tdst_GameObject *bone, OBJ_tdst_GameObject *owner, MATH_tdst_Matrix *out, int write,
+                   uint32_t near = 0);

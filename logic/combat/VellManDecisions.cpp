@@ -36,6 +36,7 @@
 #include "logic/combat/VellManFrame.h"
 #include "logic/combat/VellManPath.h"
 #include "logic/combat/VellManPlacement.h"
+#include "logic/combat/VellManPredicates.h"
 #include "logic/combat/VellManQueries.h"
 #include "logic/hero/VantorActorMessage.h"
 #include "logic/shared/AIModel.h"
@@ -97,9 +98,10 @@ void PostToSelf(OBJ_tdst_GameObject *soldier, const AI_tdst_Message &order, int3
 }
 
 // The frames of a present, living soldier outside a pause; a waiting order is taken before anything else.
-bool Decides() {
-    AI_tdst_Instance *self = Self();
-    return !Global::fn_IsPaused() && S::mi_Life(self) != 0 && S::mi_PresenceState(self) == kPresent;
+bool Decides(OBJ_tdst_GameObject *soldier) {
+    int32_t dead = 0;
+    Enemy_fn_IsDead(soldier, &dead);
+    return !Global::fn_IsPaused() && !dead && S::mi_PresenceState(Self()) == kPresent;
 }
 
 // A found action is applied at once; with none, the soldier waits up to the grace time before it is traced.
@@ -163,7 +165,9 @@ bool KeepsOutOrEnds(OBJ_tdst_GameObject *soldier) {
         AI_EvalFunc_AITrackChange_C(4, g_refs.Function(kKeyMakeWay));
         return true;
     }
-    if (S::mf_Action41Chance(self) > AI_EvalFunc_MATHRandFloat_C(0.0f, 100.0f)) {
+    int32_t taunts = 0;
+    Enemy_fn_IsBelowChance(soldier, &taunts, AI_EvalFunc_MATHRandFloat_C(0.0f, 100.0f));
+    if (taunts) {
         int32_t taunt = kNoAction;
         VellEnemy_fn_GetAction41(soldier, &taunt);
         if (taunt == kNoAction) {
@@ -292,7 +296,7 @@ int VellMan_MeleeDecisionTrack() {
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     AI_tdst_Instance *self = Self();
     g_refs.Refresh();
-    if (!Decides()) return AIModel_C_TrackDone;
+    if (!Decides(soldier)) return AIModel_C_TrackDone;
     int32_t waiting = 0;
     CombatActor::fni_IsNextOrderWaiting(soldier, &waiting);
     if (waiting) {
@@ -407,7 +411,7 @@ int VellMan_ApproachDecisionTrack() {
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     AI_tdst_Instance *self = Self();
     g_refs.Refresh();
-    if (!Decides()) return AIModel_C_TrackDone;
+    if (!Decides(soldier)) return AIModel_C_TrackDone;
     OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat);
     const uint32_t target = S::mo_Target(self);
     if (target && combat) CombatManager_fn_CountAttacker(combat, AIModel_ResolveRef(target));

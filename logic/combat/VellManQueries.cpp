@@ -42,15 +42,6 @@ int32_t AttackerCount(uint32_t target) {
     return count;
 }
 
-int32_t TakenLayout(int32_t target, int32_t layout) {
-    if (target > 4 || layout == -1) return -1;
-    int32_t occupied = 0;
-    for (int32_t slot = 0; slot < kSlots; ++slot)
-        if (Occupant(target, slot) != 0) ++occupied;
-    if (AIModel_ResolveRef(SlotsCombatMgr::mt_Targets(Self(), target)) == AI_EvalFunc_AIGlobalGet_C(1)) return occupied > 0;
-    return occupied == SlotsCombatMgr::mt_RingCapacity(Self(), layout);
-}
-
 MATH_tdst_Vector ReferencePoint(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *actor) {
     MATH_tdst_Vector point{};
     ActorModel_fn_GetTargetPosition(manager, AIModel_Ref(actor), &point);
@@ -90,7 +81,11 @@ bool Dropped(const Query &q, int32_t i, OBJ_tdst_GameObject *target) {
     const MATH_tdst_Vector at = PositionOf(target);
     const float d = VectorOps::Distance(at, q.point);
     if (q.Has(C_FindTarget_InHeight) && (at.z < q.lowest || at.z > q.highest)) return true;
-    if (q.Has(C_FindTarget_LayoutFree) && TakenLayout(i, 0) != 0) return true;
+    if (q.Has(C_FindTarget_LayoutFree)) {
+        int32_t taken = 0;
+        CombatMgr_fn_IsTargetLayoutTaken(q.manager, &taken, i, 0);
+        if (taken != 0) return true;
+    }
     const float reach = std::sqrt(q.vector.x * q.vector.x + q.vector.y * q.vector.y + q.vector.z * q.vector.z);
     if (q.Has(C_FindTarget_WithinReach) && d > reach) return true;
     if (q.Has(C_FindTarget_Visible)) {
@@ -143,7 +138,17 @@ void CombatMgr_fn_FindBestTarget(OBJ_tdst_GameObject *manager, uint32_t *out, in
 
 void CombatMgr_fn_IsTargetLayoutTaken(OBJ_tdst_GameObject *manager, int32_t *out, int32_t target, int32_t layout) {
     SlotsCombatMgr::Procedure scope(manager);
-    *out = TakenLayout(target, layout);
+    if (target > 4 || layout == -1) {
+        *out = -1;
+        return;
+    }
+    int32_t occupied = 0;
+    for (int32_t slot = 0; slot < kSlots; ++slot)
+        if (Occupant(target, slot) != 0) ++occupied;
+    if (AIModel_ResolveRef(SlotsCombatMgr::mt_Targets(Self(), target)) == AI_EvalFunc_AIGlobalGet_C(1))
+        *out = occupied > 0;
+    else
+        *out = occupied == SlotsCombatMgr::mt_RingCapacity(Self(), layout);
 }
 
 void CombatMgr_fn_GetNearestOccupantDistance(OBJ_tdst_GameObject *manager, float *out, int32_t target,

@@ -257,7 +257,7 @@ int Start() {
         return AIModel_C_TrackDone;
     g_moverRefs.Refresh();
     AI_EvalFunc_OBJFlagsSetMask_C(MoverMe(), 0x4000, 0);
-    Load();
+    IO_PartMover_fn_LoadState(MoverMe());
     AI_EvalFunc_AITrackChange_C(0, g_moverRefs.Function(kMessageRow));
     return AIModel_C_TrackDone;
 }
@@ -275,7 +275,7 @@ int Messages() {
             if (!Activate())
                 return AIModel_C_TrackDone;
         } else if (message.i_Id == kSave && message.i_Int1 == 1) {
-            Save();
+            IO_PartMover_fn_SaveState(mover);
         }
     }
     return AIModel_C_TrackDone;
@@ -299,7 +299,7 @@ int Motion() {
 
 int SaveRow() {
     if (S::Fits(Self()))
-        Save();
+        IO_PartMover_fn_SaveState(MoverMe());
     return AIModel_C_TrackDone;
 }
 

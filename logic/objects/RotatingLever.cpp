@@ -83,36 +83,6 @@ template <typename Slot> int32_t CountLeading(Slot slot) {
     return n;
 }
 
-void SendValue(int32_t code) {
-    for (int32_t i = 0; i < SlotsIO_RotatingLever::mi_LinkCount(Self()); ++i)
-        if (OBJ_tdst_GameObject *linked = AIModel_ResolveRef(SlotsIO_RotatingLever::mo_Linked(Self(), i)))
-            IO_SendEvent(linked, RotatingLeverMe(), code, SlotsIO_RotatingLever::mf_LinkDelays(Self(), i));
-}
-
-void SendTurnValue(int32_t code) {
-    if (SlotsIO_RotatingLever::mi_TurnValuesOn(Self())) SendValue(code);
-}
-
-void Notify(int32_t type) {
-    AI_tdst_Instance *self = Self();
-    int32_t code = 0;
-    for (int32_t i = 0; i < SlotsIO_RotatingLever::mi_LinkCount(self); ++i) {
-        OBJ_tdst_GameObject *linked = AIModel_ResolveRef(SlotsIO_RotatingLever::mo_Linked(self, i));
-        if (!SlotsIO_RotatingLever::mi_LinkByMessage(self)) {
-            if (linked) RodPuzzle_fn_OnLeverChanged(linked, RotatingLeverMe());
-            continue;
-        }
-        const int32_t value = type == 0   ? SlotsIO_RotatingLever::mi_ForwardValues(self, i)
-                              : type == 1 ? SlotsIO_RotatingLever::mi_BackwardValues(self, i)
-                                          : SlotsIO_RotatingLever::mi_StopValues(self, i);
-        // Another value keeps the previous object's code, as the levels were made with.
-        if (value == 1) code = kRotatingLeverPressed;
-        if (value == 2) code = kRotatingLeverReleased;
-        IO_SendEvent(linked, RotatingLeverMe(), code, SlotsIO_RotatingLever::mf_LinkDelays(self, i), 0, SlotsIO_RotatingLever::mf_Angle(self));
-    }
-    IO_BroadcastEvent(RotatingLeverMe(), type == 2 ? SlotsIO_RotatingLever::mi_StopEventNumber(self) : SlotsIO_RotatingLever::mi_EventNumber(self));
-}
-
 void RotatingLeverDrive() {
     AI_tdst_Instance *self = Self();
     AI_tdst_Message message{};
@@ -143,7 +113,7 @@ void Limit(float step, bool at, int32_t bit, float limit, int32_t reachSound, in
     if (at) {
         if (!RotatingLeverHas(bit)) {
             RotatingLeverSound(reachSound);
-            Notify(type);
+            IO_RotatingLever_fn_NotifyLinkedObjects(RotatingLeverMe(), type);
         }
         SlotsIO_RotatingLever::mf_StepApplied(self) = step + (limit - SlotsIO_RotatingLever::mf_Angle(self));
         RotatingLeverFlags() |= bit;
@@ -192,10 +162,10 @@ float Rotate(float step, int32_t drive) {
     if (!RotatingLeverHas(kResting) && !RotatingLeverHas(IO_Lever_C_Turning)) {
         if (step >= 0.0f) {
             RotatingLeverSound(SlotsIO_RotatingLever::mi_SoundStartForward(self));
-            SendTurnValue(kTurnForward);
+            IO_RotatingLever_fn_SendTurnValueToLinked(RotatingLeverMe(), kTurnForward);
         } else {
             RotatingLeverSound(SlotsIO_RotatingLever::mi_SoundStartBackward(self));
-            SendTurnValue(kTurnBackward);
+            IO_RotatingLever_fn_SendTurnValueToLinked(RotatingLeverMe(), kTurnBackward);
         }
         AI_EvalFunc_AITrackChange_C(kStopWatchTrack, g_rotatingLeverRefs.Function(kStopWatch));
     }
@@ -204,13 +174,55 @@ float Rotate(float step, int32_t drive) {
     return SlotsIO_RotatingLever::mf_StepApplied(self);
 }
 
-void RotatingLeverSave() {
+void AddRemovalCallback() {
+    AI_EvalFunc_AIKeyedEntryAdd_C(RotatingLeverMe(), RotatingLeverMe(), kRemovalCallback, g_rotatingLeverRefs.Function(kDeactivation));
+}
+
+} // namespace
+
+void IO_RotatingLever_fn_SendValueToLinked(OBJ_tdst_GameObject *lever, int32_t code) {
+    SlotsIO_RotatingLever::Procedure scope(lever);
+    for (int32_t i = 0; i < SlotsIO_RotatingLever::mi_LinkCount(Self()); ++i)
+        if (OBJ_tdst_GameObject *linked = AIModel_ResolveRef(SlotsIO_RotatingLever::mo_Linked(Self(), i)))
+            IO_SendEvent(linked, RotatingLeverMe(), code, SlotsIO_RotatingLever::mf_LinkDelays(Self(), i));
+}
+
+void IO_RotatingLever_fn_SendTurnValueToLinked(OBJ_tdst_GameObject *lever, int32_t code) {
+    SlotsIO_RotatingLever::Procedure scope(lever);
+    if (SlotsIO_RotatingLever::mi_TurnValuesOn(Self())) IO_RotatingLever_fn_SendValueToLinked(RotatingLeverMe(), code);
+}
+
+void IO_RotatingLever_fn_NotifyLinkedObjects(OBJ_tdst_GameObject *lever, int32_t type) {
+    SlotsIO_RotatingLever::Procedure scope(lever);
+    g_rotatingLeverRefs.Refresh();
+    AI_tdst_Instance *self = Self();
+    int32_t code = 0;
+    for (int32_t i = 0; i < SlotsIO_RotatingLever::mi_LinkCount(self); ++i) {
+        OBJ_tdst_GameObject *linked = AIModel_ResolveRef(SlotsIO_RotatingLever::mo_Linked(self, i));
+        if (!SlotsIO_RotatingLever::mi_LinkByMessage(self)) {
+            if (linked) RodPuzzle_fn_OnLeverChanged(linked, RotatingLeverMe());
+            continue;
+        }
+        const int32_t value = type == 0   ? SlotsIO_RotatingLever::mi_ForwardValues(self, i)
+                              : type == 1 ? SlotsIO_RotatingLever::mi_BackwardValues(self, i)
+                                          : SlotsIO_RotatingLever::mi_StopValues(self, i);
+        // Another value keeps the previous object's code, as the levels were made with.
+        if (value == 1) code = kRotatingLeverPressed;
+        if (value == 2) code = kRotatingLeverReleased;
+        IO_SendEvent(linked, RotatingLeverMe(), code, SlotsIO_RotatingLever::mf_LinkDelays(self, i), 0, SlotsIO_RotatingLever::mf_Angle(self));
+    }
+    IO_BroadcastEvent(RotatingLeverMe(), type == 2 ? SlotsIO_RotatingLever::mi_StopEventNumber(self) : SlotsIO_RotatingLever::mi_EventNumber(self));
+}
+
+void IO_RotatingLever_fn_SaveState(OBJ_tdst_GameObject *lever) {
+    SlotsIO_RotatingLever::Procedure scope(lever);
     AI_tdst_Instance *self = Self();
     const MATH_tdst_Vector kept{SlotsIO_RotatingLever::mf_Angle(self), SlotsIO_RotatingLever::mf_StopAngle(self), 0.0f};
     IO_SaveState(SlotsIO_RotatingLever::mi_OwnerKey(self), kKeyNotSet, RotatingLeverFlags(), &kept);
 }
 
-void RotatingLeverLoad() {
+void IO_RotatingLever_fn_LoadState(OBJ_tdst_GameObject *lever) {
+    SlotsIO_RotatingLever::Procedure scope(lever);
     AI_tdst_Instance *self = Self();
     const IO_tdst_SavedState saved = IO_RestoreState(SlotsIO_RotatingLever::mi_OwnerKey(self), kKeyNotSet);
     const bool badFlags = saved.b_Integer && (saved.i_Integer & ~kAllFlags);
@@ -226,12 +238,6 @@ void RotatingLeverLoad() {
         SlotsIO_RotatingLever::mf_StopAngle(self) = saved.st_Position.y;
     }
 }
-
-void AddRemovalCallback() {
-    AI_EvalFunc_AIKeyedEntryAdd_C(RotatingLeverMe(), RotatingLeverMe(), kRemovalCallback, g_rotatingLeverRefs.Function(kDeactivation));
-}
-
-} // namespace
 
 void IO_RotatingLever_fn_ApplyRotation(OBJ_tdst_GameObject *lever, float *out, float step, int32_t drive) {
     SlotsIO_RotatingLever::Procedure scope(lever);
@@ -309,22 +315,6 @@ void IO_RotatingLever_fn_SetRotationLimits(OBJ_tdst_GameObject *lever, float for
     RotatingLeverFlags() = backward < 0.0f ? RotatingLeverFlags() | IO_Lever_C_AtBackward : RotatingLeverFlags() & ~IO_Lever_C_AtBackward;
 }
 
-void IO_RotatingLever_fn_NotifyLinkedObjects(OBJ_tdst_GameObject *lever, int32_t type) {
-    SlotsIO_RotatingLever::Procedure scope(lever);
-    g_rotatingLeverRefs.Refresh();
-    Notify(type);
-}
-
-void IO_RotatingLever_fn_SendValueToLinked(OBJ_tdst_GameObject *lever, int32_t code) {
-    SlotsIO_RotatingLever::Procedure scope(lever);
-    SendValue(code);
-}
-
-void IO_RotatingLever_fn_SendTurnValueToLinked(OBJ_tdst_GameObject *lever, int32_t code) {
-    SlotsIO_RotatingLever::Procedure scope(lever);
-    SendTurnValue(code);
-}
-
 void IO_RotatingLever_fn_bTakeHold(OBJ_tdst_GameObject *lever, int32_t *out) {
     SlotsIO_RotatingLever::Procedure scope(lever);
     g_rotatingLeverRefs.Refresh();
@@ -334,7 +324,7 @@ void IO_RotatingLever_fn_bTakeHold(OBJ_tdst_GameObject *lever, int32_t *out) {
     RotatingLeverFlags() = (RotatingLeverFlags() & ~IO_Lever_C_Turning) | IO_Lever_C_Held;
     if (GrabNoticeOn()) {
         if (SlotsIO_RotatingLever::mf_GrabNoticeDelay(self) <= 0.0f) {
-            SendValue(kGrabbed);
+            IO_RotatingLever_fn_SendValueToLinked(RotatingLeverMe(), kGrabbed);
         } else {
             SlotsIO_RotatingLever::mf_GrabTime(self) = AI_EvalFunc_TIMEGet_C();
             AI_EvalFunc_AITrackChange_C(kRotatingLeverGrabTrack, g_rotatingLeverRefs.Function(kRotatingLeverGrabNotice));
@@ -349,26 +339,16 @@ void IO_RotatingLever_fn_LetGo(OBJ_tdst_GameObject *lever, int32_t *out) {
     AI_tdst_Instance *self = Self();
     if (RotatingLeverHas(IO_Lever_C_Turning)) {
         RotatingLeverSound(SlotsIO_RotatingLever::mi_SoundStop(self));
-        Notify(2);
+        IO_RotatingLever_fn_NotifyLinkedObjects(RotatingLeverMe(), 2);
     }
     RotatingLeverFlags() &= ~(IO_Lever_C_Held | IO_Lever_C_Turning);
     if (GrabNoticeOn()) {
         if (self->apst_TrackFunction[kRotatingLeverGrabTrack])
             AI_EvalFunc_AITrackClear_C(kRotatingLeverGrabTrack);
         else
-            SendValue(kRotatingLeverLetGo);
+            IO_RotatingLever_fn_SendValueToLinked(RotatingLeverMe(), kRotatingLeverLetGo);
     }
     *out = 1;
-}
-
-void IO_RotatingLever_fn_SaveState(OBJ_tdst_GameObject *lever) {
-    SlotsIO_RotatingLever::Procedure scope(lever);
-    RotatingLeverSave();
-}
-
-void IO_RotatingLever_fn_LoadState(OBJ_tdst_GameObject *lever) {
-    SlotsIO_RotatingLever::Procedure scope(lever);
-    RotatingLeverLoad();
 }
 
 int IO_RotatingLever_InitTrack() {
@@ -386,7 +366,7 @@ int IO_RotatingLever_InitTrack() {
     SlotsIO_RotatingLever::mv_RestSight(self) = RotatingLeverSightOf(lever);
     SlotsIO_RotatingLever::mi_DriveTargetCount(self) = CountLeading(SlotsIO_RotatingLever::mo_DriveTargets);
     SlotsIO_RotatingLever::mi_LinkCount(self) = CountLeading(SlotsIO_RotatingLever::mo_Linked);
-    RotatingLeverLoad();
+    IO_RotatingLever_fn_LoadState(RotatingLeverMe());
     if (HasLimit()) {
         if (SlotsIO_RotatingLever::mf_ForwardLimit(self) == SlotsIO_RotatingLever::mf_Angle(self)) RotatingLeverFlags() |= IO_Lever_C_AtForward;
         if (SlotsIO_RotatingLever::mf_Angle(self) == SlotsIO_RotatingLever::mf_BackwardLimit(self)) RotatingLeverFlags() |= IO_Lever_C_AtBackward;
@@ -434,7 +414,7 @@ int IO_RotatingLever_MessageTrack() {
         case kRotatingLeverStart: RotatingLeverFlags() &= ~IO_Lever_C_Locked; break;
         case kRotatingLeverStop: RotatingLeverFlags() |= IO_Lever_C_Locked; break;
         case kRotatingLeverSave:
-            if (message.i_Int1 == 1) RotatingLeverSave();
+            if (message.i_Int1 == 1) IO_RotatingLever_fn_SaveState(RotatingLeverMe());
             if (message.i_Int1 == 5) {
                 AIModel_Trace("IO_RotatingLever : final save");
                 AI_EvalFunc_AIKeyedEntryRemove_C(lever, lever, kRemovalCallback, g_rotatingLeverRefs.Function(kDeactivation));
@@ -454,7 +434,7 @@ int IO_RotatingLever_StopWatchTrack() {
     g_rotatingLeverRefs.Refresh();
     if (SlotsIO_RotatingLever::mf_StepApplied(self) == 0.0f || RotatingLeverHas(IO_Lever_C_AtStop)) {
         if (RotatingLeverHas(IO_Lever_C_Turning)) RotatingLeverSound(SlotsIO_RotatingLever::mi_SoundStop(self));
-        Notify(2);
+        IO_RotatingLever_fn_NotifyLinkedObjects(RotatingLeverMe(), 2);
         RotatingLeverFlags() &= ~IO_Lever_C_Turning;
         AI_EvalFunc_AITrackCurClear_C();
     }
@@ -466,7 +446,7 @@ int IO_RotatingLever_GrabNoticeTrack() {
     AI_tdst_Instance *self = Self();
     if (!SlotsIO_RotatingLever::Fits(self)) return AIModel_C_TrackDone;
     if (!AI_EvalFunc_TIMEElapsed_C(SlotsIO_RotatingLever::mf_GrabTime(self), SlotsIO_RotatingLever::mf_GrabNoticeDelay(self))) return AIModel_C_TrackDone;
-    SendValue(kGrabbed);
+    IO_RotatingLever_fn_SendValueToLinked(RotatingLeverMe(), kGrabbed);
     AI_EvalFunc_AITrackCurClear_C();
     return AIModel_C_TrackDone;
 }
@@ -480,7 +460,7 @@ int IO_RotatingLever_DeactivationTrack() {
         IOListManager::fn_UnregisterObject(g_rotatingLeverRefs.Object(kRotatingLeverRegistry), kLeverType, AIModel_Ref(lever));
         IOListManager::fn_ClearKeyedValue(g_rotatingLeverRefs.Object(kRotatingLeverRegistry), AIModel_Ref(lever));
     }
-    RotatingLeverSave();
+    IO_RotatingLever_fn_SaveState(RotatingLeverMe());
     return AIModel_C_TrackDone;
 }
 

@@ -243,7 +243,7 @@ void fn_UpdateMayAttack(OBJ_tdst_GameObject *actor) {
     if (!AI_EvalFunc_TIMEElapsed_C(S::mf_GaugeStepTime(self), S::mf_GaugePeriod(self))) return;
     float &gauge = S::mf_Gauge(self);
     if (gauge >= 100.0f) gauge = std::fmod(gauge, 100.0f);
-    gauge += S::mf_GaugeRate(self);
+    fn_StepGauge(actor);
     if (gauge >= 100.0f) may = 1;
     S::mf_GaugeStepTime(self) = AI_EvalFunc_TIMEGet_C();
 }

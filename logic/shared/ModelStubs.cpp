@@ -111,10 +111,6 @@ void AIModel_StubRecord(AIModel_tdeStub stub, OBJ_tdst_GameObject *object, int32
     row.f_LastFloat = f;
 }
 
-void AIModel_StubRecordVector(AIModel_tdeStub stub, OBJ_tdst_GameObject *object, const MATH_tdst_Vector &v) {
-    AIModel_StubRecordVector(stub, object, &v);
-}
-
 void AIModel_StubRecordVector(AIModel_tdeStub stub, OBJ_tdst_GameObject *object, const MATH_tdst_Vector *v, int32_t i,
                               float f) {
     AIModel_StubRecord(stub, object, i, f);

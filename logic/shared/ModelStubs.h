@@ -61,7 +61,6 @@ extern AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count];
 
 void AIModel_StubRecord(AIModel_tdeStub stub, OBJ_tdst_GameObject *object, int32_t i = 0, float f = 0.0f);
 // The same with a vector argument (a null vector records the zero vector).
-void AIModel_StubRecordVector(AIModel_tdeStub stub, OBJ_tdst_GameObject *object, const MATH_tdst_Vector &v);
 void AIModel_StubRecordVector(AIModel_tdeStub stub, OBJ_tdst_GameObject *object, const MATH_tdst_Vector *v,
                               int32_t i = 0, float f = 0.0f);
 // The row of the procedure of that name, or null.
