@@ -294,6 +294,9 @@ TEST_F(CombatMgrOrders, TheCleanUpRegisteredOnEveryRunIsHeldOnce) {
     Run(CombatMgr_RegisterCleanUpTrack);
     EXPECT_EQ(entries(), 1);
     EXPECT_EQ(AI_InstanceOf(holder)->i_NbCallbacks, size) << "the freed entry is used again";
+    // The world's close removes its objects in table order, the manager before
+    // the holder: an entry left would run on the removed manager.
+    AI_EvalFunc_AIKeyedEntryRemove_C(combatManager, holder, 6, cleanUp);
 }
 
 TEST_F(CombatMgrOrders, MakingRoomSendsTheRingsFightersNearThePointAway) {
