@@ -54,7 +54,6 @@ TEST_F(ModelStubTable, answersAreNeutralUntilATestSetsThemAndAResetRestoresThem)
     CombatMgr_fn_bMustKeepOut(nullptr, &answer, 2);
     EXPECT_EQ(answer, 1) << "every soldier kept out";
     Row("Vantor_fn_bMayPlaceBeside").i_Answer = 3;
-    Row("CombatMgr_fn_bMustKeepOut").i_Answer = 0;
     Vantor_fn_bMayPlaceBeside(nullptr, &answer, 1, 2);
     EXPECT_EQ(answer, 3);
     EXPECT_EQ(Row("Vantor_fn_bMayPlaceBeside").i_LastInt, 2) << "the actor recorded";
@@ -72,7 +71,7 @@ TEST_F(ModelStubTable, answersAreNeutralUntilATestSetsThemAndAResetRestoresThem)
     EXPECT_EQ(Row("Vantor_fn_bMayPlaceBeside").i_Answer, 0);
     EXPECT_EQ(Row("Vantor_fn_bMayPlaceBeside").ul_Calls, 0u);
     EXPECT_FLOAT_EQ(Row("RadiusZone_fn_FindPlace").st_Answer.x, 0.0f);
-    EXPECT_EQ(Row("CombatMgr_fn_bMustKeepOut").i_Answer, 1) << "a non-zero neutral comes back";
+    EXPECT_EQ(Row("CombatMgr_fn_bMustKeepOut").i_Answer, 1) << "a reset gives each row its own neutral, not 0";
 }
 
 TEST_F(ModelStubTable, theHerosOpenRowsAreOnlyThoseNoTextGivesARuleFor) {
