@@ -6,15 +6,16 @@
 
 #include "ai/AIinterp.h"
 #include "ai/AIrun.h"
+#include "ai/ai_objects.h"
 #include "ai/ai_world.h"
 #include "engine/OBJects/OBJstruct.h"
 
 namespace {
 
-constexpr int kKindActivate = 4;
-constexpr int kKindPreActivate = 5;
-constexpr int kKindRemove = 6;
-constexpr int kKindUnload = 8;
+constexpr int kKindActivate = AI_C_Callback_Activate;
+constexpr int kKindPreActivate = AI_C_Callback_PreActivate;
+constexpr int kKindRemove = AI_C_Callback_Remove;
+constexpr int kKindUnload = AI_C_Callback_Unload;
 
 // The model's callback of the kind, or null.
 AI_tdst_Function *ModelCallback(const AI_tdst_Model *model, int kind) {
