@@ -20,6 +20,7 @@
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIgrid.h"
+#include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjmove.h"
@@ -36,6 +37,7 @@
 #include "logic/combat/VellManFrame.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/CombatOrders.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -317,7 +319,15 @@ int VellMan_RecoveryTrack() {
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     AI_tdst_Instance *self = Self();
     S::mi_BehaviourDone(self) = 0;
-    if (!TracksFinished(soldier)) return AIModel_C_TrackDone;
+    if (!TracksFinished(soldier)) {
+        // Getting up he turns with his target, so that he stands facing it; a few looks a second suffice.
+        OBJ_tdst_GameObject *target = AIModel_ResolveRef(S::mo_Target(self));
+        if (target && AI_EvalFunc_AIEvery5Frames_C(soldier)) {
+            const MATH_tdst_Vector point = VectorOps::PositionOf(target);
+            VellEnemy_fn_SetAttackSource(soldier, &point);
+        }
+        return AIModel_C_TrackDone;
+    }
     S::mi_BehaviourDone(self) = 1;
     S::mi_HitReaction(self) = 0;
     S::mi_OnPath(self) = 0;

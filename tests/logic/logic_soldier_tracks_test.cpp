@@ -1,9 +1,10 @@
 // The soldier's start-up and message tracks and its short tracks: the grid
 // cell it marks, the life it starts with, the messages it drops, holds,
-// swallows or queues, getting up, lying down, falling, lying in action 88,
-// stopping and the scripted action.
+// swallows or queues, getting up (turning with its target), lying down,
+// falling, lying in action 88, stopping and the scripted action.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <utility>
 
 #include "CombatActorLayout.h"
@@ -191,6 +192,43 @@ TEST_F(SoldierTracks, GettingUpGivesHalfTheLifeByIntegerDivision) {
     ANI_ActionPlayer(ANI_ObjectAnim(soldier))->uw_Mode &= uint16_t(~ACT_C_Mode_Finished);
     Run(VellMan_WaitTrack);
     EXPECT_EQ(VM::mi_BehaviourDone(vars), 0);
+}
+
+TEST_F(SoldierTracks, GettingUpTheSoldierAimsAtAMovingTargetEveryFifthFrameAndAtNothingWithout) {
+    AI_EvalFunc_ACTActionSet_C(soldier, 39);
+    Finish(false);
+    const MATH_tdst_Vector untouched{-7.0f, -7.0f, -7.0f}, facing{1.0f, 0.0f, 0.0f};
+    auto aimed = [&] { return !AIModel_VecEqual(&VM::mv_FacePoint(vars), &untouched); };
+
+    VM::mv_WantedDirection(vars) = facing;
+    for (int frame = 0; frame < 10; ++frame) {
+        AI_guc_FrameCounter = uint8_t(frame);
+        VM::mv_FacePoint(vars) = untouched;
+        Run(VellMan_RecoveryTrack);
+        EXPECT_FALSE(aimed()) << "no target, frame " << frame;
+    }
+    EXPECT_TRUE(AIModel_VecEqual(&VM::mv_WantedDirection(vars), &facing));
+
+    // The hero circles the soldier; each aim follows him where he stands that frame.
+    VM::mo_Target(vars) = AIModel_Ref(hero);
+    const MATH_tdst_Vector centre = VM::mv_Position(vars);
+    int aims = 0;
+    for (int frame = 0; frame < 15; ++frame) {
+        const float a = 0.4f * float(frame);
+        const MATH_tdst_Vector at{centre.x + 3.0f * std::cos(a), centre.y + 3.0f * std::sin(a), 0.0f};
+        Place(hero, at);
+        AI_guc_FrameCounter = uint8_t(frame);
+        VM::mv_FacePoint(vars) = untouched;
+        Run(VellMan_RecoveryTrack);
+        EXPECT_EQ(VM::mi_BehaviourDone(vars), 0) << "still getting up";
+        if (!aimed()) continue;
+        ++aims;
+        EXPECT_FLOAT_EQ(VM::mv_FacePoint(vars).x, at.x) << "frame " << frame;
+        EXPECT_FLOAT_EQ(VM::mv_FacePoint(vars).y, at.y) << "frame " << frame;
+        EXPECT_NEAR(VM::mv_WantedDirection(vars).x, std::cos(a), 1e-4f) << "frame " << frame;
+        EXPECT_NEAR(VM::mv_WantedDirection(vars).y, std::sin(a), 1e-4f) << "frame " << frame;
+    }
+    EXPECT_EQ(aims, 3) << "once in five frames";
 }
 
 TEST_F(SoldierTracks, LyingSevenSecondsAfterTheLastHitTheSoldierDies) {
