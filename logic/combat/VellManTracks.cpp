@@ -32,6 +32,7 @@
 #include "logic/combat/VellManChoice.h"
 #include "logic/combat/VellManVisuals.h"
 #include "logic/combat/VellManHurt.h"
+#include "logic/combat/VellManReactions.h"
 #include "logic/combat/VellManSlice.h"
 #include "logic/objects/VCRManager.h"
 #include "logic/combat/VellManFrame.h"
@@ -52,7 +53,7 @@ constexpr int32_t kRecoveredChannelMode = 16;
 constexpr int32_t kTracksFalling = 4, kLanding = 5, kLandingDust = 2, kFallingDynamics = 0x40000000, kFallingBit = 0x400000,
                   kLanded = 0x2;
 constexpr float kLandingDustRadius = 1.0f, kLongFall = 0.8f, kJustHit = 0.05f;
-constexpr int32_t kDeath = 87, kDissolvingDeath = 95, kWeaponOn = 213, kWeaponOff = 214;
+constexpr int32_t kWeaponOn = 213, kWeaponOff = 214;
 enum : int32_t { kMapChange = 111, kLevelEvent = 2, kHurt = 1, kScript = 7, kShake = 115, kSpecialOrder = 9345 };
 
 enum { kTracksKeyCamera, kTracksKeyRewind, kKeyMessage, kKeyLying, kKeyRow612, kTracksKeys };
@@ -345,21 +346,15 @@ int VellMan_RecoveryTrack() {
 
 namespace {
 
-// A soldier down for too long since its last hit dies (draining the rewind budget once), a dissolving one ending its
-// dissolve; true when it did.
-// Not built: the support step a dissolving soldier runs as it dies lying down, no rule given: the death names the
-// soldiers' shared support set but no step of it. Nothing runs there.
+// A soldier down for too long since its last hit dies as a respawned one does (draining the rewind budget once), a
+// dissolving one then ending its dissolve; true when it did.
 bool DiesLyingDown(OBJ_tdst_GameObject *soldier, float now) {
     AI_tdst_Instance *self = Self();
     if (now - S::mf_LastHitTime(self) <= kLyingFor) return false;
     g_tracksRefs.Refresh();
     if (OBJ_tdst_GameObject *rewind = g_tracksRefs.Object(kTracksKeyRewind)) VCR_Manager_fn_DrainRewindBudget(rewind, kRewindDrain);
-    if (S::mf_DissolveDeath(self) > 0.0f) {
-        CombatActor::fn_SetAction(soldier, kDissolvingDeath);
-        Enemy_fn_EndDissolve(soldier);
-    } else {
-        CombatActor::fn_SetAction(soldier, kDeath);
-    }
+    VellMan_fn_PlayDeath(soldier);
+    if (S::mf_DissolveDeath(self) > 0.0f) Enemy_fn_EndDissolve(soldier);
     VellEnemy_fn_Reset(soldier, 0);
     return true;
 }

@@ -31,6 +31,7 @@
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
 #include "support/combat_arena.h"
+#include "support/effect_holder.h"
 #include "support/particle_holder.h"
 
 namespace {
@@ -231,13 +232,19 @@ TEST_F(SoldierTracks, GettingUpTheSoldierAimsAtAMovingTargetEveryFifthFrameAndAt
     EXPECT_EQ(aims, 3) << "once in five frames";
 }
 
+// The death is the respawn's: a dissolving one sets the pelvis's dissolve going, with its no-placement flag.
 TEST_F(SoldierTracks, LyingSevenSecondsAfterTheLastHitTheSoldierDies) {
     OBJ_tdst_GameObject *rewind = ModelObject<SlotsVCR_Manager>(AIModel_C_Key_RewindManager);
+    OBJ_tdst_GameObject *pelvis = NativeObject({});
+    VM::mo_Pelvis(vars) = AIModel_Ref(pelvis);
+    VM::mi_BoneEffect(vars) = 1;
+    MDF_tdst_EffectDissolve &effect = GiveObjectEffect(pelvis)->st_Dissolve;
     struct Case {
         float dissolve;
         int32_t death;
     } const cases[] = {{0.0f, 87}, {1.0f, 95}};
     for (const Case &k : cases) {
+        effect.ul_Flags = effect.ul_State = 0;
         SlotsVCR_Manager::mf_LockOutTime(Vars(rewind)) = 0.0f;
         VM::mi_SpecialState(vars) = 0;
         VM::mf_DissolveDeath(vars) = k.dissolve;
@@ -253,6 +260,8 @@ TEST_F(SoldierTracks, LyingSevenSecondsAfterTheLastHitTheSoldierDies) {
         EXPECT_FLOAT_EQ(SlotsVCR_Manager::mf_LockOutTime(Vars(rewind)), 0.3f) << "the rewind budget drained";
         EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), k.death);
         EXPECT_EQ(VM::mi_WeaponGlowMode(vars, 0), k.dissolve > 0.0f ? 2 : 0) << "a dissolving death ends the dissolve";
+        EXPECT_EQ(effect.ul_Flags, k.dissolve > 0.0f ? MDF_C_Effect_NoPlacement : 0u) << "the death effects";
+        EXPECT_EQ(effect.ul_State, k.dissolve > 0.0f ? 1u : 0u) << "the dissolve requested";
         EXPECT_EQ(VM::mi_SpecialState(vars), 6) << "the reset: it dies";
     }
 }
