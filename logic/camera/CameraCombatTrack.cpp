@@ -334,6 +334,9 @@ int Camera_CombatTrack() {
 
     AI_EvalFunc_OBJPosSet_C(camera, &c0);
     int32_t done = 0;
+    // Not the straight Camera_fn_StepTransition: while its transition runs, the framing swings the work point round
+    // the hero faster than the camera glides, and a straight glide from where the transition began cuts across the
+    // circle; in a fight it passes about 1.3 m from the hero, filling the view with him. The glide swings round him.
     CameraModel_StepTransitionAbout(camera, &r, &done);
     S::LastPos(self) = CameraModel_Position(camera);
     AimAtLookPoint(camera, S::LookAtPoint(self));

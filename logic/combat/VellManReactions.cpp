@@ -50,6 +50,16 @@ void DrainOutsideFight(float seconds) {
 
 } // namespace
 
+void VellMan_fn_PlayDeath(OBJ_tdst_GameObject *soldier) {
+    S::Procedure scope(soldier);
+    if (S::mf_DissolveDeath(Self()) > 0.0f) {
+        CombatActor::fn_SetAction(soldier, kDissolvingDeath);
+        Enemy_fn_StartDeathEffects(soldier);
+    } else {
+        CombatActor::fn_SetAction(soldier, kDeath);
+    }
+}
+
 void VellMan_fn_ResetOnSpawn(OBJ_tdst_GameObject *soldier) {
     S::Procedure scope(soldier);
     AI_tdst_Instance *self = Self();
@@ -57,12 +67,7 @@ void VellMan_fn_ResetOnSpawn(OBJ_tdst_GameObject *soldier) {
     S::mi_Life(self) = 0;
     S::mf_DieWith88(self) = 0.0f;
     DrainOutsideFight(kSpawnDrain);
-    if (S::mf_DissolveDeath(self) > 0.0f) {
-        CombatActor::fn_SetAction(soldier, kDissolvingDeath);
-        Enemy_fn_StartDeathEffects(soldier);
-    } else {
-        CombatActor::fn_SetAction(soldier, kDeath);
-    }
+    VellMan_fn_PlayDeath(soldier);
     VellEnemy_fn_Reset(soldier, 0);
 }
 

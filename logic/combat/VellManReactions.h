@@ -5,7 +5,9 @@
 
 struct OBJ_tdst_GameObject;
 
-// Life and reserve gone, dying by its death action (95 when it dissolves, else 87), then reset.
+// The death action: 95 with the death effects when the soldier dies dissolving, else 87.
+void VellMan_fn_PlayDeath(OBJ_tdst_GameObject *soldier);
+// Life and reserve gone, dying by its death action, then reset.
 void VellMan_fn_ResetOnSpawn(OBJ_tdst_GameObject *soldier);
 // Stunned for the seconds: stopped, slowed to a tenth for the time less 0.2, then 0.1 s more; the carried
 // object's type-28 modifier starts.

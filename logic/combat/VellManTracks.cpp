@@ -20,6 +20,7 @@
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIgrid.h"
+#include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjmove.h"
@@ -31,11 +32,13 @@
 #include "logic/combat/VellManChoice.h"
 #include "logic/combat/VellManVisuals.h"
 #include "logic/combat/VellManHurt.h"
+#include "logic/combat/VellManReactions.h"
 #include "logic/combat/VellManSlice.h"
 #include "logic/objects/VCRManager.h"
 #include "logic/combat/VellManFrame.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/CombatOrders.h"
+#include "logic/shared/VectorOps.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -50,7 +53,7 @@ constexpr int32_t kRecoveredChannelMode = 16;
 constexpr int32_t kTracksFalling = 4, kLanding = 5, kLandingDust = 2, kFallingDynamics = 0x40000000, kFallingBit = 0x400000,
                   kLanded = 0x2;
 constexpr float kLandingDustRadius = 1.0f, kLongFall = 0.8f, kJustHit = 0.05f;
-constexpr int32_t kDeath = 87, kDissolvingDeath = 95, kWeaponOn = 213, kWeaponOff = 214;
+constexpr int32_t kWeaponOn = 213, kWeaponOff = 214;
 enum : int32_t { kMapChange = 111, kLevelEvent = 2, kHurt = 1, kScript = 7, kShake = 115, kSpecialOrder = 9345 };
 
 enum { kTracksKeyCamera, kTracksKeyRewind, kKeyMessage, kKeyLying, kKeyRow612, kTracksKeys };
@@ -317,7 +320,15 @@ int VellMan_RecoveryTrack() {
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     AI_tdst_Instance *self = Self();
     S::mi_BehaviourDone(self) = 0;
-    if (!TracksFinished(soldier)) return AIModel_C_TrackDone;
+    if (!TracksFinished(soldier)) {
+        // Getting up he turns with his target, so that he stands facing it; a few looks a second suffice.
+        OBJ_tdst_GameObject *target = AIModel_ResolveRef(S::mo_Target(self));
+        if (target && AI_EvalFunc_AIEvery5Frames_C(soldier)) {
+            const MATH_tdst_Vector point = VectorOps::PositionOf(target);
+            VellEnemy_fn_SetAttackSource(soldier, &point);
+        }
+        return AIModel_C_TrackDone;
+    }
     S::mi_BehaviourDone(self) = 1;
     S::mi_HitReaction(self) = 0;
     S::mi_OnPath(self) = 0;
@@ -335,21 +346,15 @@ int VellMan_RecoveryTrack() {
 
 namespace {
 
-// A soldier down for too long since its last hit dies (draining the rewind budget once), a dissolving one ending its
-// dissolve; true when it did.
-// Not built: the support step a dissolving soldier runs as it dies lying down, no rule given: the death names the
-// soldiers' shared support set but no step of it. Nothing runs there.
+// A soldier down for too long since its last hit dies as a respawned one does (draining the rewind budget once), a
+// dissolving one then ending its dissolve; true when it did.
 bool DiesLyingDown(OBJ_tdst_GameObject *soldier, float now) {
     AI_tdst_Instance *self = Self();
     if (now - S::mf_LastHitTime(self) <= kLyingFor) return false;
     g_tracksRefs.Refresh();
     if (OBJ_tdst_GameObject *rewind = g_tracksRefs.Object(kTracksKeyRewind)) VCR_Manager_fn_DrainRewindBudget(rewind, kRewindDrain);
-    if (S::mf_DissolveDeath(self) > 0.0f) {
-        CombatActor::fn_SetAction(soldier, kDissolvingDeath);
-        Enemy_fn_EndDissolve(soldier);
-    } else {
-        CombatActor::fn_SetAction(soldier, kDeath);
-    }
+    VellMan_fn_PlayDeath(soldier);
+    if (S::mf_DissolveDeath(self) > 0.0f) Enemy_fn_EndDissolve(soldier);
     VellEnemy_fn_Reset(soldier, 0);
     return true;
 }

@@ -78,9 +78,11 @@ void Vantor_fn_bTeleportAttackAllowed(OBJ_tdst_GameObject *manager, int32_t *out
 inline void Vantor_fn_bAcceptsAttack(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target, uint32_t actor) {
     Vantor_fn_bTeleportAttackAllowed(manager, out, AIModel_ResolveRef(target), AIModel_ResolveRef(actor));
 }
-// Whether the actor may be placed beside the target; the step the hero side takes once one was.
+// Whether the actor may be placed beside the target.
 void Vantor_fn_bMayPlaceBeside(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target, uint32_t actor);
-void Vantor_fn_AfterActorAccepted(OBJ_tdst_GameObject *manager);
+// The step the hero side takes once an actor was placed beside its target: the manager's event stamps, which hold
+// back the next teleport attack (10 s beside another attacker, 15 s in any case).
+inline void Vantor_fn_AfterActorAccepted(OBJ_tdst_GameObject *manager) { CombatMgr_fn_StampEventTimes(manager); }
 
 // The same procedures under the names the other families give them.
 inline void Vantor_fn_UpdateWeaponHits(OBJ_tdst_GameObject *hero) { Vantor_fn_CheckForWeaponCollision(hero); }

@@ -38,12 +38,11 @@
 #include "logic/shared/AIModel.h"
 
 AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
-// Not built: Vantor_fn_bMayPlaceBeside, no rule given: an appearing soldier asks it, but nothing says when the hero
-// lets one stand beside him. Answers 0: no appearing soldier is placed beside its target.
+// Not built: Vantor_fn_bMayPlaceBeside, no rule given: its answer would be the teleport-attack rule (the appearing
+// soldier is the teleport, and the step it takes once accepted stamps the times that rule reads), but an accepted
+// soldier is then moved to the place beside its target that VellEnemy_fn_PlaceBeside computes, and with no rule for
+// that place it would land on its target. Answers 0: no appearing soldier is placed beside its target.
     {"Vantor_fn_bMayPlaceBeside", "0 (i_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_AfterActorAccepted, no rule given: an appearing soldier calls it once accepted, but nothing
-// says what it changes. Does nothing.
-    {"Vantor_fn_AfterActorAccepted", "nothing", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bWantsHUD, no rule given: the HUD manager asks it every frame, but nothing says when the hero
 // wants the HUD. Answers 0.
     {"Vantor_fn_bWantsHUD", "0 (i_Answer)", "no rule given", 0, nullptr, 0, 0.0f, 0, {}},
@@ -146,10 +145,6 @@ void AIModel_LogOpenStubs() {
 void Vantor_fn_bMayPlaceBeside(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t, uint32_t actor) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_bMayPlaceBeside, manager, int32_t(actor));
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bMayPlaceBeside].i_Answer;
-}
-
-void Vantor_fn_AfterActorAccepted(OBJ_tdst_GameObject *manager) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_AfterActorAccepted, manager);
 }
 
 void Vantor_fn_bWantsHUD(OBJ_tdst_GameObject *hero, int32_t *out) {

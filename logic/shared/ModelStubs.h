@@ -20,7 +20,6 @@ struct OBJ_tdst_GameObject;
 enum AIModel_tdeStub : int32_t {
     // The stubbed procedures of the hero and of the other models, by name.
     AIModel_Stub_Vantor_fn_bMayPlaceBeside,
-    AIModel_Stub_Vantor_fn_AfterActorAccepted,
     AIModel_Stub_Vantor_fn_bWantsHUD,
     AIModel_Stub_CombatManager_fn_BeforePathSearch,
     AIModel_Stub_VellMan_fn_GetDispatchObject,

@@ -1,8 +1,11 @@
 // The cinematic trigger in the camera scene with its real neighbours: a zone
 // target forced through the camera manager, a scripted-path target that
 // answers with its end notice, the camera's placed and end views, delays,
-// hand-back times, the wait for a kind-8 special view, and the plays left.
+// hand-back times, the wait for a kind-8 special view, the plays left, and
+// the world it freezes and thaws.
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include "CAM_ManagerLayout.h"
 #include "CamZoneLayout.h"
@@ -14,7 +17,12 @@
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
+#include "ai/ai.h"
 #include "ai/builtins/AIinstance_builtins.h"
+#include "ai/builtins/AIobjlife.h"
+#include "engine/OBJects/OBJcreate.h"
+#include "engine/OBJects/OBJstruct.h"
+#include "engine/WORld/WORworld.h"
 #include "logic/camera/ScriptedPath.h"
 #include "logic/companion/CineTrigger.h"
 #include "logic/shared/AIModel.h"
@@ -306,6 +314,138 @@ TEST_F(CineTriggers, aModeOrEndKindItCannotFinishDoesNotArm) {
         EXPECT_EQ(TrackOf(trigger, 0), nullptr) << mode << " " << endKind;
         EXPECT_STREQ(AIModel_LastTrace(), "CineTrigger: mode or end kind other than 0 and 1, the trigger does not arm");
     }
+}
+
+// The frames each counting object's track ran.
+std::map<OBJ_tdst_GameObject *, int> g_runs;
+int CountingTrack() {
+    ++g_runs[AI_gpst_CurrentGameObject];
+    return AIModel_C_TrackDone;
+}
+
+// A frozen world keeps only the cinematic's own objects in the lists: the
+// trigger, its target, the camera manager, the camera, the objects it names
+// to keep running and the companion. Everything else that thinks or
+// animates leaves them (and stops running) until the play ends; an object
+// that does neither stays.
+class FrozenWorld : public CineTriggers {
+protected:
+    void SetUp() override {
+        CineTriggers::SetUp();
+        g_runs.clear();
+        thinker = NativeObject({CountingTrack});
+        animated = NativeObject({CountingTrack}, nullptr, OBJ_C_IdentityFlag_Anims);
+        keptRunning = NativeObject({CountingTrack});
+        companion = NativeObject({CountingTrack});
+        AI_EvalFunc_AIGlobalSet_C(companion, 1);
+        still = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
+        WOR_World_AddObject(World, still);
+        WOR_AddObjectToLists(World, still);
+    }
+    static bool Listed(OBJ_tdst_GameObject *object) {
+        return (object->ul_ControlFlags & (OBJ_C_ControlFlag_InActiveList | OBJ_C_ControlFlag_RemovedFromLists)) ==
+               OBJ_C_ControlFlag_InActiveList;
+    }
+    bool Counts(OBJ_tdst_GameObject *object) const {
+        return object == thinker || object == animated || object == keptRunning || object == companion;
+    }
+    // Whether the object is listed and, for a counting one, whether its track runs in the next two frames (an
+    // object back in the lists whose last pass mark has the parity of the pass may wait one pass).
+    void ExpectRunning(OBJ_tdst_GameObject *object, bool running, const char *what) {
+        EXPECT_EQ(Listed(object), running) << what;
+        if (!Counts(object)) return;
+        const int before = g_runs[object];
+        Tick();
+        Tick();
+        if (running)
+            EXPECT_GE(g_runs[object] - before, 1) << what << " runs";
+        else
+            EXPECT_EQ(g_runs[object], before) << what << " waits";
+    }
+    OBJ_tdst_GameObject *thinker = nullptr, *animated = nullptr, *keptRunning = nullptr, *companion = nullptr,
+                        *still = nullptr;
+};
+
+TEST_F(FrozenWorld, aTriggerThatFreezesKeepsItsOwnObjectsAndThawsWhenThePlayEnds) {
+    OBJ_tdst_GameObject *trigger = Trigger(target);
+    T::mi_WorldFrozen(Vars(trigger)) = 1;
+    T::ao_KeptRunning(Vars(trigger), 3) = Ref(keptRunning);
+    Tick();
+    Inject(trigger, 2, kStartKey);
+    Tick();
+    ASSERT_EQ(State(trigger), 1);
+    const struct {
+        const char *what;
+        OBJ_tdst_GameObject *object;
+        bool kept;
+    } objects[] = {{"the trigger", trigger, true},          {"its target", target, true},
+                   {"the camera manager", manager, true},   {"the camera", camera, true},
+                   {"a named object", keptRunning, true},   {"the companion", companion, true},
+                   {"an object that neither thinks nor animates", still, true},
+                   {"the hero", hero, false},               {"another zone", hold, false},
+                   {"a thinking object", thinker, false},   {"an animated object", animated, false}};
+    for (const auto &o : objects) ExpectRunning(o.object, o.kept, o.what);
+    EXPECT_EQ(State(trigger), 1) << "the trigger itself runs on, waiting for its end";
+
+    Inject(trigger, 2, kEndKey);
+    Tick();
+    ASSERT_EQ(State(trigger), 0);
+    for (const auto &o : objects) ExpectRunning(o.object, true, o.what);
+}
+
+// Which end thaws: a play's finish always does; the immediate end only a
+// world its own trigger froze, so a world frozen by another stays frozen.
+TEST_F(FrozenWorld, theImmediateEndThawsOnlyAWorldItsTriggerFroze) {
+    for (const bool frozeIt : {false, true}) {
+        SCOPED_TRACE(frozeIt);
+        TearDown();
+        SetUp();
+        OBJ_tdst_GameObject *trigger = Trigger(target);
+        T::mi_WorldFrozen(Vars(trigger)) = frozeIt ? 1 : 0;
+        Tick();
+        Inject(trigger, 2, kStartKey);
+        Tick();
+        Tick(); // back on the main track through the start track
+        if (!frozeIt) {
+            // Another's freeze, which leaves the cinematic running.
+            AI_EvalFunc_WORObjectsDisable_C(0, int(OBJ_C_IdentityFlag_AI));
+            for (OBJ_tdst_GameObject *object : {trigger, target, manager, camera}) AI_EvalFunc_OBJWorldListsReturn_C(object);
+        }
+        EXPECT_FALSE(Listed(thinker));
+        Inject(trigger, 2, kEndKey);
+        Tick();
+        ASSERT_EQ(State(trigger), 0) << "a hand-back time of 0 ends at once";
+        EXPECT_EQ(Listed(thinker), frozeIt);
+        EXPECT_EQ(Listed(hero), frozeIt);
+    }
+}
+
+// A hand-back while the camera is busy with a fight freezes the world for the
+// transition; its finish thaws it.
+TEST_F(FrozenWorld, aHandBackDuringAFightFreezesUntilTheFinish) {
+    OBJ_tdst_GameObject *trigger = Trigger(target);
+    T::mf_HandBackTime(Vars(trigger)) = 0.5f;
+    Tick();
+    Inject(trigger, 2, kStartKey);
+    Tick();
+    Tick(); // back on the main track through the start track
+    EXPECT_TRUE(Listed(thinker)) << "not frozen at the start";
+    CS::Targets(CamVars(), 0) = Ref(thinker);
+    CS::TargetCount(CamVars()) = 1;
+    Inject(trigger, 2, kEndKey);
+    Tick();
+    ASSERT_EQ(State(trigger), 3);
+    EXPECT_EQ(T::mi_WorldFrozen(Vars(trigger)), 1);
+    EXPECT_FALSE(Listed(thinker));
+    EXPECT_FALSE(Listed(keptRunning)) << "named by no trigger";
+    EXPECT_TRUE(Listed(camera));
+    const float handBack = GameTime;
+    while (State(trigger) == 3 && GameTime < handBack + 2.0f) {
+        EXPECT_FALSE(Listed(thinker)) << "frozen through the transition";
+        Tick();
+    }
+    EXPECT_EQ(State(trigger), 0);
+    EXPECT_TRUE(Listed(thinker));
 }
 
 } // namespace cine_trigger_test

@@ -1,7 +1,8 @@
 // The soldier's appearing: the glow its arrival starts, its vanishing with a
 // flash against a target, the wait that grows with its distance, its return
-// once the combat manager is free, its layout place when the return ends,
-// and the pelvis glow's phases.
+// once the combat manager is free, the fight's stamps a soldier joining
+// beside the hero leaves, its layout place when the return ends, and the
+// pelvis glow's phases.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "CombatMgrLayout.h"
 #include "VellManLayout.h"
 #include "ai/AIinterp.h"
+#include "ai/AItime.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIanimation.h"
 #include "engine/OBJects/OBJstruct.h"
@@ -17,6 +19,7 @@
 #include "engine/animation/ANIstruct.h"
 #include "logic/combat/CombatMgr.h"
 #include "logic/combat/VellManAppear.h"
+#include "logic/hero/VantorCombat.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/ModelStubs.h"
@@ -172,6 +175,41 @@ TEST_F(SoldierAppear, ItComesBackBesideItsTargetOnTheGroundOnceTheWaitIsOverAndT
     EXPECT_NEAR(at.z, 0.0f, 1e-4f) << "on the ground";
     EXPECT_FLOAT_EQ(VM::mv_Position(vars).x, at.x) << "its placement stored where it stands";
     EXPECT_EQ(Calls("Vantor_fn_bMayPlaceBeside"), 0u) << "not asked to join its group";
+}
+
+// Joining its group beside the hero stamps the combat manager's event times, so the next teleport at him waits.
+TEST_F(SoldierAppear, ASoldierJoiningBesideTheHeroHoldsBackTheNextTeleportAttack) {
+    OBJ_tdst_GameObject *group = Enemy({0.0f, 0.0f, 0.0f}); // its word 9 stands for the group's state
+    AIModel_UnlaidWords::i32(Vars(group), 9) = 1;
+    VM::mo_Group(vars) = AIModel_Ref(group);
+    VM::mi_JoinGroupOnAppear(vars) = 1;
+    OnGround(hero, 0);
+    GameTime = 100.0f;
+    const float longAgo = 70.0f;
+    AI_tdst_Instance *manager = Vars(combatManager);
+    auto teleportAllowed = [&] {
+        int32_t out = -1;
+        Vantor_fn_bAcceptsAttack(combatManager, &out, AIModel_Ref(hero), AIModel_Ref(soldier));
+        return out;
+    };
+    for (const int32_t accepted : {0, 1}) {
+        AIModel_ResetStubs();
+        AIModel_FindStub("Vantor_fn_bMayPlaceBeside")->i_Answer = accepted;
+        CM::mf_EventStampA(manager) = CM::mf_EventStampB(manager) = CM::mf_FirstHitTime(manager) = longAgo;
+        ASSERT_EQ(teleportAllowed(), 1) << "the fight's stamps are old";
+        VM::mo_Target(vars) = AIModel_Ref(hero);
+        VM::mi_PresenceState(vars) = 10;
+        VM::mf_AppearGlowTime(vars) = GameTime;
+        VM::mf_AppearDelay(vars) = 0.0f;
+        Play(94, 2);
+        Run();
+        ASSERT_EQ(VM::mi_PresenceState(vars), 12) << "back";
+        EXPECT_EQ(Calls("Vantor_fn_bMayPlaceBeside"), 1u);
+        const float stamped = accepted ? AI_EvalFunc_TIMEGet_C() : longAgo;
+        EXPECT_EQ(CM::mf_EventStampA(manager), stamped) << accepted;
+        EXPECT_EQ(CM::mf_EventStampB(manager), stamped) << accepted;
+        EXPECT_EQ(teleportAllowed(), 1 - accepted) << accepted;
+    }
 }
 
 TEST_F(SoldierAppear, WhenTheReturnEndsItTakesItsLayoutPlaceOnlyAgainstATarget) {

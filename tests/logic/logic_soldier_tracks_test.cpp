@@ -1,9 +1,10 @@
 // The soldier's start-up and message tracks and its short tracks: the grid
 // cell it marks, the life it starts with, the messages it drops, holds,
-// swallows or queues, getting up, lying down, falling, lying in action 88,
-// stopping and the scripted action.
+// swallows or queues, getting up (turning with its target), lying down,
+// falling, lying in action 88, stopping and the scripted action.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <utility>
 
 #include "CombatActorLayout.h"
@@ -30,6 +31,7 @@
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
 #include "support/combat_arena.h"
+#include "support/effect_holder.h"
 #include "support/particle_holder.h"
 
 namespace {
@@ -193,13 +195,56 @@ TEST_F(SoldierTracks, GettingUpGivesHalfTheLifeByIntegerDivision) {
     EXPECT_EQ(VM::mi_BehaviourDone(vars), 0);
 }
 
+TEST_F(SoldierTracks, GettingUpTheSoldierAimsAtAMovingTargetEveryFifthFrameAndAtNothingWithout) {
+    AI_EvalFunc_ACTActionSet_C(soldier, 39);
+    Finish(false);
+    const MATH_tdst_Vector untouched{-7.0f, -7.0f, -7.0f}, facing{1.0f, 0.0f, 0.0f};
+    auto aimed = [&] { return !AIModel_VecEqual(&VM::mv_FacePoint(vars), &untouched); };
+
+    VM::mv_WantedDirection(vars) = facing;
+    for (int frame = 0; frame < 10; ++frame) {
+        AI_guc_FrameCounter = uint8_t(frame);
+        VM::mv_FacePoint(vars) = untouched;
+        Run(VellMan_RecoveryTrack);
+        EXPECT_FALSE(aimed()) << "no target, frame " << frame;
+    }
+    EXPECT_TRUE(AIModel_VecEqual(&VM::mv_WantedDirection(vars), &facing));
+
+    // The hero circles the soldier; each aim follows him where he stands that frame.
+    VM::mo_Target(vars) = AIModel_Ref(hero);
+    const MATH_tdst_Vector centre = VM::mv_Position(vars);
+    int aims = 0;
+    for (int frame = 0; frame < 15; ++frame) {
+        const float a = 0.4f * float(frame);
+        const MATH_tdst_Vector at{centre.x + 3.0f * std::cos(a), centre.y + 3.0f * std::sin(a), 0.0f};
+        Place(hero, at);
+        AI_guc_FrameCounter = uint8_t(frame);
+        VM::mv_FacePoint(vars) = untouched;
+        Run(VellMan_RecoveryTrack);
+        EXPECT_EQ(VM::mi_BehaviourDone(vars), 0) << "still getting up";
+        if (!aimed()) continue;
+        ++aims;
+        EXPECT_FLOAT_EQ(VM::mv_FacePoint(vars).x, at.x) << "frame " << frame;
+        EXPECT_FLOAT_EQ(VM::mv_FacePoint(vars).y, at.y) << "frame " << frame;
+        EXPECT_NEAR(VM::mv_WantedDirection(vars).x, std::cos(a), 1e-4f) << "frame " << frame;
+        EXPECT_NEAR(VM::mv_WantedDirection(vars).y, std::sin(a), 1e-4f) << "frame " << frame;
+    }
+    EXPECT_EQ(aims, 3) << "once in five frames";
+}
+
+// The death is the respawn's: a dissolving one sets the pelvis's dissolve going, with its no-placement flag.
 TEST_F(SoldierTracks, LyingSevenSecondsAfterTheLastHitTheSoldierDies) {
     OBJ_tdst_GameObject *rewind = ModelObject<SlotsVCR_Manager>(AIModel_C_Key_RewindManager);
+    OBJ_tdst_GameObject *pelvis = NativeObject({});
+    VM::mo_Pelvis(vars) = AIModel_Ref(pelvis);
+    VM::mi_BoneEffect(vars) = 1;
+    MDF_tdst_EffectDissolve &effect = GiveObjectEffect(pelvis)->st_Dissolve;
     struct Case {
         float dissolve;
         int32_t death;
     } const cases[] = {{0.0f, 87}, {1.0f, 95}};
     for (const Case &k : cases) {
+        effect.ul_Flags = effect.ul_State = 0;
         SlotsVCR_Manager::mf_LockOutTime(Vars(rewind)) = 0.0f;
         VM::mi_SpecialState(vars) = 0;
         VM::mf_DissolveDeath(vars) = k.dissolve;
@@ -215,6 +260,8 @@ TEST_F(SoldierTracks, LyingSevenSecondsAfterTheLastHitTheSoldierDies) {
         EXPECT_FLOAT_EQ(SlotsVCR_Manager::mf_LockOutTime(Vars(rewind)), 0.3f) << "the rewind budget drained";
         EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), k.death);
         EXPECT_EQ(VM::mi_WeaponGlowMode(vars, 0), k.dissolve > 0.0f ? 2 : 0) << "a dissolving death ends the dissolve";
+        EXPECT_EQ(effect.ul_Flags, k.dissolve > 0.0f ? MDF_C_Effect_NoPlacement : 0u) << "the death effects";
+        EXPECT_EQ(effect.ul_State, k.dissolve > 0.0f ? 1u : 0u) << "the dissolve requested";
         EXPECT_EQ(VM::mi_SpecialState(vars), 6) << "the reset: it dies";
     }
 }
