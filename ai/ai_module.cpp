@@ -1,5 +1,6 @@
 #include "ai/ai_module.h"
 
+#include "ai/AIinterp.h"
 #include "ai/AIsave.h"
 #include "ai/ai.h"
 #include "base/memory/allocator.h"
@@ -34,6 +35,9 @@ void AI_CloseModule() {
     AI_FreeLoadedFunctions();
     AI_Factory_ClearKeyMap(1);
     AI_CloseDelayedMessages();
+    // The every-n-frames built-ins take their phase from the frame counter: a
+    // game started again in this process counts from 0 as the first did.
+    AI_guc_FrameCounter = 0;
 }
 
 void AI_CloseDelayedMessages() {

@@ -1,6 +1,7 @@
 // Start and close of the script engine module, and the script engine globals
 // they set up: the function-stack level, the saved-game block (ai/AIsave.h)
-// with the factory pool count, and the list of delayed messages (a
+// with the factory pool count, the frame counter (0 again at the close) and
+// the list of delayed messages (a
 // circular doubly linked list around a sentinel node; each node holds one
 // message). The list object and its nodes come from the default allocator.
 // Main thread only.

@@ -140,11 +140,12 @@ void OBJ_SetAddMatrixCount(OBJ_tdst_GameObject *object, int32_t count, int vecto
     object->pst_Base->pst_AddMatrices = add;
 }
 
+uint32_t OBJ_gul_NextSerial = 0;
+
 OBJ_tdst_GameObject *OBJ_GameObject_Create(uint32_t flags) {
-    static uint32_t s_serial;
     auto *object = NewRecord<OBJ_tdst_GameObject>();
     OBJ_LiveAdd(object);
-    object->ul_Serial = s_serial++;
+    object->ul_Serial = OBJ_gul_NextSerial++;
     ENG_gst_ScriptLinks.pfnv_ForgetDestroyed(object);
     object->uw_BroadPhaseIndex = 0xFFFF;
     object->uc_Param = 16;

@@ -15,6 +15,9 @@
 #include "engine/OBJects/OBJstruct.h"
 
 OBJ_tdst_GameObject *OBJ_GameObject_Create(uint32_t identityFlags);
+// The serial the next object gets; the world module's close, which removes
+// every object, starts it from 0 again.
+extern uint32_t OBJ_gul_NextSerial;
 // With timeSliced the loader thread may yield between the groups of steps.
 void OBJ_GameObject_Remove(OBJ_tdst_GameObject *object, int timeSliced = 0);
 // Name map: WOR_RegisterObjectResources = OBJ_RetainSharedRecords.

@@ -218,7 +218,7 @@ struct OBJ_tdst_GameObject {
     uint8_t uc_StatusFlags;
     uint32_t ul_WorldCount;
     WOR_tdst_World *pst_World;
-    uint32_t ul_Serial; // given at creation, never reused: spreads per-object work over frames
+    uint32_t ul_Serial; // given at creation, unique while the world module is open: spreads per-object work over frames
     uint8_t uc_DistanceByte; // compressed distance: 0-127 = value x 8, 128-255 = (value - 112) x 64
 };
 

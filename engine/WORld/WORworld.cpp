@@ -430,4 +430,7 @@ void WOR_CloseModule() {
     WOR_gst_Universe = {};
     // Nothing draws any more: the visuals still waiting go now.
     WOR_FlushDeferredDestroys(1);
+    // The objects are gone: a game started again in this process numbers its
+    // objects, and so spreads their work over frames, as the first did.
+    OBJ_gul_NextSerial = 0;
 }

@@ -11,16 +11,20 @@
 #include "VantorLayout.h"
 #include "ai/AIinterp.h"
 #include "ai/AIreference.h"
+#include "ai/builtins/AIanimation.h"
 #include "ai/builtins/AIobjlife.h"
 #include "ai/builtins/AIobjmove.h"
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/animation/ANIstruct.h"
+#include "graphics/effects/particle_generator.h"
 #include "logic/combat/NetworkMover.h"
 #include "logic/combat/SmallModels.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
 #include "sound/sound_interface.h"
 #include "support/combat_arena.h"
+#include "support/particle_holder.h"
 #include "support/sound_script_rig.h"
 
 namespace small_models_test {
@@ -98,6 +102,40 @@ TEST_F(SmallModels, CopiesFillOnlyFreeWordsAndTheCleanUpDestroysThem) {
     EXPECT_TRUE(AI_WasDestroyed(copy));
     EXPECT_TRUE(AI_WasDestroyed(live));
     for (int i = 0; i < 5; ++i) EXPECT_EQ(NM::ao_Copies(M(), i), 0u) << i;
+}
+
+// A copy takes the template's skeleton: its own bones under the template's
+// shape, its generator (skeleton entry 0) referring to the network's root. The
+// template keeps its bones when the clean-up destroys the copy, and both go
+// with the world.
+TEST_F(SmallModels, ACopysGeneratorRefersToTheNetworksRootAndTheTemplateKeepsItsSkeleton) {
+    MakeNetwork();
+    NM::mi_Network(M()) = int32_t(Ref32::Of(network).ul_Word);
+    RunOn(mover, NetworkMover_SetUpTrack);
+    OBJ_tdst_GameObject *source = Template();
+    GiveSkeleton(source, {0});
+    OBJ_tdst_GameObject *sourceEntry = AI_EvalFunc_FindEntry_C(source, 0);
+    ASSERT_NE(sourceEntry, nullptr);
+    ParticleGenerator *generator = GiveParticleGenerator(sourceEntry);
+    NM::ao_Templates(M(), 0) = AIModel_Ref(source);
+
+    NetworkMover_fn_SpawnCopies(mover);
+    OBJ_tdst_GameObject *copy = AIModel_ResolveRef(NM::ao_Copies(M(), 0));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(ANI_ObjectAnim(copy)->pst_CurrentShape, ANI_ObjectAnim(source)->pst_CurrentShape) << "the shape kept";
+    OBJ_tdst_GameObject *entry = AI_EvalFunc_FindEntry_C(copy, 0);
+    ASSERT_NE(entry, nullptr) << "the copy's skeleton entry 0";
+    EXPECT_NE(entry, sourceEntry) << "a bone of its own";
+    EXPECT_EQ(Particle_GetGenerator(entry), generator) << "the template's generator, shared";
+    EXPECT_EQ(generator->pst_ReferenceObject, nodes[0]) << "the network's root, not the network word";
+
+    EXPECT_EQ(RunOn(mover, NetworkMover_CleanUpTrack), AIModel_C_TrackDone);
+    EXPECT_TRUE(AI_WasDestroyed(copy));
+    EXPECT_EQ(AI_EvalFunc_FindEntry_C(source, 0), sourceEntry) << "the template's bones stay";
+    NetworkMover_fn_SpawnCopies(mover);
+    OBJ_tdst_GameObject *second = AIModel_ResolveRef(NM::ao_Copies(M(), 0));
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(AI_EvalFunc_FindEntry_C(second, 0), nullptr) << "a later copy has its skeleton too";
 }
 
 TEST_F(SmallModels, TheHerosGlowRisesFromTenUnitsToFullAtThree) {

@@ -63,14 +63,6 @@ void ScriptWorld::SetUp() {
 }
 
 void ScriptWorld::TearDown() {
-    for (Skeleton &skeleton : m_skeletons) {
-        ANI_tdst_Anim *anim = ANI_ObjectAnim(skeleton.owner);
-        anim->pst_Skeleton = nullptr;
-        anim->pst_CurrentShape = nullptr;
-        Mem_Free(skeleton.shape);
-        GRP_Free(skeleton.bones); // the bones are the world's
-    }
-    m_skeletons.clear();
     m_layoutModels.clear();
     AIModel_UnbindWellKnown();
     AIModel_ResetStubs();
@@ -87,20 +79,28 @@ void ScriptWorld::TearDown() {
 }
 
 void ScriptWorld::GiveSkeleton(OBJ_tdst_GameObject *object, const std::vector<int> &entries) {
-    Skeleton skeleton{object, GRP_Create(), static_cast<ANI_tdst_Shape *>(Mem_AllocZeroed(sizeof(ANI_tdst_Shape)))};
-    std::memset(skeleton.shape->auc_TableA, 0xFF, sizeof skeleton.shape->auc_TableA);
-    skeleton.shape->uw_NbEntries = uint16_t(entries.size());
+    // As the world loader sets a skeleton up: the model group and the object's own group hold the same bones,
+    // and the object holds one use of each group and of its shape. The object's removal gives them back and
+    // removes the bones with the last use, so a copy made from the object keeps what it shares.
+    auto *shape = static_cast<ANI_tdst_Shape *>(Mem_AllocZeroed(sizeof(ANI_tdst_Shape)));
+    std::memset(shape->auc_TableA, 0xFF, sizeof shape->auc_TableA);
+    shape->uw_NbEntries = uint16_t(entries.size());
+    shape->uw_NbUsers = 1;
+    GRP_tdst_Group *model = GRP_Create(), *bones = GRP_Create();
     for (size_t i = 0; i < entries.size(); ++i) {
         OBJ_tdst_GameObject *bone = PlacedObject(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject |
                                                      OBJ_C_IdentityFlag_Hierarchy,
                                                  {0.0f, 0.0f, 0.0f});
-        GRP_AddObject(skeleton.bones, bone);
-        skeleton.shape->auc_TableA[i] = uint8_t(entries[i]);
+        bone->ul_IdentityFlags |= OBJ_C_IdentityFlag_Bone;
+        GRP_AddObject(model, bone);
+        GRP_AddObject(bones, bone);
+        shape->auc_TableA[i] = uint8_t(entries[i]);
     }
+    model->l_NbUsers = bones->l_NbUsers = 1;
     ANI_tdst_Anim *anim = ANI_ObjectAnim(object);
-    anim->pst_Skeleton = skeleton.bones;
-    anim->pst_CurrentShape = skeleton.shape;
-    m_skeletons.push_back(std::move(skeleton));
+    anim->pst_SkeletonModel = model;
+    anim->pst_Skeleton = bones;
+    anim->pst_DefaultShape = anim->pst_CurrentShape = shape;
 }
 
 void ScriptWorld::AddMap(datakit::ArchiveWriter &writer, uint32_t mapKey, uint32_t worldKey, uint32_t objectKey) {

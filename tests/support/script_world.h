@@ -113,19 +113,13 @@ protected:
     float GameTime = 0.0f;          // seconds; the script clock reads it
     uint64_t GameMicroseconds = 0;  // the same in µs
     // Gives the animated object a skeleton of one bone per entry (its shape
-    // channel); TearDown takes it off again.
+    // channel), which the object's removal takes with it.
     void GiveSkeleton(OBJ_tdst_GameObject *object, const std::vector<int> &entries);
 
     float RealStep = 0.1f;          // seconds of real time a Frame covers
     INO_tdst_ScriptedPads Pads{};
 
 private:
-    struct Skeleton {
-        OBJ_tdst_GameObject *owner;
-        GRP_tdst_Group *bones;
-        ANI_tdst_Shape *shape;
-    };
-    std::vector<Skeleton> m_skeletons;
     std::filesystem::path m_archive; // empty while no archive is open
     std::map<std::string, AI_tdst_Model *> m_layoutModels; // by layout name, for this test
 };
