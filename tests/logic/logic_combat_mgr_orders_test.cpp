@@ -294,9 +294,8 @@ TEST_F(CombatMgrOrders, TheCleanUpRegisteredOnEveryRunIsHeldOnce) {
     Run(CombatMgr_RegisterCleanUpTrack);
     EXPECT_EQ(entries(), 1);
     EXPECT_EQ(AI_InstanceOf(holder)->i_NbCallbacks, size) << "the freed entry is used again";
-    // The world's close removes its objects in table order, the manager before
-    // the holder: an entry left would run on the removed manager.
-    AI_EvalFunc_AIKeyedEntryRemove_C(combatManager, holder, 6, cleanUp);
+    // The entry stays: the world's close removes the manager before the
+    // holder, and the holder's removal must not run it on the removed manager.
 }
 
 TEST_F(CombatMgrOrders, MakingRoomSendsTheRingsFightersNearThePointAway) {
