@@ -59,9 +59,7 @@ void AI_ReinitInstance(AI_tdst_Instance *instance, int force) {
             instance->apst_TrackNode[t] = AI_StartNode(function);
             instance->af_TrackTimer[t] = 0.0f;
         }
-        Mem_Free(instance->pst_Callbacks);
-        instance->pst_Callbacks = nullptr;
-        instance->i_NbCallbacks = 0;
+        AI_FreeKeyedEntries(instance);
     }
     if (!desc || !instance->pc_VarsBuffer) return;
     const uint8_t *source = instance->pc_VarsBufferInit ? instance->pc_VarsBufferInit : desc->pc_InitValues;
@@ -177,7 +175,7 @@ void AI_FreeInstance(AI_tdst_Instance *instance, int yield) {
     }
     YieldPoint(yield, "AI_FreeInstance", 1);
     LOA_DeleteAddress(instance);
-    Mem_Free(instance->pst_Callbacks);
+    AI_FreeKeyedEntries(instance);
     AI_FreeVarsDesc(instance->pst_VarsDesc);
     YieldPoint(yield, "AI_FreeInstance", 2);
     Mem_Free(instance->pc_VarsBuffer);

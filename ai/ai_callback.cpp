@@ -2,12 +2,19 @@
 // (an entry of its variable description), then every registered callback of
 // that kind, each on its own object. Kinds 4 and 5 (activation) run once
 // until the activation bit is cleared again.
+// The instances that hold registered (keyed) entries are listed, so that the
+// removal of an object drops every entry that would run on it: a holder
+// removed later (a world's close goes in table order) never runs a callback
+// on a freed object.
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "ai/AIinterp.h"
 #include "ai/AIrun.h"
 #include "ai/ai_objects.h"
 #include "ai/ai_world.h"
+#include "base/memory/allocator.h"
 #include "engine/OBJects/OBJstruct.h"
 
 namespace {
@@ -45,7 +52,31 @@ void RunOn(OBJ_tdst_GameObject *object, AI_tdst_Function *function) {
     AI_RunFunction(function, &position, AI_gul_SizeLocalStack, AI_gul_StackOffset);
 }
 
+// Bookkeeping on the C heap, as the live-object record keeps its own: the
+// allocator counts stay those of the script records.
+std::vector<AI_tdst_Instance *> &Holders() {
+    static std::vector<AI_tdst_Instance *> holders;
+    return holders;
+}
+
 } // namespace
+
+void AI_HoldKeyedEntries(AI_tdst_Instance *instance) {
+    if (std::find(Holders().begin(), Holders().end(), instance) == Holders().end()) Holders().push_back(instance);
+}
+
+void AI_FreeKeyedEntries(AI_tdst_Instance *instance) {
+    std::erase(Holders(), instance);
+    Mem_Free(instance->pst_Callbacks);
+    instance->pst_Callbacks = nullptr;
+    instance->i_NbCallbacks = 0;
+}
+
+void AI_ForgetKeyedEntriesOn(const OBJ_tdst_GameObject *object) {
+    for (AI_tdst_Instance *holder : Holders())
+        for (int32_t i = 0; i < holder->i_NbCallbacks; ++i)
+            if (holder->pst_Callbacks[i].pst_Object == object) holder->pst_Callbacks[i].pst_Function = nullptr;
+}
 
 int AI_RunCallback(OBJ_tdst_GameObject *object, int kind) {
     AI_tdst_Instance *instance = AI_InstanceOf(object);

@@ -74,6 +74,7 @@ extern const bool AI_gb_EngineLinked = [] {
     ENG_gst_ScriptLinks = {
         .pfni_RunCallback = AI_RunCallback,
         .pfni_RunCallbacksOfWorld = AI_RunCallbacksOfWorld,
+        .pfnv_ForgetKeyedEntriesOn = AI_ForgetKeyedEntriesOn,
         .pfnul_MainCall = AI_MainCall,
         .pfni_RunWorldInstance = AI_RunWorldInstance,
         .pfnv_DestroyedListReset = AI_DestroyedList_Reset,

@@ -13,6 +13,7 @@ OBJ_tdst_GameObject *g_noMainActors[2] = {nullptr, nullptr};
 ENG_tdst_ScriptLinks ENG_gst_ScriptLinks = {
     .pfni_RunCallback = [](OBJ_tdst_GameObject *, int) { return 0; },
     .pfni_RunCallbacksOfWorld = [](WOR_tdst_World *, int) { return 0; },
+    .pfnv_ForgetKeyedEntriesOn = [](const OBJ_tdst_GameObject *) {},
     .pfnul_MainCall = [](WOR_tdst_World *) { return 0u; },
     .pfni_RunWorldInstance = [] { return 0; },
     .pfnv_DestroyedListReset = [] {},

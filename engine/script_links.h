@@ -22,6 +22,8 @@ struct ENG_tdst_ScriptLinks {
     // Callbacks: the kind's function of the object's model; the result it returns.
     int (*pfni_RunCallback)(OBJ_tdst_GameObject *object, int kind);
     int (*pfni_RunCallbacksOfWorld)(WOR_tdst_World *world, int kind);
+    // Every holder drops its keyed entries that run on the object, which is being removed.
+    void (*pfnv_ForgetKeyedEntriesOn)(const OBJ_tdst_GameObject *object);
     // A frame's script passes, the world instance's run and the list of objects destroyed in it.
     uint32_t (*pfnul_MainCall)(WOR_tdst_World *world);
     int (*pfni_RunWorldInstance)();

@@ -7,6 +7,7 @@
 #include "ai/AIerror.h"
 #include "ai/AIinterp.h"
 #include "ai/ai.h"
+#include "ai/ai_world.h"
 #include "ai/builtins/AIevaluator.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJstruct.h"
@@ -95,6 +96,7 @@ void AI_EvalFunc_AIKeyedEntryAdd_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObj
         uint32_t size = uint32_t(instance->i_NbCallbacks + 1) * sizeof(AI_tdst_Callback);
         instance->pst_Callbacks = static_cast<AI_tdst_Callback *>(
             Allocator::Reallocate(Mem_GetDefaultAllocator(), instance->pst_Callbacks, size));
+        AI_HoldKeyedEntries(instance);
         entry = &instance->pst_Callbacks[instance->i_NbCallbacks++];
     }
     *entry = {function, kind, object};

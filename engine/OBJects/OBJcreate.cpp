@@ -28,6 +28,7 @@
 #include "engine/modifiers/MDFportal.h"
 #include "engine/script_links.h"
 #include "engine/time_recorder.h"
+#include "engine/world_objects_reset.h"
 #include "graphics/depth_list.h"
 #include "graphics/effects/particle_state.h"
 #include "graphics/graphic_object.h"
@@ -263,6 +264,8 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject *object, int timeSliced) {
         if (ENG_gst_ScriptLinks.ppst_MainActors[i] == object) ENG_gst_ScriptLinks.ppst_MainActors[i] = nullptr;
     constexpr int kCallbackRemove = 6;
     ENG_gst_ScriptLinks.pfni_RunCallback(object, kCallbackRemove);
+    // Its own callbacks have run: no holder's entry may run on it once freed.
+    ENG_gst_ScriptLinks.pfnv_ForgetKeyedEntriesOn(object);
     CheckTimeSlice(timeSliced);
 
     ENG_gst_ScriptLinks.pfnv_RemoveDelayedMessagesOf(object);
@@ -287,6 +290,7 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject *object, int timeSliced) {
     WOR_View_ForgetObject(object);
     DepthList_ForgetObject(nullptr, object);
     LOA_DeleteAddress(object);
+    ENG_ForgetInObjectWalks(object);
     OBJ_LiveRemove(object);
     Mem_Free(object);
     if (deferring) s_removalInProgress = false;

@@ -14,6 +14,7 @@
 #include "ai/ai_frame.h"
 #include "ai/ai_objects.h"
 #include "ai/ai_world.h"
+#include "ai/builtins/AIinstance_builtins.h"
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJduplicate.h"
@@ -228,6 +229,30 @@ TEST_F(Callbacks, shouldRunRegisteredCallbacksOnTheirObjectsAndRestoreTheContext
     LoopRunning = 0;
     EXPECT_EQ(AI_RunCallbacksOfWorld(World, 2), 0);
     EXPECT_EQ(VarInt(other, 0), 1);
+}
+
+// Two holders keep removal entries on the same two objects; removing one of
+// the objects (as a world's close does before it reaches the holders) drops
+// every entry that would run on it, in both holders, and keeps the others:
+// the holders' own removals then run only on the object still there.
+TEST_F(Callbacks, shouldDropEveryHoldersEntriesOnARemovedObject) {
+    AI_tdst_Function *counter = Function(AI_Test_Count(0));
+    OBJ_tdst_GameObject *removed = ScriptObject(Instance());
+    AI_tdst_Instance *keptInstance = Instance();
+    OBJ_tdst_GameObject *kept = ScriptObject(keptInstance);
+    OBJ_tdst_GameObject *holders[2] = {ScriptObject(Instance()), ScriptObject(Instance())};
+    for (OBJ_tdst_GameObject *holder : holders)
+        for (OBJ_tdst_GameObject *object : {removed, kept}) AI_EvalFunc_AIKeyedEntryAdd_C(object, holder, 6, counter);
+    WOR_DetachObject(World, removed);
+    OBJ_GameObject_Remove(removed);
+    for (OBJ_tdst_GameObject *holder : holders) {
+        const AI_tdst_Instance *instance = AI_InstanceOf(holder);
+        ASSERT_EQ(instance->i_NbCallbacks, 2);
+        EXPECT_EQ(instance->pst_Callbacks[0].pst_Function, nullptr) << "the entry on the removed object is free";
+        EXPECT_EQ(instance->pst_Callbacks[1].pst_Function, counter) << "the other stays";
+        EXPECT_EQ(AI_RunCallback(holder, 6), 1);
+    }
+    EXPECT_EQ(VarInt(keptInstance, 0), 2) << "each holder ran its entry on the object still there";
 }
 
 TEST_F(Callbacks, shouldRunOnlyUnloadAndActivatedRemovalOnSuspendedObjects) {

@@ -2,6 +2,9 @@
 // run-time copies removed, and the per-reset globals set.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "ai/ai.h"
 #include "app/frame_clock.h"
 #include "app/world_reset.h"
@@ -13,6 +16,7 @@
 #include "engine/GRId/GRI_load.h"
 #include "engine/WORld/WORview.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/script_links.h"
 #include "engine/world.h"
 #include "engine/world_objects_reset.h"
 #include "sdk/INOut/INOjoystick.h"
@@ -163,6 +167,43 @@ TEST_F(WorldResetFixture, everyObjectKeptRunsInTheNextPasses) {
                 EXPECT_FALSE(OBJ_IsHandled(o, world->*p.counter, p.mark)) << "mode " << c.mode;
         }
     }
+}
+
+// The objects whose removal callback ran, in order; the first removal also
+// removes the partner, as a script's destroy does (out of the world, then gone).
+std::vector<const OBJ_tdst_GameObject *> g_removed;
+OBJ_tdst_GameObject *g_partner = nullptr;
+WOR_tdst_World *g_partnersWorld = nullptr;
+int RemovingThePartner(OBJ_tdst_GameObject *object, int kind) {
+    if (kind != 6) return 0;
+    g_removed.push_back(object);
+    if (OBJ_tdst_GameObject *partner = std::exchange(g_partner, nullptr)) {
+        WOR_DetachObject(g_partnersWorld, partner);
+        OBJ_GameObject_Remove(partner);
+    }
+    return 1;
+}
+
+// The first copy's removal callback removes a copy still to come in the
+// table: the pass never reads the removed one again and removes every other
+// copy once, whether it removes the copies alone or after a reset.
+TEST_F(WorldResetFixture, aRemovalCallbackMayRemoveCopiesTheWalkHasStillToReach) {
+    const ENG_tdst_ScriptLinks saved = ENG_gst_ScriptLinks;
+    ENG_gst_ScriptLinks.pfni_RunCallback = RemovingThePartner;
+    g_partnersWorld = world;
+    for (bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset" : "removal");
+        g_removed.clear();
+        OBJ_tdst_GameObject *first = Spawn(), *middle = Spawn(), *last = Spawn();
+        g_partner = last;
+        if (reset)
+            ENG_ResetWorld(world, 15);
+        else
+            ENG_RemoveGeneratedObjects(world);
+        EXPECT_EQ(g_removed, (std::vector<const OBJ_tdst_GameObject *>{first, last, middle}));
+        EXPECT_EQ(Objects(), 2u) << "only the loaded objects stay";
+    }
+    ENG_gst_ScriptLinks = saved;
 }
 
 TEST_F(WorldResetFixture, removingGeneratedObjectsLeavesTheRestAlone) {

@@ -10,9 +10,11 @@
 #include "CombatActorLayout.h"
 #include "GlobalStateLayout.h"
 #include "ai/AItime.h"
+#include "ai/ai_frame.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AIobjlife.h"
+#include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/combat/CombatManager.h"
 #include "logic/combat/CombatMgr.h"
@@ -294,9 +296,28 @@ TEST_F(CombatMgrOrders, TheCleanUpRegisteredOnEveryRunIsHeldOnce) {
     Run(CombatMgr_RegisterCleanUpTrack);
     EXPECT_EQ(entries(), 1);
     EXPECT_EQ(AI_InstanceOf(holder)->i_NbCallbacks, size) << "the freed entry is used again";
-    // The world's close removes its objects in table order, the manager before
-    // the holder: an entry left would run on the removed manager.
-    AI_EvalFunc_AIKeyedEntryRemove_C(combatManager, holder, 6, cleanUp);
+    // The entry stays: the world's close removes the manager before the
+    // holder, and the holder's removal must not run it on the removed manager.
+}
+
+// As the demo schedules it: the manager is its own holder (the start names
+// it), and closing the fight's world runs the registered clean-up as the
+// manager goes: GlobalState, which a world that stays holds, gets its fights
+// word back to 0, and every ring marker is destroyed.
+TEST_F(CombatMgrOrders, ClosingTheFightsWorldRunsTheCleanUpOnTheManager) {
+    BindFunction(CombatMgr_C_CleanUpKey, CombatMgr_CleanUpTrack);
+    WOR_DetachObject(World, globalState);
+    SlotsGlobalState::mi_CompanionFights(Vars(globalState)) = 1;
+    MakeRings();
+    Run(CombatMgr_RegisterCleanUpTrack);
+    ASSERT_EQ(AI_InstanceOf(combatManager)->i_NbCallbacks, 1) << "held by the manager itself";
+    AI_DestroyedList_Reset();
+    WOR_World_Destroy(World);
+    World = nullptr;
+    EXPECT_EQ(SlotsGlobalState::mi_CompanionFights(Vars(globalState)), 0);
+    for (int t = 0; t < 2; ++t)
+        for (OBJ_tdst_GameObject *marker : markers[t]) EXPECT_TRUE(AI_WasDestroyed(marker)) << "side " << t;
+    OBJ_GameObject_Remove(globalState);
 }
 
 TEST_F(CombatMgrOrders, MakingRoomSendsTheRingsFightersNearThePointAway) {

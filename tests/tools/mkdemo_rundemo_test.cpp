@@ -1580,7 +1580,9 @@ TEST(RunDemo, shouldPlayTheCinematicWhenTheHeroWalksIntoItsSpotAndHandTheCameraB
 
 // The level flow enters the default start map on the first frame (before the
 // first frame's object line) and, once the front-end trigger has counted its
-// runs, the front-end map a few frames later (the change's countdown). The
+// runs, the front-end map a few frames later (the change's countdown).
+// Leaving the start world removes the fight's combat manager, whose clean-up
+// sets GlobalState's fights word back to 0. The
 // run steps fixed 17 ms frames, as every scripted run: on the wall clock the
 // game's timers and the sound's pace follow the machine's load.
 TEST(RunDemo, shouldEnterTheStartMapAtOnceAndTheFrontEndMapOnlyAfterTheTriggersRuns) {
@@ -1590,11 +1592,15 @@ TEST(RunDemo, shouldEnterTheStartMapAtOnceAndTheFrontEndMapOnlyAfterTheTriggersR
         bool frontEnd;
     } cases[] = {{"one frame short of the trigger", DEMO_C_FrontEndTriggerRun - 1, false},
                  {"past the trigger", DEMO_C_FrontEndTriggerRun + 20, true}};
+    // GlobalState's fights word, set by the combat manager's start: its
+    // clean-up, run as the manager goes with the start world, sets it back.
+    char fights[32];
+    std::snprintf(fights, sizeof fights, "%X:76", AIModel_C_Key_GlobalState);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::string out;
         EXPECT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(c.frames) +
-                              " VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=3E000020",
+                              " VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=3E000020," + fights,
                           "run-demo-maps.out", out),
                   0)
             << out;
@@ -1604,11 +1610,16 @@ TEST(RunDemo, shouldEnterTheStartMapAtOnceAndTheFrontEndMapOnlyAfterTheTriggersR
         ASSERT_NE(start, std::string::npos) << log;
         EXPECT_LT(start, log.find("[OBJ] frame 1 ")) << "on the first frame: " << log;
         const size_t frontEnd = log.find("Level flow: entering map 0E00016C\r\n");
+        const std::map<long, LoggedFrame> fightsWord = ObjectFrames(log, AIModel_C_Key_GlobalState, "w76");
+        ASSERT_TRUE(fightsWord.count(DEMO_C_FrontEndTriggerRun - 1)) << log;
+        EXPECT_EQ(fightsWord.at(DEMO_C_FrontEndTriggerRun - 1).word, 1) << "the fight is on in the start world";
         if (!c.frontEnd) {
             EXPECT_EQ(frontEnd, std::string::npos) << log;
             EXPECT_EQ(Count(log, "Level flow: entering map "), 1u) << "one map entered: " << log;
             continue;
         }
+        EXPECT_EQ(fightsWord.rbegin()->first, c.frames) << "the persistent world's GlobalState stays";
+        EXPECT_EQ(fightsWord.rbegin()->second.word, 0) << "the start world left, the manager's clean-up ran";
         ASSERT_NE(frontEnd, std::string::npos) << log;
         const std::string triggerFrame = "[OBJ] frame " + std::to_string(DEMO_C_FrontEndTriggerRun) + " ";
         EXPECT_GT(frontEnd, log.find(triggerFrame)) << "not before the trigger's frame: " << log;

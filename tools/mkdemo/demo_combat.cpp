@@ -49,7 +49,10 @@ uint32_t AddCombatManager(datakit::ArchiveWriter &archive, datakit::ScriptLayout
                      CombatMgr_C_MainTrackKey, CombatMgr_C_RegisterCleanUpKey, CombatMgr_C_CleanUpKey,
                      CombatMgr_C_ResetTrackKey},
                     std::move(vars),
-                    {{0, CombatMgr_C_MessageTrackKey}, {1, CombatMgr_C_StartTrackKey}, {2, CombatManager_C_StartKey}},
+                    {{0, CombatMgr_C_MessageTrackKey},
+                     {1, CombatMgr_C_StartTrackKey},
+                     {2, CombatManager_C_StartKey},
+                     {3, CombatMgr_C_RegisterCleanUpKey}},
                     layout);
     AddScriptObject(archive, kDemoCombatManagerKey, "Combat manager", kCombatManagerInstance);
     return kDemoCombatManagerKey;

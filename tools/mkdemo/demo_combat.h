@@ -8,7 +8,10 @@
 // - the combat manager (object 0x08002717: its message track on track 0, its
 //   start on track 1, which runs once, and the marker start on track 2, which
 //   duplicates the marker template into its rings' markers and hands the
-//   track to its main track) and the marker template it copies;
+//   track to its main track, and the registration of its clean-up on track
+//   3, every frame, with the manager as the holder: its removal, when the
+//   fight's world is left, sets GlobalState's fights word back to 0 and
+//   destroys the markers) and the marker template it copies;
 // - the fight watcher, whose script (logic/demo/'s compiled function) logs
 //   the enemies listed, the enemies to be fought and the orders they hold
 //   once a second.
