@@ -16,6 +16,7 @@
 #include "engine/animation/ACTset.h"
 #include "engine/animation/ANIbones.h"
 #include "engine/animation/ANIobject.h"
+#include "engine/animation/ANIpose.h"
 #include "engine/collision/COLobject.h"
 #include "engine/modifiers/MDFshadow.h"
 #include "engine/modifiers/MDFstruct.h"
@@ -269,9 +270,13 @@ void OBJ_PrepareForWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object, int
         if (OBJ_tdst_Hierarchy *hierarchy = OBJ_pst_GetHierarchy(object))
             if (OBJ_IsObjectAddress(hierarchy->pst_Father)) hierarchy->pst_Father->ul_ControlFlags |= OBJ_C_ControlFlag_MayBeFather;
     PrepareVisual(object);
-    // An object with a kit starts action 0; the bones' geometry decides how its skeleton is drawn.
+    // An object with a kit starts action 0. One that plays its lists without a
+    // kit takes its reference from where it stands against the lists' first
+    // root key, or its first frame would throw it to the key itself. The
+    // bones' geometry decides how its skeleton is drawn.
     if (ANI_tdst_Anim *anim = ANI_ObjectAnim(object)) {
         if (anim->pst_ActionKit) ACT_SetAction(object, 0, 0, nullptr);
+        else if (anim->uc_Activity & ANI_C_Active_Action) ANI_RefreshPose(object, 3);
         ANI_UpdateSkeletonFlag(object);
     }
     world->i_BroadPhaseRebuild = 1;
