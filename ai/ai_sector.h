@@ -21,7 +21,8 @@ extern OBJ_tdst_GameObject *AI_gapst_SectorObjects[AI_C_MaxSectors][AI_C_MaxSect
 // The script pass calls it before the object's scripts run.
 void AI_UpdateObjectSector(OBJ_tdst_GameObject *object);
 // Name map: AI_RemoveFromObjectList = AI_ObjectSectorLeave.
-// The object leaves its sector (object removal); its own indexes stay.
+// The object leaves its sector (object removal); its own indexes stay. The
+// sector it owns, if any, is removed.
 void AI_ObjectSectorLeave(OBJ_tdst_GameObject *object);
 // Name map: AI_ResetObjectGroups = AI_ResetSectors.
 // No sector any more (world-list loading and the world reset).

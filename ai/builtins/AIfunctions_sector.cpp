@@ -179,7 +179,10 @@ void AI_UpdateObjectSector(OBJ_tdst_GameObject *object) {
 }
 
 void AI_ObjectSectorLeave(OBJ_tdst_GameObject *object) {
-    if (object) Leave(object);
+    if (!object) return;
+    Leave(object);
+    // Sectors outlive a world-list switch that may free their owners.
+    AI_EvalFunc_OBJSectorRemove_C(object);
 }
 
 void AI_ResetSectors() { AI_gi_NumberOfSectors = 0; }

@@ -16,9 +16,11 @@
 #include "engine/animation/ACTset.h"
 #include "engine/animation/ANIbones.h"
 #include "engine/animation/ANIobject.h"
+#include "engine/animation/ANIpose.h"
 #include "engine/collision/COLobject.h"
 #include "engine/modifiers/MDFshadow.h"
 #include "engine/modifiers/MDFstruct.h"
+#include "graphics/effects/particle_state.h"
 #include "graphics/geometry.h"
 #include "graphics/material.h"
 #include "graphics/visual.h"
@@ -215,9 +217,10 @@ bool MaterialMakesReceiver(GraphicObject *material, const Geometry *geometry) {
     return false;
 }
 
-// Readies a visual for its object's world: the colour table holds a colour
-// for every vertex of its geometry, the receiver flag follows the material,
-// and an object with a shadow modifier marks its visual.
+// Readies a visual for its object's world: a particle state matches its
+// generator, the colour table holds a colour for every vertex of its
+// geometry, the receiver flag follows the material, and an object with a
+// shadow modifier marks its visual.
 void PrepareVisual(OBJ_tdst_GameObject *object) {
     if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu) || !object->pst_Base) return;
     auto *visual = static_cast<OBJ_tdst_Visual *>(object->pst_Base->pst_Visual);
@@ -228,9 +231,12 @@ void PrepareVisual(OBJ_tdst_GameObject *object) {
         visual->pul_Table = nullptr;
         return;
     }
-// Not built: a particle generator's instance made ready as its object enters a world, no rule given: nothing says what the readying does. The instance is made at its first use.
 // Not built: the visual's two lighting arrays, no rule given: preparing an object for its world rebuilds them, but nothing says what they hold or what reads them. They stay as the visual has them.
     const int type = GRO_GetType(graphic);
+    // Particles left from before the generator last changed (say, reset while
+    // the object was out of every world) go now, not at the first draw.
+    if (type == GRO_C_TypeParticleGenerator)
+        ParticleState_Ready(visual, reinterpret_cast<ParticleGenerator *>(graphic));
     Geometry *geometry = GraphicObject_GetGeometry(graphic);
     if (type == GRO_C_TypeGeometry && visual->pul_Table && visual->pul_Table[0] < uint32_t(geometry->l_NbPoints)) {
         const uint32_t count = uint32_t(geometry->l_NbPoints);
@@ -264,9 +270,13 @@ void OBJ_PrepareForWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object, int
         if (OBJ_tdst_Hierarchy *hierarchy = OBJ_pst_GetHierarchy(object))
             if (OBJ_IsObjectAddress(hierarchy->pst_Father)) hierarchy->pst_Father->ul_ControlFlags |= OBJ_C_ControlFlag_MayBeFather;
     PrepareVisual(object);
-    // An object with a kit starts action 0; the bones' geometry decides how its skeleton is drawn.
+    // An object with a kit starts action 0. One that plays its lists without a
+    // kit takes its reference from where it stands against the lists' first
+    // root key, or its first frame would throw it to the key itself. The
+    // bones' geometry decides how its skeleton is drawn.
     if (ANI_tdst_Anim *anim = ANI_ObjectAnim(object)) {
         if (anim->pst_ActionKit) ACT_SetAction(object, 0, 0, nullptr);
+        else if (anim->uc_Activity & ANI_C_Active_Action) ANI_RefreshPose(object, 3);
         ANI_UpdateSkeletonFlag(object);
     }
     world->i_BroadPhaseRebuild = 1;

@@ -48,6 +48,8 @@ void OBJ_EnterWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object, int init
 // Readies an object for play in the world (registered in its table and lists
 // when asked): a group flag without a group is dropped, the object takes one
 // use of each shared record it holds (OBJ_RetainSharedRecords), its father is
-// marked as one, the world's broad phase is to be rebuilt, and the object is
+// marked as one, a particle visual's state matches its generator, an animated
+// object starts action 0 of its kit or, playing lists without one, refreshes
+// its pose, the world's broad phase is to be rebuilt, and the object is
 // marked prepared.
 void OBJ_PrepareForWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object, int registerObject);

@@ -166,14 +166,22 @@ bool LoadWorldList(uint32_t listKey, int keyLoaded) {
     if (!Enterable(listKey, wanted)) return false;
     ENG_gi_WorldListChangeRequest = 1;
     // The display lets its world go and the kit's depth-sorted list starts
-    // empty; the text tables, the buttons' enable mask and, at a game's first
-    // list, the script-defined functions start afresh.
+    // empty; the text tables and the buttons' enable mask start afresh.
     if (DisplayData *display = GFX_gpst_CurrentDisplay) Display_DetachWorld(display);
     DepthList_Reset();
 // Not built: the graphics kit's camera reset at a world-list load, no rule given: the load resets the kit's camera, but nothing says which of its values. The display camera keeps its values until the view's camera sets it.
     TEXT_FreeTables(1);
     INO_ResetMasks();
-    if (g_firstLoad) ENG_gst_ScriptLinks.pfnv_FreeLoadedFunctions();
+    // A game's first list also starts the scripts' sectors and functions, the
+    // text objects' key table and the scratch geometry afresh. Later lists,
+    // by whichever route, keep them: objects of the worlds that stay still
+    // name those sectors and key numbers (a sector goes with its owner).
+    if (g_firstLoad) {
+        ENG_gst_ScriptLinks.pfnv_ResetSectors();
+        TextObj_ClearKeys();
+        Effect_FreeScratchGeometry();
+        ENG_gst_ScriptLinks.pfnv_FreeLoadedFunctions();
+    }
     UseWorlds(wanted, mainKey);
     SNDITF_SwitchListBanks(listKey, 1);
     ++ENG_gul_ReferenceGeneration;
@@ -309,10 +317,6 @@ void WOR_ResolveSubRecordKeys(WOR_tdst_World *world) {
 }
 
 WOR_tdst_World *WOR_LoadWOL(uint32_t listKey, int keyLoaded) {
-    ENG_gst_ScriptLinks.pfnv_ResetSectors();
-    // A new world list starts with an empty text key table and a fresh scratch geometry.
-    TextObj_ClearKeys();
-    Effect_FreeScratchGeometry();
     if (!g_firstLoad) return SwitchList(listKey) ? g_superWorld : nullptr;
     // A refused list leaves the next one the first.
     if (!LoadWorldList(listKey, keyLoaded)) return nullptr;

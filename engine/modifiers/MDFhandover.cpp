@@ -86,11 +86,7 @@ void MDF_ParticleSource_Drive(ParticleGenerator *generator, OBJ_tdst_GameObject 
         generator->ul_Flags &= ~ParticleGen_Flag_OnTriangles;
     OBJ_tdst_Visual *visual = OBJ_pst_GetVisual(emitter);
     if (!visual) return;
-    // Visuals get their state when they are made, maybe before the generator
-    // was theirs: an existing state is brought up to the generator too.
-    if (!visual->pst_ParticleData) ParticleState_Create(visual);
-    auto *state = static_cast<ParticleState *>(visual->pst_ParticleData);
-    ParticleState_Sync(generator, state);
+    ParticleState *state = ParticleState_Ready(visual, generator);
     if (!MainLoopRunning()) return;
     ParticleGen_Emit(emitter, generator, state, TIM_gf_FrameDelta, 0, 1);
     ParticleGen_Simulate(emitter, generator, state, TIM_gf_FrameDelta, 1);

@@ -108,6 +108,13 @@ void ParticleState_Sync(ParticleGenerator *generator, ParticleState *state) {
     state->l_Stamp = generator->l_ChangeStamp;
 }
 
+ParticleState *ParticleState_Ready(OBJ_tdst_Visual *visual, ParticleGenerator *generator) {
+    if (!visual->pst_ParticleData) ParticleState_Create(visual);
+    auto *state = static_cast<ParticleState *>(visual->pst_ParticleData);
+    ParticleState_Sync(generator, state);
+    return state;
+}
+
 void ParticleState_Free(ParticleState *state) {
     if (!state) return;
     for (int i = 0; i < state->l_NumInstances; ++i)

@@ -119,6 +119,9 @@ void ParticlePool_Clear();
 // Per object.
 void ParticleState_Create(OBJ_tdst_Visual *visual);
 void ParticleState_Sync(ParticleGenerator *generator, ParticleState *state);
+// The visual's state brought up to the generator: made first when the visual
+// has none (a visual may get its generator after it was made).
+ParticleState *ParticleState_Ready(OBJ_tdst_Visual *visual, ParticleGenerator *generator);
 // Frees the instances' particles, rotations, handles and array; the record stays.
 void ParticleState_Free(ParticleState *state);
 // ParticleState_Free, then the record itself (a visual being freed).

@@ -176,6 +176,25 @@ TEST_F(Sectors, removingTheFirstOfThreeMovesTheThirdIntoIndexZero) {
     EXPECT_EQ(AI_gi_NumberOfSectors, 2) << "not an owner: nothing";
 }
 
+// Sectors outlive a world-list switch that frees objects: a removed owner
+// takes its sector along, as the removal built-in would, and leaves no owner
+// behind for the next sector pass to read.
+TEST_F(Sectors, aRemovedOwnerTakesItsSectorAlong) {
+    OBJ_tdst_GameObject *owners[2] = {Box({0, 0, 0}, 1), Box({10, 0, 0}, 1)};
+    for (OBJ_tdst_GameObject *o : owners) Create(o);
+    OBJ_tdst_GameObject *inFirst = Box({0, 0, 0}, 0.5f), *inSecond = Box({10, 0, 0}, 0.5f);
+    for (OBJ_tdst_GameObject *o : {inFirst, inSecond}) AI_UpdateObjectSector(o);
+    WOR_DetachObject(World, owners[0]);
+    OBJ_GameObject_Remove(owners[0]);
+    ASSERT_EQ(AI_gi_NumberOfSectors, 1);
+    EXPECT_EQ(AI_gapst_SectorOwners[0], owners[1]) << "the last sector moves into the freed index";
+    EXPECT_EQ(SectorOf(inFirst), -1);
+    EXPECT_EQ(SectorOf(inSecond), 0);
+    EXPECT_EQ(SlotOf(inSecond), 0);
+    AI_UpdateObjectSector(inFirst);
+    EXPECT_EQ(SectorOf(inFirst), -1) << "no sector for where the removed owner stood";
+}
+
 TEST_F(Sectors, occludedAndNoSectorBitsReachTheGroupAndTheSector) {
     OBJ_tdst_GameObject *member = Box({100, 0, 0}, 0.5f);
     OBJ_tdst_GameObject *owner = GroupOf({member});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 
 #include "base/memory/address32.h"
@@ -9,6 +10,7 @@
 #include "engine/WORld/WORview.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/modifiers/MDFstruct.h"
+#include "graphics/effects/particle_state.h"
 #include "graphics/geometry.h"
 #include "graphics/material.h"
 #include "graphics/visual.h"
@@ -312,6 +314,60 @@ TEST_F(WorldLoadTest, demoStartWorldLoadsItsHierarchy) {
     auto *grandChild = Mem_WordTo<OBJ_tdst_GameObject>(PtrTable_FirstPair(&loaded->st_AllWorldObjects)[3].ul_Key);
     OBJ_HierarchyUpdateChain(grandChild);
     EXPECT_FLOAT_EQ(grandChild->pst_Matrices->T.x, 3.0f);
+}
+
+// Blocks of the particle pool in use.
+int PoolBlocksUsed() {
+    int used = 0;
+    for (uint32_t word : ParticleGen_gst_Pool.aul_Used) used += std::popcount(word);
+    return used;
+}
+
+// A generator reset while its object is out of every world (another object
+// that shares it entered one) leaves the object's particles as they were;
+// entering a world rebuilds them, so their pool blocks come back at once and
+// an instance a script adds then survives the first draw.
+TEST(ParticleVisualEntry, aGeneratorResetOutsideTheWorldIsTakenUpAsTheObjectEnters) {
+    GFX_InitTypeTable();
+    ParticleGen_Register();
+    const AllocatorCounts start = DefaultAllocatorCounts();
+    auto *generator = static_cast<ParticleGenerator *>(Mem_AllocZeroed(sizeof(ParticleGenerator)));
+    GraphicObject_Init(&generator->st_Header, GRO_C_TypeParticleGenerator);
+    generator->l_ParticlesPerInstance = 40; // two pool blocks an instance
+    generator->l_InstanceCapacity = 1;
+    GRO_AddRef(generator); // the use its load gives
+    WOR_tdst_World *world = WOR_World_Create("particles", 4, true);
+    OBJ_tdst_GameObject *object = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu);
+    OBJ_pst_GetVisual(object)->pst_GraphicObject = &generator->st_Header;
+
+    // In play once: two instances with their particles.
+    const MATH_tdst_Vector at{1, 2, 3};
+    ParticleState *state = Particle_GetState(object);
+    ASSERT_NE(state, nullptr);
+    ASSERT_GE(ParticleGen_AddInstance(generator, object, &at, nullptr, nullptr, nullptr, nullptr), 0);
+    for (int i = 0; i < state->l_NumInstances; ++i) ParticleGen_AllocParticles(generator, state, i);
+    ASSERT_EQ(PoolBlocksUsed(), 4);
+
+    GRO_Reinit(generator);
+    ASSERT_EQ(state->l_NumInstances, 2) << "nothing reads the object's particles while it is out";
+    OBJ_PrepareForWorld(world, object, 1);
+    EXPECT_EQ(state, OBJ_pst_GetVisual(object)->pst_ParticleData);
+    EXPECT_EQ(state->l_Stamp, generator->l_ChangeStamp);
+    EXPECT_EQ(state->l_NumInstances, 1) << "a fresh first instance";
+    EXPECT_EQ(state->pst_Instances[0].l_ToEmit, 40);
+    EXPECT_EQ(PoolBlocksUsed(), 0) << "the old particles' blocks are back in the pool";
+
+    const int32_t id = ParticleGen_AddInstance(generator, object, &at, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(Particle_GetState(object)->l_NumInstances, 2) << "the first draw keeps the script's instance";
+    EXPECT_EQ(state->pst_Instances[1].l_Id, id);
+
+    WOR_DetachObject(world, object);
+    OBJ_GameObject_Remove(object);
+    WOR_World_Destroy(world);
+    ASSERT_EQ(generator->st_Header.l_UseCount, 1) << "the object gave back the use it took";
+    GRO_Release(generator);
+    EXPECT_EQ(DefaultAllocatorCounts(), start);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/memory/address32.h"
+#include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJload.h"
 #include "engine/WORld/WORload.h"
 #include "engine/WORld/WORskeleton.h"
@@ -11,6 +12,7 @@
 #include "engine/animation/ANIanim.h"
 #include "engine/animation/ANIplay.h"
 #include "engine/animation/GRPgroup.h"
+#include "engine/events/EVEstruct.h"
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tests/engine/allocator_counts.h"
@@ -266,6 +268,54 @@ TEST_F(SkeletonLoadTest, loadingAndDestroyingAWorldWithAKitGivesBackItsMemory) {
     WOR_World_Destroy(WOR_LoadWorld(kWorld, 1));
     BIG_FreeTempBuffers();
     EXPECT_EQ(DefaultAllocatorCounts(), start);
+}
+
+// An object that plays its track list without a kit stands where its file
+// puts it, away from the list's first root key: entering the world takes its
+// reference from there, so its first frames move it on from where it stands.
+TEST_F(SkeletonLoadTest, aListPlayerWithoutAKitMovesOnFromWhereItStands) {
+    datakit::WowWorld world;
+    world.objectCount = 1;
+    world.objectListKey = kList;
+    datakit::GaoObject actor;
+    actor.identity = 0x1000 | 0x2 | OBJ_C_IdentityFlag_ExtraMatrix;
+    actor.matrix.T = {10, 0, 5};
+    actor.matrix.lType = MATH_Ci_Translation;
+    actor.animKeys = {kTracks, datakit::kNoKey, datakit::kNoKey};
+    // Root keys relative to the reference: from x 4 to x 10 in 6 frames.
+    datakit::TrackRecord track;
+    track.flags = 0x8000 | 0x0001 | 0x0002;
+    track.keySize = 32;
+    for (float x : {4.0f, 10.0f})
+        track.events.push_back({6, uint16_t(EVE_C_Event_InterpolationKey | EVE_C_EventFlag_ExtraMatrix),
+                                datakit::KeyFields(16, 1, datakit::FloatFields({x, 0, 0}))});
+    datakit::TrackList tracks;
+    tracks.tracks = {track};
+    datakit::ArchiveWriter writer;
+    writer.AddFile(kWorld, datakit::WriteWow(world));
+    writer.AddFile(kList, datakit::WriteObjectList({kActor}));
+    writer.AddFile(kActor, datakit::WriteGao(actor));
+    writer.AddFile(kTracks, datakit::WriteTrackList(tracks));
+    Open(writer);
+
+    WOR_tdst_World *loaded = WOR_LoadWorld(kWorld, 1);
+    ASSERT_NE(loaded, nullptr);
+    OBJ_tdst_GameObject *object = Actor(loaded);
+    ANI_tdst_Anim *anim = ANI_ObjectAnim(object);
+    ASSERT_NE(anim, nullptr);
+    ASSERT_EQ(anim->pst_ActionKit, nullptr);
+    ASSERT_EQ(anim->uc_Activity, ANI_C_Active_Action);
+    const MATH_tdst_Matrix *extra = OBJ_GetExtraMatrix(object);
+    ASSERT_NE(extra, nullptr);
+    EXPECT_NEAR(extra->T.x, 6.0f, 1e-4f);
+    EXPECT_NEAR(extra->T.z, 5.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(extra->Ix, 1.0f) << "an identity rotation";
+
+    float left = 0;
+    ANI_PlayerPlay(object, anim, ANI_ActionPlayer(anim), 0.05f, &left, 0);
+    EXPECT_NEAR(object->pst_Matrices->T.x, 13.0f, 1e-4f) << "half the key's way on from x 10";
+    EXPECT_NEAR(object->pst_Matrices->T.z, 5.0f, 1e-4f);
+    WOR_World_Destroy(loaded);
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "ai/AIdynfunc.h"
 #include "ai/AIinterp.h"
 #include "ai/ai.h"
+#include "ai/ai_sector.h"
+#include "ai/builtins/AIsector.h"
 #include "ai/builtins/AIobjlife.h"
 #include "app/engine_start.h"
 #include "app/main_loop.h"
@@ -34,6 +36,11 @@
 #include "engine/world.h"
 #include "engine/world_change.h"
 #include "graphics/display.h"
+#include "graphics/effects.h"
+#include "graphics/effects/effect.h"
+#include "graphics/geometry.h"
+#include "graphics/graphic_object.h"
+#include "graphics/text/text_ops.h"
 #include "graphics/textures.h"
 #include "sdk/INOut/INOjoystick.h"
 #include "sdk/BIGfiles/BIGread.h"
@@ -335,6 +342,40 @@ TEST_F(WorldListLoadTest, aFirstListLoadRebindsTheDisplayFreesTheButtonsAndPlace
     APP_gpst_Display = nullptr;
     WOR_World_Destroy(shown);
     Display_Destroy(display);
+}
+
+// A game's first list starts the scripts' sectors, the text objects' key
+// table and the scratch geometry afresh; a later list keeps them for the
+// objects of the worlds that stay, and a sector whose owner the switch frees
+// goes with it.
+TEST_F(WorldListLoadTest, aLaterListKeepsTheSectorsAndKeysOfTheWorldsThatStay) {
+    GFX_InitTypeTable();
+    GEO_Register(); // the scratch geometry's row
+    constexpr uint32_t kTextKeys[] = {0x70000001, 0x70000002, 0x70000003};
+    TextObj_KeyIndex(kTextKeys[0]); // left by a game before
+    AI_EvalFunc_OBJSectorCreate_C(nullptr, 1);
+    Effect_ReserveScratchMesh(3, 3, 1, 0);
+    WOR_LoadWOL(L12, 0);
+    EXPECT_EQ(AI_gi_NumberOfSectors, 0);
+    EXPECT_EQ(TextObj_KeyIndex(kTextKeys[1]), 0) << "an empty key table";
+    EXPECT_EQ(Effect_gpst_ScratchObject, nullptr);
+
+    OBJ_tdst_GameObject *leaving = Object(Own(W1)), *staying = Object(Shared);
+    ASSERT_EQ(AI_EvalFunc_OBJSectorCreate_C(leaving, 1), 0);
+    ASSERT_EQ(AI_EvalFunc_OBJSectorCreate_C(staying, 1), 1);
+    Effect_ReserveScratchMesh(3, 3, 1, 0);
+    OBJ_tdst_GameObject *scratch = Effect_gpst_ScratchObject;
+    WOR_LoadWOL(L2, 0);
+    ASSERT_EQ(Object(Own(W1)), nullptr) << "the switch freed the first sector's owner";
+    ASSERT_EQ(AI_gi_NumberOfSectors, 1);
+    EXPECT_EQ(AI_gapst_SectorOwners[0], staying);
+    EXPECT_EQ(TextObj_KeyIndex(kTextKeys[1]), 0) << "a key keeps its number";
+    EXPECT_EQ(TextObj_KeyIndex(kTextKeys[2]), 1);
+    EXPECT_EQ(Effect_gpst_ScratchObject, scratch);
+
+    AI_ResetSectors();
+    TextObj_ClearKeys();
+    Effect_FreeScratchGeometry();
 }
 
 TEST_F(WorldListLoadTest, aListLoadStartsTheRecorderUnlessItRecordsOrPlaysBack) {
