@@ -77,6 +77,13 @@ constexpr uint32_t DRV_C_Request_MiddleEffectsEnd = 32;
 // address of a CAM_tdst_ScreenPoint) into Effect_gf_DepthReference.
 constexpr uint32_t DRV_C_Request_DepthAt = 27;
 constexpr uint32_t DRV_C_Request_ScreenFill = 23;
+// A ripple surface's new picture (the argument: the address of a
+// DRV_tdst_RipplePicture) for its texture's device copy.
+constexpr uint32_t DRV_C_Request_RipplePicture = 37;
+struct DRV_tdst_RipplePicture {
+    uint32_t *pul_Pixels; // the field's size, device-order colour words
+    int16_t w_Texture;    // the paletted target, else the working texture
+};
 
 // The argument of the screen-fill request: a quad over the whole screen
 // (corners at x, y = -1 and +1; z the coordinate of the fill), every vertex

@@ -2,6 +2,7 @@
 #include "graphics/layer.h"
 
 #include "base/log.h"
+#include "graphics/camera.h"
 #include "graphics/display.h"
 #include "graphics/engine_links.h"
 #include "graphics/geometry.h"
@@ -201,8 +202,10 @@ void UV_ShadeFacing(const UVContext &c) {
     SetPerVertex(c.display, true);
 }
 
+// The specular-vector source delivers none (and says so), so nothing is
+// filled: the layer draws with whatever the work buffer's coordinates hold.
 void UV_Specular(const UVContext &c) {
-    LOG_Printf("UV_Specular: specular texture coordinates are no longer supported\n");
+    GFX_GetSpecularVectors();
     c.display->pst_WorkBuffer->pst_DrawUV = c.display->pst_WorkBuffer->ast_UV;
     SetPerVertex(c.display, true);
 }

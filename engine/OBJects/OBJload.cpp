@@ -286,6 +286,8 @@ static bool LoadExtended(LOA_tdst_Cursor *c, OBJ_tdst_GameObject *o, uint32_t v)
 OBJ_tdst_GameObject *OBJ_GameObject_Load(const void *data, uint32_t length) {
     LOA_tdst_Cursor cursor = LOA_Cursor(data, length);
     LOA_tdst_Cursor *c = &cursor;
+    // A key names a game object here, so another kind of file is a data
+    // fault: the reference it should fill stays null, and the log says why.
     if (LOA_ReadULong(c, 0) != OBJ_C_GaoMagic) {
         RefuseObject("no \".gao\" magic");
         return nullptr;
@@ -293,8 +295,15 @@ OBJ_tdst_GameObject *OBJ_GameObject_Load(const void *data, uint32_t length) {
     uint32_t v = LOA_ReadULong(c, 0);
     LOA_ReadULong(c, 0);
     uint32_t identity = LOA_ReadULong(c, 0);
-    if (c->b_Failed || v > OBJ_C_GaoMaxVersion) {
-        RefuseObject("truncated header or unknown version");
+    if (c->b_Failed) {
+        RefuseObject("truncated header");
+        return nullptr;
+    }
+    // A newer format is refused rather than read with version 10's layout,
+    // which would misplace every field it changed; and it is no reason to end
+    // the game through the fatal box.
+    if (v > OBJ_C_GaoMaxVersion) {
+        RefuseObject("The gao file format is newer than supported by this version of the editor");
         return nullptr;
     }
     // The flags must agree with the records they imply, or the parts below would be misread.

@@ -146,6 +146,9 @@ void ACT_SetAction(OBJ_tdst_GameObject *object, int action, int force, const ACT
     ACT_tdst_ActionKit *kit = anim->pst_ActionKit;
     if (!kit || n >= kit->uw_NbActions) return;
     const ACT_tdst_Transition pending = anim->st_Pending;
+    // Asking again for where a pending transition leads keeps the transition:
+    // scripts repeat their request every frame, and clearing it here would
+    // leave the object in the transition's action with nothing to follow.
     if (pending.uw_Action != ACT_C_NoAction && anim->uw_Target == n) return;
     anim->st_Pending.uw_Action = ACT_C_NoAction;
 

@@ -149,9 +149,9 @@ void StepRippleField(MDF_tdst_RippleTextureData *data) {
         data->pul_Pixels[i] = g_RippleColours[data->puc_Slopes[i]];
     }
     if (DisplayData *display = GFX_gpst_CurrentDisplay; display && display->st_Driver.Request) {
-        MDF_tdst_RipplePicture picture{data->pul_Pixels,
+        DRV_tdst_RipplePicture picture{data->pul_Pixels,
                                        int16_t(data->l_TargetTexture ? data->l_TargetTexture : data->l_Texture)};
-        display->st_Driver.Request(MDF_C_Request_RipplePicture, reinterpret_cast<intptr_t>(&picture));
+        display->st_Driver.Request(DRV_C_Request_RipplePicture, reinterpret_cast<intptr_t>(&picture));
     }
 }
 

@@ -8,7 +8,7 @@
 // Unapply) puts the record at the head of the active list and locates the
 // texture and the world rectangle it covers; once per view
 // MDF_RippleTexture_StepAll steps every surface drawn since the last step,
-// hands its picture to the display driver (request 37) and drops the others
+// hands its picture to the display driver (DRV_C_Request_RipplePicture) and drops the others
 // from the list, keeping their fields. After every geometry drawn while the
 // list is not empty, MDF_RippleTexture_SplashTest makes a splash where the
 // drawn points lie in a surface's plane. An optional mask names cells held at
@@ -34,13 +34,6 @@ constexpr uint32_t MDF_C_Ripple_Drawn = 0x08;
 constexpr uint32_t MDF_C_Ripple_Stepped = 0x10;
 constexpr uint32_t MDF_C_Ripple_Active = 0x20;
 constexpr uint32_t MDF_C_Ripple_TextureFound = 0x40;
-
-// The display request that hands a painted picture to the driver, and its record.
-constexpr uint32_t MDF_C_Request_RipplePicture = 37;
-struct MDF_tdst_RipplePicture {
-    uint32_t *pul_Pixels;
-    int16_t w_Texture; // the paletted target, else the working texture
-};
 
 struct MDF_tdst_RippleTextureData {
     int32_t l_SubMaterial;

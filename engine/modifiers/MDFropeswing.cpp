@@ -137,6 +137,10 @@ void MDF_Rope_Release(MDF_tdst_RopeData *rope) {
     rope->st_Swing.Stop();
 }
 
+// A drop stops the swing and nothing more: the points keep their places,
+// speeds and kinds, and the released flag lets the step pull them down to
+// hang below their pivots. Clearing the points as well would throw a rope
+// swinging out back to its rest line in one frame.
 void MDF_Rope_Drop(MDF_tdst_RopeData *rope) {
     rope->st_Swing.Stop();
     rope->ul_Flags |= MDF_C_Rope_Released;

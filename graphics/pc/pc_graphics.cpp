@@ -36,6 +36,19 @@ namespace {
 
 constexpr uint32_t kRequestFog = 1, kRequestPaletteRefresh = 22;
 
+// A texture of the kit's list takes a new picture of its size; a paletted
+// entry's size is that of the pixel texture it links to.
+void RefreshListTexture(int16_t index, const uint32_t *pixels) {
+    const TEX_tdst_Texture *entry = TEX_List_GetTexture(index);
+    const TEX_tdst_Texture *sized =
+        entry && (entry->uw_Flags & TEX_C_Paletted) ? TEX_List_GetTexture(entry->w_Param2) : entry;
+    if (!sized || sized->w_Param1 <= 0 || sized->w_Param2 <= 0) {
+        LOG_Printf("PCGraphics_Request(): texture %d to refresh is not in the texture list\n", int(index));
+        return;
+    }
+    g_PCTextureMgr.RefreshTexture(index, pixels, uint32_t(sized->w_Param1), uint32_t(sized->w_Param2));
+}
+
 } // namespace
 
 int PCGraphics_Init(void *window, DisplayData *display) {
@@ -220,17 +233,18 @@ intptr_t PCGraphics_Request(uint32_t id, intptr_t argument) {
         g_PCTextureMgr.FillPalette(palette, *entry);
         break;
     }
+    // The kit's new pictures are uploaded rather than answered with the
+    // warning: procedural, video and ripple textures compute one every frame
+    // for the device copy, and a driver that dropped them would show water,
+    // fire, video and ripples frozen on the picture they were loaded with.
     case TEX_C_RequestRefreshProcedural: {
-        // {pixels, texture index}: the whole texture at its size in the kit's list.
-        const auto *refresh = reinterpret_cast<const intptr_t *>(argument);
-        const auto index = int16_t(refresh[1]);
-        const TEX_tdst_Texture *entry = TEX_List_GetTexture(index);
-        if (!entry || entry->w_Param1 <= 0 || entry->w_Param2 <= 0) {
-            LOG_Printf("PCGraphics_Request(): texture %d to refresh is not in the texture list\n", int(index));
-            break;
-        }
-        g_PCTextureMgr.RefreshTexture(index, reinterpret_cast<const uint32_t *>(refresh[0]), uint32_t(entry->w_Param1),
-                                      uint32_t(entry->w_Param2));
+        const auto *refresh = reinterpret_cast<const intptr_t *>(argument); // {pixels, texture index}
+        RefreshListTexture(int16_t(refresh[1]), reinterpret_cast<const uint32_t *>(refresh[0]));
+        break;
+    }
+    case DRV_C_Request_RipplePicture: {
+        const auto *picture = reinterpret_cast<const DRV_tdst_RipplePicture *>(argument);
+        RefreshListTexture(picture->w_Texture, picture->pul_Pixels);
         break;
     }
     case DRV_C_Request_MiddleEffectsBegin:

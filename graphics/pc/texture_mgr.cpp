@@ -123,7 +123,7 @@ int32_t PCTexture::Load(const TEX_tdst_FileInfo &info, bool fullDetail) {
 
 bool PCTexture::Refresh(const uint32_t *pixels, uint32_t width, uint32_t height) {
     d3d::SurfaceDesc desc;
-    if (m_bPaletted || !m_pStaging || !m_pTexture || m_pStaging->GetLevelDesc(0, &desc) != d3d::OK ||
+    if (!m_pStaging || !m_pTexture || m_pStaging->GetLevelDesc(0, &desc) != d3d::OK ||
         desc.width != width || desc.height != height || desc.format != d3d::FMT_A8R8G8B8)
         return false;
     d3d::LockedRect locked;
@@ -133,6 +133,8 @@ bool PCTexture::Refresh(const uint32_t *pixels, uint32_t width, uint32_t height)
                     size_t(width) * 4);
     m_pStaging->UnlockRect(0);
     if (m_pStaging->GetLevelCount() > 1) d3d::D3DXFilterTexture(m_pStaging, nullptr, 0, d3d::D3DX_DEFAULT);
+    // A paletted texture shows the picture until its palette changes again.
+    m_bDirty = false;
     return g_PCTextureMgr.Device()->UpdateTexture(m_pStaging, m_pTexture) == d3d::OK;
 }
 

@@ -34,9 +34,10 @@ public:
     int32_t Create(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format, uint32_t pool);
     // The descriptor's pixels into the staging copy (paletted: into the index copy).
     int32_t Load(const TEX_tdst_FileInfo &info, bool fullDetail);
-    // New content of a true-colour texture: width x height device-order
-    // colour words into the first level (the others filtered from it) and on
-    // to the device. False for a paletted or unloaded texture or another size.
+    // New content: width x height device-order colour words into the first
+    // level (the others filtered from it) and on to the device; a paletted
+    // texture keeps the picture until its palette changes. False for an
+    // unloaded texture, one of another size or one not of 32-bit colours.
     bool Refresh(const uint32_t *pixels, uint32_t width, uint32_t height);
     void RestoreAfterReset();
     // palette: 256 kit colours (red in the low byte).

@@ -53,9 +53,10 @@ void RemoveSlot(TextObj_tdst_Data *text, int slot) {
     Cache(nullptr, -1);
 }
 
-void RemoveWhere(TextObj_tdst_Data *text, int32_t id) {
+// Every effect whose field (its id or its string index) holds the value.
+void RemoveWhere(TextObj_tdst_Data *text, int32_t TextObj_tdst_LetterEffect::*field, int32_t value) {
     for (int i = 0; i < text->uc_EffectCount;)
-        if (text->ast_Effect[i].l_Id == id) RemoveSlot(text, i);
+        if (text->ast_Effect[i].*field == value) RemoveSlot(text, i);
         else ++i;
 }
 
@@ -140,15 +141,18 @@ void TextObj_RemoveLetterEffect(OBJ_tdst_GameObject *object, int id) {
     TextObj_tdst_Data *text = TextObj_GetData(object);
     if (!text) return;
     if (id < 0) return TextObj_RemoveAllLetterEffects(text);
-    RemoveWhere(text, id);
+    RemoveWhere(text, &TextObj_tdst_LetterEffect::l_Id, id);
 }
 
 void TextObj_SetLetterEffectParam(OBJ_tdst_GameObject *object, int id, int code, int32_t value) {
     TextObj_tdst_Data *text = TextObj_GetData(object);
     if (!text) return;
+    // Code -1 with id 1 removes every effect of the string the value names:
+    // read as an effect id it would only repeat TextObj_RemoveLetterEffect,
+    // and an id names one effect at most.
     if (code == -1) {
         if (id == 0) TextObj_RemoveAllLetterEffects(text);
-        else if (id == 1) RemoveWhere(text, value);
+        else if (id == 1) RemoveWhere(text, &TextObj_tdst_LetterEffect::l_String, value);
         return;
     }
     TextObj_tdst_LetterEffect *effect = TextObj_FindLetterEffect(text, id);

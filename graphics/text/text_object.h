@@ -153,6 +153,7 @@ char *TextObj_GetSlot(int slot);
 int TextObj_AddLetterEffect(OBJ_tdst_GameObject *object, uint32_t type, int string, int letter, int count);
 TextObj_tdst_LetterEffect *TextObj_FindLetterEffect(TextObj_tdst_Data *text, int id);
 void TextObj_RemoveLetterEffect(OBJ_tdst_GameObject *object, int id);
+// Code -1: id 0 removes every effect, id 1 every effect of string `value`.
 void TextObj_SetLetterEffectParam(OBJ_tdst_GameObject *object, int id, int code, int32_t value);
 void TextObj_SetLetterEffectFloat(OBJ_tdst_GameObject *object, int id, int code, float value);
 void TextObj_RemoveAllLetterEffects(TextObj_tdst_Data *text);

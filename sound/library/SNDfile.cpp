@@ -56,6 +56,9 @@ void SND_SetDiskOps(const SND_tdst_DiskOps *ops) {
 }
 
 
+// The folded name goes to a copy, not back into the caller's string: the
+// callers pass constant names and paths they go on using, and only the disk
+// lookup needs the folded form.
 bool SND_fn_bDiskNameSnd(const char *name, bool slashes, char *out) {
     uint32_t i = 0;
     for (; name[i]; ++i) {
@@ -103,6 +106,8 @@ uint32_t SND_fn_ulSeekFileSnd(SND_tdhFile file, int32_t offset, int32_t origin) 
     int64_t position;
     switch (origin) {
     case 0: position = offset; break;
+    // The request knows the current position, so origin 1 seeks from it
+    // rather than taking the offset as absolute, which would land elsewhere.
     case 1: position = int64_t(file->ul_RequestStart) + file->ul_Consumed + offset; break;
     case 2: position = offset < 0 || uint32_t(offset) >= size ? 0 : int64_t(size) - offset; break;
     default: return 0xFFFFFFFF;

@@ -190,12 +190,18 @@ TEST_F(TextObjectBuiltins, letterEffectsAreStoredUpToThirtyTwoWithGrowingIds) {
     }
     EXPECT_EQ(IntOn(b, [](Builder &l) { l.Int(2).Int(0).Int(0).Int(0).Call(8390); }), last + 1) << "ids grow across texts";
     Reset();
-    // 8392 -1 with id 1 removes the effect whose id is the value; 8393 sets floats.
-    On(a, [first](Builder &l) { l.Int(1).Int(-1).Int(first + 2).Call(8392); });
-    EXPECT_EQ(TextObj_GetData(a)->uc_EffectCount, 31);
+    // 8392 -1 with id 1 removes every effect that names the string the value
+    // gives (effect i names string i % 3), not an effect by its id; 8393 sets floats.
+    On(a, [first](Builder &l) { l.Int(1).Int(-1).Int(first + 4).Call(8392); });
+    EXPECT_EQ(TextObj_GetData(a)->uc_EffectCount, 32) << "no string of that number (the effect of that id stays)";
+    On(a, [](Builder &l) { l.Int(1).Int(-1).Int(2).Call(8392); });
+    EXPECT_EQ(TextObj_GetData(a)->uc_EffectCount, 22) << "the ten effects of string 2 are gone";
+    EXPECT_EQ(TextObj_FindLetterEffect(TextObj_GetData(a), first + 2), nullptr);
     On(a, [first](Builder &l) { l.Int(first + 4).Int(552).Float(1.5f).Call(8393); });
+    const TextObj_tdst_LetterEffect *fifth = TextObj_FindLetterEffect(TextObj_GetData(a), first + 4);
+    ASSERT_NE(fifth, nullptr);
     float p7;
-    std::memcpy(&p7, &TextObj_FindLetterEffect(TextObj_GetData(a), first + 4)->aul_Param[2], 4);
+    std::memcpy(&p7, &fifth->aul_Param[2], 4);
     EXPECT_EQ(p7, 1.5f);
     On(a, [](Builder &l) { l.Int(-5).Call(8391); });
     EXPECT_EQ(TextObj_GetData(a)->uc_EffectCount, 0);

@@ -254,9 +254,12 @@ TEST_F(Actions, transitionsAreChosenByTheRules) {
         if (c.playing == 2 && !(c.entryFlags & kAlways)) {
             EXPECT_EQ(anim->st_Pending.uw_Action, 2);
             EXPECT_EQ(anim->uw_Target, 1);
-            // Asking again for the action a pending transition leads to is ignored.
+            // Asking again for the action a pending transition leads to is
+            // ignored and keeps the transition (not cleared): its target still follows.
             ACT_SetAction(object, 1, 0, nullptr);
             EXPECT_EQ(anim->uw_CurrentAction, 2);
+            EXPECT_EQ(anim->st_Pending.uw_Action, 2) << "kept";
+            EXPECT_EQ(anim->uw_Target, 1);
             // The transition's action runs out: the target starts.
             Step(0.05f);
             Step(0.1f);

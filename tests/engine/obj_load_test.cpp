@@ -24,6 +24,7 @@
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tests/engine/translation_matrix.h"
 #include "tests/sdk/big_test_support.h"
+#include "support/log_capture.h"
 #include "tools/datakit/gao_writer.h"
 #include "tools/datakit/light_writer.h"
 #include "tools/datakit/graphic_object_writer.h"
@@ -134,21 +135,27 @@ TEST(GaoLoad, badFilesAreRefusedAtEveryCut) {
         std::vector<uint8_t> part(bytes.begin(), bytes.begin() + cut); // exact size, so ASan sees any overread
         EXPECT_EQ(OBJ_GameObject_Load(part.data(), uint32_t(part.size())), nullptr) << cut;
     }
+    // Each refusal says why in the log: a file of another kind and a newer
+    // format too, which are refused with a line rather than silently, or read
+    // on with version 10's layout.
     struct {
         const char *name;
         size_t at;
         uint32_t word;
+        const char *line;
     } corruptions[] = {
-        {"magic", 0, 0x6F61672F},
-        {"version 11", 4, 11},
-        {"animation record", 12, in.identity | 0x2},
-        {"hierarchy without a base record", 12, 0x400000},
-        {"script without an extended record", 12, 0x20},
+        {"magic", 0, 0x6F61672F, "refused: no \".gao\" magic"},
+        {"version 11", 4, 11, "refused: The gao file format is newer than supported by this version of the editor"},
+        {"animation record", 12, in.identity | 0x2, "refused:"},
+        {"hierarchy without a base record", 12, 0x400000, "refused: identity flags without the records they need"},
+        {"script without an extended record", 12, 0x20, "refused: identity flags without the records they need"},
     };
     for (const auto &c : corruptions) {
         std::vector<uint8_t> bad = bytes;
         std::memcpy(bad.data() + c.at, &c.word, 4);
+        LogCapture log;
         EXPECT_EQ(OBJ_GameObject_Load(bad.data(), uint32_t(bad.size())), nullptr) << c.name;
+        EXPECT_NE(log.Text().find(std::string("OBJ: game object file ") + c.line), std::string::npos) << c.name;
     }
 }
 

@@ -18,8 +18,13 @@
 #include "graphics/textures.h"
 #include "graphics/textures/texture_list.h"
 #include "sdk/MATHs/MATHtables.h"
+#include "support/log_capture.h"
 
 namespace {
+
+// The specular generator's notice goes to the debugger output, which writes
+// only when asked to.
+const bool g_DebugOutputOn = setenv("VANTOR_DEBUG_OUTPUT", "1", 1) == 0;
 
 struct Call {
     std::string name;
@@ -301,6 +306,24 @@ TEST_F(Layers, shouldProjectPositionsOnEachAxisPair) {
         EXPECT_FLOAT_EQ(display->pst_WorkBuffer->ast_UV[3][0], 11.0f) << space;
         EXPECT_FLOAT_EQ(display->pst_WorkBuffer->ast_UV[3][1], 22.0f) << space;
     }
+}
+
+TEST_F(Layers, shouldAskTheSpecularSourceAndFillNothingWhenItHasNoVectors) {
+    ASSERT_TRUE(g_DebugOutputOn);
+    Link({Source(UV_C_Specular)});
+    layers[0].w_Texture = SurfaceSpriteTexture();
+    DisplayWorkBuffer &work = *display->pst_WorkBuffer;
+    for (int i = 0; i < 4; ++i) work.ast_UV[i][0] = work.ast_UV[i][1] = 7.0f + float(i);
+    display->ul_DrawFlags = 0;
+    LogCapture log;
+    testing::internal::CaptureStderr();
+    Layer_SetupUV(&geometry, &element, &layers[0]);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed, "Specular vectors are no longer supported\n") << "the source's own notice, once";
+    EXPECT_EQ(log.Text().find("specular"), std::string::npos) << "no line of the generator's own";
+    ASSERT_EQ(work.pst_DrawUV, static_cast<const void *>(work.ast_UV));
+    EXPECT_TRUE(display->ul_DrawFlags & GFX_C_DrawFlag_UVPerVertex);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(work.ast_UV[i][0], 7.0f + float(i)) << "nothing filled, vertex " << i;
 }
 
 TEST_F(Layers, shouldLeaveCornersAndTransformThemOnTheProcessor) {

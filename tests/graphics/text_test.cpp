@@ -350,10 +350,14 @@ TEST_F(Texts, shouldStoreLetterEffectsWithKitWideIds) {
     TextObj_RemoveLetterEffect(a, ids[0]);
     EXPECT_EQ(text->uc_EffectCount, 31);
     EXPECT_EQ(text->ast_Effect[0].l_Id, ids[31]) << "the last moves into the freed place";
-    // Code -1 with id 1 removes the effect whose id equals the value.
-    TextObj_SetLetterEffectParam(a, 1, -1, ids[5]);
-    EXPECT_EQ(text->uc_EffectCount, 30);
-    EXPECT_EQ(TextObj_FindLetterEffect(text, ids[5]), nullptr);
+    // Code -1 with id 1 removes every effect of the string the value names
+    // (effect i names string i % 3), not the effect of that id.
+    TextObj_SetLetterEffectParam(a, 1, -1, ids[4]);
+    EXPECT_EQ(text->uc_EffectCount, 31) << "no string of that number";
+    TextObj_SetLetterEffectParam(a, 1, -1, 2);
+    EXPECT_EQ(text->uc_EffectCount, 21);
+    for (int i = 1; i < 32; ++i)
+        EXPECT_EQ(TextObj_FindLetterEffect(text, ids[i]) == nullptr, i % 3 == 2) << i;
     TextObj_RemoveLetterEffect(a, -5);
     EXPECT_EQ(text->uc_EffectCount, 0);
     EXPECT_EQ(TextObj_FindLetterEffect(text, ids[4]), nullptr);

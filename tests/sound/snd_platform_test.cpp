@@ -39,7 +39,7 @@ TEST_F(SoundFileTest, NamesAreFoldedOnACopyAndLocalisedNamesOnlyStream) {
     // Opening keeps back-slashes; the existence test and streams turn them to '/'.
     const char openName[] = "DIR\\Main.BIN";
     SND_tdhFile file = SND_fn_hOpenFileReadSnd(openName);
-    EXPECT_STREQ(openName, "DIR\\Main.BIN"); // the caller's text is left alone
+    EXPECT_STREQ(openName, "DIR\\Main.BIN"); // folded on a copy: the caller's text is not rewritten
     ASSERT_NE(file, SND_C_InvalidFile);
     SND_fn_vCloseFileSnd(file);
     m_Disks.m_Disks["sound/sound"].erase("dir\\main.bin");
@@ -75,7 +75,7 @@ TEST_F(SoundFileTest, SeeksFollowTheirOriginAndClampToTheFile) {
         {0, 30, 2, 70},
         {0, 150, 2, 0},    // past the size from the end: 0
         {0, 250, 0, 100},  // clamped to the size
-        {10, 5, 1, 15},    // from the current position
+        {10, 5, 1, 15},    // from the current position, not the offset taken as absolute
         {0, -5, 1, 0},
         {0, 3, 7, 0xFFFFFFFF},
     };

@@ -9,6 +9,7 @@
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/modifiers/MDFrender.h"
 #include "engine/modifiers/MDFripple.h"
+#include "graphics/display.h"
 #include "graphics/layer.h"
 #include "graphics/material.h"
 #include "graphics/textures.h"
@@ -28,10 +29,10 @@ constexpr uint32_t kSurfaceIdentity = mdftest::kOwnerIdentity | OBJ_C_IdentityFl
 constexpr uint32_t kDrawerIdentity = mdftest::kOwnerIdentity | OBJ_C_IdentityFlag_Dyna;
 constexpr int32_t kW = 16, kH = 12;
 
-std::vector<std::pair<uint32_t, MDF_tdst_RipplePicture>> g_pictures;
+std::vector<std::pair<uint32_t, DRV_tdst_RipplePicture>> g_pictures;
 
 intptr_t RecordPicture(uint32_t id, intptr_t argument) {
-    g_pictures.emplace_back(id, *reinterpret_cast<const MDF_tdst_RipplePicture *>(argument));
+    g_pictures.emplace_back(id, *reinterpret_cast<const DRV_tdst_RipplePicture *>(argument));
     return 0;
 }
 
@@ -264,7 +265,7 @@ TEST_F(Ripple, slopesPaintTheColourTableAndTheDriverGetsThePicture) {
         EXPECT_EQ(d->pul_Pixels[4 * kW + 5], 0xFF000000u) << "slope 96: full alpha, no grey below 129";
         EXPECT_EQ(d->pul_Pixels[4 * kW + 7], 0u);
         ASSERT_EQ(g_pictures.size(), 2u) << "one request a step";
-        EXPECT_EQ(g_pictures[1].first, MDF_C_Request_RipplePicture);
+        EXPECT_EQ(g_pictures[1].first, DRV_C_Request_RipplePicture);
         EXPECT_EQ(g_pictures[1].second.pul_Pixels, d->pul_Pixels);
         EXPECT_EQ(g_pictures[1].second.w_Texture, c.named);
         Remove(m->pst_GO);

@@ -215,8 +215,13 @@ TEST_F(Ropes, aDroppedHeldPointFallsToHangBelowItsPivotAndItsSoundPlaysOnAtATent
     MDF_Rope_Grab(rope, bones[2], &side);
     ASSERT_EQ(rope->dst_Points[2].ul_Kind, 2u);
     bones[2]->pst_Matrices->T = {2.5f, 0, 8.5f};
+    const MATH_tdst_Vector previous = rope->dst_Points[2].st_PrevPos;
     MDF_Rope_Drop(rope);
     EXPECT_TRUE(rope->ul_Flags & MDF_C_Rope_Released);
+    // The drop only stops the swing: the point is neither put back nor stilled.
+    EXPECT_EQ(rope->dst_Points[2].ul_Kind, 2u);
+    ExpectNear(At(2), {2.5f, 0, 8.5f}, 0.0f);
+    ExpectNear(rope->dst_Points[2].st_PrevPos, previous, 0.0f);
     SoundBankRig sound;
     sound.Start({MDF_C_RopeSound_Swing});
     const int handle = SNDITF_PlayEventAt(owner, SNDITF_C_Effects, MDF_C_RopeSound_Swing, 0);

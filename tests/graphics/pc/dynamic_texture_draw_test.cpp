@@ -1,10 +1,13 @@
-// Procedural textures on a real device: the frame's update computes their
-// pixels and the PC driver uploads those that changed, so a textured quad
+// Procedural and ripple textures on a real device: the frame's update
+// computes procedural pixels and the PC driver uploads those that changed,
+// and a ripple surface's picture goes up the same way, so a textured quad
 // drawn after the update shows the new pixels.
 #include "draw_helpers.h"
 #include "support/render_fixture.h"
 
+#include "base/memory/allocator.h"
 #include "graphics/display.h"
+#include "graphics/pc/pc_entry_points.h"
 #include "graphics/pc/texture_mgr.h"
 #include "graphics/textures.h"
 #include "graphics/textures/texture_list.h"
@@ -79,6 +82,48 @@ TEST_F(DynamicTextureDraw, aRefreshThatDoesNotFitTheDeviceTextureIsRefusedWithAL
     EXPECT_TRUE(ColorNear(Drawn(), 0xFF20A020u)) << "the device texture is left as it was";
     const uint32_t pixels[4] = {};
     EXPECT_FALSE(g_PCTextureMgr.RefreshTexture(m_texture + 1, pixels, 2, 2)) << "an empty slot";
+}
+
+TEST_F(DynamicTextureDraw, aRipplePictureShowsOnItsTextureAndOnAPalettedTargetUntilThePaletteChanges) {
+    const uint32_t kRipple = 0xFF808080u, kPaletteGreen = 0xFF20A020u;
+    const uint32_t picture[4] = {kRipple, kRipple, kRipple, kRipple};
+    auto Send = [&](int16_t texture) {
+        DRV_tdst_RipplePicture record{const_cast<uint32_t *>(picture), texture};
+        EXPECT_EQ(PCGraphics_Request(DRV_C_Request_RipplePicture, reinterpret_cast<intptr_t>(&record)), 0);
+    };
+    Send(m_texture);
+    EXPECT_TRUE(ColorNear(Drawn(), kRipple)) << "a true-colour texture";
+
+    // A paletted target: 2 x 2 indices in their own texture, drawn through
+    // the paletted entry that links them to a palette.
+    const int16_t pixels = TEX_List_AddTexture(0x5101, true), target = TEX_List_AddTexture(0x5102, true);
+    TEX_List_GetTexture(pixels)->w_Param1 = TEX_List_GetTexture(pixels)->w_Param2 = 2;
+    uint8_t indices[4] = {1, 1, 1, 1};
+    TEX_tdst_FileInfo info{};
+    info.uw_Width = info.uw_Height = 2;
+    info.uc_Format = 64;
+    info.uc_TargetBpp = 8;
+    info.p_Pixels = indices;
+    ASSERT_EQ(PCGraphics_LoadTexture(nullptr, nullptr, &info, pixels), 0);
+    const int16_t palette = TEX_List_AddPalette(0x5200, true);
+    TEX_tdst_Palette *colours = TEX_List_GetPalette(palette);
+    colours->p_Colors = static_cast<uint32_t *>(Mem_AllocZeroed(1024));
+    colours->uc_Flags = TEX_C_PaletteFromFile;
+    colours->p_Colors[1] = kPaletteGreen;
+    ASSERT_EQ(PCGraphics_LoadPalette(nullptr, colours, palette), 0);
+    TEX_tdst_Texture *entry = TEX_List_GetTexture(target);
+    entry->uw_Flags |= TEX_C_Paletted;
+    TEX_List_SetPalette(target, palette);
+    entry->w_Param2 = pixels;
+    PCGraphics_SetTexturePalette(nullptr, target, pixels, palette, pixels);
+    DrawTexturedQuad(target);
+    EXPECT_TRUE(ColorNear(PixelAt(32, 32), kPaletteGreen)) << "the palette's picture before";
+    Send(target);
+    DrawTexturedQuad(target);
+    EXPECT_TRUE(ColorNear(PixelAt(32, 32), kRipple)) << "the ripple's picture, sized by the linked pixels";
+    PCGraphics_Request(22, palette);
+    DrawTexturedQuad(target);
+    EXPECT_TRUE(ColorNear(PixelAt(32, 32), kPaletteGreen)) << "a palette change shows the palette's picture again";
 }
 
 } // namespace

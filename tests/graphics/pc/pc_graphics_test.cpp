@@ -364,24 +364,52 @@ TEST_F(DriverTest, shouldDrawIntoShadowInnerSquareOnlyWithShadowsOn) {
     }
 }
 
-TEST_F(DriverTest, shouldAnswerRequestsAndWarnOnUnsupportedOnes) {
+TEST_F(DriverTest, shouldWarnOnEveryRequestItDoesNotCarryOut) {
     ASSERT_TRUE(Open());
     EXPECT_EQ(PCGraphics_Request(31, 5), 0);
+    // Carried out or accepted without a word: fog, the procedural and ripple
+    // pictures (uploaded), the palette refresh, the middle-effects marks and 35.
+    // Every other id warns, the kit's ids the driver does not carry out among them.
+    const uint32_t kQuiet[] = {1, 12, 22, 31, 32, 35, 37};
+    const uint32_t kWarned[] = {6, 11, 18, 19, 20, 23, 27, 34, 36, 38, 0};
+    std::string expected = "\\[quiet\\]\\[warned\\]";
+    for (uint32_t id : kWarned) {
+        char line[96];
+        std::snprintf(line, sizeof line,
+                      "\nWARNING: PCGraphics_Request\\(\\): Unsupported request id \\(0x%08x\\)\n", id);
+        expected += line;
+    }
+    expected += "\\[end\\]";
     // The debugger output is looked up once per process: a fresh process (the
     // threadsafe style starts one) sees it switched on.
     setenv("VANTOR_DEBUG_OUTPUT", "1", 1);
-    EXPECT_EXIT(
-        {
-            PCGraphics_Request(31, 0);
-            PCGraphics_Request(32, 0);
-            std::fputs("[before]", stderr);
-            std::exit(PCGraphics_Request(7, 0) == 0 ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "\\[before\\]\nWARNING: PCGraphics_Request\\(\\): Unsupported request id \\(0x00000007\\)");
+    auto sendAll = [&] {
+        const uint32_t pixels[4] = {};
+        const intptr_t refresh[2] = {reinterpret_cast<intptr_t>(pixels), 300};
+        DRV_tdst_RipplePicture picture{const_cast<uint32_t *>(pixels), 300};
+        std::fputs("[quiet]", stderr);
+        for (uint32_t id : kQuiet) {
+            const intptr_t argument = id == 12   ? reinterpret_cast<intptr_t>(refresh)
+                                      : id == 37 ? reinterpret_cast<intptr_t>(&picture)
+                                                 : 0;
+            if (PCGraphics_Request(id, argument) != 0) std::exit(1);
+        }
+        std::fputs("[warned]", stderr);
+        for (uint32_t id : kWarned)
+            if (PCGraphics_Request(id, 0) != 0) std::exit(1);
+        std::fputs("[end]", stderr);
+        std::exit(0);
+    };
+    EXPECT_EXIT(sendAll(), testing::ExitedWithCode(0), expected);
     unsetenv("VANTOR_DEBUG_OUTPUT");
-    // A palette refresh of a slot never loaded is refused with a line.
+    // A palette refresh of a slot never loaded, and a picture for a texture
+    // the kit's list does not hold, are refused with a line.
     PCGraphics_Request(22, 40);
     EXPECT_NE(LogText().find("palette 40 to refresh was never loaded"), std::string::npos);
+    const uint32_t pixels[4] = {};
+    DRV_tdst_RipplePicture picture{const_cast<uint32_t *>(pixels), 300};
+    PCGraphics_Request(DRV_C_Request_RipplePicture, reinterpret_cast<intptr_t>(&picture));
+    EXPECT_NE(LogText().find("texture 300 to refresh is not in the texture list"), std::string::npos);
 }
 
 TEST_F(DriverTest, shouldAnswerCapsFromVideoOptions) {
