@@ -32,6 +32,7 @@ struct AI_tdst_CompiledRow {
     AI_tdpfn_Native pfn_Native;
 };
 
+// Name map: AI_gast_CompiledFunctions = the registered AI_tdst_CompiledList chain.
 // One compiled model's rows; lists are searched in registration order.
 // ul_Words: the words of the variable block the rows read (their model's
 // layout; 0 for rows that several models bind). A loaded function keeps its

@@ -33,7 +33,7 @@ bool VIDEO_DecodeFrame();
 void VIDEO_DrawFrame();
 void VIDEO_Close();
 void VIDEO_BuildQuad(VIDEO_Vertex quad[4], int screenWidth, int screenHeight);
-// Name map: VIDEO_SetCurrentMovie = VIDEO_SetOpenedMovie.
+// Name map: VIDEO_SetCurrentMovie = VIDEO_SetOpenedMovie, VIDEO_SetBink = VIDEO_SetOpenedMovie.
 // The next movie played is this one, opened in advance (PCVideoIntro::OpenMovie).
 void VIDEO_SetOpenedMovie(VIDEO_Movie *movie);
 // Movie requests by name (relative to the movie folder) or by kind and number,

@@ -66,6 +66,7 @@ extern ENG_tdst_AppLinks ENG_gst_AppLinks;
 
 // Changes at every world reset, world-list load and world merge: native
 // script functions re-resolve their kept references when it changes.
+// Name map: WOR_gul_WorldGeneration = ENG_gul_ReferenceGeneration.
 extern uint32_t ENG_gul_ReferenceGeneration;
 
 // The frame clock reuses the previous frame's step once (after a load that took long).

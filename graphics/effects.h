@@ -5,6 +5,7 @@
 struct WOR_tdst_World;
 
 void Effect_FreeScratchGeometry();
+// Name map: WOR_ClearEffectOwnerLinks = WOR_ResetEffectRoomMasks.
 // Resets the room masks of the world's three effect lists.
 void WOR_ResetEffectRoomMasks(WOR_tdst_World *world);
 // Draws one of the world's effect lists: 0 the auto list (low, mode 0), 1 the

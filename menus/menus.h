@@ -11,6 +11,7 @@
 // The front end's side of the in-game pages and messages: an overlay page was
 // asked to open (its handle), a base page's kind from its title, a message
 // was shown (id, title, the number of answer texts).
+// Name map: FE_NotifyPageOpened = MENU_OpenOverlayPage, FE_RegisterPageHandle = MENU_SetOverlayPageKindFromText.
 void MENU_OpenOverlayPage(int page);
 void MENU_SetOverlayPageKindFromText(const char *title, int page);
 void MENU_OnOverlayMessage(uint16_t id, const char *title, int answers);

@@ -11,6 +11,8 @@ void Stub_Nop(...);
 void Stub_NopOneArg(uintptr_t);
 void Stub_NopTwoArgs(uintptr_t, uintptr_t);
 void Stub_NopFiveArgs(uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t);
+// Name map: Stub_ReturnMinusOne = the -1 written in place ("not set", which the compiled models compare
+// an owner key with).
 int Stub_ReturnZero();
 int Stub_ReturnZeroThreeArgs(uintptr_t, uintptr_t, uintptr_t);
 int Stub_ReturnZeroSixArgs(uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t);

@@ -22,7 +22,10 @@ void AI_EvalFunc_AIGlobalSet_C(OBJ_tdst_GameObject *object, int32_t slot);
 OBJ_tdst_GameObject *AI_EvalFunc_AIGlobalGet_C(int32_t slot);
 void AI_EvalFunc_AIGlobalClear_C(int32_t slot);
 // Registers {function, kind, object} in the holder's instance: the first free
-// entry, else one more entry; nothing when an equal entry is there already.
+// entry, else one more entry. An equal entry already there is kept and nothing
+// is added, where a plain append would hold it twice: a script that registers
+// on each run (the combat manager's clean-up, run every frame) would grow the
+// array by one entry a run and run the callback as many times.
 void AI_EvalFunc_AIKeyedEntryAdd_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *holder, int32_t kind,
                                    AI_tdst_Function *function);
 // Frees the holder's first entry equal to {function, kind, object}.

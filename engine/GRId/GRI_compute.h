@@ -38,6 +38,7 @@ int GRI_GetCellAtPos(const GRI_tdst_Grid *grid, const MATH_tdst_Vector *position
 void GRI_SetCellAtPos(GRI_tdst_Grid *grid, const MATH_tdst_Vector *position, uint8_t value);
 int GRI_AddCellAtPos(GRI_tdst_Grid *grid, const MATH_tdst_Vector *position, int value);
 int GRI_SnapToFreeCell(const GRI_tdst_Grid *grid, MATH_tdst_Vector *position);
+// Name map: GRI_LastReachable = GRI_ClearPrefix.
 // Walking back from the last point (in grid): the count left at the first
 // point outside firstGrid (none: the count at once) or with a blocked or
 // windowless cell among its eight neighbours; 0 when every point passes.

@@ -43,6 +43,7 @@ uint32_t OBJ_EnsureExtended(OBJ_tdst_GameObject *object);
 OBJ_tdst_Collision *OBJ_EnsureCollision(OBJ_tdst_GameObject *object);
 // Extended and collision records when missing, then a new detection list (control bit 0x20).
 void OBJ_CreateDetectionList(OBJ_tdst_GameObject *object);
+// Name map: COL_FreeOverlapList = OBJ_FreeDetectionList.
 void OBJ_FreeDetectionList(OBJ_tdst_GameObject *object);
 // Collision record when missing, then a new empty collision map.
 COL_tdst_ColMap *OBJ_CreateCobMap(OBJ_tdst_GameObject *object);

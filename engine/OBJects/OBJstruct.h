@@ -154,6 +154,7 @@ struct OBJ_tdst_Collision {
 
 constexpr int OBJ_C_DesignWords = 22;
 
+// Name map: OBJ_tdst_DesignData = OBJ_tdst_DesignStruct.
 struct OBJ_tdst_DesignStruct {
     uint32_t aul_Words[OBJ_C_DesignWords]; // 11-14: keys, then loaded addresses (32-bit words)
 };

@@ -100,6 +100,7 @@ MDF_tdst_Modifier *MDF_GetChain(const OBJ_tdst_GameObject *object);
 void MDF_ApplyAll(OBJ_tdst_GameObject *object);
 void MDF_UnapplyAll(OBJ_tdst_GameObject *object);
 void MDF_ApplyMasked(OBJ_tdst_GameObject *object, uint32_t mask);
+// Name map: MDF_ApplyFlagged = MDF_UnapplyFlagged (the one-object pass a bone runs after MDF_ApplyMasked).
 void MDF_UnapplyFlagged(OBJ_tdst_GameObject *object);
 void MDF_ApplyFrameModifiers(OBJ_tdst_GameObject *object);
 void MDF_UnapplyFrameModifiers(OBJ_tdst_GameObject *object);

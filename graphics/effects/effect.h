@@ -105,6 +105,8 @@ void Effect_ForgetOwner(SpecialEffect **list, const OBJ_tdst_GameObject *object)
 
 // Frame.
 void Effect_RenderList(SpecialEffect **list, int mode);
+// Name map: Effect_ClearOwnerLinks = Effect_ResetType16Cache.
+// Every minimap of the list writes its palette again at its next draw.
 void Effect_ResetType16Cache(SpecialEffect **list);
 
 // The world's lists, through the engine's link (null without one).

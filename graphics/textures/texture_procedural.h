@@ -26,6 +26,7 @@ struct TEX_tdst_ProceduralType {
 };
 
 constexpr uint32_t TEX_C_ProceduralTypes = 4;
+// Name map: TEX_Proc_Init = the constant initialiser of TEX_gst_ProceduralTypes, filled before any code runs.
 extern TEX_tdst_ProceduralType TEX_gst_ProceduralTypes[TEX_C_ProceduralTypes];
 
 struct TEX_tdst_Procedural {

@@ -251,6 +251,7 @@ void Interrupt(OBJ_tdst_GameObject *soldier, const AI_tdst_Message &m) {
         }
         Enemy_fn_CheckGuardZone(soldier);
     }
+    // Name map: Enemy_fn_CancelPendingStrike = this block: the pending strike ends parried.
     if (S::mi_Attacking(self)) {
         S::mi_Attacking(self) = 0;
         S::mi_AttackParried(self) = S::mi_AttackLanded(self) = 1;

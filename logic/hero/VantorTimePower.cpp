@@ -88,8 +88,9 @@ void Vantor_fn_EndTimePower(OBJ_tdst_GameObject *hero, int32_t reset) {
     AI_tdst_Instance *self = Self();
     if (S::mi_BhvClass(self) != kPowerClass) return;
     // One account of leaving the time power tells the combat manager (its freeze word, which every soldier reads
-    // as it decides); another hands a 0 to the actor manager's mode-23 setter, a word no actor reads and a walk of
-    // its groups that does nothing given. The freeze's release is the one step, for both.
+    // as it decides); another hands a 0 to the actor manager's mode-23 setter (ActorModel_fn_SetMode23), a word
+    // no actor reads and a walk of its groups that does nothing given. The freeze's release is the one step, for
+    // both.
     CombatMgr_fn_SetTimeFreeze(g_timePowerRefs.Object(R_CombatManager), 0);
     AI_EvalFunc_GFXEffectIntSet_C(hero, S::mi_CombatPowerEffectKey(self), kEffectPhase, kPhaseEnding);
     AI_EvalFunc_SNDCall_C(hero, kEndSoundGroup, g_timePowerRefs.Value(R_EndSound));

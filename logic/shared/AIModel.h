@@ -106,6 +106,10 @@ extern uint32_t AIModel_gul_TraceCount;
 // The last trace emitted, for the test world's recorder.
 const char *AIModel_LastTrace();
 
+// Name map: AIModel_fn_ReturnFalse = the 0 written in place: the hero's priority in GetActorPriority,
+// the antagonist's and his doubles' answer in ActorModel_fn_Dispatch5, a double's engagement word
+// (MorrakBoss.cpp).
+
 // The script-function key of a row of the compiled-function table that no
 // stated key names.
 constexpr uint32_t AIModel_RowKey(int32_t row) { return 0xBB000100u + uint32_t(row); }

@@ -100,6 +100,7 @@ void Matrix_RotateLocalZ(MATH_tdst_Matrix *m, float angle);
 // Frames from directions (flag 4 set; reset as above). J looks against the
 // sight, K is up.
 void Matrix_SetSightEx(MATH_tdst_Matrix *m, const MATH_tdst_Vector *sight, const MATH_tdst_Vector *up, bool reset);
+// Name map: Matrix_FromSight = Matrix_SetSight.
 void Matrix_SetSight(MATH_tdst_Matrix *m, const MATH_tdst_Vector *sight, const MATH_tdst_Vector *up);
 void Matrix_SetUpEx(MATH_tdst_Matrix *m, const MATH_tdst_Vector *sight, const MATH_tdst_Vector *up, bool reset);
 void Matrix_SetUp(MATH_tdst_Matrix *m, const MATH_tdst_Vector *sight, const MATH_tdst_Vector *up);
