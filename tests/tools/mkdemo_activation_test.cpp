@@ -146,7 +146,7 @@ TEST_F(DemoGame, eachOfTheHerosZoneModesSizesAndPlacesHisZdeBox) {
 // and the state restore, his model's rewind-playback callback, has put his
 // sword and his zones back in line with them: the sword off, the zones as
 // they stood.
-TEST_F(DemoGame, afterARewindTheHerosSwordIsAsItWasBeforeIt) {
+TEST_F(DemoGame, afterARewindTheHerosSwordAndZonesAreInLineWithHisWordsAgain) {
     Frames(120);
     OBJ_tdst_GameObject *hero = ObjectOfKey(mkdemo::kDemoHeroKey);
     ASSERT_NE(hero, nullptr);
