@@ -1,12 +1,16 @@
 // The demo started as the game starts it, its recorder taking the world
-// down frame by frame as the main loop has it do: the hero's state restore
-// after a rewind the rewind button asks of the rewind manager, and the
-// companion's activation and deactivation callbacks.
+// down frame by frame as the main loop has it do: the hero's zone modes on
+// his own zones, his state restore after a rewind the rewind button asks of
+// the rewind manager, and the companion's activation and deactivation
+// callbacks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "Actor_ManagerLayout.h"
 #include "VantorLayout.h"
@@ -14,12 +18,14 @@
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "base/memory/address32.h"
+#include "engine/collision/COLstruct.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/time_recorder.h"
 #include "logic/companion/Talise.h"
 #include "logic/demo/demo_scripts.h"
 #include "logic/hero/Vantor.h"
+#include "logic/hero/VantorZones.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
 #include "sdk/INOut/INOjoystick.h"
@@ -35,6 +41,8 @@ using HV = SlotsVantor;
 constexpr int kSword = 0;
 constexpr int32_t kBladeFlag = 8;
 constexpr uint32_t kRewindBit = 1u << DEMO_C_RewindButton;
+constexpr int32_t kZdeZone = 2;
+constexpr int32_t kHisZones[] = {0, 1, kZdeZone, 4}; // body, head, ZDE box, chest
 
 OBJ_tdst_GameObject *ObjectOfKey(uint32_t key) {
     const uint32_t word = AI_ResolveReference('(', key);
@@ -72,12 +80,73 @@ int32_t BladeFlag(OBJ_tdst_GameObject *hero) {
     return cob ? AI_EvalFunc_COLFirstCobFlagsGet_C(cob) & kBladeFlag : -1;
 }
 
-// The hero stands with his sword off. The moment before the rewind button
-// goes down his sword is switched on (its blade flag and his word for it);
-// the rewind button is held for a second of playback. When the playback ends
-// his words are back at the rewound time, and the state restore, his model's
-// rewind-playback callback, has put his sword back in line with them: off.
-TEST_F(DemoGame, afterARewindTheHerosSwordIsAsItWasBeforeIt) {
+// The shape of zone n in the object's frame, as stored: a box's two corners,
+// a sphere's centre and radius; empty without such a zone.
+std::vector<float> Shape(const COL_tdst_Zone *zone) {
+    const size_t floats = zone->uc_Type == 1 ? 6 : zone->uc_Type == 2 ? 4 : 0;
+    std::vector<float> shape(floats);
+    if (floats) std::memcpy(shape.data(), zone->p_Shape, floats * sizeof(float));
+    return shape;
+}
+std::vector<float> ZoneShape(OBJ_tdst_GameObject *object, int32_t n) {
+    const COL_tdst_ZoneSet *set = object->pst_Extended->pst_Collision->pst_ZoneSet;
+    if (!set || !set->pst_List || set->pst_List->puc_IndexMap[n] >= set->uc_NbSlots) return {};
+    return Shape(set->dpst_Slot[set->pst_List->puc_IndexMap[n]]);
+}
+
+// The zones his procedures change (body, head, ZDE box, chest) are his own
+// copies of the list's, the unused one stays the list's. Each of his six
+// zone modes, set by his own procedure on the hero the demo loads, gives his
+// ZDE box the centre and full extents of that mode in his tables, his other
+// zones untouched.
+TEST_F(DemoGame, eachOfTheHerosZoneModesSizesAndPlacesHisZdeBox) {
+    Frames(10);
+    OBJ_tdst_GameObject *hero = ObjectOfKey(mkdemo::kDemoHeroKey);
+    ASSERT_NE(hero, nullptr);
+    const COL_tdst_ZoneSet *set = hero->pst_Extended->pst_Collision->pst_ZoneSet;
+    ASSERT_TRUE(set && set->pst_List);
+    ASSERT_EQ(set->uc_NbSlots, 5);
+    for (int32_t n = 0; n < 5; ++n) {
+        const COL_tdst_Zone *listed = &set->pst_List->dst_Zones[n];
+        const bool own = std::find(std::begin(kHisZones), std::end(kHisZones), n) != std::end(kHisZones);
+        EXPECT_EQ(set->dpst_Slot[n] != listed, own) << "zone " << n;
+        EXPECT_EQ(Shape(set->dpst_Slot[n]), Shape(listed)) << "standing, zone " << n << " is as listed";
+    }
+
+    AI_tdst_Instance *vars = AI_InstanceOf(hero);
+    ASSERT_TRUE(vars && HV::Fits(vars));
+    const std::vector<float> body = ZoneShape(hero, 0), standing = ZoneShape(hero, kZdeZone);
+    ASSERT_EQ(standing.size(), 6u) << "the ZDE zone is a box";
+    for (int32_t mode : {4, 1, 5, 2, 3, 0}) {
+        SCOPED_TRACE(mode);
+        Vantor_SetupZde(hero, mode);
+        EXPECT_EQ(HV::mi_ZdeMode(vars), mode);
+        const MATH_tdst_Vector c = HV::av_ZdeCentres(vars, mode), d = HV::av_ZdeSizes(vars, mode);
+        MATH_tdst_Vector max, min;
+        AI_EvalFunc_COLZoneBoxMaxGet_C(hero, kZdeZone, &max);
+        AI_EvalFunc_COLZoneBoxMinGet_C(hero, kZdeZone, &min);
+        // The built-in finds the centre again from the moved corners: a rounding off.
+        constexpr float kRounding = 1e-6f;
+        EXPECT_NEAR(max.x, c.x + d.x / 2, kRounding);
+        EXPECT_NEAR(max.y, c.y + d.y / 2, kRounding);
+        EXPECT_NEAR(max.z, c.z + d.z / 2, kRounding);
+        EXPECT_NEAR(min.x, c.x - d.x / 2, kRounding);
+        EXPECT_NEAR(min.y, c.y - d.y / 2, kRounding);
+        EXPECT_NEAR(min.z, c.z - d.z / 2, kRounding);
+        EXPECT_EQ(ZoneShape(hero, 0), body) << "a mode changes the ZDE box alone";
+    }
+    EXPECT_EQ(ZoneShape(hero, kZdeZone), standing) << "mode 0 is the standing box he starts with";
+}
+
+// The hero stands with his sword off and his zones in mode 0. The moment
+// before the rewind button goes down his sword is switched on (its blade flag
+// and his word for it), his zones put in the lying mode and his body, head
+// and chest spheres moved aside; the rewind button is held for a second of
+// playback. When the playback ends his words are back at the rewound time,
+// and the state restore, his model's rewind-playback callback, has put his
+// sword and his zones back in line with them: the sword off, the zones as
+// they stood.
+TEST_F(DemoGame, afterARewindTheHerosSwordAndZonesAreInLineWithHisWordsAgain) {
     Frames(120);
     OBJ_tdst_GameObject *hero = ObjectOfKey(mkdemo::kDemoHeroKey);
     ASSERT_NE(hero, nullptr);
@@ -88,8 +157,18 @@ TEST_F(DemoGame, afterARewindTheHerosSwordIsAsItWasBeforeIt) {
     ASSERT_EQ(BladeFlag(hero), 0) << "standing, the sword is off";
     ASSERT_EQ(HV::mt_WeaponActive(vars, kSword), 0);
 
+    ASSERT_EQ(HV::mi_ZdeMode(vars), 0) << "standing, his zones are in mode 0";
+    std::vector<std::vector<float>> zones;
+    for (int32_t n : kHisZones) zones.push_back(ZoneShape(hero, n));
+
     Vantor_fn_SetWeaponActivation(hero, kSword, 1);
     ASSERT_EQ(BladeFlag(hero), kBladeFlag);
+    constexpr int32_t kLying = 4;
+    Vantor_SetupZde(hero, kLying);
+    const MATH_tdst_Vector aside = {1.0f, 1.0f, 1.0f};
+    for (int32_t n : {0, 1, 4}) AI_EvalFunc_COLZoneCenterSet_C(hero, n, &aside);
+    for (size_t i = 0; i < zones.size(); ++i)
+        ASSERT_NE(ZoneShape(hero, kHisZones[i]), zones[i]) << "zone " << kHisZones[i] << " moved";
 
     INO_ButtonMask = {kRewindBit, 0};
     Frame();
@@ -109,6 +188,9 @@ TEST_F(DemoGame, afterARewindTheHerosSwordIsAsItWasBeforeIt) {
 
     EXPECT_EQ(HV::mt_WeaponActive(vars, kSword), 0) << "his words are back at the rewound time";
     EXPECT_EQ(BladeFlag(hero), 0) << "his sword is off again";
+    EXPECT_EQ(HV::mi_ZdeMode(vars), 0);
+    for (size_t i = 0; i < zones.size(); ++i)
+        EXPECT_EQ(ZoneShape(hero, kHisZones[i]), zones[i]) << "zone " << kHisZones[i] << " is back in mode 0";
 }
 
 // Whether the actor manager lists the actor, active or not.

@@ -130,14 +130,18 @@ void AddHeroSkeleton(datakit::ArchiveWriter &archive) {
                     kHeroBones);
 }
 
-// Zone j on slot j; the centres are set-up's (the ZDE box is sized by its modes).
+// Zone j on slot j; the centres are set-up's. The zones his procedures move
+// or resize are his own: the ZDE box (2), sized and placed by his zone modes,
+// and the body, head and chest spheres (0, 1, 4) his postures blend.
+constexpr uint16_t kHeroOwnZones = 1u << 0 | 1u << 1 | 1u << 2 | 1u << 4;
 void AddHeroZones(datakit::ArchiveWriter &archive) {
     AddDemoZoneSet(archive, kHeroZoneList, kHeroZoneSet,
                    {{kCollides | kTested, kZoneSphere, 0, 0, "body", {0.0f, 0.0f, 0.5f, 0.5f}},
                     {kTested, kZoneSphere, 0, 0, "head", {0.0f, -0.1f, 1.6f, 0.3f}},
                     {kTested, kZoneBox, 0, 0, "ZDE", {0.3f, 0.3f, 1.7f, -0.3f, -0.3f, 0.0f}},
                     {0, kZoneSphere, 0, 0, "unused", {0.0f, 0.0f, 0.0f, 0.1f}},
-                    {kTested, kZoneSphere, 0, 0, "chest", {0.0f, -0.1f, 1.2f, 0.3f}}});
+                    {kTested, kZoneSphere, 0, 0, "chest", {0.0f, -0.1f, 1.2f, 0.3f}}},
+                   kHeroOwnZones);
 }
 
 void AddHeroObject(datakit::ArchiveWriter &archive) {

@@ -57,7 +57,7 @@ void AddDemoBodyBox(datakit::ArchiveWriter &archive, const DemoBodyBox &box) {
 }
 
 void AddDemoZoneSet(datakit::ArchiveWriter &archive, uint32_t listKey, uint32_t setKey,
-                    std::vector<datakit::ZoneEntry> entries) {
+                    std::vector<datakit::ZoneEntry> entries, uint16_t ownZones) {
     datakit::ZoneListFile zones;
     zones.indexMap.fill(0xff);
     zones.zones = std::move(entries);
@@ -65,9 +65,16 @@ void AddDemoZoneSet(datakit::ArchiveWriter &archive, uint32_t listKey, uint32_t 
     set.zoneListKey = listKey;
     for (uint8_t j = 0; j < zones.zones.size(); ++j) {
         zones.indexMap[j] = j;
-        set.slots.push_back(j);
+        if (ownZones & (1u << j)) {
+            // The slot names its own zone by its place among the owner's zones.
+            set.slots.push_back(uint8_t(set.own.size()));
+            set.own.push_back(zones.zones[j]);
+        } else {
+            set.slots.push_back(j);
+        }
     }
-    set.sharedCount = uint8_t(set.slots.size());
+    set.sharedCount = uint8_t(set.slots.size() - set.own.size());
+    set.ownMask = ownZones;
     archive.AddFile(listKey, datakit::WriteZoneList(zones));
     archive.AddFile(setKey, datakit::WriteZoneSet(set));
 }

@@ -44,8 +44,10 @@ struct DemoBodyBox {
 // sight rays meet.
 void AddDemoBodyBox(datakit::ArchiveWriter &archive, const DemoBodyBox &box);
 
-// Writes a zone list of the entries (zone j on slot j) and the zone set naming it.
+// Writes a zone list of the entries (zone j on slot j) and the zone set naming it. Zone j with bit j of ownZones
+// set is the owner's own copy of the list's entry, the only kind of zone scripts may move or resize; the others
+// stay the list's, shared.
 void AddDemoZoneSet(datakit::ArchiveWriter &archive, uint32_t listKey, uint32_t setKey,
-                    std::vector<datakit::ZoneEntry> entries);
+                    std::vector<datakit::ZoneEntry> entries, uint16_t ownZones = 0);
 
 } // namespace mkdemo
