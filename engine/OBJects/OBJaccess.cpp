@@ -7,9 +7,14 @@ void *OBJ_GetVisualObject(const OBJ_tdst_GameObject *object) {
     return visual ? visual->pst_GraphicObject : nullptr;
 }
 
+OBJ_tdst_GameObject *AI_GetHierarchyFirstWord(const OBJ_tdst_GameObject *object) {
+    const OBJ_tdst_Hierarchy *hierarchy = object ? OBJ_pst_GetHierarchy(object) : nullptr;
+    return hierarchy ? hierarchy->pst_InitialFather : nullptr;
+}
+
 OBJ_tdst_GameObject *OBJ_GetInitialFather(const OBJ_tdst_GameObject *object) {
-    OBJ_tdst_Hierarchy *hierarchy = object ? OBJ_pst_GetHierarchy(object) : nullptr;
-    return hierarchy && OBJ_IsObjectAddress(hierarchy->pst_InitialFather) ? hierarchy->pst_InitialFather : nullptr;
+    OBJ_tdst_GameObject *father = AI_GetHierarchyFirstWord(object);
+    return OBJ_IsObjectAddress(father) ? father : nullptr;
 }
 
 int OBJ_HasFather(const OBJ_tdst_GameObject *object) {

@@ -14,6 +14,10 @@ inline OBJ_tdst_GameObject *OBJ_GetHierarchyFather(const OBJ_tdst_GameObject *ob
     OBJ_tdst_Hierarchy *hierarchy = OBJ_pst_GetHierarchy(object);
     return hierarchy && OBJ_IsObjectAddress(hierarchy->pst_Father) ? hierarchy->pst_Father : nullptr;
 }
+// The first word of the object's hierarchy record as it stands: the object
+// above it in its matrix chain (the initial father); null without base or
+// hierarchy record.
+OBJ_tdst_GameObject *AI_GetHierarchyFirstWord(const OBJ_tdst_GameObject *object);
 // The father the object was made with; null without a base or hierarchy
 // record, or when the field holds an object reference code (1 or 2).
 OBJ_tdst_GameObject *OBJ_GetInitialFather(const OBJ_tdst_GameObject *object);
