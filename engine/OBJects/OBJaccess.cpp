@@ -40,18 +40,6 @@ void OBJ_SetSightAndBanking(OBJ_tdst_GameObject *object, const MATH_tdst_Vector 
     Matrix_SetUpEx(object->pst_Matrices, sight, banking, false);
 }
 
-uint32_t OBJ_TestStatusFlags(const OBJ_tdst_GameObject *object, int invert, uint8_t mask) {
-    if (invert & 1) return (object->uc_StatusFlags & mask) == 0;
-    return object->uc_StatusFlags & mask;
-}
-
-void OBJ_ChangeStatusFlags(OBJ_tdst_GameObject *object, int clear, uint8_t mask) {
-    if (clear & 1)
-        object->uc_StatusFlags &= uint8_t(~mask);
-    else
-        object->uc_StatusFlags |= mask;
-}
-
 void OBJ_MarkStatusUnhandled(OBJ_tdst_GameObject *object, uint32_t counter, uint8_t mask) {
     OBJ_ChangeStatusFlags(object, !(counter & 1), mask);
 }
