@@ -85,9 +85,6 @@ void CombatMgr_fn_ResetSelection(OBJ_tdst_GameObject *manager);
 // What other actors' tracks set on the manager, in its own words.
 // Both event stamps become now.
 void CombatMgr_fn_StampEventTimes(OBJ_tdst_GameObject *manager);
-// The actor report becomes the value when the actor (a reference code; 1 and 2 the main actors) is in the
-// manager's target list; out is always 0.
-void CombatMgr_fn_SetActorReport(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor, int32_t value);
 
 // The remaining count (CombatMgr_fn_GetRemaining) under the name of its byte offset, as the hero and the actor
 // manager read it.
