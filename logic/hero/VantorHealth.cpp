@@ -288,11 +288,6 @@ void Vantor_fn_GetVar1788(OBJ_tdst_GameObject *hero, int32_t *out) {
     *out = S::i_Var1788(Self());
 }
 
-void Vantor_fn_GetVar3608(OBJ_tdst_GameObject *hero, int32_t *out) {
-    S::Procedure scope(hero);
-    *out = S::i_Var3608(Self());
-}
-
 void Vantor_fn_GetBodyPointPos(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out) {
     S::Procedure scope(hero);
     OBJ_tdst_GameObject *point = AIModel_ResolveRef(S::o_BodyPoint3228(Self()));
