@@ -226,11 +226,6 @@ void *AI_EvalFunc_OBJTeleport_C(OBJ_tdst_GameObject *object, const MATH_tdst_Vec
     return MDF_Type25Teleported(object);
 }
 
-OBJ_tdst_GameObject *AI_GetHierarchyFirstWord(const OBJ_tdst_GameObject *object) {
-    const OBJ_tdst_Hierarchy *hierarchy = object ? OBJ_pst_GetHierarchy(object) : nullptr;
-    return hierarchy ? hierarchy->pst_InitialFather : nullptr;
-}
-
 void AI_EvalFunc_FACTPositionSet_C(const MATH_tdst_Vector *position) { AI_Factory_SetPosition(CalledRecord(), position); }
 void AI_EvalFunc_FACTSightSet_C(const MATH_tdst_Vector *sight) { AI_Factory_SetSight(CalledRecord(), sight); }
 void AI_EvalFunc_FACTIntegerSet_C(int32_t value) { AI_Factory_SetInteger(CalledRecord(), value); }

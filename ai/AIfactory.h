@@ -60,9 +60,6 @@ uint32_t AI_Factory_LiveCount();
 // The C twin of 15900: moves the object and its chain to the position, then
 // lets its two-segment chain modifier follow (null, or a modifier without data).
 void *AI_EvalFunc_OBJTeleport_C(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *position);
-// The object above the object in its matrix chain as its hierarchy record
-// first names it (the initial father); null without base or hierarchy record.
-OBJ_tdst_GameObject *AI_GetHierarchyFirstWord(const OBJ_tdst_GameObject *object);
 
 // The C twins of the factory built-ins 16000-16016 (on the called instance's record).
 void AI_EvalFunc_FACTPositionSet_C(const MATH_tdst_Vector *position);

@@ -52,24 +52,24 @@ uint32_t AI_MainCall(WOR_tdst_World *world) {
     for (uint32_t i = 0; i < EntryCount(table); ++i) {
         OBJ_tdst_GameObject *object = EntryObject(table, i);
         if (!object || !(object->ul_ControlFlags & OBJ_C_ControlFlag_ActiveThisFrame)) continue;
-        if (OBJ_IsHandled(object, counter, OBJ_C_StatusFlag_AIDone)) continue;
+        if (OBJ_TestStatusFlags(object, counter, OBJ_C_StatusFlag_AIDone)) continue;
         if (stopped) {
             // Skipped objects still take this pass's mark, or the next pass would count them as done.
-            OBJ_MarkHandled(object, counter, OBJ_C_StatusFlag_AIDone);
+            OBJ_ChangeStatusFlags(object, counter, OBJ_C_StatusFlag_AIDone);
             continue;
         }
         if (object->pst_Extended && (object->pst_Extended->uw_Flags & kExtFlag_RunWhenDrawn) && !object->uc_DisplaySize)
             continue;
         int fathers = 0;
         for (OBJ_tdst_Hierarchy *h = OBJ_pst_GetHierarchy(object);
-             h && h->pst_Father && !OBJ_IsHandled(h->pst_Father, counter, OBJ_C_StatusFlag_AIDone) &&
+             h && h->pst_Father && !OBJ_TestStatusFlags(h->pst_Father, counter, OBJ_C_StatusFlag_AIDone) &&
              fathers < kMaxFathers;
              h = OBJ_pst_GetHierarchy(object)) {
             object = h->pst_Father;
             ++fathers;
         }
         if (fathers) --i;
-        OBJ_MarkHandled(object, counter, OBJ_C_StatusFlag_AIDone);
+        OBJ_ChangeStatusFlags(object, counter, OBJ_C_StatusFlag_AIDone);
         AI_tdst_Instance *instance = AI_InstanceOf(object);
         if (!instance) continue;
         uint32_t control = object->ul_ControlFlags;

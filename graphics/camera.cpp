@@ -190,11 +190,12 @@ CAM_tdst_ScreenPoint *Camera_ProjectPoints(CAM_tdst_ScreenPoint *out, const MATH
 }
 
 void Camera_TransformAndProjectPoints(CAM_tdst_ScreenPoint *out, const MATH_tdst_Vector *in, int count,
-                                      const DisplayCamera *camera) {
-    const MATH_tdst_Matrix *matrix = GFX_gpst_CurrentDisplay->pst_CurrentMatrix;
+                                      const DisplayCamera *camera, const MATH_tdst_Matrix *matrix,
+                                      MATH_tdst_Vector *cameraSpace) {
     for (int i = 0; i < count; ++i) {
         MATH_tdst_Vector p;
         Matrix_TransformVertex(&p, matrix, &in[i]);
+        if (cameraSpace) cameraSpace[i] = p;
         if (IsPerspective(camera) && p.z <= 0.0f)
             out[i] = {2147483648.0f, 2147483648.0f, p.z};
         else

@@ -92,11 +92,14 @@ struct CAM_tdst_ScreenPoint {
 // Projects camera-space points; returns the end of the output.
 CAM_tdst_ScreenPoint *Camera_ProjectPoints(CAM_tdst_ScreenPoint *out, const MATH_tdst_Vector *in, int count,
                                            const DisplayCamera *camera);
-// Transforms object-space points by the display's current matrix, then
-// projects them; with a perspective camera a point at or behind the eye comes
-// out at (2^31, 2^31) and keeps its depth in place of w.
+// Transforms points into camera space by matrix (the display's current matrix
+// for a drawing, the camera's world-to-camera matrix for a world position),
+// then projects them; with a perspective camera a point at or behind the eye
+// comes out at (2^31, 2^31) and keeps its depth in place of w. cameraSpace,
+// when given, receives the transformed points.
 void Camera_TransformAndProjectPoints(CAM_tdst_ScreenPoint *out, const MATH_tdst_Vector *in, int count,
-                                      const DisplayCamera *camera);
+                                      const DisplayCamera *camera, const MATH_tdst_Matrix *matrix,
+                                      MATH_tdst_Vector *cameraSpace = nullptr);
 // Specular vectors are no longer produced: says so on the debug output and answers null.
 MATH_tdst_Vector *GFX_GetSpecularVectors();
 

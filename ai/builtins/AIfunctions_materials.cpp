@@ -92,7 +92,8 @@ void MatSubLayerActiveSet(OBJ_tdst_GameObject *object, int32_t reference, int32_
 // A script word holds no address: the entry is named by its list position plus 1.
 int32_t MatLayerProcTexGet(OBJ_tdst_GameObject *object, int32_t reference, int32_t index) {
     const MaterialLayer *layer = MatLayerOf(object, reference, index);
-    return layer ? TEX_Proc_Position(layer->w_Texture) + 1 : 0;
+    int position = -1;
+    return layer && TEX_Proc_Find(layer->w_Texture, &position) ? position + 1 : 0;
 }
 
 void MatGeometrySubMaterialSet(OBJ_tdst_GameObject *object, int32_t n) {

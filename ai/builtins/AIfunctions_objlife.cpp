@@ -38,7 +38,7 @@ void Record(OBJ_tdst_GameObject *object) {
 }
 
 bool InTable(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
-    return world && PairTable_FindEntry(&world->st_AllWorldObjects, Mem_PtrToWord(object));
+    return world && PairTable_FindIndex(&world->st_AllWorldObjects, Mem_PtrToWord(object)) >= 0;
 }
 
 WOR_tdst_World *MainWorld() { return WOR_FindLoadedWorld(WOR_GetMainWorldKey()); }

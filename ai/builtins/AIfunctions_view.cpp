@@ -118,14 +118,12 @@ void AI_EvalFunc_VIEWPosToScreen_C(int32_t n, const MATH_tdst_Vector *position, 
     const WOR_tdst_View *view = ViewAt(n);
     if (!view || !view->pst_Display) return;
     const DisplayCamera *camera = ProjectionCamera(view->pst_Display);
-    MATH_tdst_Vector p;
-    Matrix_TransformVertex(&p, &camera->st_InverseMatrix, position);
-    if ((camera->ul_Flags & CAM_C_Flag_Perspective) && p.z <= 0.0f) {
+    CAM_tdst_ScreenPoint s;
+    Camera_TransformAndProjectPoints(&s, position, 1, camera, &camera->st_InverseMatrix);
+    if (s.x == kBehind || s.y == kBehind) {
         *out = {kBehind, kBehind, kBehind};
         return;
     }
-    CAM_tdst_ScreenPoint s;
-    Camera_ProjectPoints(&s, &p, 1, camera);
     *out = {(s.x - camera->f_CenterX) / camera->f_ViewWidth + 0.5f,
             (camera->f_CenterY - s.y) / camera->f_ViewHeight + 0.5f, s.w};
 }

@@ -27,11 +27,13 @@ constexpr uint32_t kOpenAlways = 0x80;         // create when missing
 constexpr uint32_t kOpenTruncate = 0x100;      // read: truncate an existing file
 
 class FileDevice;
+class FileManager;
 
 struct ResolveRecord {
     char m_szVirtualPath[kMaxPath + 1] = {};
     char m_szDevicePath[kMaxPath + 1] = {};
     Ref<FileDevice> m_Device;
+    FileManager *m_Manager = nullptr; // the manager that resolved it
 };
 
 class FileDevice : public RefCounted {

@@ -85,6 +85,7 @@ int FileManager::Resolve(const char *path, ResolveRecord &record) {
     CriticalSectionLock lock(m_Mutex);
     record.m_szDevicePath[0] = 0;
     record.m_Device.Reset();
+    record.m_Manager = this;
     if (!Path_Copy(record.m_szVirtualPath, path, sizeof record.m_szVirtualPath)) {
         Path_CopyCut(record.m_szVirtualPath, path, sizeof record.m_szVirtualPath);
         return kTooLong;

@@ -2,6 +2,7 @@
 
 #include "base/file/diskcache.h"
 #include "base/file/fileexception.h"
+#include "base/file/filemanager.h"
 #include "base/file/nativefile.h"
 #include "base/file/path.h"
 #include "platform/files.h"
@@ -41,12 +42,6 @@ bool ParentExists(const std::string &path) {
     if (slash == std::string::npos || slash == 0) return true;
     struct stat info;
     return stat(path.substr(0, slash).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Creates every missing folder above the file path (names as given).
-void MakeParents(const std::string &path) {
-    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-        mkdir(path.substr(0, slash).c_str(), 0777);
 }
 
 int OpenFlags(uint32_t flags) {
@@ -195,11 +190,17 @@ NativeFile *NativeDevice::Open(const ResolveRecord &record, uint32_t flags) {
     std::string path;
     if (int error = ToNativePath(record.m_szDevicePath, path)) ThrowSystemFileError(error, record);
     int handle = open(path.c_str(), OpenFlags(flags) | O_CLOEXEC, 0666);
-    if (handle < 0 && errno == ENOENT && (flags & kOpenCreateFolders) && !ParentExists(path)) {
-        MakeParents(path);
-        handle = open(path.c_str(), OpenFlags(flags) | O_CLOEXEC, 0666);
+    if (handle < 0) {
+        const int error = errno;
+        const char *slash = std::strrchr(record.m_szVirtualPath, '/');
+        if (error == ENOENT && (flags & kOpenCreateFolders) && record.m_Manager && slash && !ParentExists(path)) {
+            // The manager makes the folder and each missing level above it, then
+            // opens again; without the flag, so that a second failure throws.
+            record.m_Manager->MakeDirectory(std::string(record.m_szVirtualPath, slash + 1).c_str(), true);
+            return record.m_Manager->Open(record.m_szVirtualPath, flags & ~kOpenCreateFolders);
+        }
+        ThrowForPath(error, record, path);
     }
-    if (handle < 0) ThrowForPath(errno, record, path);
     struct stat info;
     if (fstat(handle, &info) == 0 && S_ISDIR(info.st_mode)) {
         close(handle);

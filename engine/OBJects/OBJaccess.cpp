@@ -7,9 +7,14 @@ void *OBJ_GetVisualObject(const OBJ_tdst_GameObject *object) {
     return visual ? visual->pst_GraphicObject : nullptr;
 }
 
+OBJ_tdst_GameObject *AI_GetHierarchyFirstWord(const OBJ_tdst_GameObject *object) {
+    const OBJ_tdst_Hierarchy *hierarchy = object ? OBJ_pst_GetHierarchy(object) : nullptr;
+    return hierarchy ? hierarchy->pst_InitialFather : nullptr;
+}
+
 OBJ_tdst_GameObject *OBJ_GetInitialFather(const OBJ_tdst_GameObject *object) {
-    OBJ_tdst_Hierarchy *hierarchy = object ? OBJ_pst_GetHierarchy(object) : nullptr;
-    return hierarchy && OBJ_IsObjectAddress(hierarchy->pst_InitialFather) ? hierarchy->pst_InitialFather : nullptr;
+    OBJ_tdst_GameObject *father = AI_GetHierarchyFirstWord(object);
+    return OBJ_IsObjectAddress(father) ? father : nullptr;
 }
 
 int OBJ_HasFather(const OBJ_tdst_GameObject *object) {
@@ -33,18 +38,6 @@ void OBJ_SetSight(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *sight) {
 void OBJ_SetSightAndBanking(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *sight,
                             const MATH_tdst_Vector *banking) {
     Matrix_SetUpEx(object->pst_Matrices, sight, banking, false);
-}
-
-uint32_t OBJ_TestStatusFlags(const OBJ_tdst_GameObject *object, int invert, uint8_t mask) {
-    if (invert & 1) return (object->uc_StatusFlags & mask) == 0;
-    return object->uc_StatusFlags & mask;
-}
-
-void OBJ_ChangeStatusFlags(OBJ_tdst_GameObject *object, int clear, uint8_t mask) {
-    if (clear & 1)
-        object->uc_StatusFlags &= uint8_t(~mask);
-    else
-        object->uc_StatusFlags |= mask;
 }
 
 void OBJ_MarkStatusUnhandled(OBJ_tdst_GameObject *object, uint32_t counter, uint8_t mask) {

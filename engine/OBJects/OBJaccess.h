@@ -14,6 +14,10 @@ inline OBJ_tdst_GameObject *OBJ_GetHierarchyFather(const OBJ_tdst_GameObject *ob
     OBJ_tdst_Hierarchy *hierarchy = OBJ_pst_GetHierarchy(object);
     return hierarchy && OBJ_IsObjectAddress(hierarchy->pst_Father) ? hierarchy->pst_Father : nullptr;
 }
+// The first word of the object's hierarchy record as it stands: the object
+// above it in its matrix chain (the initial father); null without base or
+// hierarchy record.
+OBJ_tdst_GameObject *AI_GetHierarchyFirstWord(const OBJ_tdst_GameObject *object);
 // The father the object was made with; null without a base or hierarchy
 // record, or when the field holds an object reference code (1 or 2).
 OBJ_tdst_GameObject *OBJ_GetInitialFather(const OBJ_tdst_GameObject *object);
@@ -32,27 +36,27 @@ void OBJ_SetSight(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *sight);
 void OBJ_SetSightAndBanking(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *sight,
                             const MATH_tdst_Vector *banking);
 
-// Bit 0 of invert set: true when none of the mask bits is set; else the masked bits.
-uint32_t OBJ_TestStatusFlags(const OBJ_tdst_GameObject *object, int invert, uint8_t mask);
-void OBJ_ChangeStatusFlags(OBJ_tdst_GameObject *object, int clear, uint8_t mask);
+// Bit 0 of invert set: true when none of the mask bits is set; else the masked
+// bits. Bit 0 of clear set clears the mask bits, else sets them. The passes
+// keep frame-parity marks with them (frame counter n as invert and clear): the
+// object is handled in frame n when its mark is clear and n odd, or set and n
+// even. Inline: the script, hierarchy and dynamics passes test and set them
+// for every object and father.
+inline uint32_t OBJ_TestStatusFlags(const OBJ_tdst_GameObject *object, int invert, uint8_t mask) {
+    if (invert & 1) return (object->uc_StatusFlags & mask) == 0;
+    return object->uc_StatusFlags & mask;
+}
+inline void OBJ_ChangeStatusFlags(OBJ_tdst_GameObject *object, int clear, uint8_t mask) {
+    if (clear & 1)
+        object->uc_StatusFlags &= uint8_t(~mask);
+    else
+        object->uc_StatusFlags |= mask;
+}
 // Marks the object as not yet handled by the pass whose frame counter is given.
 void OBJ_MarkStatusUnhandled(OBJ_tdst_GameObject *object, uint32_t counter, uint8_t mask);
 // Whether the object is in its world's active list (null is not).
 inline bool OBJ_IsPlaced(const OBJ_tdst_GameObject *object) {
     return object && (object->ul_ControlFlags & OBJ_C_ControlFlag_InActiveList);
-}
-
-// Frame-parity marks: handled in frame n when the mark is clear and n odd, or set and n even.
-// Inline: the hierarchy pass tests them for every object and father.
-inline bool OBJ_IsHandled(const OBJ_tdst_GameObject *object, uint32_t counter, uint8_t mask) {
-    bool set = (object->uc_StatusFlags & mask) != 0;
-    return set == !(counter & 1);
-}
-inline void OBJ_MarkHandled(OBJ_tdst_GameObject *object, uint32_t counter, uint8_t mask) {
-    if (counter & 1)
-        object->uc_StatusFlags &= uint8_t(~mask);
-    else
-        object->uc_StatusFlags |= mask;
 }
 
 // kind 0-5: any set bit and no clear bit; 10-15: all set bits and no clear bit.

@@ -110,7 +110,7 @@ inline bool FatherIsBone(const OBJ_tdst_GameObject *father) {
 }
 
 inline bool IsHandled(const OBJ_tdst_GameObject *object, uint32_t n) {
-    return OBJ_IsHandled(object, n, OBJ_C_StatusFlag_HierarchyDone);
+    return OBJ_TestStatusFlags(object, n, OBJ_C_StatusFlag_HierarchyDone);
 }
 
 void StopRecording() { s_replay.recording = false; }
@@ -221,7 +221,7 @@ bool MarkStepsIfUnchanged(uint32_t n) {
                 OBJ_MarkStatusUnhandled(Ptr<OBJ_tdst_GameObject>(r.steps[j].object), n, OBJ_C_StatusFlag_HierarchyDone);
             return false;
         }
-        OBJ_MarkHandled(o, n, OBJ_C_StatusFlag_HierarchyDone);
+        OBJ_ChangeStatusFlags(o, n, OBJ_C_StatusFlag_HierarchyDone);
     }
     return true;
 }
@@ -290,7 +290,7 @@ void Walk(WOR_tdst_World *world, uint32_t n) {
         }
         for (; depth >= 0; --depth) {
             const ClimbStep &step = chain[depth];
-            OBJ_MarkHandled(step.object, n, OBJ_C_StatusFlag_HierarchyDone);
+            OBJ_ChangeStatusFlags(step.object, n, OBJ_C_StatusFlag_HierarchyDone);
             if (step.father)
                 OBJ_HierarchyComposeGlobal(step.object, step.object->pst_Matrices, &step.hierarchy->st_LocalMatrix,
                                            step.father->pst_Matrices, FatherIsBone(step.father));

@@ -102,8 +102,7 @@ void *WOR_ReadWorldFile(uint32_t position) {
     WOR_tdst_World *world = WOR_World_Create(h.name, h.count < kMaxInitialObjects ? h.count : kMaxInitialObjects, false);
     world->ul_NbTotalGameObjects = h.count;
     world->ul_WorldKey = LOA_GetCurrentRefKey();
-    uint32_t type = h.matrix.lType;
-    if (Matrix_ComputeType(&h.matrix) != type) Matrix_SetIdentity(&h.matrix);
+    if (!Matrix_IsTypeCorrect(&h.matrix)) Matrix_SetIdentity(&h.matrix);
     world->st_WorldMatrix = h.matrix;
     world->pst_View[0].f_Ratio = h.ratio;
     world->ul_FileSettingA = h.settingA;

@@ -272,6 +272,9 @@ bool WOR_DetachObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
     if (!PairTable_FindEntry(&world->st_AllWorldObjects, Mem_PtrToWord(object))) return false;
     bool current = world == WOR_gpst_CurrentWorld;
     if (current) WOR_ReleaseChildren(world, object);
+    // An object that draws leaves the display as a displayed one does, even
+    // when its bit is clear, so that no list of the world keeps it.
+    if (current && OBJ_HasDisplay(object)) object->ul_ControlFlags |= OBJ_C_ControlFlag_InDisplayList;
     WOR_LeaveWorld(world, object);
     if (!current) return true;
     object->ul_ControlFlags |= OBJ_C_ControlFlag_ForceInvisible | OBJ_C_ControlFlag_ForceInactive;

@@ -152,7 +152,6 @@ void OBJ_SetPlayerChannels(ANI_tdst_Anim *anim, int eight, int release) {
         first = p->pst_Channels[0];
         first.uw_Flags = uint16_t((first.uw_Flags & ~ANI_C_ChannelFlag_Eight) | flags);
         p->pst_Channels[0].st_Data = {};
-        p->pst_Channels[0].uw_Capacity = 0;
         ANI_PlayerFreeChannels(p, release);
         p->pst_Channels = resized.pst_Channels;
         ANI_PlayerReset(p);

@@ -13,7 +13,6 @@ void ClearRuns(ANI_tdst_Channel *channel) {
     Mem_Free(channel->st_Data.pst_Runs);
     channel->st_Data.pst_Runs = nullptr;
     channel->st_Data.uw_NumRuns = 0;
-    channel->uw_Capacity = 0;
 }
 
 // The elapsed time of the first track of channel 0's list, in seconds.
@@ -93,23 +92,12 @@ void ANI_PlayerReset(ANI_tdst_Player *player) {
 }
 
 void ANI_ChannelSetList(ANI_tdst_Channel *channel, EVE_tdst_ListTracks *list) {
-    channel->st_Data.pst_ListTracks = list;
+    EVE_SetDataList(&channel->st_Data, list);
     channel->uw_Flags &= ~(ANI_C_ChannelFlag_Visited | ANI_C_ChannelFlag_AtEnd);
     channel->f_WeightedTime = 0.0f;
     channel->uw_Duration = 0;
-    uint16_t count = list ? list->uw_NumTracks : 0;
-    if (!count) {
-        channel->st_Data.uw_NumRuns = 0;
-        return;
-    }
-    if (channel->uw_Capacity < count) {
-        Mem_Free(channel->st_Data.pst_Runs);
-        channel->st_Data.pst_Runs =
-            static_cast<EVE_tdst_TrackRun *>(Mem_AllocZeroed(uint32_t(count * sizeof(EVE_tdst_TrackRun))));
-        channel->uw_Capacity = count;
-    }
-    channel->st_Data.uw_NumRuns = count;
-    std::memset(static_cast<void *>(channel->st_Data.pst_Runs), 0, count * sizeof(EVE_tdst_TrackRun));
+    const uint16_t count = channel->st_Data.uw_NumRuns;
+    if (!count) return;
     for (uint16_t t = 0; t < count; ++t) {
         list->pst_AllTracks[t].uw_Flags |= EVE_C_TrackFlag_AutoStart | EVE_C_TrackFlag_Loop;
         channel->st_Data.pst_Runs[t].uw_Flags = EVE_C_RunFlag_Running;

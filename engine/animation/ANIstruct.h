@@ -38,7 +38,6 @@ constexpr uint16_t ANI_C_ChannelFlag_AtEnd = 0x40; // channel 0: the last play r
 
 struct ANI_tdst_Channel {
     EVE_tdst_Data st_Data; // list, run states, run count
-    uint16_t uw_Capacity;  // run states allocated
     uint16_t uw_Flags;
     uint16_t uw_Duration; // first track's length in 1/60 s
     float f_Frequency;

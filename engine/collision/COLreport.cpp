@@ -171,6 +171,7 @@ struct ChainSlot {
 
 struct RowChains {
     uint32_t ul_Stamp;
+    int32_t i_Live; // the reduction runs and keeps the chains up to date
     int32_t al_Next[COL_C_MaxReports];
     ChainSlot ast_Slots[kChainSlots];
 };
@@ -278,11 +279,10 @@ void COL_AddReport(const MATH_tdst_Vector *point, const MATH_tdst_Vector *normal
     CountRow(context);
 }
 
-namespace {
-
-// COL_TransferReport over the chains of the pass, which the mirrored row joins.
-int Transfer(int index, COL_tdst_Context *context) {
+int COL_TransferReport(int index, COL_tdst_Context *context) {
     COL_tdst_Report *rows = context->pst_World->dst_Reports;
+    // Called by the reduction, the chains are its own; else chain the pass.
+    if (!g_chains.i_Live) ChainPass(rows, COL_PassFirstReport(context), context->pst_World->l_NbReports);
     COL_tdst_Report *row = &rows[index];
     OBJ_tdst_GameObject *a = row->pst_A, *b = row->pst_B;
     if (!b) return 0;
@@ -315,14 +315,6 @@ int Transfer(int index, COL_tdst_Context *context) {
     return 1;
 }
 
-} // namespace
-
-int COL_TransferReport(int index, COL_tdst_Context *context) {
-    WOR_tdst_World *world = context->pst_World;
-    ChainPass(world->dst_Reports, COL_PassFirstReport(context), world->l_NbReports);
-    return Transfer(index, context);
-}
-
 void COL_MarkTouchedObject(COL_tdst_Context *context, OBJ_tdst_GameObject *object, uint16_t bits) {
     if (!object) return;
     if (COL_tdst_ZoneSet *zoneSet = COL_ZoneSetOf(object)) zoneSet->uw_PassFlags |= bits;
@@ -337,12 +329,13 @@ void COL_ReduceReports(COL_tdst_Context *context) {
     const int first = COL_PassFirstReport(context);
     OBJ_tdst_GameObject *followed = FollowedObject();
     ChainPass(rows, first, world->l_NbReports);
+    g_chains.i_Live = 1;
 
     for (int i = first; i < world->l_NbReports; ++i) {
         COL_tdst_Report *r = &rows[i];
         if (r->ul_Flags & kFirstWalkSkip) continue;
         OBJ_tdst_GameObject *a = r->pst_A;
-        if (Transferable(*r) && Transfer(i, context)) {
+        if (Transferable(*r) && COL_TransferReport(i, context)) {
             COL_MarkTouchedObject(context, r->pst_B, 256);
             continue;
         }
@@ -382,13 +375,14 @@ void COL_ReduceReports(COL_tdst_Context *context) {
         if (r->ul_Flags & kSecondWalkSkip) continue;
         OBJ_tdst_GameObject *a = r->pst_A;
         if (COL_tdst_ZoneSet *zoneSet = COL_ZoneSetOf(a)) zoneSet->uw_PassFlags |= COL_C_PassFollowed;
-        if (Transferable(*r) && Transfer(i, context)) {
+        if (Transferable(*r) && COL_TransferReport(i, context)) {
             COL_MarkTouchedObject(context, r->pst_B, 256);
             continue;
         }
         if (!(r->ul_Flags & COL_C_ReportSingleStep)) KeepOneWallContact(rows, i);
         COL_MarkTouchedObject(context, a, 64);
     }
+    g_chains.i_Live = 0;
     COL_ReportRowsRewritten(world, first);
 }
 

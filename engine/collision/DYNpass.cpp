@@ -26,7 +26,7 @@ bool IsChild(const OBJ_tdst_GameObject *object) {
 }
 
 void Process(OBJ_tdst_GameObject *object, uint32_t counter) {
-    OBJ_MarkHandled(object, counter, OBJ_C_StatusFlag_DynDone);
+    OBJ_ChangeStatusFlags(object, counter, OBJ_C_StatusFlag_DynDone);
     DYN_tdst_Dynamics *dyn = AI_EvalFunc_DYNGet_C(object);
     if ((object->ul_IdentityFlags & OBJ_C_IdentityFlag_Dyna) && dyn && !(dyn->ul_DynFlags & DYN_C_Frozen))
         DYN_ObjectStep(object);
@@ -35,11 +35,11 @@ void Process(OBJ_tdst_GameObject *object, uint32_t counter) {
 // Fathers first: the topmost father not yet stepped this frame goes, then the
 // next one down, until the object itself has gone.
 void ProcessFathersFirst(OBJ_tdst_GameObject *object, uint32_t counter) {
-    for (int rounds = 0; rounds < kMaxDynamicsClimb && !OBJ_IsHandled(object, counter, OBJ_C_StatusFlag_DynDone); ++rounds) {
+    for (int rounds = 0; rounds < kMaxDynamicsClimb && !OBJ_TestStatusFlags(object, counter, OBJ_C_StatusFlag_DynDone); ++rounds) {
         OBJ_tdst_GameObject *top = object;
         for (int steps = 0; steps < kMaxDynamicsClimb && IsChild(top); ++steps) {
             OBJ_tdst_GameObject *father = OBJ_GetHierarchyFather(top);
-            if (OBJ_IsHandled(father, counter, OBJ_C_StatusFlag_DynDone)) break;
+            if (OBJ_TestStatusFlags(father, counter, OBJ_C_StatusFlag_DynDone)) break;
             top = father;
         }
         Process(top, counter);

@@ -213,7 +213,7 @@ bool KeysFollowExtraMatrix(OBJ_tdst_GameObject *object) {
 // A gizmo hangs from the track object while its keys say so, else from its own father.
 void SetGizmoFather(OBJ_tdst_GameObject *gizmo, OBJ_tdst_GameObject *trackObject, bool toTrackObject) {
     OBJ_tdst_Hierarchy *hierarchy = OBJ_HierarchyOf(gizmo);
-    OBJ_tdst_GameObject *father = toTrackObject ? trackObject : hierarchy->pst_InitialFather;
+    OBJ_tdst_GameObject *father = toTrackObject ? trackObject : AI_GetHierarchyFirstWord(gizmo);
     if (hierarchy->pst_Father == father) return;
     ANI_ReparentExtraMatrix(gizmo, father);
     hierarchy->pst_Father = father;

@@ -43,23 +43,35 @@ GlowBounds GlowScreenBounds() {
             std::min(y + camera.f_ViewHeight, float(display->l_Height))};
 }
 
-// The point in camera space through the display's current matrix.
-MATH_tdst_Vector GlowCameraPoint(const MATH_tdst_Vector &world) {
-    MATH_tdst_Vector p;
-    Matrix_TransformVertex(&p, GFX_gpst_CurrentDisplay->pst_CurrentMatrix, &world);
-    return p;
+// The light's point through the display's current matrix: in camera space
+// (the samples are built around it) and on screen.
+struct GlowCentre {
+    MATH_tdst_Vector camera;
+    CAM_tdst_ScreenPoint screen;
+};
+
+GlowCentre GlowCentreOf(const MATH_tdst_Vector &world) {
+    DisplayData *display = GFX_gpst_CurrentDisplay;
+    GlowCentre centre;
+    Camera_TransformAndProjectPoints(&centre.screen, &world, 1, &display->st_Camera, display->pst_CurrentMatrix,
+                                     &centre.camera);
+    return centre;
 }
 
-// A camera-space sample is visible when it projects inside the bounds and
-// the depth the driver reads there is not nearer than the light.
-bool GlowSampleVisible(const MATH_tdst_Vector &sample, float lightDepth, const GlowBounds &bounds) {
+// A screen point is visible when it lies inside the bounds and the depth the
+// driver reads there is not nearer than the light.
+bool GlowScreenPointVisible(CAM_tdst_ScreenPoint screen, float lightDepth, const GlowBounds &bounds) {
     DisplayData *display = GFX_gpst_CurrentDisplay;
-    CAM_tdst_ScreenPoint screen;
-    Camera_ProjectPoints(&screen, &sample, 1, &display->st_Camera);
     if (!(screen.x >= bounds.left && screen.x < bounds.right && screen.y >= bounds.top && screen.y < bounds.bottom))
         return false;
     if (display->st_Driver.Request) display->st_Driver.Request(DRV_C_Request_DepthAt, reinterpret_cast<intptr_t>(&screen));
     return !(lightDepth > Effect_gf_DepthReference);
+}
+
+bool GlowSampleVisible(const MATH_tdst_Vector &sample, float lightDepth, const GlowBounds &bounds) {
+    CAM_tdst_ScreenPoint screen;
+    Camera_ProjectPoints(&screen, &sample, 1, &GFX_gpst_CurrentDisplay->st_Camera);
+    return GlowScreenPointVisible(screen, lightDepth, bounds);
 }
 
 MATH_tdst_Vector CameraAxis(int row) { return Matrix_GetRow(&GFX_gpst_CurrentDisplay->st_Camera.st_Matrix, row); }
@@ -168,12 +180,13 @@ int EffectFlare_TestVisibility(EffectFlareCore *flare, const MATH_tdst_Vector &l
         flare->st_LastPosition = light;
         if (Vec3_SquaredLength(&d) > kFlareJump2) return FlareCut(flare);
     }
-    const MATH_tdst_Vector centre = GlowCameraPoint(Effect_VecAdd(light, flare->st_SpriteOffset));
+    const GlowCentre point = GlowCentreOf(Effect_VecAdd(light, flare->st_SpriteOffset));
+    const MATH_tdst_Vector &centre = point.camera;
     if (centre.z <= 0.0f) return FlareCut(flare);
     const GlowBounds bounds = GlowScreenBounds();
     const uint32_t pattern = flare->ul_Flags & (EffectFlare_C_FourSamples | EffectFlare_C_NineSamples);
     if (!pattern) {
-        if (!GlowSampleVisible(centre, centre.z, bounds)) return 1;
+        if (!GlowScreenPointVisible(point.screen, centre.z, bounds)) return 1;
         flare->f_Visibility = 1.0f;
         return 0;
     }
@@ -301,7 +314,8 @@ void EffectSunGlow_BuildRays(EffectSunGlow *glow) {
 
 void EffectSunGlow_TestVisibility(EffectSunGlow *glow) {
     glow->ul_Mask <<= 16;
-    const MATH_tdst_Vector centre = GlowCameraPoint(glow->st_Position);
+    const GlowCentre point = GlowCentreOf(glow->st_Position);
+    const MATH_tdst_Vector &centre = point.camera;
     if (centre.z <= 0.0f) {
         glow->l_Flags |= EffectSunGlow_C_Behind;
         glow->ul_Mask += EffectSunGlow_C_AllHidden;
@@ -309,7 +323,7 @@ void EffectSunGlow_TestVisibility(EffectSunGlow *glow) {
     }
     glow->l_Flags &= ~EffectSunGlow_C_Behind;
     const GlowBounds bounds = GlowScreenBounds();
-    if (!GlowSampleVisible(centre, centre.z, bounds)) glow->ul_Mask |= EffectSunGlow_C_Centre;
+    if (!GlowScreenPointVisible(point.screen, centre.z, bounds)) glow->ul_Mask |= EffectSunGlow_C_Centre;
     MATH_tdst_Vector sample = centre;
     for (int k = 0; k < 8; ++k) {
         sample.x += SunGlowSamplePattern[k][0] * glow->f_SampleRadius;

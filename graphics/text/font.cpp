@@ -123,33 +123,29 @@ bool TEX_Font_ReadDescData(TEX_tdst_Font *font, const uint8_t *data, uint32_t le
     return true;
 }
 
-int32_t TEX_Font_IndexForMaterial(GraphicObject *material, int index) {
-    if (!material) return -1;
+TEX_tdst_Font *TEX_Font_GetForMaterial(GraphicObject *material, int index) {
+    if (!material) return nullptr;
     if (material->pst_Type->l_Type == GRO_C_TypeMultiMaterial) {
         auto *multi = reinterpret_cast<MultiMaterial *>(material);
-        if (multi->l_NumberOfSubMaterials <= 0) return -1;
+        if (multi->l_NumberOfSubMaterials <= 0) return nullptr;
         material = multi->dpst_SubMaterials[index >= 0 && index < multi->l_NumberOfSubMaterials ? index : 0];
-        if (!material) return -1;
+        if (!material) return nullptr;
     }
     if (const TEX_tdst_Texture *texture = FontTexture(material)) {
         for (int32_t i = 0; i < TEX_gl_FontCount; ++i)
             if (TEX_gdst_Fonts[i].ul_TextureKey == texture->ul_Key || TEX_gdst_Fonts[i].ul_ConvertedKey == texture->ul_Key)
-                return i;
+                return &TEX_gdst_Fonts[i];
     }
     for (int32_t i = 0; i < TEX_gl_FontCount; ++i)
-        if (TEX_gdst_Fonts[i].pst_Owner == material) return i;
-    // A default record of its own; its keys name no texture.
+        if (TEX_gdst_Fonts[i].pst_Owner == material) return &TEX_gdst_Fonts[i];
+    // A default record of its own; its keys name no texture. The table may
+    // move as it grows: it is read after the append.
     const int32_t added = AppendFont();
     TEX_tdst_Font *font = &TEX_gdst_Fonts[added];
     font->ul_TextureKey = font->ul_ConvertedKey = 0xFFFFFFFFu;
     font->pst_Owner = material;
     for (TEX_tdst_FontGlyph &glyph : font->ast_Glyph) glyph = {0.0f, 0.0f, 0.0f, 1.0f};
-    return added;
-}
-
-TEX_tdst_Font *TEX_Font_GetForMaterial(GraphicObject *material, int index) {
-    const int32_t found = TEX_Font_IndexForMaterial(material, index);
-    return found < 0 ? nullptr : &TEX_gdst_Fonts[found];
+    return font;
 }
 
 void TEX_Font_QueueKeyChange(uint32_t from, uint32_t to) {

@@ -51,8 +51,9 @@ void TEX_Font_Load(uint32_t textureKey, TEX_tdst_FileInfo *info);
 bool TEX_Font_ReadDesc(TEX_tdst_Font *font, uint32_t key);
 // The same check and read over bytes in memory (the archive's byte order).
 bool TEX_Font_ReadDescData(TEX_tdst_Font *font, const uint8_t *data, uint32_t length);
-// The index of the record for font index of the material (-1 for no material).
-int32_t TEX_Font_IndexForMaterial(GraphicObject *material, int index);
+// The record for font index of the material (null for no material). A new
+// record may move the table: keep its index (record - TEX_gdst_Fonts), not
+// the address, across another lookup.
 TEX_tdst_Font *TEX_Font_GetForMaterial(GraphicObject *material, int index);
 // A seventeenth pending change is dropped.
 void TEX_Font_QueueKeyChange(uint32_t from, uint32_t to);

@@ -144,7 +144,8 @@ TEX_tdst_Font *TextObj_Font(TextObj_tdst_Data *text, int font) {
         OBJ_tdst_Visual *shared = SharedVisual();
         auto *material = shared ? static_cast<GraphicObject *>(shared->pst_Material) : nullptr;
         text->w_CurrentFont = int16_t(font);
-        text->l_FontRecord = TEX_Font_IndexForMaterial(material, font);
+        const TEX_tdst_Font *record = TEX_Font_GetForMaterial(material, font);
+        text->l_FontRecord = record ? int32_t(record - TEX_gdst_Fonts) : -1;
     }
     return text->l_FontRecord < 0 ? nullptr : &TEX_gdst_Fonts[text->l_FontRecord];
 }

@@ -118,16 +118,13 @@ void TEX_Proc_FreeAll() {
 
 void GFX_UpdateDynamicTextures(DisplayData *display) { TEX_Proc_UpdateAll(display); }
 
-int TEX_Proc_Position(int16_t texture) {
-    for (int i = 0; i < g_count; i++)
-        if (g_entries[i]->w_Texture == texture)
-            return i;
-    return -1;
-}
-
-TEX_tdst_Procedural *TEX_Proc_Find(int16_t texture) {
-    const int position = TEX_Proc_Position(texture);
-    return position < 0 ? nullptr : g_entries[position];
+TEX_tdst_Procedural *TEX_Proc_Find(int16_t texture, int *position) {
+    for (int i = 0; i < g_count; i++) {
+        if (g_entries[i]->w_Texture != texture) continue;
+        if (position) *position = i;
+        return g_entries[i];
+    }
+    return nullptr;
 }
 
 int TEX_Proc_Count() { return g_count; }

@@ -42,9 +42,9 @@ constexpr uint32_t TEX_C_RequestRefreshProcedural = 12; // argument: {pixels, te
 constexpr uint32_t TEX_C_RequestProceduralPixels = 34;  // argument: the texture's key
 
 void TEX_Proc_UpdateAll(DisplayData *display);
-TEX_tdst_Procedural *TEX_Proc_Find(int16_t texture);
-// The entry's position in the procedural list, -1 when the texture has none.
-int TEX_Proc_Position(int16_t texture);
+// The texture's entry, or null; position, when given, receives the entry's
+// place in the procedural list (left as it was without an entry).
+TEX_tdst_Procedural *TEX_Proc_Find(int16_t texture, int *position = nullptr);
 int TEX_Proc_Count();
 
 struct TEX_tdst_WaterState {

@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "logic/combat/CombatMgr.h"
+#include "logic/combat/VellManQueries.h"
 
 struct OBJ_tdst_GameObject;
 struct AI_tdst_Message;
@@ -39,10 +40,12 @@ void CombatManager_fn_GetVar1032(OBJ_tdst_GameObject *manager, int32_t *out);
 inline void CombatManager_fn_GetOwnerFlag(OBJ_tdst_GameObject *manager, int32_t *out) {
     CombatManager_fn_GetVar1032(manager, out);
 }
-// Word 294 as an integer (it holds a float), and the vectors of words 235-237 and 198-200.
+// The enemies' names of the last placement's words (VellManQueries.h): word
+// 294 (MatrixLayout_fn_GetPlacedRatio's float) as an integer, its value
+// truncated; the vectors of words 235-237 and 198-200.
 void CombatManager_fni_GetSlot294(OBJ_tdst_GameObject *manager, int32_t *out);
-void CombatManager_fnv_GetVector235(OBJ_tdst_GameObject *manager, MATH_tdst_Vector *out);
-void CombatManager_fnv_GetVector198(OBJ_tdst_GameObject *manager, MATH_tdst_Vector *out);
+inline constexpr auto &CombatManager_fnv_GetVector235 = CombatMgr_fn_GetLayoutPoint2;
+inline constexpr auto &CombatManager_fnv_GetVector198 = CombatMgr_fn_GetLayoutPoint1;
 // 1 when the flag is set and the owner is the hero (entry 0 of the global table).
 void CombatManager_fn_bIsOwnerGlobalActor(OBJ_tdst_GameObject *manager, int32_t *out);
 // 1 while a fight is on and the hero is closer than 15 units to the point.
@@ -85,9 +88,6 @@ void CombatMgr_fn_ResetSelection(OBJ_tdst_GameObject *manager);
 // What other actors' tracks set on the manager, in its own words.
 // Both event stamps become now.
 void CombatMgr_fn_StampEventTimes(OBJ_tdst_GameObject *manager);
-// The actor report becomes the value when the actor (a reference code; 1 and 2 the main actors) is in the
-// manager's target list; out is always 0.
-void CombatMgr_fn_SetActorReport(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor, int32_t value);
 
 // The remaining count (CombatMgr_fn_GetRemaining) under the name of its byte offset, as the hero and the actor
 // manager read it.

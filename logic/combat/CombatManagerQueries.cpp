@@ -140,27 +140,12 @@ void CombatManager_fn_GetVar1032(OBJ_tdst_GameObject *manager, int32_t *out) {
     *out = SlotsCombatMgr::mi_OwnerFlag(Self());
 }
 
-// Plain reads of the placement words for the enemies' scripts: none when there is no manager.
+// The word holds a float (the radial placement distance): an integer reader
+// gets its value, truncated, not its bits.
 void CombatManager_fni_GetSlot294(OBJ_tdst_GameObject *manager, int32_t *out) {
-    *out = 0;
-    if (!manager) return;
-    SlotsCombatMgr::Procedure scope(manager);
-    // The word holds a float (the radial placement distance): its value, truncated.
-    *out = int32_t(SlotsCombatMgr::mf_PlaceRadial(Self()));
-}
-
-void CombatManager_fnv_GetVector235(OBJ_tdst_GameObject *manager, MATH_tdst_Vector *out) {
-    *out = {};
-    if (!manager) return;
-    SlotsCombatMgr::Procedure scope(manager);
-    *out = SlotsCombatMgr::mv_PlaceMarkerCopy(Self());
-}
-
-void CombatManager_fnv_GetVector198(OBJ_tdst_GameObject *manager, MATH_tdst_Vector *out) {
-    *out = {};
-    if (!manager) return;
-    SlotsCombatMgr::Procedure scope(manager);
-    *out = SlotsCombatMgr::mv_PlaceMarker(Self());
+    float radial;
+    MatrixLayout_fn_GetPlacedRatio(manager, &radial);
+    *out = int32_t(radial);
 }
 
 void CombatManager_fn_bIsOwnerGlobalActor(OBJ_tdst_GameObject *manager, int32_t *out) {

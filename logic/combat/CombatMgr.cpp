@@ -165,13 +165,6 @@ void CombatMgr_fn_GetRemaining(OBJ_tdst_GameObject *manager, int32_t *out) {
     *out = SlotsCombatMgr::mi_Remaining(Self());
 }
 
-void CombatManager_fn_SetTargetFlag(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor, int32_t value) {
-    SlotsCombatMgr::Procedure scope(manager);
-    *out = 0;
-    if (Find(FighterEntry, kFighters, actor) >= 0 || Find(TargetEntry, kTargetEntries, actor) >= 0)
-        SlotsCombatMgr::mi_ActorReport(Self()) = value;
-}
-
 void CombatMgr_fn_RegisterHit(OBJ_tdst_GameObject *manager, uint32_t target) {
     SlotsCombatMgr::Procedure scope(manager);
     const int32_t index = TargetIndex(target);

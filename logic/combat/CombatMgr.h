@@ -50,8 +50,11 @@ void CombatMgr_fn_AddRemaining(OBJ_tdst_GameObject *manager, int32_t n);
 void CombatMgr_fn_SubRemaining(OBJ_tdst_GameObject *manager, int32_t n);
 // The actors still to be fought (word 75).
 void CombatMgr_fn_GetRemaining(OBJ_tdst_GameObject *manager, int32_t *out);
-// When the actor is in one of the manager's lists (fighters or targets), word 40 = the value; out 0.
-void CombatManager_fn_SetTargetFlag(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor, int32_t value);
+// The actor report (word 40) becomes the value when the actor (a reference code; 1 and 2 the main actors)
+// is in the manager's target list (Vantor_fn_iFindTarget); out is always 0. The boss's phases call it by
+// its other name.
+void CombatMgr_fn_SetActorReport(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor, int32_t value);
+inline constexpr auto &CombatManager_fn_SetTargetFlag = CombatMgr_fn_SetActorReport;
 void CombatMgr_fn_RegisterHit(OBJ_tdst_GameObject *manager, uint32_t target);
 // An engagement of the actor (a layout target) counts as a hit registered on it.
 void CombatManager_fn_CountAttacker(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *actor);

@@ -409,15 +409,12 @@ void Copy_fn_SetFade(OBJ_tdst_GameObject *copy, float value) {
     reinterpret_cast<float *>(vars->pc_VarsBuffer)[1] = value;
 }
 
+// The bird itself answers for its group's yes: the flag would read as the
+// reference code of the first main actor.
 void VellBird_fn_GetEngagedOpponent(OBJ_tdst_GameObject *bird, OBJ_tdst_GameObject **out) {
-    B::Procedure scope(bird);
-    g_birdLifeRefs.Refresh();
-    *out = nullptr;
-    OBJ_tdst_GameObject *group = AIModel_ResolveRef(B::mo_Coordinator(Self()));
-    if (!IsGroup(group)) return;
-    int32_t inside = 0;
-    BirdGroup_fn_bIsHeroInTrigger(group, &inside);
-    if (inside) *out = bird;
+    int32_t busy = 0;
+    Enemy_fn_IsZoneGuardBusy(bird, &busy);
+    *out = busy ? bird : nullptr;
 }
 
 void Enemy_fn_IsZoneGuardBusy(OBJ_tdst_GameObject *actor, int32_t *out) {

@@ -145,7 +145,9 @@ int PerFrame() {
     if (!G::Fits(Self())) return AIModel_C_TrackDone;
     VellGriffin_fn_PlaceWeapons(me);
     VellGriffin_fn_CheckForWeaponCollision(me);
-    // The axis point keeps nothing: the frame has no use for it, so it is computed only where it is asked.
+    // The frame asks for the axis point last and keeps nothing of it.
+    MATH_tdst_Vector axisPoint;
+    VellGriffin_fn_UpdateAxisPoint(me, &axisPoint);
     return AIModel_C_TrackDone;
 }
 

@@ -280,17 +280,24 @@ void MatrixLayout_fn_GetPlacedValue(OBJ_tdst_GameObject *manager, float *out) {
     *out = SlotsCombatMgr::mf_PlaceFraction(Self());
 }
 
+// Plain reads of the last placement's words; none when there is no manager.
 void MatrixLayout_fn_GetPlacedRatio(OBJ_tdst_GameObject *manager, float *out) {
+    *out = 0.0f;
+    if (!manager) return;
     SlotsCombatMgr::Procedure scope(manager);
     *out = SlotsCombatMgr::mf_PlaceRadial(Self());
 }
 
 void CombatMgr_fn_GetLayoutPoint1(OBJ_tdst_GameObject *manager, MATH_tdst_Vector *out) {
+    *out = {};
+    if (!manager) return;
     SlotsCombatMgr::Procedure scope(manager);
     *out = SlotsCombatMgr::mv_PlaceMarker(Self());
 }
 
 void CombatMgr_fn_GetLayoutPoint2(OBJ_tdst_GameObject *manager, MATH_tdst_Vector *out) {
+    *out = {};
+    if (!manager) return;
     SlotsCombatMgr::Procedure scope(manager);
     *out = SlotsCombatMgr::mv_PlaceMarkerCopy(Self());
 }

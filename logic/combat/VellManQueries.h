@@ -61,7 +61,7 @@ void MatrixLayout_fn_GetPlacedSlotIndex(OBJ_tdst_GameObject *manager, int32_t *o
 void MatrixLayout_fn_GetPlacedSide(OBJ_tdst_GameObject *manager, float *out);
 void MatrixLayout_fn_GetPlacedValue(OBJ_tdst_GameObject *manager, float *out);
 void MatrixLayout_fn_GetPlacedRatio(OBJ_tdst_GameObject *manager, float *out);
-// The two points of the last placement.
+// The two points of the last placement (zero without a manager).
 void CombatMgr_fn_GetLayoutPoint1(OBJ_tdst_GameObject *manager, MATH_tdst_Vector *out);
 // The flyers' name of it: the point of the layout's last placement.
 inline constexpr auto &Layout_fn_GetPoint = CombatMgr_fn_GetLayoutPoint1;

@@ -259,8 +259,8 @@ void Talise_fn_TryJumpGap(OBJ_tdst_GameObject *companion, int32_t *out) {
     };
     if (!gapCell(S::mv_PathPoints(self, k))) return;
     // The path runs from the last point down to 0: the landing is the first point past the gap's cells.
-    int32_t landing = k;
-    while (landing > 0 && gapCell(S::mv_PathPoints(self, landing))) --landing;
+    int32_t landing = 0;
+    Talise_fn_FindLastOpenPoint(companion, &landing, k);
     const MATH_tdst_Vector boxMin{-0.3f, -1.0f, -0.5f}, boxMax{0.3f, 1.0f, 0.5f};
     if (AI_EvalFunc_COLLineEvtTestBoxLocal_C(companion, 0, &boxMin, &boxMax) <= 0) return;
     const int32_t m = AI_EvalFunc_COLLineEvtNearestGet_C(0, &feet, 0, int32_t(kGapLineMask));

@@ -241,13 +241,6 @@ void Vantor_fn_SetStartMode(OBJ_tdst_GameObject *hero, int32_t mode) {
     S::mi_StartMode(Self()) = mode;
 }
 
-void Vantor_fn_bIsAvailable(OBJ_tdst_GameObject *hero, int32_t *out) {
-    S::Procedure scope(hero);
-    AI_tdst_Instance *self = Self();
-    const int32_t action = S::i_CurrentAction(self);
-    *out = (S::i_BehaviourMode(self) == 4 || action == 523 || action == 524) ? 0 : 1;
-}
-
 void Vantor_fn_bIsSwordReady(OBJ_tdst_GameObject *hero, int32_t *out) {
     S::Procedure scope(hero);
     AI_tdst_Instance *self = Self();
@@ -293,11 +286,6 @@ void Vantor_fn_iGetStateCodeB(OBJ_tdst_GameObject *hero, int32_t *out) {
 void Vantor_fn_GetVar1788(OBJ_tdst_GameObject *hero, int32_t *out) {
     S::Procedure scope(hero);
     *out = S::i_Var1788(Self());
-}
-
-void Vantor_fn_GetVar3608(OBJ_tdst_GameObject *hero, int32_t *out) {
-    S::Procedure scope(hero);
-    *out = S::i_Var3608(Self());
 }
 
 void Vantor_fn_GetBodyPointPos(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out) {

@@ -37,20 +37,20 @@ void Vantor_fn_GetVar1788(OBJ_tdst_GameObject *hero, int32_t *out);
 // The ready flag (that word, mb_MoveToDone): 0 while the hero still walks to
 // where a move command (2/241) sent him.
 inline void Vantor_fn_GetReadyFlag(OBJ_tdst_GameObject *hero, int32_t *out) { Vantor_fn_GetVar1788(hero, out); }
-// The word at byte 3608.
-void Vantor_fn_GetVar3608(OBJ_tdst_GameObject *hero, int32_t *out);
 // The hit points.
 void Vantor_fn_iGetHealth(OBJ_tdst_GameObject *hero, int32_t *out);
-// The kind of the game-over state (the death cause word).
+// The kind of the game-over state (the death cause word, at byte 3608, which
+// the enemies read by its offset).
 void Vantor_fn_iGetStateKind(OBJ_tdst_GameObject *hero, int32_t *out);
+inline constexpr auto &Vantor_fn_GetVar3608 = Vantor_fn_iGetStateKind;
 // Stores the start mode (1..10) a restart from the checkpoint uses; other values do nothing.
 void Vantor_fn_SetStartMode(OBJ_tdst_GameObject *hero, int32_t mode);
-// 0 in mode 4 or in actions 523, 524; else 1.
-void Vantor_fn_bIsAvailable(OBJ_tdst_GameObject *hero, int32_t *out);
 // 0 in modes 4, 21, action 59 or without hit points; else 1.
 void Vantor_fn_bIsHittable(OBJ_tdst_GameObject *hero, int32_t *out);
-// 0 while the hero is busy (mode 4) or plays action 523 or 524, else 1.
+// 0 while the hero is busy (mode 4) or plays action 523 or 524, else 1; level
+// scripts ask the same as whether he is available.
 void Vantor_fn_bCanEnterVision(OBJ_tdst_GameObject *hero, int32_t *out);
+inline constexpr auto &Vantor_fn_bIsAvailable = Vantor_fn_bCanEnterVision;
 // 1 when the sword is ready in the combat stance.
 void Vantor_fn_bIsSwordReady(OBJ_tdst_GameObject *hero, int32_t *out);
 // 0 while the action is 89, else 1.

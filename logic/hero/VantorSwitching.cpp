@@ -312,6 +312,7 @@ void Vantor_fn_SetAnimAndTrack(OBJ_tdst_GameObject *hero, uint32_t function, int
 
 void Vantor_fn_StartScriptedBehaviour(OBJ_tdst_GameObject *hero) {
     static RefCache<1> refs(std::array<AIModel_tdst_Key, 1>{{{'\'', kScriptedTrack}}});
+    if (!hero) return;
     S::Procedure scope(hero);
     refs.Refresh();
     AI_tdst_Instance *self = Self();

@@ -30,9 +30,12 @@ void Vantor_fn_ResetState(OBJ_tdst_GameObject *hero, int32_t action);
 // current track; the calling track then ends its pass.
 void Vantor_fn_SetAnimAndTrack(OBJ_tdst_GameObject *hero, uint32_t function, int32_t action, int32_t mode,
                                int32_t state);
-// Name map: Vantor_fn_StartStateTrack = Vantor_fn_StartScriptedBehaviour.
-// Controls off and the hero handed to the scripted track (class 24, id 2401).
+// Controls off, the scripted clock started and the hero handed to the scripted
+// track (class 24, id 2401): his health upgrade (Vantor_bhv_HealthUpgrade).
+// Level events start it as the state track, level objects as the upgrade.
 void Vantor_fn_StartScriptedBehaviour(OBJ_tdst_GameObject *hero);
+inline constexpr auto &Vantor_fn_StartStateTrack = Vantor_fn_StartScriptedBehaviour;
+inline constexpr auto &Vantor_fn_StartHealthUpgrade = Vantor_fn_StartScriptedBehaviour;
 // Fills the fifteen hang action slots for the hang type's bits (0x25 low,
 // 0x1a high) and v_HangOffset for its six exact values; i_HangType always.
 void Vantor_fn_SetHangType(OBJ_tdst_GameObject *hero, int32_t type);

@@ -10,7 +10,6 @@
 
 #include "ai/AItime.h"
 #include "ai/builtins/AIbuiltins.h"
-#include "base/memory/address32.h"
 #include "logic/hero/Vantor.h"
 #include "logic/hero/VantorRows.h"
 #include "logic/hero/VantorShared.h"
@@ -24,29 +23,15 @@ using namespace Vantor;
 
 namespace {
 
-constexpr int32_t kUpgradeClass = 24, kRefill = 2401, kRaise = 2402, kHandBack = 2403;
+constexpr int32_t kRefill = 2401, kRaise = 2402, kHandBack = 2403;
 constexpr int32_t kRaiseStep = 15, kHealthCeiling = 250, kInstantRefresh = 1;
 constexpr float kRefillDelay = 1.0f, kRaiseDelay = 2.0f, kHandBackDelay = 1.5f, kHudTimer = 0.5f, kRewindGiven = 0.5f;
-constexpr uint32_t kUpgradeKey = 0x33001341;
 
-enum Ref { R_Hud, R_Rewind, R_Upgrade, R_Count };
+enum Ref { R_Hud, R_Rewind, R_Count };
 RefCache<R_Count> g_upgradeRefs(std::array<AIModel_tdst_Key, R_Count>{
-    {{'(', AIModel_C_Key_Hud}, {'(', AIModel_C_Key_RewindManager}, {'\'', kUpgradeKey}}});
+    {{'(', AIModel_C_Key_Hud}, {'(', AIModel_C_Key_RewindManager}}});
 
 } // namespace
-
-void Vantor_fn_StartHealthUpgrade(OBJ_tdst_GameObject *hero, uint32_t function) {
-    if (!hero) return;
-    S::Procedure scope(hero);
-    g_upgradeRefs.Refresh();
-    AI_tdst_Instance *self = Self();
-    Vantor_fn_EnableControls(hero, 0);
-    S::mf_UpgradeTime(self) = AI_EvalFunc_TIMEGet_C();
-    S::mi_BhvClass(self) = kUpgradeClass;
-    S::mi_BhvId(self) = kRefill;
-    AI_tdst_Function *behaviour = function ? Mem_WordTo<AI_tdst_Function>(function) : g_upgradeRefs.Function(R_Upgrade);
-    AI_EvalFunc_AITrackChange_C(2, behaviour);
-}
 
 int Vantor_bhv_HealthUpgrade() {
     OBJ_tdst_GameObject *hero = AI_gpst_CurrentGameObject;

@@ -6,9 +6,7 @@
 
 struct OBJ_tdst_GameObject;
 
-// Controls off, the upgrade's clock started and the upgrade behaviour (the
-// function given, else the hero's own) on track 2, class 24 in phase 2401.
-void Vantor_fn_StartHealthUpgrade(OBJ_tdst_GameObject *hero, uint32_t function);
+// Started by Vantor_fn_StartHealthUpgrade (VantorSwitching.h).
 // Phases 2401 (1 s, then health full and the HUD's timer), 2402 (2 s, then
 // the maximum raised) and 2403 (1.5 s, then rewind time, controls and
 // standing movement); returns 1000.

@@ -164,7 +164,7 @@ void CarryHero(const Command &c) {
     AI_EvalFunc_OBJWorldListsReturn_C(hero);
     if (c.message.i_Int2 != kNoWorld) AI_EvalFunc_OBJWorldChange_C(hero, c.message.i_Int2);
     AI_EvalFunc_DYNFlagsSetMask_C(hero, 0, kDynamicsHold);
-    Vantor_fn_StartScriptedBehaviour(hero);
+    Vantor_fn_StartStateTrack(hero);
 }
 
 struct CommandRow {

@@ -1,6 +1,7 @@
 // Building, copying, the type word and the scale of MATH_tdst_Matrix.
 #include "sdk/MATHs/MATHmatrix.h"
 
+#include "sdk/MATHs/MATHrowscale.h"
 #include "sdk/MATHs/MATHscalar.h"
 
 #include <cmath>
@@ -150,9 +151,10 @@ void Matrix_Scale33(MATH_tdst_Matrix *dst, const MATH_tdst_Matrix *src, float fa
 }
 
 void Matrix_ExtractScale(MATH_tdst_Vector *out, const MATH_tdst_Matrix *m) {
-    MATH_tdst_Vector rows[3] = {Matrix_GetRow(m, 0), Matrix_GetRow(m, 1), Matrix_GetRow(m, 2)};
-    *out = {Vec3_Length(&rows[0]), Vec3_Length(&rows[1]), Vec3_Length(&rows[2])};
-    Vec3_Round4(out);
+    const __m128 rows[3] = {_mm_loadu_ps(&m->Ix), _mm_loadu_ps(&m->Jx), _mm_loadu_ps(&m->Kx)};
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, MATH_RowScales(rows));
+    *out = {lanes[0], lanes[1], lanes[2]};
 }
 
 void Matrix_Transpose33(MATH_tdst_Matrix *dst, const MATH_tdst_Matrix *m) {

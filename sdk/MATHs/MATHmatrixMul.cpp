@@ -2,6 +2,7 @@
 // every frame (objects, bones, collision frames, draws). Products and
 // transforms work on whole rows with SSE2, the x86-64 baseline.
 #include "sdk/MATHs/MATHmatrix.h"
+#include "sdk/MATHs/MATHrowscale.h"
 
 #include <emmintrin.h>
 
@@ -18,8 +19,6 @@
 namespace {
 
 // Whole-vector constants, loaded as one operand rather than built per call.
-constexpr __m128 kTenThousand = {10000.0f, 10000.0f, 10000.0f, 10000.0f};
-constexpr __m128 kTenThousandth = {0.0001f, 0.0001f, 0.0001f, 0.0001f};
 constexpr __m128 kNoScaleLaneEpsilon = {1e-4f, 1e-4f, 1e-4f, 1e-4f};
 constexpr __m128 kOnes = {1.0f, 1.0f, 1.0f, 1.0f};
 constexpr __m128 kSignBits = {-0.0f, -0.0f, -0.0f, -0.0f};
@@ -36,23 +35,6 @@ inline bool HoldsIdentity33(const float *f) {
 // The row (x, y, z) times the 3x3 rows b0, b1, b2.
 inline __m128 RowTimes33(__m128 x, __m128 y, __m128 z, __m128 b0, __m128 b1, __m128 b2) {
     return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, b0), _mm_mul_ps(y, b1)), _mm_mul_ps(z, b2));
-}
-
-// Lane i holds the squared length of the x, y, z lanes of d[i] (lanes 0 to 2),
-// summed as x^2 + y^2 + z^2 like Vec3_SquaredLength.
-inline __m128 SquaredLengths(const __m128 d[3]) {
-    __m128 zero = _mm_setzero_ps();
-    __m128 q0 = _mm_mul_ps(d[0], d[0]), q1 = _mm_mul_ps(d[1], d[1]), q2 = _mm_mul_ps(d[2], d[2]);
-    __m128 t0 = _mm_unpacklo_ps(q0, q1), t1 = _mm_unpackhi_ps(q0, q1);
-    __m128 t2 = _mm_unpacklo_ps(q2, zero), t3 = _mm_unpackhi_ps(q2, zero);
-    __m128 x = _mm_movelh_ps(t0, t2), y = _mm_movehl_ps(t2, t0), z = _mm_movelh_ps(t1, t3);
-    return _mm_add_ps(_mm_add_ps(x, y), z);
-}
-
-// Matrix_ExtractScale's rounding to 4 decimals, four lanes at once.
-inline __m128 Round4(__m128 v) {
-    __m128i n = _mm_cvtps_epi32(_mm_mul_ps(v, kTenThousand));
-    return _mm_mul_ps(_mm_cvtepi32_ps(n), kTenThousandth);
 }
 
 // True when lanes 0 to 2 of v are all within 1e-4 of (1, 1, 1) or all within
@@ -109,7 +91,7 @@ void Matrix_Mul(MATH_tdst_Matrix *dst, const MATH_tdst_Matrix *a, const MATH_tds
     alignas(16) float scale[4] = {0, 0, 0, 0};
     if (scaled) {
         // Scale survives only as the row lengths rounded to 4 decimals.
-        __m128 s = Round4(_mm_sqrt_ps(SquaredLengths(d)));
+        __m128 s = MATH_RowScales(d);
         if (!IsNoScaleLanes(s)) {
             // A row of length 0 stays 0 rather than becoming 0 x infinity.
             __m128 nonZero = _mm_cmpneq_ps(s, _mm_setzero_ps());

@@ -1,5 +1,6 @@
 #include "sdk/MATHs/MATHvector.h"
 
+#include "sdk/MATHs/MATHrowscale.h"
 #include "sdk/MATHs/MATHscalar.h"
 
 #include <cmath>
@@ -46,7 +47,9 @@ void Vec3_Lerp(MATH_tdst_Vector *dst, const MATH_tdst_Vector *a, const MATH_tdst
 }
 
 void Vec3_Round4(MATH_tdst_Vector *v) {
-    for (float *c : {&v->x, &v->y, &v->z}) *c = static_cast<float>(MATH_RoundToInt(*c * 10000.0f)) * 0.0001f;
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, MATH_Round4Lanes(_mm_setr_ps(v->x, v->y, v->z, 0.0f)));
+    *v = {lanes[0], lanes[1], lanes[2]};
 }
 
 float Vec3_SignedAngle(const MATH_tdst_Vector *a, const MATH_tdst_Vector *b, const MATH_tdst_Vector *axis) {

@@ -159,9 +159,10 @@ void Corrupted(SND_tdstBankLoader *loader) {
 }
 
 void OpenBank(SND_tdstBankLoader *loader) {
-    char fileName[24], path[SND_C_PathSize];
+    char fileName[24], path[SND_C_PathSize], extension[] = ".SBX";
     SND_fn_vStrncpy(fileName, loader->p_Bank->sz_Name, 16);
-    std::strcat(fileName, ".SB0");
+    SNDITF_GetPlatformCharacter(&extension[3]);
+    std::strcat(fileName, extension);
     SND_fn_vResolveFileName(fileName, path, sizeof path);
     loader->h_Stream = SND_fn_hCreateStreamAsyncSnd(path, -2);
     if (loader->h_Stream == SND_C_InvalidStream) {

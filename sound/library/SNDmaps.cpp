@@ -93,8 +93,10 @@ bool Terminated(const uint8_t *field, uint32_t size) { return std::memchr(field,
 
 // The maps file of a half; its fixed name always fits, so only the open can fail.
 SND_tdhFile OpenMaps(int32_t half, bool submap) {
-    char path[SND_C_PathSize];
-    SND_fn_vResolveFileName(half ? "MAPS.LM0" : "MAPS.SM0", path, sizeof path);
+    char path[SND_C_PathSize], name[] = "MAPS.?MX";
+    name[5] = half ? 'L' : 'S';
+    SNDITF_GetPlatformCharacter(&name[7]);
+    SND_fn_vResolveFileName(name, path, sizeof path);
     SND_tdhFile file = SND_fn_hOpenFileReadSnd(path);
     if (file == SND_C_InvalidFile)
         SND_fn_vDisplayError(12, submap ? "ERROR: Cannot open maps file." : SND_fn_szFormatStringSnd("ERROR: Cannot open maps file %s.", path));

@@ -102,6 +102,8 @@ public:
     int32_t Bind(const SoundPartDesc *description, SND_tdstResourceHeader *resource) override;
     // A duration of 0 frames or a refused format gives null.
     static SoundSilenceNode *Create(const SND_tdstOutputFormat *format, uint32_t frames, uint32_t rate);
+    // State 1 (held: the source's pause) and state 0 (running: its resume),
+    // neither once the node has ended.
     void Start();
     void Stop();
     void StartCountdown(SND_tdstReal seconds);

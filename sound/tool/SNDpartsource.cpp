@@ -152,11 +152,11 @@ int32_t SilencePartSource::Build() {
 }
 
 void SilencePartSource::Pause() {
-    if (m_pNode && m_pNode->m_lState != SND_C_NodeEnded) m_pNode->m_lState = SND_C_NodePaused;
+    if (m_pNode) m_pNode->Start();
 }
 
 void SilencePartSource::Resume() {
-    if (m_pNode && m_pNode->m_lState != SND_C_NodeEnded) m_pNode->m_lState = SND_C_NodeRunning;
+    if (m_pNode) m_pNode->Stop();
 }
 
 void SilencePartSource::SetPosition(SND_tdstReal seconds) {

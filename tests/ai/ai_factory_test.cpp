@@ -6,6 +6,7 @@
 #include "ai/AIsave.h"
 #include "app/saves.h"
 #include "base/memory/address32.h"
+#include "engine/OBJects/OBJaccess.h"
 #include "engine/WORld/WORworld.h"
 #include "sdk/MATHs/MATHvector.h"
 #include "script_fixture.h"

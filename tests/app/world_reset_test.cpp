@@ -158,13 +158,13 @@ TEST_F(WorldResetFixture, everyObjectKeptRunsInTheNextPasses) {
         for (const Pass &p : passes) {
             world->*p.counter = 7;
             // Both were handled by the pass before (6), as a frame leaves them.
-            for (OBJ_tdst_GameObject *o : {placed, takenOut}) OBJ_MarkHandled(o, 6, p.mark);
+            for (OBJ_tdst_GameObject *o : {placed, takenOut}) OBJ_ChangeStatusFlags(o, 6, p.mark);
         }
         ENG_ResetWorld(world, c.mode);
         for (const Pass &p : passes) {
             EXPECT_EQ(world->*p.counter, c.counterAfter) << "mode " << c.mode;
             for (OBJ_tdst_GameObject *o : {placed, takenOut})
-                EXPECT_FALSE(OBJ_IsHandled(o, world->*p.counter, p.mark)) << "mode " << c.mode;
+                EXPECT_FALSE(OBJ_TestStatusFlags(o, world->*p.counter, p.mark)) << "mode " << c.mode;
         }
     }
 }

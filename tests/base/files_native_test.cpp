@@ -138,9 +138,23 @@ TEST_F(NativeDeviceTest, OpenFailuresThrowTheirCodes) {
 }
 
 TEST_F(NativeDeviceTest, WritingWithCreateFoldersMakesTheMissingFolders) {
-    NativeFile *file = Open("/disks/New/Deeper/out.bin", kOpenCreateAlways | kOpenCreateFolders);
-    file->Release();
-    EXPECT_TRUE(std::filesystem::exists(m_Base + "/New/Deeper/out.bin"));
+    struct Case {
+        const char *path, *made;
+    } cases[] = {
+        {"/disks/New/Deeper/out.bin", "/New/Deeper/out.bin"},
+        {"/disks/NEW/deeper/Third/two.bin", "/New/Deeper/Third/two.bin"}, // existing levels matched by name
+        {"/c/Drive/one.bin", "/Drive/one.bin"},                           // through the drive alias
+    };
+    for (const Case &c : cases) {
+        NativeFile *file = Open(c.path, kOpenCreateAlways | kOpenCreateFolders);
+        file->Release();
+        EXPECT_TRUE(std::filesystem::exists(m_Base + c.made)) << c.path;
+    }
+    EXPECT_THROW(Open("/disks/Missing/out.bin", kOpenCreateAlways), FileException) << "only with the flag";
+    EXPECT_FALSE(std::filesystem::exists(m_Base + "/Missing"));
+    // A file where a level should be: the folder cannot be made, and that is the error.
+    Write("Blocker", {1});
+    EXPECT_THROW(Open("/disks/Blocker/Inner/out.bin", kOpenCreateAlways | kOpenCreateFolders), FileException);
 }
 
 TEST_F(NativeDeviceTest, DirectoryOperations) {

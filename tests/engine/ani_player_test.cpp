@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/memory/allocator.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/animation/ACTpartial.h"
 #include "engine/animation/ANIanim.h"
@@ -116,6 +117,39 @@ TEST_F(PlayerChannels, loadingKeepsSameListsAndDropsWeightsOfNewActions) {
     EXPECT_FLOAT_EQ(channels()[0].f_Weight, 1.0f);
     // The lists were loaded twice by this test: release the second references.
     for (int i = 0; i < 2; ++i) ++lists[i]->l_NbUsers;
+}
+
+// A channel taking a list with more tracks, fewer, then none: each change
+// gives one zeroed, running run per track of the new list.
+TEST(AnimChannel, changingListsRestartsOneRunPerTrack) {
+    const AnimTrack line{0xFFFF, {{30, {0, 0, 0}}, {0, {1, 0, 0}}}};
+    EVE_tdst_ListTracks *one = RootLine(60, {1, 0, 0});
+    EVE_tdst_ListTracks *three = AnimList({line, line, line});
+    ANI_tdst_Channel channel{};
+    struct Step {
+        EVE_tdst_ListTracks *list;
+        uint16_t duration;
+    };
+    for (const Step &step : {Step{one, 60}, Step{three, 30}, Step{one, 60}, Step{three, 30}}) {
+        SCOPED_TRACE(step.list->uw_NumTracks);
+        if (channel.st_Data.uw_NumRuns) EVE_SetTracksTime(&channel.st_Data, 0.25f);
+        channel.uw_Flags |= ANI_C_ChannelFlag_AtEnd;
+        ANI_ChannelSetList(&channel, step.list);
+        ASSERT_EQ(channel.st_Data.uw_NumRuns, step.list->uw_NumTracks);
+        ASSERT_NE(channel.st_Data.pst_Runs, nullptr);
+        for (uint16_t t = 0; t < channel.st_Data.uw_NumRuns; ++t) {
+            EXPECT_EQ(channel.st_Data.pst_Runs[t].f_Time, 0.0f) << "track " << t;
+            EXPECT_EQ(channel.st_Data.pst_Runs[t].uw_Flags, EVE_C_RunFlag_Running) << "track " << t;
+        }
+        EXPECT_EQ(channel.uw_Duration, step.duration);
+        EXPECT_FALSE(channel.uw_Flags & ANI_C_ChannelFlag_AtEnd);
+    }
+    ANI_ChannelSetList(&channel, nullptr);
+    EXPECT_EQ(channel.st_Data.uw_NumRuns, 0);
+    EXPECT_EQ(channel.uw_Duration, 0);
+    Mem_Free(channel.st_Data.pst_Runs);
+    EVE_ListTracks_Release(one);
+    EVE_ListTracks_Release(three);
 }
 
 TEST(AnimEase, fourSettingsAtAQuarterAndThreeQuarters) {

@@ -90,7 +90,7 @@ const Change kChanges[] = {
     {"an object is not active", [](Twin &t) { t.objects[15]->ul_ControlFlags &= ~OBJ_C_ControlFlag_ActiveThisFrame; }},
     {"an object is already handled",
      [](Twin &t) {
-         OBJ_MarkHandled(t.objects[8], t.world->ul_HierarchyCounter, OBJ_C_StatusFlag_HierarchyDone);
+         OBJ_ChangeStatusFlags(t.objects[8], t.world->ul_HierarchyCounter, OBJ_C_StatusFlag_HierarchyDone);
          t.Hierarchy(8)->st_LocalMatrix.T.z += 1.0f;
      }},
     {"an object without sons leaves the lists",
@@ -184,7 +184,7 @@ TEST(HierarchyPassReplay, globalMatricesFollowTheirFathersPassAfterPass) {
                 OBJ_HierarchyComputeGlobal(t.objects[i], &expected, 1);
                 EXPECT_NEAR(t.objects[i]->pst_Matrices->T.x, expected.T.x, 1e-4f) << i;
                 EXPECT_NEAR(t.objects[i]->pst_Matrices->Iy, expected.Iy, 1e-5f) << i;
-                EXPECT_FALSE(OBJ_IsHandled(t.objects[i], t.world->ul_HierarchyCounter, OBJ_C_StatusFlag_HierarchyDone));
+                EXPECT_FALSE(OBJ_TestStatusFlags(t.objects[i], t.world->ul_HierarchyCounter, OBJ_C_StatusFlag_HierarchyDone));
             }
         }
     }

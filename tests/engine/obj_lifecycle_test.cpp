@@ -354,7 +354,7 @@ TEST_F(LifecycleFixture, resetBringsBackTheInitialState) {
     EXPECT_EQ(o->pst_Extended->pst_Design->aul_Words[19], 5u);
     // Every pass sees the object as not yet handled in this frame.
     for (uint8_t mark : {OBJ_C_StatusFlag_AIDone, OBJ_C_StatusFlag_DynDone, OBJ_C_StatusFlag_HierarchyDone})
-        EXPECT_FALSE(OBJ_IsHandled(o, 0, mark));
+        EXPECT_FALSE(OBJ_TestStatusFlags(o, 0, mark));
 }
 
 TEST_F(LifecycleFixture, resetKeepingPlacementLeavesTheMatricesAndDropsARunTimeFather) {

@@ -98,11 +98,11 @@ TEST(ObjectStatus, parityMarksFollowThePassCounter) {
     for (uint32_t n : {4u, 5u}) {
         SCOPED_TRACE(n);
         OBJ_MarkStatusUnhandled(o.o, n, OBJ_C_StatusFlag_HierarchyDone);
-        EXPECT_FALSE(OBJ_IsHandled(o.o, n, OBJ_C_StatusFlag_HierarchyDone));
-        OBJ_MarkHandled(o.o, n, OBJ_C_StatusFlag_HierarchyDone);
-        EXPECT_TRUE(OBJ_IsHandled(o.o, n, OBJ_C_StatusFlag_HierarchyDone));
+        EXPECT_FALSE(OBJ_TestStatusFlags(o.o, n, OBJ_C_StatusFlag_HierarchyDone));
+        OBJ_ChangeStatusFlags(o.o, n, OBJ_C_StatusFlag_HierarchyDone);
+        EXPECT_TRUE(OBJ_TestStatusFlags(o.o, n, OBJ_C_StatusFlag_HierarchyDone));
         // Handled in frame n means not yet handled in frame n + 1, with no clearing.
-        EXPECT_FALSE(OBJ_IsHandled(o.o, n + 1, OBJ_C_StatusFlag_HierarchyDone));
+        EXPECT_FALSE(OBJ_TestStatusFlags(o.o, n + 1, OBJ_C_StatusFlag_HierarchyDone));
     }
     EXPECT_EQ(o->uc_StatusFlags & ~OBJ_C_StatusFlag_HierarchyDone, 0);
     OBJ_ChangeStatusFlags(o.o, 0, 0x0C);

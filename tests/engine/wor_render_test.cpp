@@ -401,8 +401,9 @@ TEST_F(RenderFixture, shouldListLightsAndSecondDisplayObjectsAndDropThemOnDetach
     OBJ_ChangeIdentityFlags(light, light->ul_IdentityFlags & ~OBJ_C_IdentityFlag_Lights, 0xFFFFFFFFu);
     EXPECT_EQ(world->st_LightTable.ul_NbUsed, 0u) << "a former light leaves the light table";
     WOR_DetachObject(world, light);
+    second->ul_ControlFlags &= ~OBJ_C_ControlFlag_InDisplayList; // as a stale bit leaves it
     WOR_DetachObject(world, second);
-    EXPECT_EQ(world->st_SecondDisplayTable.ul_NbUsed, 0u);
+    EXPECT_EQ(world->st_SecondDisplayTable.ul_NbUsed, 0u) << "an object that draws leaves without its bit";
     OBJ_GameObject_Remove(light);
     OBJ_GameObject_Remove(second);
 }

@@ -137,21 +137,21 @@ TEST_F(CameraFixture, shouldProjectAtDepthOneAndSendPointsBehindTheEyeFarAway) {
     EXPECT_FLOAT_EQ(out[0].w, 1.0f);
     EXPECT_NEAR(out[1].w, 0.5f, 1e-3f);
 
-    DisplayData display{};
-    MATH_tdst_Matrix identity;
-    Matrix_SetIdentity(&identity);
-    display.pst_CurrentMatrix = &identity;
-    GFX_gpst_CurrentDisplay = &display;
-    const MATH_tdst_Vector behind[2] = {{1.0f, 1.0f, -2.0f}, {0.5f, 0.25f, 1.0f}};
-    Camera_TransformAndProjectPoints(out, behind, 2, &camera);
+    MATH_tdst_Matrix shift;
+    Matrix_SetIdentity(&shift);
+    shift.T = {0.0f, 0.0f, -1.0f};
+    shift.lType = MATH_Ci_Translation;
+    const MATH_tdst_Vector behind[2] = {{1.0f, 1.0f, -1.0f}, {0.5f, 0.25f, 2.0f}};
+    MATH_tdst_Vector moved[2];
+    Camera_TransformAndProjectPoints(out, behind, 2, &camera, &shift, moved);
     EXPECT_EQ(out[0].x, 2147483648.0f);
     EXPECT_EQ(out[0].y, 2147483648.0f);
     EXPECT_EQ(out[0].w, -2.0f) << "the depth is kept in place of w";
-    EXPECT_FLOAT_EQ(out[1].x, 550.0f);
+    EXPECT_FLOAT_EQ(out[1].x, 550.0f) << "projected after the matrix";
+    EXPECT_EQ(moved[1].z, 1.0f) << "the camera-space points";
     camera.ul_Flags = 0;
     Camera_ProjectPoints(out, points + 1, 1, &camera);
     EXPECT_FLOAT_EQ(out[0].x, 700.0f) << "orthographic: no division by depth";
-    GFX_gpst_CurrentDisplay = nullptr;
     EXPECT_EQ(GFX_GetSpecularVectors(), nullptr);
 }
 

@@ -185,7 +185,7 @@ TEST_F(Fonts, shouldFindALettersRecordThroughItsMaterial) {
     EXPECT_EQ(made->pst_Owner, plain);
     EXPECT_EQ(made->ast_Glyph[0].f_VBottom, 1.0f);
     EXPECT_EQ(made->ast_Glyph[100].f_URight, 0.0f);
-    EXPECT_EQ(TEX_Font_IndexForMaterial(plain, 0), 2);
+    EXPECT_EQ(TEX_Font_GetForMaterial(plain, 0), &TEX_gdst_Fonts[2]);
     EXPECT_EQ(TEX_gl_FontCount, 3);
 
     // A multi-material picks the sub-material of the index, sub-material 0 beyond its count.
@@ -195,9 +195,9 @@ TEST_F(Fonts, shouldFindALettersRecordThroughItsMaterial) {
     multi->dpst_SubMaterials[1] = direct;
     GRO_AddRef(multi); // forwarded to its sub-materials
     materials.push_back(&multi->st_Header);
-    EXPECT_EQ(TEX_Font_IndexForMaterial(&multi->st_Header, 1), 0);
-    EXPECT_EQ(TEX_Font_IndexForMaterial(&multi->st_Header, 0), 1);
-    EXPECT_EQ(TEX_Font_IndexForMaterial(&multi->st_Header, 7), 1);
+    EXPECT_EQ(TEX_Font_GetForMaterial(&multi->st_Header, 1), &TEX_gdst_Fonts[0]);
+    EXPECT_EQ(TEX_Font_GetForMaterial(&multi->st_Header, 0), &TEX_gdst_Fonts[1]);
+    EXPECT_EQ(TEX_Font_GetForMaterial(&multi->st_Header, 7), &TEX_gdst_Fonts[1]);
 }
 
 TEST_F(Fonts, shouldFollowQueuedKeyChangesAndDropASeventeenth) {

@@ -20,6 +20,7 @@
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/combat/BirdGroup.h"
+#include "logic/combat/CombatMgr.h"
 #include "logic/combat/Enemy.h"
 #include "logic/combat/HoverFlyer.h"
 #include "logic/shared/AIModel.h"
@@ -355,6 +356,40 @@ TEST_F(BirdGroupTest, ABirdIsEngagedWhileItsGroupSeesTheHero) {
     int32_t busy = -1;
     Enemy_fn_IsZoneGuardBusy(hero, &busy);
     EXPECT_EQ(busy, 0) << "not a bird";
+}
+
+// The combat manager's search asks each active bird among its fighters for its engaged opponent: the bird
+// itself while its group sees the hero in a volume.
+TEST_F(BirdGroupTest, TheManagersSearchFindsABirdWhileItsGroupSeesTheHero) {
+    OBJ_tdst_GameObject *group = BirdGroup(4, 1);
+    G::mi_Active(V(group)) = 1;
+    OBJ_tdst_GameObject *bird = Members(group, {0})[0];
+    G::mo_Watched(V(group)) = Ref(hero);
+    OBJ_tdst_GameObject *alone = Bird({0, 30, 0});
+    SlotsCombatMgr::mt_Actors(V(combatManager), 2) = Ref(alone);
+    SlotsCombatMgr::mt_Actors(V(combatManager), 5) = Ref(bird);
+    struct Case {
+        const char *name;
+        bool heroInside, active;
+        OBJ_tdst_GameObject *found;
+    } cases[] = {
+        {"the hero out of the volume", false, true, nullptr},
+        {"the hero inside", true, true, bird},
+        {"an inactive bird is not asked", true, false, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Place(hero, c.heroInside ? MATH_tdst_Vector{12, 12, 1} : MATH_tdst_Vector{0, 0, 0});
+        for (OBJ_tdst_GameObject *o : {bird, alone}) {
+            if (c.active)
+                o->ul_ControlFlags |= OBJ_C_ControlFlag_ActiveThisFrame;
+            else
+                o->ul_ControlFlags &= ~OBJ_C_ControlFlag_ActiveThisFrame;
+        }
+        OBJ_tdst_GameObject *found = reinterpret_cast<OBJ_tdst_GameObject *>(1);
+        CombatMgr_fn_FindEngagedActor(combatManager, &found);
+        EXPECT_EQ(found, c.found);
+    }
 }
 
 // The group's tracks are bound to their keys, and every key of the shared message-enable track to the one

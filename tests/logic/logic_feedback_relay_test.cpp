@@ -29,6 +29,7 @@
 #include "engine/OBJects/OBJorient.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/time_recorder.h"
+#include "logic/hero/VantorUpgrade.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
 #include "logic/story/LevelEvent_320031F3.h"
@@ -235,6 +236,37 @@ TEST_F(FeedbackRelay, commandOneTenCarriesTheHeroToTheObjectAndStartsHisScripted
     EXPECT_EQ(SlotsVantor::b_ControlsEnabled(Vars(hero)), 0);
     EXPECT_EQ(AIModel_UnlaidWords::i32(Vars(camera), 124), 1) << "the camera's zone entry";
     EXPECT_EQ(hero->pst_World, World) << "-1 keeps the hero's world";
+}
+
+// Command 110's start of the hero's state track runs his health upgrade: the
+// compiled row of the scripted track refills, raises and hands back.
+TEST_F(FeedbackRelay, commandOneTenRunsTheHeroThroughTheHealthUpgrade) {
+    constexpr uint32_t kScriptedTrack = 0x33001341, kMovementTrack = 0xbb000013;
+    AI_tdst_Function *upgrade = BindFunction(kScriptedTrack, Vantor_bhv_HealthUpgrade);
+    BindFunction(kMovementTrack, [] { return int(AIModel_C_TrackDone); });
+    AI_tdst_Instance *h = Vars(hero);
+    SlotsVantor::mi_MaxHealth(h) = 100;
+    SlotsVantor::mi_Health(h) = 20;
+    SlotsVantor::b_ControlsEnabled(h) = 1;
+    Command(110, -1);
+    Main();
+    ASSERT_EQ(h->apst_TrackFunction[2], upgrade);
+    EXPECT_EQ(SlotsVantor::mi_BhvId(h), 2401);
+    EXPECT_EQ(SlotsVantor::mf_UpgradeTime(h), GameTime) << "the scripted clock starts now";
+    struct Phase {
+        int32_t id, health, max;
+    };
+    for (const Phase &next : {Phase{2402, 100, 100}, Phase{2403, 115, 115}}) {
+        const int32_t id = SlotsVantor::mi_BhvId(h);
+        for (int i = 0; i < 60 && SlotsVantor::mi_BhvId(h) == id; ++i) Frame();
+        ASSERT_EQ(SlotsVantor::mi_BhvId(h), next.id);
+        EXPECT_EQ(SlotsVantor::mi_Health(h), next.health) << next.id;
+        EXPECT_EQ(SlotsVantor::mi_MaxHealth(h), next.max) << next.id;
+        EXPECT_EQ(SlotsVantor::b_ControlsEnabled(h), 0) << "no control during the upgrade";
+    }
+    for (int i = 0; i < 60 && h->apst_TrackFunction[2] == upgrade; ++i) Frame();
+    EXPECT_NE(h->apst_TrackFunction[2], upgrade) << "handed back to movement";
+    EXPECT_EQ(SlotsVantor::b_ControlsEnabled(h), 1);
 }
 
 TEST_F(FeedbackRelay, commandFiftyPushesAnEntryWithItsHoldAndFiftyOneDropsThem) {

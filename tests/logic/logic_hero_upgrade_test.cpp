@@ -7,6 +7,7 @@
 #include "VCR_ManagerLayout.h"
 #include "logic/hero/Vantor.h"
 #include "logic/hero/VantorRows.h"
+#include "logic/hero/VantorSwitching.h"
 #include "logic/hero/VantorUpgrade.h"
 #include "logic/interface/GameInterfaceManager.h"
 #include "logic/objects/VCRManager.h"
@@ -57,7 +58,7 @@ TEST_F(HeroUpgrade, theThreePhasesRefillRaiseAndHandBack) {
         HV::b_ControlsEnabled(Vars()) = 1;
         HUD::mf_TimerStart(AI_InstanceOf(hud)) = -1.0f;
         SlotsVCR_Manager::mf_LockOutTime(AI_InstanceOf(rewind)) = 0.0f;
-        Vantor_fn_StartHealthUpgrade(hero, 0);
+        Vantor_fn_StartHealthUpgrade(hero);
         EXPECT_EQ(HV::b_ControlsEnabled(Vars()), 0);
         EXPECT_EQ(HV::mi_BhvClass(Vars()), 24);
         EXPECT_EQ(HV::mi_BhvId(Vars()), 2401);

@@ -23,6 +23,7 @@
 #include "engine/OBJects/OBJmessages.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "logic/combat/ActorModel.h"
+#include "logic/combat/CombatManager.h"
 #include "logic/combat/CombatMgr.h"
 #include "logic/combat/Morrak.h"
 #include "logic/combat/MorrakBoss.h"
@@ -203,12 +204,15 @@ TEST_F(MorrakFight, theHiddenTrackLowersTheRemainingCountOnceAndPresenceEnrols) 
     EXPECT_EQ(Remaining(), 1);
 }
 
-TEST_F(MorrakFight, theTargetFlagIsSetOnlyForAnActorOfTheManagersLists) {
+TEST_F(MorrakFight, theTargetFlagIsSetOnlyForATargetOfTheManager) {
     int32_t out = -1;
     CombatManager_fn_SetTargetFlag(combatManager, &out, AIModel_Ref(morrak), 1);
     EXPECT_EQ(out, 0);
     EXPECT_EQ(MKC::mi_ActorReport(Vars(combatManager)), 0) << "not listed";
     MKC::mt_ActorList5(Vars(combatManager), 0) = AIModel_Ref(hero);
+    CombatManager_fn_SetTargetFlag(combatManager, &out, AIModel_Ref(hero), 1);
+    EXPECT_EQ(MKC::mi_ActorReport(Vars(combatManager)), 0) << "an entry without its place among the targets";
+    MKC::mt_Targets(Vars(combatManager), 1) = AIModel_Ref(hero);
     CombatManager_fn_SetTargetFlag(combatManager, &out, AIModel_Ref(hero), 1);
     EXPECT_EQ(MKC::mi_ActorReport(Vars(combatManager)), 1);
 }
@@ -313,7 +317,9 @@ TEST_F(MorrakFight, stageThreesUnreachedSubStatesRunWhenEnteredAndAWrongStageTra
 
 TEST_F(MorrakFight, theIntroductionPlacesShowsEnrolsAndLeadsToPhase1) {
     Morrak_fn_SetPresent(morrak, 0);
-    MKC::mt_ActorList5(Vars(combatManager), 0) = AIModel_Ref(hero);
+    int32_t added = 0;
+    CombatMgr_fn_bAddActor(combatManager, &added, 2, hero); // the hero as the manager's target
+    ASSERT_EQ(added, 1);
     const int32_t remaining = Remaining();
     std::vector<int32_t> actions;
     for (int i = 0; i < 8 && MK::mi_Phase(v) == 0; ++i) {

@@ -64,6 +64,23 @@ TEST(Matrix, MulAlwaysMultipliesTheNumbersAndOnlyScaleChoosesThePath) {
     slightly.lType = MATH_Ci_Scale;
     Matrix_Mul(&d, &slightly, &MATH_IdentityMatrix);
     EXPECT_EQ(d.lType, 0u);
+
+    // A scale too large for 4 decimals survives whole, and the product's
+    // scale is the one Matrix_ExtractScale reads from the scaled rows.
+    MATH_tdst_Matrix huge = Rotation(0.4f), applied;
+    const MATH_tdst_Vector large = {3.0e5f, 2.5f, 7.0e6f};
+    Matrix_SetScale(&huge, &large);
+    Matrix_Mul(&d, &huge, &MATH_IdentityMatrix);
+    ASSERT_EQ(d.lType & MATH_Ci_Scale, MATH_Ci_Scale);
+    Matrix_ApplyScale(&applied, &huge);
+    MATH_tdst_Vector extracted;
+    Matrix_ExtractScale(&extracted, &applied);
+    EXPECT_EQ(d.Sx, extracted.x);
+    EXPECT_EQ(d.Sy, extracted.y);
+    EXPECT_EQ(d.Sz, extracted.z);
+    EXPECT_NEAR(d.Sx, 3.0e5f, 0.1f);
+    EXPECT_FLOAT_EQ(d.Sy, 2.5f);
+    EXPECT_NEAR(d.Sz, 7.0e6f, 1.0f);
 }
 
 TEST(Matrix, SetScaleClearsNearOneAndNearZero) {

@@ -70,6 +70,12 @@ TEST(Vector, Round4) {
     MATH_tdst_Vector v = {1.23456f, -0.99995001f, 2.00004f};
     Vec3_Round4(&v);
     ExpectVec(v, 1.2346f, -1.0f, 2.0f, 1e-7f);
+    // A number too large to have decimals to round, or no number at all, stays.
+    MATH_tdst_Vector edges = {0.00004f, 5.0e5f, std::nanf("")};
+    Vec3_Round4(&edges);
+    EXPECT_EQ(edges.x, 0.0f);
+    EXPECT_EQ(edges.y, 5.0e5f);
+    EXPECT_TRUE(std::isnan(edges.z));
 }
 
 TEST(Vector, SignedAngle) {
