@@ -8,6 +8,8 @@ struct AI_tdst_Model;
 struct AI_tdst_VarsDesc;
 struct AI_tdst_Function;
 
+// Callback kinds: run once when the object is activated; when it is removed.
+constexpr int AI_C_Callback_Activate = 4;
 constexpr int AI_C_Callback_Remove = 6;
 
 // Releases an instance, and its model at the last use; with yield the world

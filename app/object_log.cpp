@@ -13,6 +13,7 @@
 #include "engine/OBJects/OBJload.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/sound/SNDITFstart.h"
 #include "engine/world.h"
 #include "logic/shared/AIModel.h"
 #include "sdk/BIGfiles/BIGopen.h"
@@ -20,9 +21,13 @@
 
 namespace {
 
+constexpr const char *kListener = "listener";
+
 // One entry "KEY[:WORD...]" or "*MODEL[:WORD...]" of length n; false when it is malformed.
 bool ParseEntry(const char *text, size_t n, APP_tdst_ObjectLogEntry *out) {
     const std::string entry(text, n);
+    out->b_Listener = entry == kListener;
+    if (out->b_Listener) return true;
     const char *p = entry.c_str();
     char *end = nullptr;
     out->b_Model = *p == '*';
@@ -85,6 +90,11 @@ std::vector<APP_tdst_ObjectLogEntry> APP_ObjectLogKeys() { return APP_ParseObjec
 std::string APP_ObjectLogLine(const APP_tdst_ObjectLogEntry &entry, long frame, uint32_t serial,
                               const MATH_tdst_Vector &position, const uint8_t *block, uint32_t bytes) {
     char text[128];
+    if (entry.b_Listener) {
+        std::snprintf(text, sizeof text, "[OBJ] frame %ld %s %.3f %.3f %.3f\n", frame, kListener, position.x,
+                      position.y, position.z);
+        return text;
+    }
     if (entry.b_Model)
         std::snprintf(text, sizeof text, "[OBJ] frame %ld *0x%08X#%u %.3f %.3f %.3f", frame, entry.ul_Key, serial,
                       position.x, position.y, position.z);
@@ -107,6 +117,14 @@ std::string APP_ObjectLogLine(const APP_tdst_ObjectLogEntry &entry, long frame, 
 
 void APP_LogObjects(const std::vector<APP_tdst_ObjectLogEntry> &entries, long frame) {
     for (const APP_tdst_ObjectLogEntry &entry : entries) {
+        if (entry.b_Listener) {
+            if (const CSoundListener *listener = CSoundListener::GetInstance()) {
+                MATH_tdst_Vector at;
+                listener->GetPosition(&at.x);
+                LOG_Printf("%s", APP_ObjectLogLine(entry, frame, 0, at, nullptr, 0).c_str());
+            }
+            continue;
+        }
         if (entry.b_Model) {
             LogModelObjects(entry, frame);
             continue;

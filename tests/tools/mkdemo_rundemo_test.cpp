@@ -508,7 +508,7 @@ TEST(RunDemo, shouldWalkAndRunTheHeroUnderThePad) {
     const std::string log = Read(DemoFolder() + "/QOR.LOG");
     EXPECT_EQ(log.find("script error"), std::string::npos) << log;
     const std::map<long, LoggedFrame> frames = ObjectFrames(log, mkdemo::kDemoHeroKey, "w227");
-    const std::map<long, LoggedFrame> camera = ObjectFrames(log, DEMO_C_ViewCameraKey);
+    const std::map<long, LoggedFrame> camera = ObjectFrames(log, AIModel_C_Key_Camera);
     ASSERT_EQ(frames.size(), size_t(last)) << log;
     ASSERT_EQ(camera.size(), size_t(last)) << log;
     constexpr float kFrame = 0.017f, kSlack = 0.25f, kHeight = 0.05f;
@@ -573,7 +573,7 @@ TEST(RunDemo, shouldFollowTheWalkingHeroWithTheCamera) {
     const std::string log = Read(DemoFolder() + "/QOR.LOG");
     EXPECT_EQ(log.find("script error"), std::string::npos) << log;
     const std::map<long, LoggedFrame> hero = ObjectFrames(log, mkdemo::kDemoHeroKey);
-    const std::map<long, LoggedFrame> camera = ObjectFrames(log, DEMO_C_ViewCameraKey, "w260");
+    const std::map<long, LoggedFrame> camera = ObjectFrames(log, AIModel_C_Key_Camera, "w260");
     ASSERT_EQ(hero.size(), size_t(script.last)) << log;
     ASSERT_EQ(camera.size(), size_t(script.last)) << log;
     const auto entered = std::find_if(camera.begin(), camera.end(), [](const auto &f) { return f.second.word != 0; });
@@ -937,7 +937,7 @@ TEST(RunDemo, shouldLetASoldierApproachStrikeAndBeStruckBack) {
     ASSERT_GT(draw, 0) << text;
     char objects[160];
     std::snprintf(objects, sizeof objects, "%X:103:301:302,%X:42:43:44:137:157:229,*%X:341:133:102",
-                  mkdemo::kDemoHeroKey, DEMO_C_ViewCameraKey, mkdemo::kDemoSoldierModelKey);
+                  mkdemo::kDemoHeroKey, AIModel_C_Key_Camera, mkdemo::kDemoSoldierModelKey);
     std::string out;
     ASSERT_EQ(RunScripted(path, last, objects, "run-demo-fight.out", out), 0) << out;
     const std::string log = Read(DemoFolder() + "/QOR.LOG");
@@ -954,7 +954,7 @@ TEST(RunDemo, shouldLetASoldierApproachStrikeAndBeStruckBack) {
         if (std::sscanf(log.c_str() + at, "[OBJ] frame %ld 0x%X %f %f %f", &frame, &key, &p.x, &p.y, &p.z) != 5)
             continue;
         if (key == mkdemo::kDemoHeroKey) hero[frame] = LineWords(log, at), heroAt[frame] = p;
-        if (key == DEMO_C_ViewCameraKey) camera[frame] = LineWords(log, at), cameraAt[frame] = p;
+        if (key == AIModel_C_Key_Camera) camera[frame] = LineWords(log, at), cameraAt[frame] = p;
     }
     const std::map<unsigned, std::map<long, SoldierFrame>> soldiers = SoldierFrames(log);
     ASSERT_EQ(hero.size(), size_t(last)) << log;
@@ -1543,7 +1543,7 @@ TEST(RunDemo, shouldPlayTheCinematicWhenTheHeroWalksIntoItsSpotAndHandTheCameraB
     EXPECT_EQ(log.find("AI Error"), std::string::npos) << log;
     EXPECT_EQ(Count(log, "Demo: cinematic spot reached"), 1u) << log;
     const std::map<long, LoggedFrame> hero = ObjectFrames(log, mkdemo::kDemoHeroKey, "w449");
-    const std::map<long, LoggedFrame> camera = ObjectFrames(log, DEMO_C_ViewCameraKey);
+    const std::map<long, LoggedFrame> camera = ObjectFrames(log, AIModel_C_Key_Camera);
     const std::map<long, LoggedFrame> trigger = ObjectFrames(log, mkdemo::kDemoCineTriggerKey, "w0");
     const std::map<long, LoggedFrame> cine = ObjectFrames(log, mkdemo::kDemoCinePathKey, "w182");
     ASSERT_EQ(cine.size(), size_t(last)) << log;
@@ -1576,6 +1576,83 @@ TEST(RunDemo, shouldPlayTheCinematicWhenTheHeroWalksIntoItsSpotAndHandTheCameraB
     const float ran = std::hypot(hero.at(last).x - hero.at(runAgain).x, hero.at(last).y - hero.at(runAgain).y);
     EXPECT_GT(ran, 1.0f) << "the hero runs again after the hand-back";
     for (long f = end + 1; f <= last; ++f) EXPECT_EQ(cine.at(f).word, 0) << "it plays once, frame " << f;
+}
+
+// The sound listener's logged positions, by frame.
+std::map<long, LoggedFrame> ListenerFrames(const std::string &log) {
+    std::map<long, LoggedFrame> frames;
+    for (size_t at = log.find("[OBJ] frame "); at != std::string::npos; at = log.find("[OBJ] frame ", at + 1)) {
+        long frame = 0;
+        LoggedFrame f{};
+        if (std::sscanf(log.c_str() + at, "[OBJ] frame %ld listener %f %f %f", &frame, &f.x, &f.y, &f.z) == 4)
+            frames[frame] = f;
+    }
+    return frames;
+}
+
+// Shift+A walks the hero to his left, onto the rumble spot: its script sends
+// the camera one shake, which the camera's shake track plays (word 58 set,
+// the sight's jitter level, word 162, up to the full amplitude, half of it
+// 0.1 s in as it fades in) and ends after its duration (word 58 clear again,
+// the level left where its fade-out took it). The sound listener, made
+// before any world loaded, stands at the origin on the first frame; the
+// world change the level flow asks for on that frame runs the camera's
+// activation, and from then on it is the camera: every frame where the
+// camera is, and it moves as the camera follows the hero. No script errs.
+TEST(RunDemo, shouldShakeTheCameraAtTheRumbleSpotAndHearFromWhereTheCameraIs) {
+    TempFolder scripts;
+    constexpr long kWalk = 60, kStop = 140, kLast = 320;
+    std::ofstream(scripts / "input.txt") << kWalk << " keydown Left Shift\n"
+                                         << kWalk << " keydown A\n"
+                                         << kStop << " keyup A\n"
+                                         << kStop << " keyup Left Shift\n";
+    std::string out;
+    ASSERT_EQ(RunScripted(scripts / "input.txt", kLast, "CC000403:58:162,CC000431,listener", "run-demo-rumble.out", out),
+              0)
+        << out;
+    const std::string log = Read(DemoFolder() + "/QOR.LOG");
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+    EXPECT_EQ(Count(log, "Demo: rumble spot reached"), 1u) << log;
+    const std::map<long, LoggedFrame> active = ObjectFrames(log, AIModel_C_Key_Camera, "w58");
+    const std::map<long, LoggedFrame> level = ObjectFrames(log, AIModel_C_Key_Camera, "w162");
+    const std::map<long, LoggedFrame> hero = ObjectFrames(log, mkdemo::kDemoHeroKey);
+    const std::map<long, LoggedFrame> listener = ListenerFrames(log);
+    ASSERT_EQ(active.size(), size_t(kLast)) << log;
+    ASSERT_EQ(level.size(), size_t(kLast)) << log;
+    ASSERT_EQ(listener.size(), size_t(kLast)) << log;
+
+    long start = 0, end = 0;
+    for (const auto &[frame, f] : active) {
+        if (f.word == 1 && !start) start = frame;
+        if (f.word == 0 && start && !end) end = frame;
+    }
+    ASSERT_GT(start, kWalk) << "no shake started: " << log;
+    ASSERT_GT(end, start) << "the shake never ended: " << log;
+    const LoggedFrame &reached = hero.at(start);
+    EXPECT_LE(std::hypot(reached.x - DEMO_C_RumbleSpotCenter.x, reached.y - DEMO_C_RumbleSpotCenter.y),
+              DEMO_C_RumbleSpotReach + 0.1f)
+        << "on the spot";
+    constexpr double kFrame = 0.017;
+    EXPECT_NEAR(double(end - start) * kFrame, DEMO_C_Rumble.f_Duration, 2 * kFrame) << "its duration";
+    for (long f = end; f <= kLast; ++f) EXPECT_EQ(active.at(f).word, 0) << "once, frame " << f;
+    float highest = 0.0f;
+    for (long f = start; f < end; ++f) highest = std::max(highest, WordFloat(level.at(f).word));
+    EXPECT_NEAR(highest, DEMO_C_Rumble.f_Sight, 1e-4f) << "the full amplitude";
+    const long fadingIn = start + long(std::lround(0.1 / kFrame));
+    EXPECT_NEAR(WordFloat(level.at(fadingIn).word), DEMO_C_Rumble.f_Sight / 2, DEMO_C_Rumble.f_Sight / 8)
+        << "half of it a tenth of a second in";
+
+    const LoggedFrame &before = listener.at(1);
+    EXPECT_EQ(std::hypot(before.x, before.y, before.z), 0.0f) << "no object yet on the first frame";
+    for (long frame = 2; frame <= kLast; ++frame) {
+        const LoggedFrame &heard = listener.at(frame), &camera = active.at(frame);
+        EXPECT_NEAR(heard.x, camera.x, 1e-3f) << "frame " << frame;
+        EXPECT_NEAR(heard.y, camera.y, 1e-3f) << "frame " << frame;
+        EXPECT_NEAR(heard.z, camera.z, 1e-3f) << "frame " << frame;
+    }
+    const LoggedFrame &first = listener.at(2), &last = listener.at(kLast);
+    EXPECT_GT(std::hypot(first.x, first.y, first.z), 10.0f) << "behind the hero, away from the origin";
+    EXPECT_GT(std::hypot(last.x - first.x, last.y - first.y), 0.5f) << "it moved with the camera";
 }
 
 // The level flow enters the default start map on the first frame (before the
