@@ -12,8 +12,10 @@
 
 namespace {
 
-constexpr int kKindPreActivate = 5;
-constexpr int kKindUnload = 8;
+constexpr int kKindActivate = AI_C_Callback_Activate;
+constexpr int kKindPreActivate = AI_C_Callback_PreActivate;
+constexpr int kKindRemove = AI_C_Callback_Remove;
+constexpr int kKindUnload = AI_C_Callback_Unload;
 
 // The model's callback of the kind, or null.
 AI_tdst_Function *ModelCallback(const AI_tdst_Model *model, int kind) {
@@ -24,11 +26,11 @@ AI_tdst_Function *ModelCallback(const AI_tdst_Model *model, int kind) {
 
 // Kind 5 sets the activation bit unless a kind-4 callback is still to come.
 bool PreActivationSetsBit(const AI_tdst_Instance *instance) {
-    if (ModelCallback(instance->pst_Model, AI_C_Callback_Activate)) return false;
+    if (ModelCallback(instance->pst_Model, kKindActivate)) return false;
     for (int32_t i = 0; i < instance->i_NbCallbacks; ++i) {
         const AI_tdst_Callback &c = instance->pst_Callbacks[i];
         if (!c.pst_Function) continue;
-        if (c.i_Kind == AI_C_Callback_Activate) return false;
+        if (c.i_Kind == kKindActivate) return false;
         if (c.i_Kind == kKindPreActivate) return true;
     }
     return instance->i_NbCallbacks > 0;
@@ -54,10 +56,10 @@ int AI_RunCallback(OBJ_tdst_GameObject *object, int kind) {
 
     bool activated = object->uc_MiscFlags & OBJ_C_MiscFlag_Activated;
     if (object->ul_ControlFlags & OBJ_C_ControlFlag_ForceInactive) {
-        if (kind != kKindUnload && !(kind == AI_C_Callback_Remove && activated)) return 0;
-    } else if (kind == AI_C_Callback_Activate || kind == kKindPreActivate) {
+        if (kind != kKindUnload && !(kind == kKindRemove && activated)) return 0;
+    } else if (kind == kKindActivate || kind == kKindPreActivate) {
         if (activated) return 0;
-        if (kind == AI_C_Callback_Activate || PreActivationSetsBit(instance)) object->uc_MiscFlags |= OBJ_C_MiscFlag_Activated;
+        if (kind == kKindActivate || PreActivationSetsBit(instance)) object->uc_MiscFlags |= OBJ_C_MiscFlag_Activated;
     }
 
     AI_tdst_Node **track = AI_gpul_CurrentTrack;

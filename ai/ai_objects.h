@@ -8,9 +8,15 @@ struct AI_tdst_Model;
 struct AI_tdst_VarsDesc;
 struct AI_tdst_Function;
 
-// Callback kinds: run once when the object is activated; when it is removed.
+// Callback kinds a model's data names: activation (the kind-5 one runs just
+// before the kind-4 one), removal from the world, a rewind-playback frame
+// (after the object's instance ran) and the unload of an activated object's
+// world.
 constexpr int AI_C_Callback_Activate = 4;
+constexpr int AI_C_Callback_PreActivate = 5;
 constexpr int AI_C_Callback_Remove = 6;
+constexpr int AI_C_Callback_Rewind = 7;
+constexpr int AI_C_Callback_Unload = 8;
 
 // Releases an instance, and its model at the last use; with yield the world
 // loader may take its time slice between the steps.

@@ -125,7 +125,10 @@ void StepRippleField(MDF_tdst_RippleTextureData *data) {
     for (int16_t *a : {older, newer}) {
         std::fill_n(a, w, int16_t(0));
         std::fill_n(a + (h - 1) * w, w, int16_t(0));
-        a[w] = 0; // (1, 0): the row ends below clear the first column from row 2 on
+        // (1, 0) too, which the row ends below never reach (they clear the
+        // first column from row 2 on): a splash left there would stay, its
+        // sign flipping with every swap, and drive the corner for ever.
+        a[w] = 0;
     }
     for (int32_t y = 1; y <= h - 2; ++y) {
         const int32_t row = y * w;

@@ -179,7 +179,7 @@ void Vantor_fn_bStartFallIfNoGround(OBJ_tdst_GameObject *hero, int32_t *out, int
     S::mv_WantedDir(self) = {0.0f, 0.0f, 0.0f};
     if (S::mi_BhvClass(self) != kAirborneClass) {
         const int32_t action = S::mi_CurrentAction(self) == kKeepPlaying      ? C_NoAction
-                               : mode && (fallThrough || probeHit) ? kFallOffAction
+                               : mode && (ground || probeHit) ? kFallOffAction
                                                                     : kFallAction;
         Vantor_fn_SetBehaviour(hero, action, 0, 0, C_NoAction, 0, 0, mode ? 0 : 1);
     }

@@ -260,16 +260,15 @@ Outcome Jump(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, float stick, flo
     return Outcome::Continue;
 }
 
-// Step 8: the second weapon's blow or grab. A target 6 m or more away starts
-// nothing and reports nothing started.
+// Step 8: the second weapon's blow or grab. A target 6 m or more away plays
+// no action, yet the press counts as a blow started: the caller's reaction
+// and the combo blow's id follow it as they follow a blow.
 Outcome SecondWeapon(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
     if (!S::mb_SecondWeapon(self) || !CombatInputPressed(hero, self, kSecondButton, 0.2f)) return Outcome::Continue;
     OBJ_tdst_GameObject *target = AIModel_ResolveRef(S::mo_CombatTarget(self));
     if (!target) {
         AI_EvalFunc_ACTActionSet_C(hero, CombatInputRestart(569));
-    } else {
-        const float d = FlatDistance(hero, target);
-        if (d >= kFarRange) return Outcome::Refused;
+    } else if (const float d = FlatDistance(hero, target); d < kFarRange) {
         S::mi_PendingAttack(self) = -1;
         if (Grabbable(hero, target)) {
             const int32_t pick = AI_EvalFunc_MATHRandInt_C(0, 2); // 0 or 1

@@ -101,14 +101,20 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     // back to the rope hang): the rope swing and the rope strike.
     {0, 0x33000641, nullptr, "Vantor_bhv_RopeSwing", Vantor_bhv_RopeSwing},
     {0, 0x33000926, nullptr, "Vantor_bhv_RopeAttack", Vantor_bhv_RopeAttack},
+    // The state restore runs as the model's rewind-playback callback (kind 7,
+    // after the hero's instance ran in a playback frame): its weapon step acts
+    // on the playback's last frame, when his words are back at the rewound
+    // time. The model data names it by this key.
+    {0, Vantor_C_RestoreStateKey, nullptr, "Vantor_bhv_RestoreState", Vantor_bhv_RestoreState},
     // Behaviours that neither a row nor a key is given for: named here so the
-    // name map is whole, kept out of the compiled table until one is known
-    // (the column snap, the run resume and the message dispatch, which the
-    // frame control runs inline, are built and run by whoever installs them).
+    // name map is whole, kept out of the compiled table. The frame control
+    // runs the message dispatch inline. Nothing runs the column snap or the
+    // run resume: the column grab's orientation hands the hero straight to
+    // the column climb, no procedure switches a track to either, and no data
+    // names them without a key.
     {0, 0, nullptr, "Vantor_bhv_ColumnSnap", Vantor_bhv_ColumnSnap},
     {0, 0, nullptr, "Vantor_bhv_ResumeRun", Vantor_bhv_ResumeRun},
     {0, 0, nullptr, "Vantor_bhv_ProcessMessages", Vantor_bhv_ProcessMessages},
-    {0, 0, nullptr, "Vantor_bhv_RestoreState", Vantor_bhv_RestoreState},
 };
 const int32_t Vantor_gi_RowCount = int32_t(std::size(Vantor_gast_Rows));
 

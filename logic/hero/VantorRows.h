@@ -58,5 +58,8 @@ constexpr uint32_t Vantor_RowKey(int16_t row) { return AIModel_RowKey(row); }
 constexpr uint32_t Vantor_C_BeamWalkKey = 0x057cca46, Vantor_C_BalanceWalkKey = 0x4e000910;
 // The track a cinematic puts on track 2, not one of the table's rows.
 constexpr uint32_t Vantor_C_CinematicTrackKey = 0x33000819;
+// The state restore, the model's rewind-playback callback: a key no row
+// takes (rows of no stated key stay below 0xBB000100 + 0x1000).
+constexpr uint32_t Vantor_C_RestoreStateKey = 0xBB001100;
 // Adds the rows whose native is built to the compiled-function table; at start.
 void Vantor_RegisterRows();

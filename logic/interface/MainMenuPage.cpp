@@ -513,6 +513,9 @@ void MainMenuPage_fn_BuildLoadMapPage(OBJ_tdst_GameObject *page, int32_t *firstP
             AI_EvalFunc_OVLSequenceAddTimedStep_C(page, text, LevelName(self, n), k + 1, -1, 2053, int32_t(0x80000000u),
                                                   kGrey, &at, &offset);
             items[k] = element;
+            // The load action goes on the entry's own element, not on the page
+            // (Menus_fn_CreatePageItem): a page's action fires on accept
+            // whichever entry has the focus, so every entry's would fire at once.
             int32_t reaction = -1;
             Menus_fn_ItemAddAction(g_mainMenuPageRefs.Object(kMenus), &reaction, OwnCode(page), Command(page, kStartLevel, n),
                                    element);

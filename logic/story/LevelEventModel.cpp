@@ -252,8 +252,13 @@ int LevelEvent_DispatchTrack(const LevelEvent_tdst_Member &member) {
     }
     for (int32_t r = 0; r < member.i_PerFrame; ++r) {
         const LevelEvent_tdst_PerFrame &row = member.pst_PerFrame[r];
-        const int32_t slot = row.i_Slot >= 0 ? row.i_Slot : member.st_ActiveWord.i_Slot;
-        if (!EventModelBit(member, slot, row.i_Bit)) continue;
+        if (row.i_Slot < 0 && member.st_ActiveWord.pfn_Test) {
+            int32_t active = 0;
+            member.st_ActiveWord.pfn_Test(self, &active, row.i_Bit);
+            if (!active) continue;
+        } else if (!EventModelBit(member, row.i_Slot >= 0 ? row.i_Slot : member.st_ActiveWord.i_Slot, row.i_Bit)) {
+            continue;
+        }
         if (row.b_WhileSet && !EventModelBit(member, member.st_SetWord.i_Slot, row.i_Bit)) continue;
         if (row.pfn_Update) row.pfn_Update(self);
     }

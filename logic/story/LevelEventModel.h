@@ -38,6 +38,9 @@ using LevelEvent_tdpfn_Trigger = void (*)(OBJ_tdst_GameObject *object, int32_t n
 struct LevelEvent_tdst_FlagWord {
     int32_t i_Slot;
     LevelFlags_tdpfn_Set pfn_Set;
+    // The member's own test of the word, where its dispatch asks through it;
+    // null: the dispatch reads the word itself.
+    LevelFlags_tdpfn_Test pfn_Test = nullptr;
 };
 
 // One event of a member's set procedure: each procedure may be null (nothing).

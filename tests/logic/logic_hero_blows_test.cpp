@@ -9,10 +9,13 @@
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJmessages.h"
+#include "engine/collision/DYNspeed.h"
+#include "engine/collision/DYNstruct.h"
 #include "logic/combat/VellManHurt.h"
 #include "logic/hero/VantorCombat.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/HurtWord.h"
+#include "sdk/INOut/INOjoystick.h"
 #include "support/hero_test_world.h"
 
 namespace {
@@ -267,6 +270,53 @@ TEST_F(HeroBlows, aCounterNeedsTheWindowAndTheCombatTarget) {
     EXPECT_EQ(HV::mi_Health(Vars()), 100);
     EXPECT_EQ(HV::mi_HitCount(Vars()), 0);
     EXPECT_NE(Action(), 580);
+}
+
+// Hurt (class 18) outside the knock-back: a heavy knock-down (1803, 1804)
+// or a recovery (1805) takes the recovering blow 425, a recovery with the
+// sword shown and the block button held, or a guarded recovery (1806),
+// parries with 423 unhurt (its transition 424 playing first); any other id
+// takes the plain hit.
+TEST_F(HeroBlows, aBlowWhileHurtIsTakenAsARecoveringBlowOrParriedFromTheGuard) {
+    struct Case {
+        int32_t id;
+        bool swordShown, blockHeld;
+        int32_t action, afterId, health;
+    } cases[] = {
+        {1803, false, false, 425, 1805, 90}, {1804, false, false, 425, 1805, 90},
+        {1805, false, false, 425, 1805, 90}, {1805, true, false, 425, 1805, 90},
+        {1805, false, true, 425, 1805, 90},  {1805, true, true, 424, 1805, 100},
+        {1806, false, false, 424, 1806, 100}, {1807, false, false, 409, 1801, 90},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << (c.swordShown ? " sword shown" : "")
+                                        << (c.blockHeld ? " block held" : ""));
+        Reset(18, c.id);
+        HV::mb_SwordShown(Vars()) = c.swordShown;
+        HV::mf_KnockStrafeBlend(Vars()) = 0.5f;
+        INO_ButtonMask = c.blockHeld ? INO_tdst_ButtonMask{1u << 5, 1u << 5} : INO_tdst_ButtonMask{0, 0};
+        Blow(0.0f, 0, 5);
+        EXPECT_EQ(Action(), c.action);
+        EXPECT_EQ(HV::mi_BhvId(Vars()), c.afterId);
+        EXPECT_EQ(HV::mi_Health(Vars()), c.health);
+        EXPECT_EQ(HV::mf_KnockStrafeBlend(Vars()), c.action == 424 ? 0.0f : 0.5f);
+    }
+    INO_ButtonMask = {0, 0};
+}
+
+// A plain hit in combat while holding a switch (1601, 1602) lets the switch
+// hold go on: dynamics flag 0x40000000 is set before the knock-back; other
+// ids leave it as it was.
+TEST_F(HeroBlows, aPlainHitWhileHoldingASwitchKeepsTheHoldFlag) {
+    for (const auto &[id, held] : {std::pair{1601, true}, std::pair{1602, true}, std::pair{1101, false}}) {
+        SCOPED_TRACE(id);
+        Reset(10, id);
+        AI_EvalFunc_DYNFlagsSetMask_C(hero, 0, 0x40000000);
+        Blow(0.0f, 0, 5);
+        EXPECT_EQ(Action(), 409);
+        EXPECT_EQ(HV::mi_BhvId(Vars()), 1801);
+        EXPECT_EQ((AI_EvalFunc_DYNGet_C(hero)->ul_DynFlags & 0x40000000u) != 0, held);
+    }
 }
 
 TEST_F(HeroBlows, pendingWeaponOnEventsAreDroppedTheOthersKeepTheirOrder) {

@@ -97,9 +97,23 @@ TEST_F(HeroCatches, aProbeHitExactlyTwoTenthsBelowIsNoGround) {
     }
 }
 
-TEST_F(HeroCatches, aFallWithNothingUnderfootPlays69OrKeeps396) {
+TEST_F(HeroCatches, aFallPlays70OverAContactOr69OverNothingOrKeeps396) {
     EXPECT_EQ(Fall(1), 1);
     EXPECT_EQ(Action(), 69) << "no contact object, no probe hit";
+    // A contact object of no flag 8 with no probe hit: the flag asks for 70, its absence for 69.
+    OBJ_tdst_GameObject *ledge = PlacedObject(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject,
+                                              {0.0f, 0.0f, 0.0f});
+    for (const auto &[mode, action] : {std::pair{1, 70}, std::pair{0, 69}}) {
+        SCOPED_TRACE(mode);
+        World->l_NbReports = 0;
+        Touch(kGround, ledge, {0.0f, 0.0f, 1.0f}, {0.0f, -1.0f, 0.0f});
+        AI_EvalFunc_ACTActionSet_C(hero, 1);
+        HV::mi_CurrentAction(Vars()) = 1;
+        HV::mi_BhvClass(Vars()) = 3;
+        EXPECT_EQ(Fall(mode), 1);
+        EXPECT_EQ(Action(), action);
+    }
+    World->l_NbReports = 0;
     AI_EvalFunc_ACTActionSet_C(hero, 396);
     HV::mi_CurrentAction(Vars()) = 396;
     EXPECT_EQ(Fall(1), 1);

@@ -259,16 +259,21 @@ TEST_F(HeroCombatInput, aSwordPressAtTheTargetPicksByStateAndDistance) {
     }
 }
 
-TEST_F(HeroCombatInput, aSecondWeaponPressAt6mOrMoreStartsNothingAndSaysSo) {
+// At 6 m or more the press plays no action but reports a blow started, as
+// the combo blow's id; nearer it blows or grabs.
+TEST_F(HeroCombatInput, aSecondWeaponPressAt6mOrMorePlaysNothingButReportsABlowStarted) {
     HV::mb_SecondWeapon(Vars()) = 1;
     OBJ_tdst_GameObject *enemy = Enemy(0.0f, 6.0f);
     HV::mo_CombatTarget(Vars()) = AIModel_Ref(enemy);
     HV::mi_BhvId(Vars()) = 1120;
+    HV::mi_PendingAttack(Vars()) = 3;
     AI_EvalFunc_ACTActionSet_C(hero, 1);
     Press(kSecond);
-    EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(Action(), 1);
-    EXPECT_EQ(HV::mi_BhvId(Vars()), 1120);
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(Action(), 1) << "no action";
+    EXPECT_EQ(HV::mi_BhvId(Vars()), 1101);
+    EXPECT_EQ(HV::mi_PendingAttack(Vars()), 3) << "the pending attack is left alone";
+    HV::mi_BhvId(Vars()) = 1120;
 
     const MATH_tdst_Vector near{0.0f, 2.5f, 0.0f};
     AI_EvalFunc_OBJPosSet_C(enemy, &near);

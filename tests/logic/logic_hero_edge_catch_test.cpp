@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIobjmove.h"
 #include "engine/WORld/WORstruct.h"
@@ -138,6 +139,29 @@ TEST_F(HeroEdgeCatch, aBarCaughtAtSpeedAcrossItStartsASwing) {
         EXPECT_EQ(HV::i_BehaviourState(Vars()), 1073);
         EXPECT_EQ(HV::mi_HangMoveRequest(Vars()), -1);
         EXPECT_EQ(HV::mb_SwingButton(Vars()), 1);
+    }
+}
+
+// Taking hold of a ledge or a bar sets zone flag 0x20 (hanging) and clears
+// 0x200 (against a wall).
+TEST_F(HeroEdgeCatch, everyCatchSetsTheHangZoneFlagAndClearsTheWallFlag) {
+    const struct {
+        const char *what;
+        uint32_t flags;
+        float y, dz;
+        int32_t action;
+    } cases[] = {
+        {"a ledge", 0x1, -0.5f, 1.0f, 182},
+        {"a bar", 0x1000, -0.5f, 1.0f, 180},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Line(c.flags, {0.0f, -1.0f, 0.0f});
+        InAir(c.y, c.dz);
+        AI_EvalFunc_COLZoneFlagsSetMask_C(hero, 0x200, 0x20);
+        EXPECT_EQ(Catch(), 1);
+        EXPECT_EQ(Action(), c.action);
+        EXPECT_EQ(AI_EvalFunc_COLZoneFlagsGet_C(hero) & 0x220, 0x20);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "TaliseLayout.h"
 #include "ai/AIcompiled.h"
+#include "ai/ai_objects.h"
 #include "logic/companion/Talise.h"
 #include "tools/datakit/action_writer.h"
 #include "tools/datakit/collision_writer.h"
@@ -61,9 +62,16 @@ std::vector<uint32_t> Functions() {
     return keys;
 }
 
+// Her activation (she joins the managers, restores her saved state) runs
+// when her object is activated, her deactivation (she leaves them, saves)
+// when the world that holds her is unloaded while she is active.
 void AddCompanionModel(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
-    AddTrackedModel(archive, kDemoCompanionInstanceKey, Functions(),
-                    DefaultVars<TaliseLayout, SlotsTalise>(kTaliseLayoutRows),
+    datakit::VarsFile vars = DefaultVars<TaliseLayout, SlotsTalise>(kTaliseLayoutRows);
+    vars.hasCallbacks = true;
+    vars.callbacks.assign(AI_C_Callback_Unload + 1, 0);
+    vars.callbacks[AI_C_Callback_Activate] = Talise_C_ActivationKey;
+    vars.callbacks[AI_C_Callback_Unload] = Talise_C_DeactivationKey;
+    AddTrackedModel(archive, kDemoCompanionInstanceKey, Functions(), std::move(vars),
                     {{kSupervisionTrack, Talise_C_SupervisionKey}, {kInitTrack, Talise_C_InitKey}}, layout);
 }
 

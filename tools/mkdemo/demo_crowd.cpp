@@ -74,9 +74,7 @@ void DemoCrowdClose() {
     ENG_CloseModules();
 }
 
-DemoCrowdFight DemoCrowdStart(const std::filesystem::path &archive, int count, int frames) {
-    DemoCrowdFight fight;
-    std::vector<OBJ_tdst_GameObject *> &soldiers = fight.soldiers;
+void DemoGameStart(const std::filesystem::path &archive) {
     // The engine's modules as the game starts them, with the scripts' saves, a running loop and the game's
     // frame clock (without it the scripts' time stands still, and so do the soldiers).
     ENG_InitModules();
@@ -89,7 +87,13 @@ DemoCrowdFight DemoCrowdStart(const std::filesystem::path &archive, int count, i
     WOR_StartFromKey(BIG_gst.st_ToSave.ul_StartKey);
     TIM_InitFrameClock();
     TIM_SetFixedElapsed(kFrameMicroseconds);
-    MATH_srand(kSeed); // the same fight whatever ran before
+    MATH_srand(kSeed); // the same run whatever ran before
+}
+
+DemoCrowdFight DemoCrowdStart(const std::filesystem::path &archive, int count, int frames) {
+    DemoCrowdFight fight;
+    std::vector<OBJ_tdst_GameObject *> &soldiers = fight.soldiers;
+    DemoGameStart(archive);
     for (int frame = 0; frame < 10 && !ObjectOfKey(kDemoSpawnerKey); ++frame) DemoCrowdFrame();
     OBJ_tdst_GameObject *hero = DemoCrowdHero(), *spawner = ObjectOfKey(kDemoSpawnerKey);
     AI_tdst_Instance *vars = spawner ? AI_InstanceOf(spawner) : nullptr;

@@ -28,6 +28,9 @@ struct DemoCrowdFight {
     int closing = 0, striking = 0, healthLost = 0;
 };
 
+// Starts the demo of the archive as the game starts it, without a fight: no
+// frame has run yet. DemoCrowdFrame steps it, DemoCrowdClose ends it.
+void DemoGameStart(const std::filesystem::path &archive);
 // Starts the demo of the archive with count soldiers in the fight and lets them fight for the frames (60 a
 // second); the soldiers made are listed even when the fight cannot start (then fewer than asked). The engine
 // stays open for more frames until DemoCrowdClose.

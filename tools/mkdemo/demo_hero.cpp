@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "VantorLayout.h"
+#include "ai/ai_objects.h"
 #include "logic/demo/demo_scripts.h"
 #include "logic/hero/VantorRows.h"
 #include "tools/datakit/collision_writer.h"
@@ -103,7 +104,9 @@ datakit::FunctionFile HeroEventFunction(const DEMO_tdst_HeroEvent &event) {
 // His model, under the hero model's own key (the key the combat manager and
 // the camera know him by), names his rows and the sword events his actions
 // run (loaded with him, so his actions' event tracks find them when they are
-// linked).
+// linked). The state restore is his rewind-playback callback: a playback
+// brings his words back to the rewound time, and on its last frame the
+// restore puts his zones and weapons back in line with them.
 void AddHeroModel(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     std::vector<uint32_t> functions = HeroFunctions();
     for (uint32_t function : functions) AddCompiledFunction(archive, function, layout);
@@ -114,6 +117,9 @@ void AddHeroModel(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout)
     }
     datakit::VarsFile vars = DefaultVars<VantorLayout, SlotsVantor>(kVantorLayoutRows);
     for (const Vantor_tdst_StartTrack &start : Vantor_gast_StartTracks) vars.tracks.at(start.i_Track) = start.ul_Key;
+    vars.hasCallbacks = true;
+    vars.callbacks.assign(AI_C_Callback_Rewind + 1, 0);
+    vars.callbacks[AI_C_Callback_Rewind] = Vantor_C_RestoreStateKey;
     AddModelFiles(archive, kDemoHeroInstanceKey, functions, std::move(vars), layout, kDemoHeroModelKey);
 }
 
@@ -140,6 +146,7 @@ void AddHeroObject(datakit::ArchiveWriter &archive) {
     gao.identity =
         kBaseRecord | kExtended | kScript | kAnimated | kDynamics | kZonesA | kZonesB | kSecondPlayer | kEightChannels;
     gao.kindBits = kActorKind;
+    gao.extFlags = kDemoRecordActor; // a rewind takes him back with the world
     gao.box = {-kHeroHalfWidth, -kHeroHalfWidth, 0.0f, kHeroHalfWidth, kHeroHalfWidth, kHeroHeight};
     gao.matrix.T = kDemoHeroStart;
     gao.matrix.lType = MATH_Ci_Translation;

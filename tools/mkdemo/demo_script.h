@@ -23,6 +23,9 @@ constexpr uint32_t kDemoRewindKey = 0x3E000070;
 // The extended record's recording flags: position, rotation and dynamics
 // recorded; left out of playbacks (its script keeps running).
 constexpr uint16_t kDemoRecordMoves = 0x0100 | 0x0200 | 0x2000;
+// An actor's: its moves, its action and its script's words and tracks too, so
+// a playback takes it back to what it was doing.
+constexpr uint16_t kDemoRecordActor = kDemoRecordMoves | 0x0400 | 0x1000;
 constexpr uint16_t kDemoRecordExcluded = 0x0800;
 
 // Adds the instance, model, variable and function files; answers the instance key.

@@ -181,7 +181,9 @@ TEST_F(Ripple, bordersOfBothArraysAreZeroAfterEveryStep) {
             for (int x = 0; x < kW; ++x) EXPECT_TRUE(a[x] == 0 && a[(kH - 1) * kW + x] == 0) << "column " << x;
             for (int y = 0; y < kH; ++y) EXPECT_TRUE(a[y * kW] == 0 && a[y * kW + kW - 1] == 0) << "row " << y;
         }
-        d->pw_Older[kW] += 700; // (1, 0), as a splash near the corner leaves it
+        // (1, 0), as a splash near the corner leaves it: cleared with the
+        // border, though no row end reaches it, so it cannot keep the corner rippling.
+        d->pw_Older[kW] += 700;
         d->pw_Newer[2 * kW - 1] -= 300;
     }
 }

@@ -1,0 +1,145 @@
+// The demo started as the game starts it, its recorder taking the world
+// down frame by frame as the main loop has it do: the hero's state restore
+// after a rewind the rewind button asks of the rewind manager, and the
+// companion's activation and deactivation callbacks.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "Actor_ManagerLayout.h"
+#include "VantorLayout.h"
+#include "ai/AIreference.h"
+#include "ai/builtins/AIcollision.h"
+#include "ai/builtins/AIinstance_builtins.h"
+#include "base/memory/address32.h"
+#include "engine/OBJects/OBJstruct.h"
+#include "engine/WORld/WORworld.h"
+#include "engine/time_recorder.h"
+#include "logic/companion/Talise.h"
+#include "logic/demo/demo_scripts.h"
+#include "logic/hero/Vantor.h"
+#include "logic/shared/AIModel.h"
+#include "logic/shared/WellKnown.h"
+#include "sdk/INOut/INOjoystick.h"
+#include "tools/datakit/wow_start_world.h"
+#include "tools/mkdemo/demo_companion.h"
+#include "tools/mkdemo/demo_crowd.h"
+#include "tools/mkdemo/demo_folder.h"
+#include "tools/mkdemo/demo_hero.h"
+
+namespace {
+
+using HV = SlotsVantor;
+constexpr int kSword = 0;
+constexpr int32_t kBladeFlag = 8;
+constexpr uint32_t kRewindBit = 1u << DEMO_C_RewindButton;
+
+OBJ_tdst_GameObject *ObjectOfKey(uint32_t key) {
+    const uint32_t word = AI_ResolveReference('(', key);
+    return word == key || word == AI_C_RefNotLoaded ? nullptr : Mem_WordTo<OBJ_tdst_GameObject>(word);
+}
+
+class DemoGame : public testing::Test {
+protected:
+    void SetUp() override {
+        archive = std::filesystem::temp_directory_path() / ("mkdemo_activation_" + std::to_string(getpid()) + ".bf");
+        ASSERT_TRUE(mkdemo::DemoArchive(datakit::ScriptLayout::Speed).Write(archive.string()));
+        mkdemo::DemoGameStart(archive);
+        started = true;
+    }
+    void TearDown() override {
+        INO_ButtonMask = {0, 0};
+        if (started) mkdemo::DemoCrowdClose();
+        std::filesystem::remove(archive);
+    }
+    // One frame of the game, the recorder's step after the engine's.
+    static void Frame() {
+        mkdemo::DemoCrowdFrame();
+        if (g_pTimeRecorder && g_pTimeRecorder->IsRecording()) g_pTimeRecorder->RecordStep();
+    }
+    static void Frames(int n) {
+        for (int i = 0; i < n; ++i) Frame();
+    }
+
+    std::filesystem::path archive;
+    bool started = false;
+};
+
+int32_t BladeFlag(OBJ_tdst_GameObject *hero) {
+    OBJ_tdst_GameObject *cob = AIModel_ResolveRef(HV::mt_WeaponCob(AI_InstanceOf(hero), kSword));
+    return cob ? AI_EvalFunc_COLFirstCobFlagsGet_C(cob) & kBladeFlag : -1;
+}
+
+// The hero stands with his sword off. The moment before the rewind button
+// goes down his sword is switched on (its blade flag and his word for it);
+// the rewind button is held for a second of playback. When the playback ends
+// his words are back at the rewound time, and the state restore, his model's
+// rewind-playback callback, has put his sword back in line with them: off.
+TEST_F(DemoGame, afterARewindTheHerosSwordIsAsItWasBeforeIt) {
+    Frames(120);
+    OBJ_tdst_GameObject *hero = ObjectOfKey(mkdemo::kDemoHeroKey);
+    ASSERT_NE(hero, nullptr);
+    AI_tdst_Instance *vars = AI_InstanceOf(hero);
+    ASSERT_TRUE(vars && HV::Fits(vars));
+    ASSERT_NE(g_pTimeRecorder, nullptr);
+    ASSERT_TRUE(g_pTimeRecorder->IsRecording()) << "the demo records from its start";
+    ASSERT_EQ(BladeFlag(hero), 0) << "standing, the sword is off";
+    ASSERT_EQ(HV::mt_WeaponActive(vars, kSword), 0);
+
+    Vantor_fn_SetWeaponActivation(hero, kSword, 1);
+    ASSERT_EQ(BladeFlag(hero), kBladeFlag);
+
+    INO_ButtonMask = {kRewindBit, 0};
+    Frame();
+    bool played = false;
+    for (int frame = 0; frame < 60; ++frame) {
+        INO_ButtonMask = {kRewindBit, kRewindBit};
+        Frame();
+        played = played || g_pTimeRecorder->IsPlayingBack();
+    }
+    ASSERT_TRUE(played) << "the rewind manager started a playback";
+    INO_ButtonMask = {0, kRewindBit};
+    for (int frame = 0; frame < 600 && g_pTimeRecorder->IsPlayingBack(); ++frame) {
+        Frame();
+        INO_ButtonMask = {0, 0};
+    }
+    ASSERT_FALSE(g_pTimeRecorder->IsPlayingBack()) << "the release ended it";
+
+    EXPECT_EQ(HV::mt_WeaponActive(vars, kSword), 0) << "his words are back at the rewound time";
+    EXPECT_EQ(BladeFlag(hero), 0) << "his sword is off again";
+}
+
+// Whether the actor manager lists the actor, active or not.
+bool Listed(OBJ_tdst_GameObject *actor) {
+    OBJ_tdst_GameObject *manager = ObjectOfKey(AIModel_C_Key_ActorManager);
+    AI_tdst_Instance *vars = manager ? AI_InstanceOf(manager) : nullptr;
+    if (!vars || !SlotsActor_Manager::Fits(vars)) return false;
+    constexpr int32_t kList = 0;
+    const uint32_t ref = AIModel_Ref(actor);
+    for (int32_t slot = 0; slot < SlotsActor_Manager::mi_ActiveCount(vars, kList); ++slot)
+        if (SlotsActor_Manager::mo_ActiveActors(vars, slot, kList) == ref) return true;
+    for (int32_t slot = 0; slot < SlotsActor_Manager::mi_InactiveCount(vars, kList); ++slot)
+        if (SlotsActor_Manager::mo_InactiveActors(vars, slot, kList) == ref) return true;
+    return false;
+}
+
+// Her object activated with the start world, her activation callback
+// registers her with the actor manager; when the world's objects are
+// deactivated (as an unload does), her deactivation callback takes her out
+// of it and she is no longer the companion.
+TEST_F(DemoGame, theCompanionsActivationAndDeactivationRunWithHerObject) {
+    Frames(10);
+    OBJ_tdst_GameObject *her = ObjectOfKey(mkdemo::kDemoCompanionKey);
+    ASSERT_NE(her, nullptr);
+    EXPECT_TRUE(her->uc_MiscFlags & OBJ_C_MiscFlag_Activated);
+    EXPECT_TRUE(Listed(her)) << "her activation registered her";
+    EXPECT_EQ(AI_EvalFunc_AIGlobalGet_C(1), her) << "she is the companion";
+
+    WOR_DeactivateObjects(her->pst_World);
+    EXPECT_FALSE(Listed(her)) << "her deactivation withdrew her";
+    EXPECT_EQ(AI_EvalFunc_AIGlobalGet_C(1), nullptr) << "she is no longer the companion";
+}
+
+} // namespace
