@@ -12,6 +12,7 @@
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJload.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/WORld/WORview.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/sound/SNDITFstart.h"
 #include "engine/world.h"
@@ -22,12 +23,14 @@
 namespace {
 
 constexpr const char *kListener = "listener";
+constexpr const char *kView = "view";
 
 // One entry "KEY[:WORD...]" or "*MODEL[:WORD...]" of length n; false when it is malformed.
 bool ParseEntry(const char *text, size_t n, APP_tdst_ObjectLogEntry *out) {
     const std::string entry(text, n);
     out->b_Listener = entry == kListener;
-    if (out->b_Listener) return true;
+    out->b_View = entry == kView;
+    if (out->b_Listener || out->b_View) return true;
     const char *p = entry.c_str();
     char *end = nullptr;
     out->b_Model = *p == '*';
@@ -115,8 +118,25 @@ std::string APP_ObjectLogLine(const APP_tdst_ObjectLogEntry &entry, long frame, 
     return line + "\n";
 }
 
+std::string APP_ObjectLogViewLine(long frame, const MATH_tdst_Matrix &camera, float fov) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "[OBJ] frame %ld %s %.3f %.3f %.3f fov %.4f axes %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f\n",
+                  frame, kView, camera.T.x, camera.T.y, camera.T.z, fov, camera.Ix, camera.Iy, camera.Iz, camera.Jx,
+                  camera.Jy, camera.Jz, camera.Kx, camera.Ky, camera.Kz);
+    return text;
+}
+
 void APP_LogObjects(const std::vector<APP_tdst_ObjectLogEntry> &entries, long frame) {
     for (const APP_tdst_ObjectLogEntry &entry : entries) {
+        if (entry.b_View) {
+            const WOR_tdst_World *world = WOR_gpst_ViewWorld;
+            if (world && world->ul_NbViews > 0)
+                LOG_Printf("%s", APP_ObjectLogViewLine(frame, world->pst_View[0].st_CameraMatrix,
+                                                       world->pst_View[0].f_Ratio)
+                                     .c_str());
+            continue;
+        }
         if (entry.b_Listener) {
             if (const CSoundListener *listener = CSoundListener::GetInstance()) {
                 MATH_tdst_Vector at;

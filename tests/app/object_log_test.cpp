@@ -13,10 +13,12 @@
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/WORld/WORview.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/sound/SNDITFstart.h"
 #include "engine/world.h"
 #include "logic/shared/WellKnown.h"
+#include "sdk/MATHs/MATHmatrix.h"
 #include "sdk/MATHs/MATHvector.h"
 #include "support/log_capture.h"
 
@@ -56,7 +58,7 @@ TEST(ObjectLog, aMalformedEntryIsRefusedWithALineAndTheRestStillLog) {
     LogCapture log;
     const char *bad[] = {"zz",  "CC000431:", "CC000431:x", "CC000431:12y", "12 ",    "1:2:-3", "123456789",
                          "*",   "**1",       "*zz",        "* 1",          "*1:",    "*1:2x",  "1*2",
-                         "*-1", "*123456789", "listener:3", "Listener", "listeners"};
+                         "*-1", "*123456789", "listener:3", "Listener", "listeners", "view:1", "views"};
     for (const char *entry : bad) {
         SCOPED_TRACE(entry);
         const std::string text = std::string("3E000020,") + entry + ",3E000050:1";
@@ -174,6 +176,23 @@ TEST_F(ModelObjectLog, theListenerLogsThePositionOfTheObjectItIsOn) {
     listener->SetObject(nullptr);
     EXPECT_EQ(LogFrame("listener", 3), "[OBJ] frame 3 listener 0.000 0.000 0.000\n") << "on no object: the origin";
     CSoundListener::Destroy();
+}
+
+// The view's line gives view 0's camera as the world's view holds it; none without a view world.
+TEST_F(ModelObjectLog, theViewLogsViewZerosCameraMatrixAndFieldOfView) {
+    const auto entries = APP_ParseObjectLog("view");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(entries[0].b_View);
+    EXPECT_FALSE(entries[0].b_Listener);
+    ASSERT_GT(World->ul_NbViews, 0u);
+    WOR_tdst_View &view = World->pst_View[0];
+    view.st_CameraMatrix = {0.0f, -1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f,
+                            {0.5f, 39.0f, 4.75f}, 1.0f, MATH_Ci_Rotation};
+    view.f_Ratio = 1.2f;
+    EXPECT_EQ(LogFrame("view", 4), "[OBJ] frame 4 view 0.500 39.000 4.750 fov 1.2000 axes 0.0000 -1.0000 0.0000 "
+                                   "1.0000 0.0000 0.0000 0.0000 0.0000 1.0000\n");
+    WOR_gpst_ViewWorld = nullptr;
+    EXPECT_EQ(LogFrame("view", 5), "") << "no view world";
 }
 
 TEST_F(ModelObjectLog, aModelNotLoadedOrWithoutObjectsLogsNothing) {
