@@ -651,8 +651,9 @@ struct PixelSet {
 // A channel of a screenshot's pixel (0xFFRRGGBB): 0 red, 1 green, 2 blue.
 int Channel(uint32_t pixel, int c) { return int(pixel >> (16 - 8 * c) & 0xFF); }
 
-// Print Screen pressed at frame 60 of a headless run saves the start world
-// from the main camera behind the hero: the hero and the companion on the
+// Print Screen pressed at frame 60 of a headless run (fixed 17 ms frames, so
+// what moves far ahead stands where it stood for the golden) saves the start
+// world from the main camera behind the hero: the hero and the companion on the
 // strip, far ahead the floor-level cube, the panel and the tile over the
 // ground, lit by the demo's lights, softened and glowing by the default video
 // options, across the top the string the text object's script wrote and at
@@ -661,7 +662,8 @@ TEST(RunDemo, shouldSaveAScreenshotOfTheLitTexturedStartWorld) {
     TempFolder scripts;
     std::ofstream(scripts / "input.txt") << "60 keydown PrintScreen\n61 keyup PrintScreen\n";
     std::string out;
-    ASSERT_EQ(RunDemo("env -u DISPLAY " + kFullEffects + " VANTOR_OBJECT_LOG=view,CC000431 VANTOR_INPUT_SCRIPT='" +
+    ASSERT_EQ(RunDemo("env -u DISPLAY " + kFullEffects +
+                          " VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=view,CC000431 VANTOR_INPUT_SCRIPT='" +
                           scripts / "input.txt" + "'",
                       "run-demo-shot.out", out),
               0)
