@@ -12,7 +12,9 @@
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJload.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/WORld/WORview.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/sound/SNDITFstart.h"
 #include "engine/world.h"
 #include "logic/shared/AIModel.h"
 #include "sdk/BIGfiles/BIGopen.h"
@@ -20,9 +22,15 @@
 
 namespace {
 
+constexpr const char *kListener = "listener";
+constexpr const char *kView = "view";
+
 // One entry "KEY[:WORD...]" or "*MODEL[:WORD...]" of length n; false when it is malformed.
 bool ParseEntry(const char *text, size_t n, APP_tdst_ObjectLogEntry *out) {
     const std::string entry(text, n);
+    out->b_Listener = entry == kListener;
+    out->b_View = entry == kView;
+    if (out->b_Listener || out->b_View) return true;
     const char *p = entry.c_str();
     char *end = nullptr;
     out->b_Model = *p == '*';
@@ -85,6 +93,11 @@ std::vector<APP_tdst_ObjectLogEntry> APP_ObjectLogKeys() { return APP_ParseObjec
 std::string APP_ObjectLogLine(const APP_tdst_ObjectLogEntry &entry, long frame, uint32_t serial,
                               const MATH_tdst_Vector &position, const uint8_t *block, uint32_t bytes) {
     char text[128];
+    if (entry.b_Listener) {
+        std::snprintf(text, sizeof text, "[OBJ] frame %ld %s %.3f %.3f %.3f\n", frame, kListener, position.x,
+                      position.y, position.z);
+        return text;
+    }
     if (entry.b_Model)
         std::snprintf(text, sizeof text, "[OBJ] frame %ld *0x%08X#%u %.3f %.3f %.3f", frame, entry.ul_Key, serial,
                       position.x, position.y, position.z);
@@ -105,8 +118,33 @@ std::string APP_ObjectLogLine(const APP_tdst_ObjectLogEntry &entry, long frame, 
     return line + "\n";
 }
 
+std::string APP_ObjectLogViewLine(long frame, const MATH_tdst_Matrix &camera, float fov) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "[OBJ] frame %ld %s %.3f %.3f %.3f fov %.4f axes %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f\n",
+                  frame, kView, camera.T.x, camera.T.y, camera.T.z, fov, camera.Ix, camera.Iy, camera.Iz, camera.Jx,
+                  camera.Jy, camera.Jz, camera.Kx, camera.Ky, camera.Kz);
+    return text;
+}
+
 void APP_LogObjects(const std::vector<APP_tdst_ObjectLogEntry> &entries, long frame) {
     for (const APP_tdst_ObjectLogEntry &entry : entries) {
+        if (entry.b_View) {
+            const WOR_tdst_World *world = WOR_gpst_ViewWorld;
+            if (world && world->ul_NbViews > 0)
+                LOG_Printf("%s", APP_ObjectLogViewLine(frame, world->pst_View[0].st_CameraMatrix,
+                                                       world->pst_View[0].f_Ratio)
+                                     .c_str());
+            continue;
+        }
+        if (entry.b_Listener) {
+            if (const CSoundListener *listener = CSoundListener::GetInstance()) {
+                MATH_tdst_Vector at;
+                listener->GetPosition(&at.x);
+                LOG_Printf("%s", APP_ObjectLogLine(entry, frame, 0, at, nullptr, 0).c_str());
+            }
+            continue;
+        }
         if (entry.b_Model) {
             LogModelObjects(entry, frame);
             continue;

@@ -246,15 +246,27 @@ int TextTrack0() {
     return AI_C_Native_Done;
 }
 
-int ViewTrack0() {
-    if (Get(0) != 0) return AI_C_Native_Done;
-    MATH_tdst_Vector stick;
-    AI_EvalFunc_INOStick1Get_C(0, &stick);
-    if (AI_EvalFunc_MATHVecIsNull_C(&stick)) return AI_C_Native_Done;
-    OBJ_tdst_GameObject *camera = Mem_WordTo<OBJ_tdst_GameObject>(AIModel_ResolveKey('(', DEMO_C_ViewCameraKey));
-    OBJ_tdst_GameObject *before = AI_EvalFunc_VIEWObjectSet_C(camera, DEMO_C_View);
-    Set(4, int32_t(AIModel_Ref(before)));
+int RumbleSpotTrack0() {
+    OBJ_tdst_GameObject *hero = AI_EvalFunc_AIGlobalGet_C(0);
+    if (Get(0) != 0 || !hero) return AI_C_Native_Done;
+    MATH_tdst_Vector at;
+    AI_EvalFunc_OBJPosGet_C(hero, &at);
+    if (Vec3_Distance(&at, &DEMO_C_RumbleSpotCenter) > DEMO_C_RumbleSpotReach) return AI_C_Native_Done;
     Set(0, 1);
+    LOG_Printf("Demo: rumble spot reached\n");
+    OBJ_tdst_GameObject *camera = Mem_WordTo<OBJ_tdst_GameObject>(AIModel_ResolveKey('(', AIModel_C_Key_Camera));
+    if (!camera) return AI_C_Native_Done;
+    AI_tdst_Message message;
+    AI_EvalFunc_MSGClear_C(&message);
+    message.st_Sender.ul_Word = AIModel_Ref(AI_gpst_CalledGameObject);
+    message.i_Id = DEMO_C_ShakeId;
+    const DEMO_tdst_Shake &shake = DEMO_C_Rumble;
+    message.af_Vector1[0] = shake.f_Duration;
+    message.af_Vector1[1] = shake.f_Roll;
+    message.af_Vector1[2] = shake.f_Sight;
+    message.af_Vector2[1] = shake.f_FadeIn;
+    message.af_Vector2[2] = shake.f_FadeOut;
+    AI_EvalFunc_MSGSend_C(camera, &message);
     return AI_C_Native_Done;
 }
 
@@ -368,7 +380,7 @@ const AI_tdst_CompiledRow kDemoscriptsRows[] = {
     {DEMO_C_LevelScriptTrackKey, LevelScriptTrack0},
     {DEMO_C_ProfileChooserTrackKey, ProfileChooserTrack0},
     {DEMO_C_TextTrackKey, TextTrack0},
-    {DEMO_C_ViewTrackKey, ViewTrack0},
+    {DEMO_C_RumbleSpotTrackKey, RumbleSpotTrack0},
     {DEMO_C_OverlapsTrackKey, OverlapsTrack0},
     {DEMO_C_CineSpotTrackKey, CineSpotTrack0},
     {DEMO_C_HeroEvents[0].ul_Key, HeroEvent<0>},

@@ -43,12 +43,8 @@
 // run, writes the demo's string into its string 0 (built-in 8350). The
 // string is a plain string value (the node list's string constant, the
 // twin's literal), not a reference into a text bank: the demo has none. The
-// view switch's track 0, at the first run that finds pad 0's first stick
-// moved, makes the main camera view 0's object (the view's earlier object
-// kept in its second variable, its first set to 1 so that it happens once):
-// a session without stick input keeps view 0's own camera and its picture;
-// from then the view follows the camera and the hero's stick steers by its
-// axes. The hero's sword events are functions the demo hero's actions run
+// rumble spot's track 0 (compiled only: its file holds no nodes) shakes the
+// main camera once, when the hero reaches the spot. The hero's sword events are functions the demo hero's actions run
 // from their event tracks (through the execute built-in, on the hero): each
 // sends him one event message, its code and parameter from the table below.
 // The overlap object's track 0 steps its own
@@ -131,11 +127,21 @@ constexpr uint32_t DEMO_C_TextInstanceKey = 0x3E000265;
 constexpr uint32_t DEMO_C_TextTrackKey = DEMO_C_TextInstanceKey + 3;
 constexpr const char *DEMO_C_TextString = "\\w0.04\\" "\\h0.09\\" "\\y0.04\\" "Hello from a script";
 
-// The view switch's script, laid out as the root's, and the camera it hands view 0 to.
-constexpr uint32_t DEMO_C_ViewInstanceKey = 0x3E000471;
-constexpr uint32_t DEMO_C_ViewTrackKey = DEMO_C_ViewInstanceKey + 3;
-constexpr int32_t DEMO_C_View = 0;
-constexpr uint32_t DEMO_C_ViewCameraKey = AIModel_C_Key_Camera;
+// The rumble spot's script, laid out as the root's: once the hero comes
+// within DEMO_C_RumbleSpotReach of DEMO_C_RumbleSpotCenter (on the strip, to
+// the left of his start, where no other run of the demo goes), it marks its
+// first variable, logs "Demo: rumble spot reached" and sends the main camera
+// the shake message DEMO_C_ShakeId with DEMO_C_Rumble (vector 1: duration,
+// roll and sight amplitudes; vector 2: not forced, fade-in, fade-out).
+constexpr uint32_t DEMO_C_RumbleSpotInstanceKey = 0x3E000471;
+constexpr uint32_t DEMO_C_RumbleSpotTrackKey = DEMO_C_RumbleSpotInstanceKey + 3;
+constexpr MATH_tdst_Vector DEMO_C_RumbleSpotCenter{1.5f, 30.0f, 0.0f};
+constexpr float DEMO_C_RumbleSpotReach = 0.5f;
+constexpr int32_t DEMO_C_ShakeId = 115;
+struct DEMO_tdst_Shake {
+    float f_Duration, f_Roll, f_Sight, f_FadeIn, f_FadeOut;
+};
+constexpr DEMO_tdst_Shake DEMO_C_Rumble{1.0f, 0.2f, 0.4f, 0.2f, 0.3f};
 
 // The overlap object's script, laid out as the root's.
 constexpr uint32_t DEMO_C_OverlapsInstanceKey = 0x3E000479;

@@ -13,9 +13,12 @@
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/WORld/WORview.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/sound/SNDITFstart.h"
 #include "engine/world.h"
 #include "logic/shared/WellKnown.h"
+#include "sdk/MATHs/MATHmatrix.h"
 #include "sdk/MATHs/MATHvector.h"
 #include "support/log_capture.h"
 
@@ -40,11 +43,22 @@ TEST(ObjectLog, entriesNameAKeyAndTheWordsToLog) {
     EXPECT_TRUE(APP_ParseObjectLog("").empty());
 }
 
+TEST(ObjectLog, theListenerEntryNamesNoKeyAndItsLineOnlyThePosition) {
+    const auto entries = APP_ParseObjectLog("CC000403,listener");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_FALSE(entries[0].b_Listener);
+    EXPECT_TRUE(entries[1].b_Listener);
+    EXPECT_FALSE(entries[1].b_Model);
+    const uint8_t block[4] = {};
+    EXPECT_EQ(APP_ObjectLogLine(entries[1], 9, 3, {0.5f, 39.0f, -3.25f}, block, sizeof block),
+              "[OBJ] frame 9 listener 0.500 39.000 -3.250\n");
+}
+
 TEST(ObjectLog, aMalformedEntryIsRefusedWithALineAndTheRestStillLog) {
     LogCapture log;
     const char *bad[] = {"zz",  "CC000431:", "CC000431:x", "CC000431:12y", "12 ",    "1:2:-3", "123456789",
                          "*",   "**1",       "*zz",        "* 1",          "*1:",    "*1:2x",  "1*2",
-                         "*-1", "*123456789"};
+                         "*-1", "*123456789", "listener:3", "Listener", "listeners", "view:1", "views"};
     for (const char *entry : bad) {
         SCOPED_TRACE(entry);
         const std::string text = std::string("3E000020,") + entry + ",3E000050:1";
@@ -147,6 +161,38 @@ TEST_F(ModelObjectLog, everyLiveObjectOfTheModelLogsUnderANumberItKeepsAndANewOb
     EXPECT_NE(lines.find(Line(2, spawnedId, 4.0f, 60)), std::string::npos) << lines;
     EXPECT_EQ(lines.find("#" + std::to_string(firstId) + " "), std::string::npos) << "the freed object is gone";
     EXPECT_EQ(lines.find("w2=40"), std::string::npos) << "another model's object";
+}
+
+// The listener's line follows the object it is on; none without a listener.
+TEST_F(ModelObjectLog, theListenerLogsThePositionOfTheObjectItIsOn) {
+    EXPECT_EQ(LogFrame("listener", 1), "") << "sound has no listener";
+    CSoundListener *listener = CSoundListener::Create();
+    ASSERT_NE(listener, nullptr);
+    OBJ_tdst_GameObject *camera = Spawn(Other, 2.0f, 0);
+    listener->SetObject(camera);
+    EXPECT_EQ(LogFrame("listener", 1), "[OBJ] frame 1 listener 2.000 0.000 0.500\n");
+    camera->pst_Matrices->T = {-1.5f, 39.0f, 3.0f};
+    EXPECT_EQ(LogFrame("listener", 2), "[OBJ] frame 2 listener -1.500 39.000 3.000\n");
+    listener->SetObject(nullptr);
+    EXPECT_EQ(LogFrame("listener", 3), "[OBJ] frame 3 listener 0.000 0.000 0.000\n") << "on no object: the origin";
+    CSoundListener::Destroy();
+}
+
+// The view's line gives view 0's camera as the world's view holds it; none without a view world.
+TEST_F(ModelObjectLog, theViewLogsViewZerosCameraMatrixAndFieldOfView) {
+    const auto entries = APP_ParseObjectLog("view");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(entries[0].b_View);
+    EXPECT_FALSE(entries[0].b_Listener);
+    ASSERT_GT(World->ul_NbViews, 0u);
+    WOR_tdst_View &view = World->pst_View[0];
+    view.st_CameraMatrix = {0.0f, -1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f,
+                            {0.5f, 39.0f, 4.75f}, 1.0f, MATH_Ci_Rotation};
+    view.f_Ratio = 1.2f;
+    EXPECT_EQ(LogFrame("view", 4), "[OBJ] frame 4 view 0.500 39.000 4.750 fov 1.2000 axes 0.0000 -1.0000 0.0000 "
+                                   "1.0000 0.0000 0.0000 0.0000 0.0000 1.0000\n");
+    WOR_gpst_ViewWorld = nullptr;
+    EXPECT_EQ(LogFrame("view", 5), "") << "no view world";
 }
 
 TEST_F(ModelObjectLog, aModelNotLoadedOrWithoutObjectsLogsNothing) {

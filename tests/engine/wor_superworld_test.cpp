@@ -120,7 +120,7 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     std::vector<OBJ_tdst_GameObject *> objects = Objects(super);
     // The bones enter the SuperWorld, the current world, while the world is loaded: first in its table.
     // The demo's rewind object, floor, box, cube, panel, ground, tile, text object,
-    // front-end trigger, profile chooser, overlap object and view switch, the hero's strip,
+    // front-end trigger, profile chooser, overlap object and rumble spot, the hero's strip,
     // ledge, yard, ray caster, scabbard and himself, the companion, the camera manager, the camera zone and
     // the camera, and the level objects (rewind manager, trap and its
     // generator, lever, its two doors and pusher, floor switch and its door,

@@ -45,6 +45,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 #include <sys/wait.h>
 
@@ -242,44 +243,37 @@ void LoadScreenshot(const std::string &demo, golden::Frame &frame, int index = 0
     frame = Shrink(image, width);
 }
 
-// The shrunk frame's pixel where view 0's starting camera (at the origin,
-// looking along -y with z up, 90 degrees across) shows the point.
-uint32_t ViewZeroPixel(const golden::Frame &frame, const MATH_tdst_Vector &p) {
-    const float f = float(frame.width) / 2; // the tangent of half the field of view is 1
-    const uint32_t x = uint32_t(float(frame.width) / 2 + f * p.x / p.y),
-                   y = uint32_t(float(frame.height) / 2 + f * p.z / p.y);
-    return frame.pixels.at(size_t(y) * frame.width + x);
+// View 0's camera as the object log's "view" entry gives it: where it
+// stands, its axes (the rows of its matrix) and its field of view.
+struct LoggedView {
+    MATH_tdst_Vector at, i, j, k;
+    float fov;
+};
+
+std::map<long, LoggedView> ViewFrames(const std::string &log) {
+    std::map<long, LoggedView> frames;
+    for (size_t at = log.find("[OBJ] frame "); at != std::string::npos; at = log.find("[OBJ] frame ", at + 1)) {
+        long frame = 0;
+        LoggedView v{};
+        if (std::sscanf(log.c_str() + at, "[OBJ] frame %ld view %f %f %f fov %f axes %f %f %f %f %f %f %f %f %f",
+                        &frame, &v.at.x, &v.at.y, &v.at.z, &v.fov, &v.i.x, &v.i.y, &v.i.z, &v.j.x, &v.j.y, &v.j.z,
+                        &v.k.x, &v.k.y, &v.k.z) == 14)
+            frames[frame] = v;
+    }
+    return frames;
 }
 
-uint32_t Brightness(uint32_t pixel) { return (pixel & 0xFF) + (pixel >> 8 & 0xFF) + (pixel >> 16 & 0xFF); }
-
-// Print Screen pressed at frame 60 of a headless run saves the start world:
-// the floor-level textured cube, the lightmapped panel, the ground below with
-// the tile hovering over it and its shadow, lit by the demo's lights, softened
-// and glowing by the default video options, and across the top the string the
-// text object's script wrote.
-TEST(RunDemo, shouldSaveAScreenshotOfTheLitTexturedStartWorld) {
-    TempFolder scripts;
-    std::ofstream(scripts / "input.txt") << "60 keydown PrintScreen\n61 keyup PrintScreen\n";
-    std::string out;
-    ASSERT_EQ(RunDemo("env -u DISPLAY " + kFullEffects + " VANTOR_INPUT_SCRIPT='" + scripts / "input.txt" + "'",
-                      "run-demo-shot.out", out),
-              0)
-        << out;
-    const std::string demo = DemoFolder();
-    ASSERT_TRUE(std::filesystem::exists(demo + "/Screenshot0000.BMP")) << out;
-    EXPECT_FALSE(std::filesystem::exists(demo + "/Screenshot0001.BMP")) << "one press, one screenshot";
-    golden::Frame frame;
-    ASSERT_NO_FATAL_FAILURE(LoadScreenshot(demo, frame));
-    EXPECT_TRUE(golden::MatchesGolden("demo_start_world", frame));
-    // The tile's shadow: the ground under the tile, seen past its front edge,
-    // holds less than half the light of the ground nearer the camera (without
-    // the shadow the two differ by a few per cent).
-    const MATH_tdst_Vector &tile = mkdemo::kDemoTileAt;
-    const float front = tile.y + mkdemo::kDemoTileHalf, ground = mkdemo::kDemoGroundAt.z;
-    const uint32_t shaded = Brightness(ViewZeroPixel(frame, {tile.x, front - 0.75f, ground})),
-                   lit = Brightness(ViewZeroPixel(frame, {tile.x, front + 0.85f, ground}));
-    EXPECT_LT(2 * shaded, lit) << "shaded " << shaded << ", lit " << lit;
+// The shrunk frame's pixel where the view shows the point: in the camera's
+// axes the sight is -J, the screen's right -I and its up K (the start view,
+// at the origin with no turn, looks along -y with z up).
+uint32_t ViewPixel(const golden::Frame &frame, const LoggedView &view, const MATH_tdst_Vector &p) {
+    const MATH_tdst_Vector d{p.x - view.at.x, p.y - view.at.y, p.z - view.at.z};
+    auto dot = [&](const MATH_tdst_Vector &axis) { return d.x * axis.x + d.y * axis.y + d.z * axis.z; };
+    const float x = dot(view.i), y = dot(view.j), z = dot(view.k);
+    const float f = float(frame.width) / 2 / std::tan(view.fov / 2);
+    const uint32_t column = uint32_t(float(frame.width) / 2 + f * x / y),
+                   row = uint32_t(float(frame.height) / 2 + f * z / y);
+    return frame.pixels.at(size_t(row) * frame.width + column);
 }
 
 // The box's falls, as the object log gives them: its heights frame after frame.
@@ -508,7 +502,7 @@ TEST(RunDemo, shouldWalkAndRunTheHeroUnderThePad) {
     const std::string log = Read(DemoFolder() + "/QOR.LOG");
     EXPECT_EQ(log.find("script error"), std::string::npos) << log;
     const std::map<long, LoggedFrame> frames = ObjectFrames(log, mkdemo::kDemoHeroKey, "w227");
-    const std::map<long, LoggedFrame> camera = ObjectFrames(log, DEMO_C_ViewCameraKey);
+    const std::map<long, LoggedFrame> camera = ObjectFrames(log, AIModel_C_Key_Camera);
     ASSERT_EQ(frames.size(), size_t(last)) << log;
     ASSERT_EQ(camera.size(), size_t(last)) << log;
     constexpr float kFrame = 0.017f, kSlack = 0.25f, kHeight = 0.05f;
@@ -538,8 +532,7 @@ TEST(RunDemo, shouldWalkAndRunTheHeroUnderThePad) {
     EXPECT_NEAR(frames.at(side).x, frames.at(walk).x, 0.01f) << "straight along the sight";
     const float sideways = frames.at(stop).x - frames.at(side).x;
     EXPECT_LT(sideways, -1.0f) << "to the view's right";
-    // From the first stick input the view is the camera's, which keeps looking
-    // at him: his late course is the right of the camera's sight of the time.
+    // The view is the main camera's, which keeps looking at him: his late course is the right of the camera's sight of the time.
     const LoggedFrame &from = frames.at(stop - 10), &eye = camera.at(stop - 10), &to = frames.at(stop);
     const float sightX = from.x - eye.x, sightY = from.y - eye.y, sight = std::hypot(sightX, sightY);
     const float rightX = sightY / sight, rightY = -sightX / sight;
@@ -573,7 +566,7 @@ TEST(RunDemo, shouldFollowTheWalkingHeroWithTheCamera) {
     const std::string log = Read(DemoFolder() + "/QOR.LOG");
     EXPECT_EQ(log.find("script error"), std::string::npos) << log;
     const std::map<long, LoggedFrame> hero = ObjectFrames(log, mkdemo::kDemoHeroKey);
-    const std::map<long, LoggedFrame> camera = ObjectFrames(log, DEMO_C_ViewCameraKey, "w260");
+    const std::map<long, LoggedFrame> camera = ObjectFrames(log, AIModel_C_Key_Camera, "w260");
     ASSERT_EQ(hero.size(), size_t(script.last)) << log;
     ASSERT_EQ(camera.size(), size_t(script.last)) << log;
     const auto entered = std::find_if(camera.begin(), camera.end(), [](const auto &f) { return f.second.word != 0; });
@@ -658,55 +651,105 @@ struct PixelSet {
 // A channel of a screenshot's pixel (0xFFRRGGBB): 0 red, 1 green, 2 blue.
 int Channel(uint32_t pixel, int c) { return int(pixel >> (16 - 8 * c) & 0xFF); }
 
+// Print Screen pressed at frame 60 of a headless run (fixed 17 ms frames, so
+// what moves far ahead stands where it stood for the golden) saves the start
+// world from the main camera behind the hero: the hero and the companion on the
+// strip, far ahead the floor-level cube, the panel and the tile over the
+// ground, lit by the demo's lights, softened and glowing by the default video
+// options, across the top the string the text object's script wrote and at
+// the bottom the start's hint.
+TEST(RunDemo, shouldSaveAScreenshotOfTheLitTexturedStartWorld) {
+    TempFolder scripts;
+    std::ofstream(scripts / "input.txt") << "60 keydown PrintScreen\n61 keyup PrintScreen\n";
+    std::string out;
+    ASSERT_EQ(RunDemo("env -u DISPLAY " + kFullEffects +
+                          " VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=view,CC000431 VANTOR_INPUT_SCRIPT='" +
+                          scripts / "input.txt" + "'",
+                      "run-demo-shot.out", out),
+              0)
+        << out;
+    const std::string demo = DemoFolder();
+    ASSERT_TRUE(std::filesystem::exists(demo + "/Screenshot0000.BMP")) << out;
+    EXPECT_FALSE(std::filesystem::exists(demo + "/Screenshot0001.BMP")) << "one press, one screenshot";
+    golden::Frame frame;
+    ASSERT_NO_FATAL_FAILURE(LoadScreenshot(demo, frame));
+    EXPECT_TRUE(golden::MatchesGolden("demo_start_world", frame));
+    // The picture is drawn from the main camera's view, which holds still
+    // around the shot: the hero's logged position, projected through it,
+    // falls on his body, blue where the floor and walls around him are grey.
+    const std::string log = Read(demo + "/QOR.LOG");
+    const std::map<long, LoggedView> views = ViewFrames(log);
+    const std::map<long, LoggedFrame> hero = ObjectFrames(log, mkdemo::kDemoHeroKey);
+    ASSERT_TRUE(views.count(60) && views.count(61) && hero.count(60)) << log;
+    const LoggedView &view = views.at(60), &next = views.at(61);
+    ASSERT_EQ(std::tie(view.at.x, view.at.y, view.at.z, view.j.x, view.j.y, view.j.z, view.fov),
+              std::tie(next.at.x, next.at.y, next.at.z, next.j.x, next.j.y, next.j.z, next.fov));
+    EXPECT_GT(std::hypot(view.at.x, view.at.y, view.at.z), 10.0f) << "the main camera's, not the start view's";
+    const LoggedFrame &he = hero.at(60);
+    const uint32_t body = ViewPixel(frame, view, {he.x, he.y, he.z});
+    EXPECT_GT(Channel(body, 2), Channel(body, 0) + Channel(body, 1)) << std::hex << body;
+}
+
 // The hint of the demo's start (entry 55, the hero stands in its trigger's
-// box) under the start view, which holds still until the first stick input,
-// on a 1024 x 768 window without effects: Print Screen at frame 1 (nothing
-// selected yet), at frame 5 (fading in) and at frame 30 (fully shown). From
-// the first to the last shot only pixels of the hint's band change: string 1
-// in the text colour (0xff5f7078, an ABGR word: red 0x78; the driver
-// modulates by twice the letter colour) centred on (0.5, 0.85) of the
-// screen, string 0 in black at (0.502, 0.852): the same letters 2 rows
-// lower here and 1 or 2 columns (the text pass draws letters shrunk to 0.65
-// about the centre) to the right. The shot fading in shows both at the
-// opacity the manager had reached (word 157): the background seen through
-// the shadow is darkened by 1 - alpha, and the text is alpha of its colour
-// over the background under a shadow of that alpha (or beside it, at its
-// edges).
+// box) on a 1024 x 768 window without effects, under the main camera's view,
+// which holds still from the frame it settles behind the hero (the view
+// entry of the object log says so): Print Screen at frames 4 and 7 (fading
+// in) and at frame 30 (fully shown). From the first to the last shot only
+// pixels of the hint's band change in the screen's lower quarter: string 1 in the text colour (0xff5f7078,
+// an ABGR word: red 0x78; the driver modulates by twice the letter colour)
+// centred on (0.5, 0.85) of the screen, string 0 in black at (0.502, 0.852):
+// the same letters 2 rows lower here and 1 or 2 columns (the text pass draws
+// letters shrunk to 0.65 about the centre) to the right. The shots fading in
+// show both at the opacity the manager had reached (word 157): the background
+// seen through the shadow is darkened by 1 - alpha, and the text is alpha of
+// its colour over the background under a shadow of that alpha (or beside it,
+// at its edges); the background, unseen, is the one both fading shots agree on.
 TEST(RunDemo, shouldDrawTheHintsTwoStringsAtTheirPlacesWithTheFadesAlpha) {
     constexpr uint32_t kWidth = 1024, kHeight = 768;
     constexpr int kShadowRows = int(kHeight * 0.852f) - int(kHeight * 0.85f);
     const int text[3] = {2 * 0x78, 2 * 0x70, 2 * 0x5f};
-    constexpr long kBefore = 1, kFading = 5, kShown = 30;
+    constexpr long kFirst = 4, kSecond = 7, kShown = 30;
     TempFolder scripts;
-    std::ofstream(scripts / "input.txt") << kBefore << " keydown PrintScreen\n" << kBefore + 1 << " keyup PrintScreen\n"
-                                         << kFading << " keydown PrintScreen\n" << kFading + 1 << " keyup PrintScreen\n"
-                                         << kShown << " keydown PrintScreen\n" << kShown + 1 << " keyup PrintScreen\n";
+    {
+        std::ofstream input(scripts / "input.txt");
+        for (long shot : {kFirst, kSecond, kShown})
+            input << shot << " keydown PrintScreen\n" << shot + 1 << " keyup PrintScreen\n";
+    }
     std::string out;
     ASSERT_EQ(RunDemo("env -u DISPLAY VANTOR_DEMO_WINDOW=1024x768 VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(kShown + 4) +
-                          " VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=0B004619:157 VANTOR_INPUT_SCRIPT='" +
+                          " VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=0B004619:157,view VANTOR_INPUT_SCRIPT='" +
                           scripts / "input.txt" + "'",
                       "run-demo-hint-drawn.out", out),
               0)
         << out;
     const std::string demo = DemoFolder();
-    const std::map<long, LoggedFrame> opacity =
-        ObjectFrames(Read(demo + "/QOR.LOG"), AIModel_C_Key_HintManager, "w157");
-    ASSERT_TRUE(opacity.count(kBefore) && opacity.count(kFading) && opacity.count(kShown));
-    EXPECT_EQ(WordFloat(opacity.at(kBefore).word), 0.0f);
+    const std::string log = Read(demo + "/QOR.LOG");
+    const std::map<long, LoggedFrame> opacity = ObjectFrames(log, AIModel_C_Key_HintManager, "w157");
+    const std::map<long, LoggedView> views = ViewFrames(log);
+    for (long shot : {kFirst, kSecond, kShown}) {
+        ASSERT_TRUE(opacity.count(shot) && views.count(shot) && views.count(shot + 1)) << log;
+        for (long frame = kFirst; frame <= kShown + 1; ++frame) {
+            const LoggedView &v = views.at(frame), &w = views.at(kFirst);
+            ASSERT_EQ(std::tie(v.at.x, v.at.y, v.at.z, v.i.x, v.i.y, v.i.z, v.j.x, v.j.y, v.j.z, v.fov),
+                      std::tie(w.at.x, w.at.y, w.at.z, w.i.x, w.i.y, w.i.z, w.j.x, w.j.y, w.j.z, w.fov))
+                << "the view holds still, frame " << frame;
+        }
+    }
     EXPECT_EQ(WordFloat(opacity.at(kShown).word), 1.0f);
-    const float alpha = WordFloat(opacity.at(kFading).word);
-    ASSERT_TRUE(alpha > 0.2f && alpha < 0.8f) << alpha;
-    golden::Frame before, fading, shown;
-    ASSERT_NO_FATAL_FAILURE(LoadScreenshot(demo, before, 0, kWidth));
-    ASSERT_NO_FATAL_FAILURE(LoadScreenshot(demo, fading, 1, kWidth));
+    const float alpha1 = WordFloat(opacity.at(kFirst).word), alpha2 = WordFloat(opacity.at(kSecond).word);
+    ASSERT_TRUE(alpha1 > 0.1f && alpha2 > alpha1 + 0.2f && alpha2 < 0.9f) << alpha1 << ", " << alpha2;
+    golden::Frame first, second, shown;
+    ASSERT_NO_FATAL_FAILURE(LoadScreenshot(demo, first, 0, kWidth));
+    ASSERT_NO_FATAL_FAILURE(LoadScreenshot(demo, second, 1, kWidth));
     ASSERT_NO_FATAL_FAILURE(LoadScreenshot(demo, shown, 2, kWidth));
     ASSERT_EQ(shown.height, kHeight);
 
+    // The scene far ahead moves on (the box, the lantern); the screen's lower quarter shows the still strip.
     PixelSet changed, letters, shadow;
-    for (uint32_t y = 0; y < kHeight; ++y)
+    for (uint32_t y = kHeight * 3 / 4; y < kHeight; ++y)
         for (uint32_t x = 0; x < kWidth; ++x) {
             const size_t i = size_t(y) * kWidth + x;
-            const uint32_t was = before.pixels[i], is = shown.pixels[i];
+            const uint32_t was = first.pixels[i], is = shown.pixels[i];
             if (was == is) continue;
             changed.Add(x, y, kWidth);
             int textDistance = 0, brightest = 0;
@@ -743,22 +786,29 @@ TEST(RunDemo, shouldDrawTheHintsTwoStringsAtTheirPlacesWithTheFadesAlpha) {
     EXPECT_GE(shareOnLettersMoved(kShadowRows), 0.98);
     EXPECT_LT(shareOnLettersMoved(0), 0.5);
 
-    // Fading in: the shadow darkens the background by 1 - alpha ...
-    double seen = 0, behind = 0;
+    // Fading in: the shadow darkens the background by 1 - alpha, so the two
+    // fading shots differ there by the ratio of their 1 - alpha ...
+    double seen1 = 0, seen2 = 0;
     for (size_t i : shadow.at)
         for (int c = 0; c < 3; ++c) {
-            seen += Channel(fading.pixels[i], c);
-            behind += Channel(before.pixels[i], c);
+            seen1 += Channel(first.pixels[i], c);
+            seen2 += Channel(second.pixels[i], c);
         }
-    EXPECT_NEAR(seen / behind, 1.0 - alpha, 0.02) << "alpha " << alpha;
-    // ... and the text is alpha of its colour over the background, under the shadow or beside it.
+    EXPECT_NEAR(seen2 / seen1, (1.0 - alpha2) / (1.0 - alpha1), 0.02) << "alpha " << alpha1 << ", " << alpha2;
+    // ... and the text is alpha of its colour over the background, under the
+    // shadow or beside it: the backgrounds the first shot allows leave the
+    // second shot's pixel within its own bounds.
     long outside = 0;
     for (size_t i : letters.at)
         for (int c = 0; c < 3; ++c) {
-            const double b = Channel(before.pixels[i], c), t = text[c] * alpha, p = Channel(fading.pixels[i], c);
-            if (p < b * (1 - alpha) * (1 - alpha) + t - 3 || p > b * (1 - alpha) + t + 3) ++outside;
+            const double t1 = text[c] * alpha1, t2 = text[c] * alpha2, p1 = Channel(first.pixels[i], c),
+                         p2 = Channel(second.pixels[i], c);
+            const double low = std::max(0.0, (p1 - t1 - 3) / (1 - alpha1)),
+                         high = (p1 - t1 + 3) / ((1 - alpha1) * (1 - alpha1));
+            if (high < low || p2 < low * (1 - alpha2) * (1 - alpha2) + t2 - 3 || p2 > high * (1 - alpha2) + t2 + 3)
+                ++outside;
         }
-    EXPECT_EQ(outside, 0) << "alpha " << alpha;
+    EXPECT_EQ(outside, 0) << "alpha " << alpha1 << ", " << alpha2;
 }
 
 // The lantern beside the hero's walk hangs from its post in the fan's wind:
@@ -937,7 +987,7 @@ TEST(RunDemo, shouldLetASoldierApproachStrikeAndBeStruckBack) {
     ASSERT_GT(draw, 0) << text;
     char objects[160];
     std::snprintf(objects, sizeof objects, "%X:103:301:302,%X:42:43:44:137:157:229,*%X:341:133:102",
-                  mkdemo::kDemoHeroKey, DEMO_C_ViewCameraKey, mkdemo::kDemoSoldierModelKey);
+                  mkdemo::kDemoHeroKey, AIModel_C_Key_Camera, mkdemo::kDemoSoldierModelKey);
     std::string out;
     ASSERT_EQ(RunScripted(path, last, objects, "run-demo-fight.out", out), 0) << out;
     const std::string log = Read(DemoFolder() + "/QOR.LOG");
@@ -954,7 +1004,7 @@ TEST(RunDemo, shouldLetASoldierApproachStrikeAndBeStruckBack) {
         if (std::sscanf(log.c_str() + at, "[OBJ] frame %ld 0x%X %f %f %f", &frame, &key, &p.x, &p.y, &p.z) != 5)
             continue;
         if (key == mkdemo::kDemoHeroKey) hero[frame] = LineWords(log, at), heroAt[frame] = p;
-        if (key == DEMO_C_ViewCameraKey) camera[frame] = LineWords(log, at), cameraAt[frame] = p;
+        if (key == AIModel_C_Key_Camera) camera[frame] = LineWords(log, at), cameraAt[frame] = p;
     }
     const std::map<unsigned, std::map<long, SoldierFrame>> soldiers = SoldierFrames(log);
     ASSERT_EQ(hero.size(), size_t(last)) << log;
@@ -1405,9 +1455,9 @@ int LifeGaugePixels(const golden::Frame &frame) {
 }
 
 // The demo hero draws his sword and swings it (the script
-// tests/tools/data/demo_hero_sword.txt, fixed 17 ms frames): a tap of W hands
-// view 0 to the camera, which follows him; the first click of the left button
-// (pad button 2) draws the sword (mb_WeaponDrawn, word 27) into his hand, the
+// tests/tools/data/demo_hero_sword.txt, fixed 17 ms frames), under the main
+// camera, which follows him: after a tap of W the first click of the left
+// button (pad button 2) draws the sword (mb_WeaponDrawn, word 27) into his hand, the
 // second, half a second later, puts him into combat (class 10, word 302),
 // whose first combo blow (598) swings it across his front: its event track arms
 // the blade (mt_WeaponActive[0], word 235) for the cut and disarms it again
@@ -1543,7 +1593,7 @@ TEST(RunDemo, shouldPlayTheCinematicWhenTheHeroWalksIntoItsSpotAndHandTheCameraB
     EXPECT_EQ(log.find("AI Error"), std::string::npos) << log;
     EXPECT_EQ(Count(log, "Demo: cinematic spot reached"), 1u) << log;
     const std::map<long, LoggedFrame> hero = ObjectFrames(log, mkdemo::kDemoHeroKey, "w449");
-    const std::map<long, LoggedFrame> camera = ObjectFrames(log, DEMO_C_ViewCameraKey);
+    const std::map<long, LoggedFrame> camera = ObjectFrames(log, AIModel_C_Key_Camera);
     const std::map<long, LoggedFrame> trigger = ObjectFrames(log, mkdemo::kDemoCineTriggerKey, "w0");
     const std::map<long, LoggedFrame> cine = ObjectFrames(log, mkdemo::kDemoCinePathKey, "w182");
     ASSERT_EQ(cine.size(), size_t(last)) << log;
@@ -1576,6 +1626,83 @@ TEST(RunDemo, shouldPlayTheCinematicWhenTheHeroWalksIntoItsSpotAndHandTheCameraB
     const float ran = std::hypot(hero.at(last).x - hero.at(runAgain).x, hero.at(last).y - hero.at(runAgain).y);
     EXPECT_GT(ran, 1.0f) << "the hero runs again after the hand-back";
     for (long f = end + 1; f <= last; ++f) EXPECT_EQ(cine.at(f).word, 0) << "it plays once, frame " << f;
+}
+
+// The sound listener's logged positions, by frame.
+std::map<long, LoggedFrame> ListenerFrames(const std::string &log) {
+    std::map<long, LoggedFrame> frames;
+    for (size_t at = log.find("[OBJ] frame "); at != std::string::npos; at = log.find("[OBJ] frame ", at + 1)) {
+        long frame = 0;
+        LoggedFrame f{};
+        if (std::sscanf(log.c_str() + at, "[OBJ] frame %ld listener %f %f %f", &frame, &f.x, &f.y, &f.z) == 4)
+            frames[frame] = f;
+    }
+    return frames;
+}
+
+// Shift+A walks the hero to his left, onto the rumble spot: its script sends
+// the camera one shake, which the camera's shake track plays (word 58 set,
+// the sight's jitter level, word 162, up to the full amplitude, half of it
+// 0.1 s in as it fades in) and ends after its duration (word 58 clear again,
+// the level left where its fade-out took it). The sound listener, made
+// before any world loaded, stands at the origin on the first frame; the
+// world change the level flow asks for on that frame runs the camera's
+// activation, and from then on it is the camera: every frame where the
+// camera is, and it moves as the camera follows the hero. No script errs.
+TEST(RunDemo, shouldShakeTheCameraAtTheRumbleSpotAndHearFromWhereTheCameraIs) {
+    TempFolder scripts;
+    constexpr long kWalk = 60, kStop = 140, kLast = 320;
+    std::ofstream(scripts / "input.txt") << kWalk << " keydown Left Shift\n"
+                                         << kWalk << " keydown A\n"
+                                         << kStop << " keyup A\n"
+                                         << kStop << " keyup Left Shift\n";
+    std::string out;
+    ASSERT_EQ(RunScripted(scripts / "input.txt", kLast, "CC000403:58:162,CC000431,listener", "run-demo-rumble.out", out),
+              0)
+        << out;
+    const std::string log = Read(DemoFolder() + "/QOR.LOG");
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+    EXPECT_EQ(Count(log, "Demo: rumble spot reached"), 1u) << log;
+    const std::map<long, LoggedFrame> active = ObjectFrames(log, AIModel_C_Key_Camera, "w58");
+    const std::map<long, LoggedFrame> level = ObjectFrames(log, AIModel_C_Key_Camera, "w162");
+    const std::map<long, LoggedFrame> hero = ObjectFrames(log, mkdemo::kDemoHeroKey);
+    const std::map<long, LoggedFrame> listener = ListenerFrames(log);
+    ASSERT_EQ(active.size(), size_t(kLast)) << log;
+    ASSERT_EQ(level.size(), size_t(kLast)) << log;
+    ASSERT_EQ(listener.size(), size_t(kLast)) << log;
+
+    long start = 0, end = 0;
+    for (const auto &[frame, f] : active) {
+        if (f.word == 1 && !start) start = frame;
+        if (f.word == 0 && start && !end) end = frame;
+    }
+    ASSERT_GT(start, kWalk) << "no shake started: " << log;
+    ASSERT_GT(end, start) << "the shake never ended: " << log;
+    const LoggedFrame &reached = hero.at(start);
+    EXPECT_LE(std::hypot(reached.x - DEMO_C_RumbleSpotCenter.x, reached.y - DEMO_C_RumbleSpotCenter.y),
+              DEMO_C_RumbleSpotReach + 0.1f)
+        << "on the spot";
+    constexpr double kFrame = 0.017;
+    EXPECT_NEAR(double(end - start) * kFrame, DEMO_C_Rumble.f_Duration, 2 * kFrame) << "its duration";
+    for (long f = end; f <= kLast; ++f) EXPECT_EQ(active.at(f).word, 0) << "once, frame " << f;
+    float highest = 0.0f;
+    for (long f = start; f < end; ++f) highest = std::max(highest, WordFloat(level.at(f).word));
+    EXPECT_NEAR(highest, DEMO_C_Rumble.f_Sight, 1e-4f) << "the full amplitude";
+    const long fadingIn = start + long(std::lround(0.1 / kFrame));
+    EXPECT_NEAR(WordFloat(level.at(fadingIn).word), DEMO_C_Rumble.f_Sight / 2, DEMO_C_Rumble.f_Sight / 8)
+        << "half of it a tenth of a second in";
+
+    const LoggedFrame &before = listener.at(1);
+    EXPECT_EQ(std::hypot(before.x, before.y, before.z), 0.0f) << "no object yet on the first frame";
+    for (long frame = 2; frame <= kLast; ++frame) {
+        const LoggedFrame &heard = listener.at(frame), &camera = active.at(frame);
+        EXPECT_NEAR(heard.x, camera.x, 1e-3f) << "frame " << frame;
+        EXPECT_NEAR(heard.y, camera.y, 1e-3f) << "frame " << frame;
+        EXPECT_NEAR(heard.z, camera.z, 1e-3f) << "frame " << frame;
+    }
+    const LoggedFrame &first = listener.at(2), &last = listener.at(kLast);
+    EXPECT_GT(std::hypot(first.x, first.y, first.z), 10.0f) << "behind the hero, away from the origin";
+    EXPECT_GT(std::hypot(last.x - first.x, last.y - first.y), 0.5f) << "it moved with the camera";
 }
 
 // The level flow enters the default start map on the first frame (before the
@@ -2307,7 +2434,9 @@ TEST(RunDemo, shouldFightTheDoublesAndDefeatTheAntagonist) {
         if (stage == 8 && over < 0) over = frame;
     }
     ASSERT_GT(vulnerableFrom, 0) << "vulnerable in stage 6";
-    EXPECT_GT(finalBlow, vulnerableFrom) << "a blow in the vulnerable phase is the final one";
+    // A blow can land on the frame the phase opens: the hurt test reads the
+    // vulnerable word his phase track set earlier in that frame.
+    EXPECT_GE(finalBlow, vulnerableFrom) << "a blow in the vulnerable phase is the final one";
     ASSERT_GT(beaten, finalBlow) << "the final blow beats him";
     ASSERT_GT(over, beaten);
     EXPECT_EQ(him.at(over).at(0), 4) << "four counted blows after the final one defeat him";

@@ -66,7 +66,6 @@
 #include "tools/mkdemo/demo_soldier_body.h"
 #include "tools/mkdemo/demo_soldiers.h"
 #include "tools/mkdemo/demo_text.h"
-#include "tools/mkdemo/demo_view.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIview.h"
 #include "ai/builtins/AIactions.h"
@@ -447,50 +446,6 @@ TEST_F(DemoScript, theSwordEventsSendTheHeroTheirEventMessages) {
             EXPECT_EQ(message->i_Int1, event.i_Code);
             EXPECT_EQ(message->i_Int2, event.i_Param);
         }
-    }
-}
-
-// Pad 0's first stick scripted for a case, and read (its enable bit set).
-class ScriptedStick {
-public:
-    ScriptedStick() : m_mask(INO_gl_EnableMask) {
-        INO_gpst_ScriptedPads = &m_pads;
-        INO_gl_EnableMask |= 1 << kStickEnableBit;
-    }
-    ~ScriptedStick() {
-        INO_gpst_ScriptedPads = nullptr;
-        INO_gl_EnableMask = m_mask;
-    }
-    void Set(float x, float y) { m_pads.af_Stick[0][0][0] = x, m_pads.af_Stick[0][0][1] = y; }
-
-private:
-    static constexpr int kStickEnableBit = 24;
-    INO_tdst_ScriptedPads m_pads{};
-    int32_t m_mask;
-};
-
-// The view switch leaves view 0 without an object while pad 0's first stick
-// rests and, at the first frame that finds it moved, makes the camera view
-// 0's object, once, in both layouts.
-TEST_F(DemoScript, theViewSwitchHandsViewZeroToTheCameraAtTheFirstStickInput) {
-    for (const auto &c : kLayouts) {
-        SCOPED_TRACE(c.name);
-        ScriptedStick stick;
-        ASSERT_NE(StartDemo(c.layout, &c != kLayouts), nullptr);
-        OBJ_tdst_GameObject *camera = ObjectOfKey(DEMO_C_ViewCameraKey), *other = ObjectOfKey(mkdemo::kDemoViewKey);
-        ASSERT_NE(camera, nullptr);
-        ASSERT_NE(other, nullptr);
-        const uint32_t errors = AI_gul_ScriptErrorCount;
-        for (int frame = 0; frame < 3; ++frame) ENG_OneFrame(nullptr);
-        EXPECT_EQ(AI_EvalFunc_VIEWObjectGet_C(DEMO_C_View), nullptr) << "the stick at rest: view 0's own camera";
-        stick.Set(0.0f, 0.4f);
-        ENG_OneFrame(nullptr);
-        EXPECT_EQ(AI_EvalFunc_VIEWObjectGet_C(DEMO_C_View), camera) << "the first stick input";
-        AI_EvalFunc_VIEWObjectSet_C(other, DEMO_C_View);
-        stick.Set(-0.4f, 0.0f);
-        ENG_OneFrame(nullptr);
-        EXPECT_EQ(AI_EvalFunc_VIEWObjectGet_C(DEMO_C_View), other) << "only once";
-        EXPECT_EQ(AI_gul_ScriptErrorCount, errors);
     }
 }
 

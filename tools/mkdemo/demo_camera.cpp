@@ -8,10 +8,12 @@
 #include "CamZoneLayout.h"
 #include "CameraLayout.h"
 #include "ai/AIref32.h"
+#include "ai/ai_objects.h"
 #include "logic/camera/CAM_Manager.h"
 #include "logic/camera/CamZone.h"
 #include "logic/camera/Camera.h"
 #include "logic/camera/CameraCinematic.h"
+#include "logic/camera/CameraMessages.h"
 #include "logic/shared/WellKnown.h"
 #include "tools/datakit/gao_writer.h"
 #include "tools/mkdemo/demo_codes.h"
@@ -66,15 +68,24 @@ void AddCamera(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     SetVar(vars, "RequestedCameraState", {1});
     SetVar(vars, "FollowedActor", {AI_C_Ref_MainActor0});
     SetVar(vars, "Mode", {uint32_t(-1)}); // no behaviour-mode transition runs
+    // The world's activation pass makes it view 0's object and the sound listener.
+    vars.hasCallbacks = true;
+    vars.callbacks.assign(AI_C_Callback_Activate + 1, 0);
+    vars.callbacks[AI_C_Callback_Activate] = Camera_C_ActivateKey;
     AddTrackedModel(archive, kCameraInstance,
              {Camera_C_InitKey, Camera_C_StateTrackKey, Camera_C_ZoneDispatcherKey, Camera_C_MessageTrackKey,
               Camera_C_RailTrackKey, Camera_C_FollowTrackKey, Camera_C_TargetTrackKey,
               Camera_C_ZoneTransitionTrackKey, Camera_C_ScriptedPathTrackKey, Camera_C_State2TrackKey,
               Camera_C_CombatTrackKey, Camera_C_BehaviourModeTrackKey, Camera_C_FramingTrackKey,
               Camera_C_SpecialViewTrackKey, Camera_C_HoldTrackKey, Camera_C_RecentreViewTrackKey,
-              Camera_C_PadFreeModeTrackKey, Camera_C_CinematicTrackKey},
+              Camera_C_PadFreeModeTrackKey, Camera_C_CinematicTrackKey, Camera_C_ShakeTrackKey,
+              Camera_C_ActivateKey, Camera_C_DeactivateKey},
              std::move(vars),
-             {{0, Camera_C_InitKey}, {1, Camera_C_StateTrackKey}, {2, Camera_C_ZoneDispatcherKey}}, layout);
+             {{0, Camera_C_InitKey},
+              {1, Camera_C_StateTrackKey},
+              {2, Camera_C_ZoneDispatcherKey},
+              {4, Camera_C_ShakeTrackKey}},
+             layout);
     AddCameraObject(archive, AIModel_C_Key_Camera, "Camera", kCameraInstance, kCameraPriority, kDemoCameraStart,
                     {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
 }

@@ -9,11 +9,13 @@
 // gives the zone scan); the zone registers on track 0, sizes its box on
 // track 1 and initialises on track 2 (which hands track 0 to its message
 // track and clears track 2); the camera initialises on track 0, runs its
-// state track on track 1 and the zone dispatcher on track 2. Manager and
+// state track on track 1, the zone dispatcher on track 2 and its shake and
+// look track on track 4, beside the behaviour track every frame; its model's
+// activation callback makes it view 0's object and the sound listener when
+// the world's activation pass runs, before the first frame. Manager and
 // camera follow main actor 0, the hero; the manager's camera word is an
-// object reference to the camera, which the loader resolves. The camera starts behind the hero,
-// looking along view 0's sight (-y) as he faces; it becomes view 0's object
-// at a session's first stick input (demo_view.h), so the start picture stays.
+// object reference to the camera, which the loader resolves. The camera
+// starts behind the hero, looking along -y as he faces.
 #pragma once
 
 #include <cstdint>

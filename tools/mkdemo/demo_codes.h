@@ -30,10 +30,11 @@ constexpr uint32_t kAnimated = 0x2, kDynamics = 0x4, kScript = 0x20, kColMap = 0
 // Control flags: in the broad phase, with an overlap list of its own; rays
 // pass through it (a blade is no wall); kInitDisabled | kForceInactive keep
 // an object disabled from the start, on loading and at every world reset,
-// and kInitHidden | kForceInvisible out of the world's display list the same way.
+// and kInitHidden | kForceInvisible out of the world's display list the same
+// way; kAlwaysDrawn draws it whatever the view volume holds.
 constexpr uint32_t kInBroadPhase = 0x80, kOverlapList = 0x100000, kForceInvisible = 0x200000,
-                   kForceInactive = 0x400000, kCastSkip = 0x1000000, kInitHidden = 0x20000000,
-                   kInitDisabled = 0x40000000;
+                   kForceInactive = 0x400000, kCastSkip = 0x1000000, kAlwaysDrawn = 0x10000000,
+                   kInitHidden = 0x20000000, kInitDisabled = 0x40000000;
 // Extended flags the level objects check for.
 constexpr uint16_t kExtLevelObject = 0x1000, kExtTrap = 0x0400, kExtPlate = 0x0100;
 

@@ -21,7 +21,7 @@
 #include "tools/mkdemo/demo_sound.h"
 #include "tools/mkdemo/demo_text.h"
 #include "tools/mkdemo/demo_title.h"
-#include "tools/mkdemo/demo_view.h"
+#include "tools/mkdemo/demo_rumble.h"
 #include "tools/mkdemo/demo_wind.h"
 
 #include "tools/datakit/archive_writer.h"
@@ -98,7 +98,7 @@ datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout, DemoStart start
     if (start == DemoStart::Default) objects.push_back(AddDemoFrontEndTrigger(archive, layout));
     if (!title) objects.push_back(AddDemoProfileChooser(archive, layout));
     objects.push_back(AddDemoOverlaps(archive, layout));
-    objects.push_back(AddDemoView(archive, layout));
+    objects.push_back(AddDemoRumbleSpot(archive, layout));
     for (uint32_t key : AddDemoHero(archive, layout)) objects.push_back(key);
     objects.push_back(AddDemoCompanion(archive, layout));
     for (uint32_t key : AddDemoCamera(archive, layout)) objects.push_back(key);

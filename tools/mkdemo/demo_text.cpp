@@ -73,7 +73,9 @@ uint32_t AddDemoText(datakit::ArchiveWriter &archive, datakit::ScriptLayout layo
     datakit::GaoObject gao;
     gao.name = "Demo text";
     gao.identity = 0x1000 | 0x2000 | 0x20 | 0x4000; // base and extended records, a script, a visual
-    // Drawn on the screen where its letters say; the object itself stands in front of the camera.
+    // Drawn on the screen where its letters say, wherever the camera looks:
+    // the view volume's test would drop it once the view turns from where it stands.
+    gao.controlFlags = kAlwaysDrawn;
     gao.matrix.T = {0, -5, 1};
     gao.matrix.lType = MATH_Ci_Translation;
     gao.box = {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
