@@ -48,7 +48,7 @@ using Vec = MATH_tdst_Vector;
 
 constexpr int32_t kPathPoints = 100, kSearchLimit = 50, kDirect = 0x800000, kWall = 32, kTaken = 0x20;
 constexpr int32_t kBehaviourTrack = 2, kSoldierBits = 0x18, kCombo = 150;
-constexpr int32_t kResting = 0x02, kSettled = 0x01, kHitByWeapon = 0x04, kWayAhead = 0x400000, kWayBehind = 0x800000;
+constexpr int32_t kResting = 0x02, kSettled = 0x01, kHitByWeapon = 0x04, kWayAhead = VellMan_C_WayAheadBlocked, kWayBehind = 0x800000;
 constexpr int32_t kSeesTarget = 0x1000, kGround = 64, kSurface = 53, kFacesVector = 0x1, kMoveTarget = 0x2;
 constexpr float kSearchLength = 30.0f, kNearDestination = 2.0f, kTurnedAligned = 0.965926f;
 constexpr float kTight = 0.35f, kWalking = 0.5f, kAfterTurn = 1.5f, kSlow = 0.75f;

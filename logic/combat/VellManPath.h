@@ -19,5 +19,6 @@ void VellMan_fn_GoToLayoutPosition(OBJ_tdst_GameObject *soldier);
 // Puts the soldier down beside its target (or where its reference wants it) as its path's only point.
 void VellMan_fn_TeleportNearTarget(OBJ_tdst_GameObject *soldier);
 // The situation flags (word 109): ground contact, way ahead and behind blocked, weapon hits, touching sides.
+constexpr int32_t VellMan_C_WayAheadBlocked = 0x400000;
 void VellMan_fn_UpdateSituationFlags(OBJ_tdst_GameObject *soldier);
 inline constexpr auto &Enemy_fn_UpdateGroundState = VellMan_fn_UpdateSituationFlags;

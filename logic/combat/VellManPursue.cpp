@@ -4,7 +4,9 @@
 // its way to a target it takes the chooser's action for the situation (its
 // walk), as the approach decision does: nothing else walks it; and it plans
 // again when its path no longer ends at its best place (its layout place
-// comes after the target, and the target moves). Its
+// comes after the target, and the target moves), or when it stands still
+// with its way ahead blocked (a crowd stands in it: followed on, the path
+// would hold it there for good, short of its place). Its
 // way is planned again to the best place against its target (its layout
 // place, or the target itself), or without one to its order point. A soldier
 // without a target takes the one the combat manager finds for it: the nearest
@@ -19,6 +21,7 @@
 #include "ai/AIcompiled.h"
 #include "ai/AIinterp.h"
 #include "ai/ai_messages.h"
+#include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/combat/CombatMgr.h"
@@ -43,6 +46,8 @@ using S = SlotsVellMan;
 
 constexpr int32_t kPursuePresent = 2, kHeld = 1;
 constexpr float kInPlace = 0.5f;
+// Slower than this (m/s) with its way ahead blocked, the soldier is held up rather than walking round the block.
+constexpr float kHeldUp = 0.1f;
 constexpr int32_t kPlaceEverything = MatrixLayout_C_Marker | MatrixLayout_C_Slots | MatrixLayout_C_Radial |
                                      MatrixLayout_C_Layout | MatrixLayout_C_Angular;
 
@@ -108,7 +113,9 @@ int VellMan_Pursue() {
     OBJ_tdst_GameObject *foe = AIModel_ResolveRef(target);
     if (!inRange) {
         if (!foe) return AIModel_C_TrackDone;
-        HeadFor(soldier, foe, false);
+        const bool heldUp = (S::mi_CombatFlags(self) & VellMan_C_WayAheadBlocked) &&
+                            AI_EvalFunc_DYNSpeedNormGet_C(soldier) < kHeldUp;
+        HeadFor(soldier, foe, heldUp);
         VellMan_fn_TakeActionForSituation(soldier, inRange);
         return AIModel_C_TrackDone;
     }

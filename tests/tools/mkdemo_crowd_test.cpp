@@ -3,10 +3,9 @@
 // and 48 soldiers in turn, as the game-frame benchmark fights them. Each
 // count fights the same fight on its own, in a process that started nothing
 // before it, as after the counts before it in one process: nothing of one
-// start shapes the next. A crowd of 16 does not stand in its own way: in
-// 10 s of fight some soldiers close in from beyond 6 m to within 3 m of the
-// hero, one throws a combo at him and a blow takes some of his health; a
-// crowd of 48 closes in too.
+// start shapes the next. A crowd of 16 or 48 does not stand in its own way:
+// in 10 s of fight some soldiers close in from beyond 6 m to within 3 m of
+// the hero, one throws a combo at him and a blow takes some of his health.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -80,8 +79,6 @@ TEST(DemoCrowd, eachCountFightsAloneAsInSequenceAndACrowdClosesInOnTheHeroAndStr
         EXPECT_EQ(OutcomeOf(fight), alone[i]) << "in sequence as alone";
         if (count >= kCrowd) {
             EXPECT_GE(fight.closing, 2) << "closed in";
-        }
-        if (count == kCrowd) {
             EXPECT_GE(fight.striking, 1) << "threw combos";
             EXPECT_GT(fight.healthLost, 0) << "the hero's health taken";
         }
