@@ -27,7 +27,9 @@ void PCGraphics_Flip();
 void PCGraphics_SetMatrix(const MATH_tdst_Matrix *matrix);
 void PCGraphics_SetCamera(const DisplayCamera *camera);
 void PCGraphics_DrawElement(void *element, const MATH_tdst_Vector *positions, const void *uv, int vertexCount);
-// Driver requests (fog, palette refresh, and the ids the PC ignores or warns on).
+// Driver requests (fog, palette refresh, picture uploads, and the ids the PC
+// ignores or warns on).
+// Name map: Xbox_l_Request = PCGraphics_Request (the driver table's request entry).
 intptr_t PCGraphics_Request(uint32_t id, intptr_t argument);
 void PCGraphics_SetRenderFlags(int32_t texture, uint32_t layerFlags, uint32_t alphaWord);
 void PCGraphics_DrawSprites(void *sprites, const MATH_tdst_Vector *positions, int vertexCount);
