@@ -1,8 +1,8 @@
 // The demo started as the game starts it, its recorder taking the world
 // down frame by frame as the main loop has it do: the hero's zone modes on
 // his own zones, his state restore after a rewind the rewind button asks of
-// the rewind manager, and the companion's activation and deactivation
-// callbacks.
+// the rewind manager, the companion's activation and deactivation
+// callbacks, and the removal callbacks of a floor switch and its door.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,8 +13,12 @@
 #include <vector>
 
 #include "Actor_ManagerLayout.h"
+#include "EventObjectLayout.h"
+#include "FloorSwitchLayout.h"
 #include "VantorLayout.h"
 #include "ai/AIreference.h"
+#include "ai/ai_objects.h"
+#include "ai/ai_world.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "base/memory/address32.h"
@@ -26,6 +30,7 @@
 #include "logic/demo/demo_scripts.h"
 #include "logic/hero/Vantor.h"
 #include "logic/hero/VantorZones.h"
+#include "logic/objects/SavedState.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
 #include "sdk/INOut/INOjoystick.h"
@@ -34,6 +39,7 @@
 #include "tools/mkdemo/demo_crowd.h"
 #include "tools/mkdemo/demo_folder.h"
 #include "tools/mkdemo/demo_hero.h"
+#include "tools/mkdemo/demo_level_objects.h"
 
 namespace {
 
@@ -222,6 +228,44 @@ TEST_F(DemoGame, theCompanionsActivationAndDeactivationRunWithHerObject) {
     WOR_DeactivateObjects(her->pst_World);
     EXPECT_FALSE(Listed(her)) << "her deactivation withdrew her";
     EXPECT_EQ(AI_EvalFunc_AIGlobalGet_C(1), nullptr) << "she is no longer the companion";
+}
+
+// The saved integer under the owner key (-1: no record or no integer). The
+// record is looked up for the called instance: the keeper's.
+int32_t SavedInteger(OBJ_tdst_GameObject *keeper, int32_t owner) {
+    SlotsEventObject::Procedure scope(keeper);
+    const IO_tdst_SavedState saved = IO_RestoreState(owner, "");
+    return saved.b_Found && saved.b_Integer ? saved.i_Integer : -1;
+}
+
+// The removal callbacks the engine runs on an object leaving its world: the
+// floor switch's and its door's models run their deactivation there, which
+// saves the state they are in under their owner keys. The plate holds three
+// answers and is disabled (3 + 512); the door is open (state 6 in the low bits).
+TEST_F(DemoGame, theRemovalCallbacksOfAFloorSwitchAndItsDoorSaveTheirState) {
+    Frames(10);
+    OBJ_tdst_GameObject *plate = ObjectOfKey(mkdemo::kDemoPlateKey), *door = ObjectOfKey(mkdemo::kDemoPlateDoorKey);
+    OBJ_tdst_GameObject *keeper = ObjectOfKey(mkdemo::kDemoLinkedDoorKey);
+    ASSERT_TRUE(plate && door && keeper);
+    AI_tdst_Instance *plateVars = AI_InstanceOf(plate), *doorVars = AI_InstanceOf(door);
+    ASSERT_TRUE(SlotsFloorSwitch::Fits(plateVars) && SlotsEventObject::Fits(doorVars));
+    const int32_t plateOwner = SlotsFloorSwitch::mi_OwnerKey(plateVars);
+    const int32_t doorOwner = SlotsEventObject::mi_OwnerKey(doorVars);
+    constexpr int32_t kPlateWord = 3 + 512, kOpen = 6, kModeBits = 15;
+    ASSERT_NE(SavedInteger(keeper, plateOwner), kPlateWord);
+    ASSERT_NE(SavedInteger(keeper, doorOwner) & kModeBits, kOpen);
+
+    SlotsFloorSwitch::mi_AnswerCount(plateVars) = 3;
+    SlotsFloorSwitch::mi_Occupants(plateVars) = 0;
+    SlotsFloorSwitch::mi_ResetRequested(plateVars) = 0;
+    SlotsFloorSwitch::mi_Disabled(plateVars) = 1;
+    SlotsEventObject::mi_OpenedByModel(doorVars) = 0;
+    SlotsEventObject::mi_MoverState(doorVars) = kOpen;
+    EXPECT_EQ(AI_RunCallback(plate, AI_C_Callback_Remove), 1);
+    EXPECT_EQ(AI_RunCallback(door, AI_C_Callback_Remove), 1);
+
+    EXPECT_EQ(SavedInteger(keeper, plateOwner), kPlateWord) << "the plate saved";
+    EXPECT_EQ(SavedInteger(keeper, doorOwner) & kModeBits, kOpen) << "the door saved";
 }
 
 } // namespace

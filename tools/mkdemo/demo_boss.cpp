@@ -165,9 +165,7 @@ uint32_t AddDoubleTemplate(datakit::ArchiveWriter &archive, datakit::ScriptLayou
     vars.tracks[0] = Morrak_Boss_C_InitKey;
     vars.tracks[4] = Morrak_Boss_C_InitTrackKey;
     // Destroyed 5 s after its death, a double leaves the lists it joined through its removal track.
-    vars.hasCallbacks = true;
-    vars.callbacks.assign(AI_C_Callback_Remove + 1, 0);
-    vars.callbacks[AI_C_Callback_Remove] = Morrak_Boss_C_RemoveKey;
+    SetCallback(vars, AI_C_Callback_Remove, Morrak_Boss_C_RemoveKey);
     const std::vector<uint32_t> functions = Functions(Morrak_Boss_CompiledList());
     for (uint32_t function : functions) AddCompiledFunction(archive, function, layout);
     AddModelFiles(archive, kTemplateInstance, functions, std::move(vars), layout, Morrak_Boss_C_ModelKey);

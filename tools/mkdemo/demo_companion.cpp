@@ -67,10 +67,8 @@ std::vector<uint32_t> Functions() {
 // when the world that holds her is unloaded while she is active.
 void AddCompanionModel(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     datakit::VarsFile vars = DefaultVars<TaliseLayout, SlotsTalise>(kTaliseLayoutRows);
-    vars.hasCallbacks = true;
-    vars.callbacks.assign(AI_C_Callback_Unload + 1, 0);
-    vars.callbacks[AI_C_Callback_Activate] = Talise_C_ActivationKey;
-    vars.callbacks[AI_C_Callback_Unload] = Talise_C_DeactivationKey;
+    SetCallback(vars, AI_C_Callback_Activate, Talise_C_ActivationKey);
+    SetCallback(vars, AI_C_Callback_Unload, Talise_C_DeactivationKey);
     AddTrackedModel(archive, kDemoCompanionInstanceKey, Functions(), std::move(vars),
                     {{kSupervisionTrack, Talise_C_SupervisionKey}, {kInitTrack, Talise_C_InitKey}}, layout);
 }

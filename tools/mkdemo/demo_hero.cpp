@@ -117,9 +117,7 @@ void AddHeroModel(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout)
     }
     datakit::VarsFile vars = DefaultVars<VantorLayout, SlotsVantor>(kVantorLayoutRows);
     for (const Vantor_tdst_StartTrack &start : Vantor_gast_StartTracks) vars.tracks.at(start.i_Track) = start.ul_Key;
-    vars.hasCallbacks = true;
-    vars.callbacks.assign(AI_C_Callback_Rewind + 1, 0);
-    vars.callbacks[AI_C_Callback_Rewind] = Vantor_C_RestoreStateKey;
+    SetCallback(vars, AI_C_Callback_Rewind, Vantor_C_RestoreStateKey);
     AddModelFiles(archive, kDemoHeroInstanceKey, functions, std::move(vars), layout, kDemoHeroModelKey);
 }
 

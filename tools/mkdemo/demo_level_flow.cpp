@@ -153,6 +153,12 @@ void SetVar(datakit::VarsFile &vars, const char *name, std::initializer_list<uin
     throw std::logic_error(std::string("no variable ") + name);
 }
 
+void SetCallback(datakit::VarsFile &vars, int kind, uint32_t function) {
+    vars.hasCallbacks = true;
+    if (vars.callbacks.size() <= size_t(kind)) vars.callbacks.resize(size_t(kind) + 1, 0);
+    vars.callbacks[size_t(kind)] = function;
+}
+
 void MarkVarSaved(datakit::VarsFile &vars, const char *name) {
     constexpr uint16_t kSaved = 0x10;
     for (datakit::ScriptVariable &v : vars.variables)

@@ -71,6 +71,9 @@ void MarkVarSaved(datakit::VarsFile &vars, const char *name);
 void SetVarObject(datakit::VarsFile &vars, const char *name, uint32_t key);
 // Makes the named array references to the objects of the keys, element after element.
 void SetVarObjects(datakit::VarsFile &vars, const char *name, std::initializer_list<uint32_t> keys);
+// Names the function the model runs as its callback of the kind (an
+// AI_C_Callback_* value); the other kinds stay empty.
+void SetCallback(datakit::VarsFile &vars, int kind, uint32_t function);
 // A float's bits, for SetVar.
 uint32_t FloatBits(float value);
 // A model of compiled functions and its instance, the functions given put on their tracks.

@@ -10,6 +10,7 @@
 #include "IO_RotatingLeverLayout.h"
 #include "IO_TrapsLayout.h"
 #include "VCR_ManagerLayout.h"
+#include "ai/ai_objects.h"
 #include "logic/objects/EventObject.h"
 #include "logic/objects/FloorSwitch.h"
 #include "logic/objects/IOBox.h"
@@ -184,6 +185,8 @@ void AddDoor(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout, uint
     SetVar(vars, "mi_OwnerKey", {uint32_t(owner)});
     SetVar(vars, "mv_WorldOffset", {FloatBits(0.0f), FloatBits(0.0f), FloatBits(kDemoDoorRise)});
     SetVar(vars, "mi_WaitForSwitch", {waitForSwitch ? 1u : 0u});
+    // Removed from its world, the door saves its flags and leaves the registry's keyed table.
+    SetCallback(vars, AI_C_Callback_Remove, EventObject_C_DeactivationKey);
     AddTrackedModel(archive, instanceKey,
                     {EventObject_C_GeometryKey, EventObject_C_StartUpKey, EventObject_C_MessageKey,
                      EventObject_C_MotionKey, EventObject_C_ResyncKey, EventObject_C_DeactivationKey,
@@ -250,6 +253,8 @@ std::vector<uint32_t> AddFloorSwitch(datakit::ArchiveWriter &archive, datakit::S
     SetVar(vars, "mi_OwnerKey", {uint32_t(p.owner)});
     SetVar(vars, "mi_Active", {1});
     SetVarObject(vars, "mo_Targets", p.doorKey);
+    // Removed from its world, the plate saves its state and leaves the registry's keyed table.
+    SetCallback(vars, AI_C_Callback_Remove, FloorSwitch_C_DeactivationKey);
     AddTrackedModel(archive, p.instance,
                     {FloorSwitch_C_InitKey, FloorSwitch_C_MessageKey, FloorSwitch_C_PlateKey,
                      FloorSwitch_C_DeactivationKey, FloorSwitch_C_SaveRowKey},
